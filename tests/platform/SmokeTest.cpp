@@ -1,0 +1,10 @@
+#include <gtest/gtest.h>
+#include <QStandardPaths>
+
+#include "support/TempHome.h"
+
+TEST(TempHome, PointsDataFolderAtTemporaryFolder)
+{
+    TempHome home;
+    EXPECT_TRUE(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).startsWith(home.path()));
+}

@@ -1,0 +1,16 @@
+// Shared main for every test binary: a QApplication (offscreen unless the test binary runs
+// under X11) and a throwaway home, so that no test ever touches the real user's data.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "support/TempHome.h"
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    TempHome home; // before QApplication: QStandardPaths and QSettings read these once
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kavvo"));
+    return RUN_ALL_TESTS();
+}
