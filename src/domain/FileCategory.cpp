@@ -1,0 +1,155 @@
+#include "domain/FileCategory.h"
+
+#include "platform/ContentTypes.h"
+
+#include <QSet>
+
+namespace {
+
+struct CategoryInfo
+{
+    FileCategory category;
+    const char *name;
+    const char *title;
+    const char *symbol;
+    Tint tint;
+};
+
+constexpr CategoryInfo kCategories[] = {
+    {FileCategory::home, "home", "Home", "house", Tint::accent},
+    {FileCategory::all, "all", "All Files", "square.grid.2x2", Tint::secondary},
+    {FileCategory::recent, "recent", "Recent", "clock", Tint::orange},
+    {FileCategory::images, "images", "Images", "photo", Tint::blue},
+    {FileCategory::documents, "documents", "Documents", "doc.text", Tint::green},
+    {FileCategory::videos, "videos", "Videos", "film", Tint::purple},
+    {FileCategory::audio, "audio", "Audio", "waveform", Tint::red},
+    {FileCategory::archives, "archives", "Archives", "doc.zipper", Tint::orange},
+    {FileCategory::apps, "apps", "Apps", "app", Tint::teal},
+};
+
+const CategoryInfo &info(FileCategory category)
+{
+    return kCategories[static_cast<int>(category)];
+}
+
+bool isOneOf(const QString &ext, std::initializer_list<const char *> list)
+{
+    if (ext.isEmpty())
+        return false;
+    for (const char *candidate : list) {
+        if (ext == QLatin1String(candidate))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString caseName(FileCategory category)
+{
+    return QString::fromLatin1(info(category).name);
+}
+
+std::optional<FileCategory> fileCategoryFromCaseName(const QString &name)
+{
+    for (const auto &entry : kCategories) {
+        if (name == QLatin1String(entry.name))
+            return entry.category;
+    }
+    return std::nullopt;
+}
+
+QString title(FileCategory category)
+{
+    return QString::fromUtf8(info(category).title);
+}
+
+QString symbol(FileCategory category)
+{
+    return QString::fromLatin1(info(category).symbol);
+}
+
+Tint tint(FileCategory category)
+{
+    return info(category).tint;
+}
+
+namespace FileCategories {
+
+const QList<FileCategory> &allCases()
+{
+    static const QList<FileCategory> list{FileCategory::home,   FileCategory::all,      FileCategory::recent,
+                                          FileCategory::images, FileCategory::documents, FileCategory::videos,
+                                          FileCategory::audio,  FileCategory::archives,  FileCategory::apps};
+    return list;
+}
+
+const QList<FileCategory> &libraryNavItems()
+{
+    static const QList<FileCategory> list{FileCategory::home, FileCategory::recent, FileCategory::all};
+    return list;
+}
+
+const QList<FileCategory> &fileTypeItems()
+{
+    static const QList<FileCategory> list{FileCategory::images, FileCategory::documents, FileCategory::videos,
+                                          FileCategory::audio, FileCategory::archives};
+    return list;
+}
+
+const QList<FileCategory> &shelfCategories()
+{
+    static const QList<FileCategory> list{FileCategory::images, FileCategory::documents, FileCategory::videos,
+                                          FileCategory::audio,  FileCategory::archives,  FileCategory::apps};
+    return list;
+}
+
+FileCategory classify(const std::optional<QString> &contentType, const QString &pathExtension)
+{
+    const QString ext = pathExtension.toLower();
+    const bool hasType = contentType.has_value() && !contentType->isEmpty();
+    const auto conforms = [&](bool (*test)(const QString &)) { return hasType && test(*contentType); };
+
+    if (isOneOf(ext, {"ts", "tsx", "mts", "cts"}))
+        return FileCategory::documents;
+    if (conforms(ContentTypes::isApplication))
+        return FileCategory::apps;
+    // Linux installer and app formats count with the "app" bundle extension.
+    if (isOneOf(ext, {"app", "appimage", "deb", "rpm", "flatpak", "flatpakref", "snap"}))
+        return FileCategory::apps;
+    if (conforms(ContentTypes::conformsToImage))
+        return FileCategory::images;
+    if (isOneOf(ext, {"png", "jpg", "jpeg", "heic", "gif", "webp", "tif", "tiff"}))
+        return FileCategory::images;
+    if (conforms(ContentTypes::conformsToMovie))
+        return FileCategory::videos;
+    if (isOneOf(ext, {"mp4", "mov", "m4v", "avi", "mkv"}))
+        return FileCategory::videos;
+    if (conforms(ContentTypes::conformsToAudio))
+        return FileCategory::audio;
+    if (isOneOf(ext, {"mp3", "m4a", "wav", "aiff", "flac", "aac"}))
+        return FileCategory::audio;
+    if (conforms(ContentTypes::isArchive))
+        return FileCategory::archives;
+    if (isOneOf(ext, {"zip", "rar", "7z", "tar", "gz", "dmg", "pkg"}))
+        return FileCategory::archives;
+    return FileCategory::documents;
+}
+
+bool looksLikeScreenshot(const QString &displayName)
+{
+    const QString name = displayName.toLower();
+    return name.contains(QLatin1String("screenshot")) || name.startsWith(QLatin1String("screen shot"))
+        || name.contains(QLatin1String("screen recording"));
+}
+
+bool resolveScreenshot(std::optional<bool> metadataFlag, const QString &displayName, FileCategory category)
+{
+    if (category != FileCategory::images)
+        return false;
+    if (metadataFlag.value_or(false))
+        return true;
+    return looksLikeScreenshot(displayName);
+}
+
+} // namespace FileCategories

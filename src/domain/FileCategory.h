@@ -1,0 +1,40 @@
+#pragma once
+
+#include "domain/Tint.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The category of a file, and the library's navigation entries (home, all, recent), in
+// declaration order.
+enum class FileCategory { home, all, recent, images, documents, videos, audio, archives, apps };
+
+QString caseName(FileCategory category);
+std::optional<FileCategory> fileCategoryFromCaseName(const QString &name);
+QString title(FileCategory category);
+QString symbol(FileCategory category);
+Tint tint(FileCategory category);
+
+namespace FileCategories {
+
+const QList<FileCategory> &allCases();
+// The sidebar's "Library" section.
+const QList<FileCategory> &libraryNavItems();
+// The sidebar's "File Types" section and the dashboard's type tiles.
+const QList<FileCategory> &fileTypeItems();
+// The categories with preview lists on the dashboard.
+const QList<FileCategory> &shelfCategories();
+
+// The category of a file from its MIME type (none when unknown) and its extension in any
+// case. Never home, all or recent.
+FileCategory classify(const std::optional<QString> &contentType, const QString &pathExtension);
+
+// Whether a file name reads like a screen capture.
+bool looksLikeScreenshot(const QString &displayName);
+
+// Whether a file is kept as a screenshot: only images, by the metadata flag when it is true,
+// else by the name.
+bool resolveScreenshot(std::optional<bool> metadataFlag, const QString &displayName, FileCategory category);
+
+} // namespace FileCategories

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "domain/AvailabilityState.h"
+#include "domain/FileCategory.h"
+#include "domain/PersistentModel.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// One indexed file, found again by its absolute path. Dates are kept as seconds since
+// 1 January 2001 so that sub-millisecond precision survives a round trip through the store.
+class FileRecord final : public PersistentModel
+{
+public:
+    enum Attribute {
+        idAttribute,
+        normalizedPathAttribute,
+        resourceIdentifierAttribute,
+        volumeIdentifierAttribute,
+        displayNameAttribute,
+        pathExtensionAttribute,
+        contentTypeIdentifierAttribute,
+        categoryRawAttribute,
+        byteSizeAttribute,
+        createdAtAttribute,
+        modifiedAtAttribute,
+        availabilityRawAttribute,
+        lastSeenGenerationAttribute,
+        downloadSourceAttribute,
+        ocrTextAttribute,
+        isScreenshotAttribute,
+        lastUsedAtAttribute,
+        downloadAgentAttribute,
+    };
+
+    // Every attribute of a new record, in declaration order, with its default.
+    struct Values
+    {
+        QUuid id = QUuid::createUuid();
+        QString normalizedPath;
+        std::optional<QString> resourceIdentifier;
+        std::optional<QString> volumeIdentifier;
+        QString displayName;
+        QString pathExtension;
+        QString contentTypeIdentifier;
+        FileCategory category = FileCategory::documents;
+        qint64 byteSize = 0;
+        QDateTime createdAt;
+        QDateTime modifiedAt;
+        AvailabilityState availability = AvailabilityState::available;
+        qint64 lastSeenGeneration = 0;
+        std::optional<QString> downloadSource;
+        std::optional<QString> ocrText;
+        bool isScreenshot = false;
+        std::optional<QDateTime> lastUsedAt;
+        std::optional<QString> downloadAgent;
+    };
+
+    explicit FileRecord(const Values &values);
+    // An empty record with the given id, for the store to load.
+    explicit FileRecord(const QUuid &id);
+
+    static const ModelSchema &modelSchema();
+    const ModelSchema &schema() const override { return modelSchema(); }
+    StoredValue storedValue(int index) const override;
+    void loadStoredValue(int index, const StoredValue &value) override;
+
+    QString normalizedPath() const { return m_normalizedPath; }
+    void setNormalizedPath(const QString &value) { assign(m_normalizedPath, value); }
+    std::optional<QString> resourceIdentifier() const { return m_resourceIdentifier; }
+    void setResourceIdentifier(const std::optional<QString> &value) { assign(m_resourceIdentifier, value); }
+    std::optional<QString> volumeIdentifier() const { return m_volumeIdentifier; }
+    void setVolumeIdentifier(const std::optional<QString> &value) { assign(m_volumeIdentifier, value); }
+    QString displayName() const { return m_displayName; }
+    void setDisplayName(const QString &value) { assign(m_displayName, value); }
+    QString pathExtension() const { return m_pathExtension; }
+    void setPathExtension(const QString &value) { assign(m_pathExtension, value); }
+    QString contentTypeIdentifier() const { return m_contentTypeIdentifier; }
+    void setContentTypeIdentifier(const QString &value) { assign(m_contentTypeIdentifier, value); }
+    QString categoryRaw() const { return m_categoryRaw; }
+    void setCategoryRaw(const QString &value) { assign(m_categoryRaw, value); }
+    qint64 byteSize() const { return m_byteSize; }
+    void setByteSize(qint64 value) { assign(m_byteSize, value); }
+    QDateTime createdAt() const;
+    void setCreatedAt(const QDateTime &value);
+    QDateTime modifiedAt() const;
+    void setModifiedAt(const QDateTime &value);
+    // The modification date as stored, with sub-millisecond precision.
+    double modifiedAtSeconds() const { return m_modifiedAt; }
+    void setModifiedAtSeconds(double value) { assign(m_modifiedAt, value); }
+    double createdAtSeconds() const { return m_createdAt; }
+    void setCreatedAtSeconds(double value) { assign(m_createdAt, value); }
+    QString availabilityRaw() const { return m_availabilityRaw; }
+    void setAvailabilityRaw(const QString &value) { assign(m_availabilityRaw, value); }
+    qint64 lastSeenGeneration() const { return m_lastSeenGeneration; }
+    void setLastSeenGeneration(qint64 value) { assign(m_lastSeenGeneration, value); }
+    std::optional<QString> downloadSource() const { return m_downloadSource; }
+    void setDownloadSource(const std::optional<QString> &value) { assign(m_downloadSource, value); }
+    std::optional<QString> ocrText() const { return m_ocrText; }
+    void setOcrText(const std::optional<QString> &value) { assign(m_ocrText, value); }
+    bool isScreenshot() const { return m_isScreenshot; }
+    void setIsScreenshot(bool value) { assign(m_isScreenshot, value); }
+    std::optional<QDateTime> lastUsedAt() const;
+    void setLastUsedAt(const std::optional<QDateTime> &value);
+    std::optional<double> lastUsedAtSeconds() const { return m_lastUsedAt; }
+    void setLastUsedAtSeconds(const std::optional<double> &value) { assign(m_lastUsedAt, value); }
+    std::optional<QString> downloadAgent() const { return m_downloadAgent; }
+    void setDownloadAgent(const std::optional<QString> &value) { assign(m_downloadAgent, value); }
+
+    // The category; a stored name of no case reads as documents.
+    FileCategory category() const;
+    void setCategory(FileCategory category);
+    // The availability; a stored name of no case reads as available.
+    AvailabilityState availability() const;
+    void setAvailability(AvailabilityState state);
+    // The MIME type named by contentTypeIdentifier, or the generic type when it is unknown.
+    QString contentType() const;
+    // The type's description, else the extension in upper case (possibly empty).
+    QString kindLabel() const;
+    // lastUsedAt when set, else modifiedAt.
+    QDateTime lastTouchedAt() const;
+
+private:
+    QString m_normalizedPath;
+    std::optional<QString> m_resourceIdentifier;
+    std::optional<QString> m_volumeIdentifier;
+    QString m_displayName;
+    QString m_pathExtension;
+    QString m_contentTypeIdentifier;
+    QString m_categoryRaw;
+    qint64 m_byteSize = 0;
+    double m_createdAt = 0;
+    double m_modifiedAt = 0;
+    QString m_availabilityRaw;
+    qint64 m_lastSeenGeneration = 0;
+    std::optional<QString> m_downloadSource;
+    std::optional<QString> m_ocrText;
+    bool m_isScreenshot = false;
+    std::optional<double> m_lastUsedAt;
+    std::optional<QString> m_downloadAgent;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "domain/ModelSchema.h"
+#include "domain/StoredValue.h"
+
+#include <QUuid>
+
+class PersistentModel;
+
+// Told of every attribute write of the models registered with it (the store's context).
+class ModelObserver
+{
+public:
+    virtual ~ModelObserver() = default;
+    virtual void modelDidChange(PersistentModel *model) = 0;
+};
+
+// Base of the persisted model classes. Each write that changes a value raises `revision()`
+// and tells the observer (the context the object lives in), so views learn of every write
+// without a QObject per record. Models refer to each other by UUID only.
+class PersistentModel
+{
+public:
+    virtual ~PersistentModel() = default;
+    PersistentModel(const PersistentModel &) = delete;
+    PersistentModel &operator=(const PersistentModel &) = delete;
+
+    QUuid id() const { return m_id; }
+    quint64 revision() const { return m_revision; }
+
+    virtual const ModelSchema &schema() const = 0;
+    // The stored form of attribute `index` of schema().
+    virtual StoredValue storedValue(int index) const = 0;
+    // Loads attribute `index` from its stored form without notifying anyone. Values of the
+    // wrong kind load as the attribute's default.
+    virtual void loadStoredValue(int index, const StoredValue &value) = 0;
+
+    void setObserver(ModelObserver *observer) { m_observer = observer; }
+    ModelObserver *observer() const { return m_observer; }
+
+protected:
+    explicit PersistentModel(const QUuid &id) : m_id(id) {}
+
+    // Assigns `value` to `field` and reports the write when it changed the value.
+    template <typename T, typename U>
+    void assign(T &field, U &&value)
+    {
+        if (field == value)
+            return;
+        field = std::forward<U>(value);
+        didChange();
+    }
+
+    void didChange()
+    {
+        ++m_revision;
+        if (m_observer)
+            m_observer->modelDidChange(this);
+    }
+
+    QUuid m_id;
+
+private:
+    quint64 m_revision = 0;
+    ModelObserver *m_observer = nullptr;
+};

@@ -1,0 +1,133 @@
+#include "store/ModelContainer.h"
+
+#include "domain/ModelSchema.h"
+#include "domain/StandardOrder.h"
+#include "store/SqliteDatabase.h"
+#include "store/SqliteError.h"
+
+#include <QSet>
+#include <sqlite3.h>
+
+namespace {
+
+// Marks the files this store writes ("KAVV"), so that a foreign database is never touched.
+constexpr qint64 kApplicationID = 0x4B415656;
+
+QString columnType(AttributeType type)
+{
+    switch (type) {
+    case AttributeType::uuid:
+    case AttributeType::text:
+        return QStringLiteral("TEXT");
+    case AttributeType::integer:
+    case AttributeType::boolean:
+        return QStringLiteral("INTEGER");
+    case AttributeType::real:
+    case AttributeType::date:
+        return QStringLiteral("REAL");
+    case AttributeType::bytes:
+        return QStringLiteral("BLOB");
+    }
+    return QStringLiteral("BLOB");
+}
+
+QString quoted(const QString &name)
+{
+    return u'"' + name + u'"';
+}
+
+// Lookups the library makes often: records by path, memberships by root and by file.
+const char *const kIndexes[] = {
+    R"(CREATE INDEX IF NOT EXISTS "FileRecord_normalizedPath" ON "FileRecord" ("normalizedPath"))",
+    R"(CREATE INDEX IF NOT EXISTS "RootMembership_rootID" ON "RootMembership" ("rootID"))",
+    R"(CREATE INDEX IF NOT EXISTS "RootMembership_fileID" ON "RootMembership" ("fileID"))",
+};
+
+} // namespace
+
+ModelContainer::ModelContainer(std::unique_ptr<SqliteDatabase> database, const QString &path, bool inMemory)
+    : m_database(std::move(database)), m_path(path), m_inMemory(inMemory)
+{
+    m_database->createCollation(QStringLiteral("kavvo_standard"), [](const QString &a, const QString &b) {
+        return StandardOrder::compare(a, b);
+    });
+    m_context = std::make_unique<ModelContext>(*m_database);
+}
+
+ModelContainer::~ModelContainer()
+{
+    m_context.reset();
+}
+
+std::unique_ptr<ModelContainer> ModelContainer::onDisk(const QString &path, const QList<const ModelSchema *> &schemas)
+{
+    auto database = std::make_unique<SqliteDatabase>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (sqlite3_db_readonly(database->handle(), "main") == 1)
+        throw SqliteError(SQLITE_READONLY, QStringLiteral("The library store is read-only."));
+    std::unique_ptr<ModelContainer> container(new ModelContainer(std::move(database), path, false));
+    container->prepareSchema(schemas);
+    return container;
+}
+
+std::unique_ptr<ModelContainer> ModelContainer::inMemory(const QList<const ModelSchema *> &schemas)
+{
+    auto database = std::make_unique<SqliteDatabase>(SqliteDatabase::inMemoryPath());
+    std::unique_ptr<ModelContainer> container(new ModelContainer(std::move(database), QString(), true));
+    container->prepareSchema(schemas);
+    return container;
+}
+
+void ModelContainer::prepareSchema(const QList<const ModelSchema *> &schemas)
+{
+    SqliteDatabase &db = *m_database;
+    // Reading the header fails here for a file that is not a database.
+    const qint64 applicationID = db.queryInt(QStringLiteral("PRAGMA application_id"));
+    const qint64 tableCount = db.queryInt(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    if (applicationID != kApplicationID && (applicationID != 0 || tableCount != 0))
+        throw SqliteError(SQLITE_NOTADB, QStringLiteral("The library store belongs to another application."));
+    if (!m_inMemory) {
+        db.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+        db.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    }
+
+    db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        db.execute(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationID));
+        for (const ModelSchema *schema : schemas) {
+            QStringList columns;
+            for (const AttributeInfo &attribute : schema->attributes) {
+                QString column = quoted(attribute.name) + u' ' + columnType(attribute.type);
+                if (attribute.name == QLatin1String("id"))
+                    column += QStringLiteral(" NOT NULL UNIQUE");
+                columns.append(column);
+            }
+            db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoted(schema->entityName) + QStringLiteral(" (")
+                       + columns.join(QStringLiteral(", ")) + u')');
+            // A store written by an older build lacks newer attributes: add them (NULL reads
+            // as the attribute's default).
+            QSet<QString> existing;
+            SqliteStatement info = db.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+            info.bind(1, schema->entityName);
+            while (info.step())
+                existing.insert(info.text(0));
+            for (const AttributeInfo &attribute : schema->attributes) {
+                if (!existing.contains(attribute.name)) {
+                    db.execute(QStringLiteral("ALTER TABLE ") + quoted(schema->entityName) + QStringLiteral(" ADD COLUMN ")
+                               + quoted(attribute.name) + u' ' + columnType(attribute.type));
+                }
+            }
+        }
+        for (const char *index : kIndexes) {
+            try {
+                db.execute(QString::fromLatin1(index));
+            } catch (const SqliteError &) {
+                // The table is not part of this container's schema.
+            }
+        }
+        db.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (db.inTransaction())
+            db.execute(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "domain/PersistentModel.h"
+#include "store/FetchDescriptor.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class SqliteDatabase;
+class SqliteStatement;
+
+// The library's one context over the object store, used on the GUI thread only.
+//
+// One stored object is one instance (an identity map by id). Inserts, attribute writes and
+// deletes stay pending until save(), which writes them all in one transaction; when saving
+// fails nothing of the pending work is lost, and the next save tries again. Fetches run SQL
+// over the saved rows and then account for the pending work: inserted objects are found,
+// deleted ones are not, and changed ones are judged by their current values.
+class ModelContext : public QObject, private ModelObserver
+{
+    Q_OBJECT
+
+public:
+    explicit ModelContext(SqliteDatabase &database, QObject *parent = nullptr);
+    ~ModelContext() override;
+
+    template <typename M>
+    QList<std::shared_ptr<M>> fetch(const FetchDescriptor<M> &descriptor)
+    {
+        const auto models = fetchModels(M::modelSchema(), factory<M>(), descriptor.predicate, descriptor.sortBy,
+                                        descriptor.fetchLimit);
+        QList<std::shared_ptr<M>> result;
+        result.reserve(models.size());
+        for (const auto &model : models)
+            result.append(std::static_pointer_cast<M>(model));
+        return result;
+    }
+
+    template <typename M>
+    qint64 fetchCount(const FetchDescriptor<M> &descriptor)
+    {
+        return countModels(M::modelSchema(), factory<M>(), descriptor.predicate, descriptor.fetchLimit);
+    }
+
+    void insert(const std::shared_ptr<PersistentModel> &model);
+    void remove(const std::shared_ptr<PersistentModel> &model);
+    void save();
+
+    bool hasChanges() const;
+
+Q_SIGNALS:
+    // Objects whose attributes were written since the last signal; sent once per turn of the
+    // event loop, so a batch of writes costs one signal.
+    void modelsChanged(const QSet<QUuid> &ids);
+
+private:
+    using Factory = std::function<std::shared_ptr<PersistentModel>(const QUuid &)>;
+
+    template <typename M>
+    static Factory factory()
+    {
+        return [](const QUuid &id) { return std::make_shared<M>(id); };
+    }
+
+    struct Entity
+    {
+        QHash<QUuid, std::weak_ptr<PersistentModel>> registry;
+        std::vector<std::shared_ptr<PersistentModel>> inserted;
+        QSet<QUuid> insertedIDs;
+        QHash<QUuid, std::shared_ptr<PersistentModel>> updated;
+        QHash<QUuid, std::shared_ptr<PersistentModel>> deleted;
+        qsizetype liveAfterPurge = 0;
+
+        bool hasPending() const { return !inserted.empty() || !updated.isEmpty() || !deleted.isEmpty(); }
+    };
+
+    QList<std::shared_ptr<PersistentModel>> fetchModels(const ModelSchema &schema, const Factory &make,
+                                                        const Predicate &predicate,
+                                                        const QList<SortDescriptor> &sortBy,
+                                                        std::optional<qint64> limit);
+    qint64 countModels(const ModelSchema &schema, const Factory &make, const Predicate &predicate,
+                       std::optional<qint64> limit);
+    Entity &entity(const ModelSchema &schema);
+    static void purgeExpired(Entity &state);
+    SqliteStatement &statement(const QString &sql);
+    void bind(SqliteStatement &statement, const QList<StoredValue> &values);
+    void writePending(const ModelSchema &schema, Entity &entity);
+    void modelDidChange(PersistentModel *model) override;
+
+    SqliteDatabase &m_database;
+    std::map<const ModelSchema *, Entity> m_entities;
+    std::map<QString, std::unique_ptr<SqliteStatement>> m_statements;
+    QSet<QUuid> m_changedIDs;
+    bool m_changeSignalQueued = false;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "domain/StoredValue.h"
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A prepared statement. Parameters are 1-based, as in sqlite; columns are 0-based. Texts are
+// bound and read as UTF-8. step() returns true while a row is available and throws
+// SqliteError on failure; reset() makes the statement reusable and clears its bindings.
+class SqliteStatement
+{
+public:
+    SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt) : m_db(db), m_stmt(stmt) {}
+    SqliteStatement(SqliteStatement &&other) noexcept;
+    SqliteStatement &operator=(SqliteStatement &&other) noexcept;
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+    ~SqliteStatement();
+
+    void bindNull(int index);
+    void bind(int index, qint64 value);
+    void bind(int index, int value) { bind(index, static_cast<qint64>(value)); }
+    void bind(int index, double value);
+    void bind(int index, const QString &value);
+    void bindText(int index, const QByteArray &utf8);
+    void bindBlob(int index, const QByteArray &bytes);
+
+    bool step();
+    // Runs a statement that yields no rows, then resets it.
+    void execute();
+    void reset();
+
+    int columnCount() const;
+    bool isNull(int column) const;
+    qint64 int64(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+    QByteArray blob(int column) const;
+    std::optional<QString> optionalText(int column) const;
+    // The column's value by its stored type.
+    StoredValue value(int column) const;
+    // Binds a stored value: NULL, integer, real, text or blob.
+    void bindValue(int index, const StoredValue &value);
+
+    sqlite3_stmt *handle() const { return m_stmt; }
+
+private:
+    void check(int rc) const;
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+};
