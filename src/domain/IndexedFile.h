@@ -26,10 +26,6 @@ struct IndexedFile
     bool isScreenshot = false;
     std::optional<QDateTime> lastUsedAt;
     AvailabilityState availability = AvailabilityState::available;
-    // The modification and creation dates as seconds since 1 January 2001 with the file
-    // system's full precision (the QDateTime fields keep milliseconds only).
-    double modifiedAtSeconds = 0;
-    double createdAtSeconds = 0;
 
     bool operator==(const IndexedFile &) const = default;
 };
