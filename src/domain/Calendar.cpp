@@ -37,6 +37,23 @@ std::optional<QDate> shiftedDate(QDate date, qint64 days)
     return shifted;
 }
 
+// The moment a wall-clock time names in the zone, in UTC. A time that a clock change skips
+// is read with the offset in effect before the change, which moves it forward by the skipped
+// length (02:30 on a day that jumps from 02:00 to 03:00 becomes 03:30).
+std::optional<QDateTime> wallClock(QDate date, QTime time, const QTimeZone &zone)
+{
+    const QDateTime direct(date, time, zone);
+    if (direct.isValid())
+        return direct.toUTC();
+    const qint64 wallMs = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    // A day earlier is before the change (zones change their offset months apart).
+    const int offsetBefore = zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(wallMs - 86'400'000, Qt::UTC));
+    const QDateTime moved = QDateTime::fromMSecsSinceEpoch(wallMs - qint64(offsetBefore) * 1000, Qt::UTC);
+    if (!moved.isValid())
+        return std::nullopt;
+    return moved;
+}
+
 } // namespace
 
 Calendar Calendar::current()
@@ -84,10 +101,7 @@ std::optional<QDateTime> Calendar::addDays(const QDateTime &dateTime, qint64 day
     const std::optional<QDate> day = shiftedDate(local.date(), days);
     if (!day)
         return std::nullopt;
-    const QDateTime result(*day, local.time(), timeZone);
-    if (!result.isValid())
-        return std::nullopt;
-    return result.toUTC();
+    return wallClock(*day, local.time(), timeZone);
 }
 
 std::optional<QDateTime> Calendar::addWeeks(const QDateTime &dateTime, qint64 weeks) const
@@ -119,8 +133,5 @@ std::optional<QDateTime> Calendar::addMonths(const QDateTime &dateTime, qint64 m
     if (!yearInRange(qYear))
         return std::nullopt;
     const int day = qMin(date.day(), QDate(qYear, month, 1).daysInMonth());
-    const QDateTime result(QDate(qYear, month, day), local.time(), timeZone);
-    if (!result.isValid())
-        return std::nullopt;
-    return result.toUTC();
+    return wallClock(QDate(qYear, month, day), local.time(), timeZone);
 }

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "platform/ContentTypes.h"
+#include "support/QtPrinters.h"
 
 namespace {
 

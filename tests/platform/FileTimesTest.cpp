@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/FileTimes.h"
+#include "support/QtPrinters.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/PathRules.h"
+#include "support/QtPrinters.h"
 
 TEST(PathRules, PathExtensionIsTheTextAfterTheLastDotOfTheLastComponent)
 {

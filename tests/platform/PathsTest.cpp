@@ -10,6 +10,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "support/TempHome.h"
+#include "support/QtPrinters.h"
 
 namespace {
 
