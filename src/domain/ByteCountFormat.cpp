@@ -69,7 +69,7 @@ QString string(qint64 bytes, const QLocale &locale)
     if (magnitude < kMB.bytes) {
         // Small counts show as at least 1 KB.
         text = locale.toString(qulonglong(qMax<quint64>(1, divideRoundingHalfEven(magnitude, kKB.bytes))))
-            + QStringLiteral(" KB");
+            + QLatin1Char(' ') + QLatin1String(kKB.name);
     } else if (magnitude < kGB.bytes) {
         text = number(magnitude, kMB, locale) + QLatin1Char(' ') + QLatin1String(kMB.name);
     } else {
