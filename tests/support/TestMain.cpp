@@ -9,6 +9,9 @@
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (CTest's discovery) needs no display and no application.
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
     TempHome home; // before QApplication: QStandardPaths and QSettings read these once
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavvo"));
