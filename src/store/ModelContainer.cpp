@@ -89,6 +89,9 @@ void ModelContainer::prepareSchema(const QList<const ModelSchema *> &schemas)
         db.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
         db.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
     }
+    // A library of 100,000 files is a few tens of megabytes: keep its pages in memory.
+    db.execute(QStringLiteral("PRAGMA cache_size = -65536"));
+    db.execute(QStringLiteral("PRAGMA mmap_size = 268435456"));
 
     db.execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {
