@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The desktop's file services: opening a file in its default application and showing files
+// in the file manager. Callers check that the paths exist; this layer only hands them on.
+class DesktopServices
+{
+public:
+    virtual ~DesktopServices() = default;
+
+    // Asks the desktop to open the file with its default application. False when it refused
+    // (no application for the type, or the opener could not be started).
+    virtual bool open(const QString &path) = 0;
+
+    // Shows the files selected in the file manager, all in one request; when the file manager
+    // can't be asked, opens the folder that holds the first one instead. Returns at once.
+    virtual void reveal(const QStringList &paths) = 0;
+
+    // The services of this session.
+    static DesktopServices &system();
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringList>
+
+#include "platform/DesktopServices.h"
+
+// Desktop services that record every request ("opened /a", "revealed [/a, /b]") instead of
+// starting anything. open() answers with openSucceeds.
+class FakeDesktopServices : public DesktopServices
+{
+public:
+    bool open(const QString &path) override
+    {
+        calls.append(QStringLiteral("opened ") + path);
+        return openSucceeds;
+    }
+
+    void reveal(const QStringList &paths) override
+    {
+        calls.append(QStringLiteral("revealed [") + paths.join(QStringLiteral(", ")) + QLatin1Char(']'));
+    }
+
+    bool openSucceeds = true;
+    QStringList calls;
+};
