@@ -1,24 +1,22 @@
 #include "domain/AccessState.h"
 
+#include "domain/CaseTable.h"
+
 namespace {
-constexpr std::pair<AccessState, const char *> kNames[] = {
+constexpr CaseTable<AccessState, 4> kNames({{
     {AccessState::available, "available"},
     {AccessState::needsReconnect, "needsReconnect"},
     {AccessState::scanning, "scanning"},
     {AccessState::error, "error"},
-};
-}
+}});
+} // namespace
 
 QString caseName(AccessState state)
 {
-    return QString::fromLatin1(kNames[static_cast<int>(state)].second);
+    return kNames.name(state);
 }
 
 std::optional<AccessState> accessStateFromCaseName(const QString &name)
 {
-    for (const auto &[state, caseName] : kNames) {
-        if (name == QLatin1String(caseName))
-            return state;
-    }
-    return std::nullopt;
+    return kNames.fromName(name);
 }

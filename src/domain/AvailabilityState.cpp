@@ -1,26 +1,24 @@
 #include "domain/AvailabilityState.h"
 
+#include "domain/CaseTable.h"
+
 namespace {
-constexpr std::pair<AvailabilityState, const char *> kNames[] = {
+constexpr CaseTable<AvailabilityState, 4> kNames({{
     {AvailabilityState::available, "available"},
     {AvailabilityState::unavailable, "unavailable"},
     {AvailabilityState::missing, "missing"},
     {AvailabilityState::cloudOnly, "cloudOnly"},
-};
-}
+}});
+} // namespace
 
 QString caseName(AvailabilityState state)
 {
-    return QString::fromLatin1(kNames[static_cast<int>(state)].second);
+    return kNames.name(state);
 }
 
 std::optional<AvailabilityState> availabilityStateFromCaseName(const QString &name)
 {
-    for (const auto &[state, caseName] : kNames) {
-        if (name == QLatin1String(caseName))
-            return state;
-    }
-    return std::nullopt;
+    return kNames.fromName(name);
 }
 
 namespace AvailabilityStates {

@@ -1,36 +1,23 @@
 #include "domain/FileCategory.h"
 
+#include "domain/CaseTable.h"
+
 #include "platform/ContentTypes.h"
 
-#include <QSet>
 
 namespace {
 
-struct CategoryInfo
-{
-    FileCategory category;
-    const char *name;
-    const char *title;
-    const char *symbol;
-    Tint tint;
-};
-
-constexpr CategoryInfo kCategories[] = {
-    {FileCategory::home, "home", "Home", "house", Tint::accent},
-    {FileCategory::all, "all", "All Files", "square.grid.2x2", Tint::secondary},
-    {FileCategory::recent, "recent", "Recent", "clock", Tint::orange},
-    {FileCategory::images, "images", "Images", "photo", Tint::blue},
-    {FileCategory::documents, "documents", "Documents", "doc.text", Tint::green},
-    {FileCategory::videos, "videos", "Videos", "film", Tint::purple},
-    {FileCategory::audio, "audio", "Audio", "waveform", Tint::red},
-    {FileCategory::archives, "archives", "Archives", "doc.zipper", Tint::orange},
-    {FileCategory::apps, "apps", "Apps", "app", Tint::teal},
-};
-
-const CategoryInfo &info(FileCategory category)
-{
-    return kCategories[static_cast<int>(category)];
-}
+constexpr CaseTable<FileCategory, 9> kCategories({{
+    {FileCategory::home, "home", u"Home", "house", Tint::accent},
+    {FileCategory::all, "all", u"All Files", "square.grid.2x2", Tint::secondary},
+    {FileCategory::recent, "recent", u"Recent", "clock", Tint::orange},
+    {FileCategory::images, "images", u"Images", "photo", Tint::blue},
+    {FileCategory::documents, "documents", u"Documents", "doc.text", Tint::green},
+    {FileCategory::videos, "videos", u"Videos", "film", Tint::purple},
+    {FileCategory::audio, "audio", u"Audio", "waveform", Tint::red},
+    {FileCategory::archives, "archives", u"Archives", "doc.zipper", Tint::orange},
+    {FileCategory::apps, "apps", u"Apps", "app", Tint::teal},
+}});
 
 bool isOneOf(const QString &ext, std::initializer_list<const char *> list)
 {
@@ -47,40 +34,34 @@ bool isOneOf(const QString &ext, std::initializer_list<const char *> list)
 
 QString caseName(FileCategory category)
 {
-    return QString::fromLatin1(info(category).name);
+    return kCategories.name(category);
 }
 
 std::optional<FileCategory> fileCategoryFromCaseName(const QString &name)
 {
-    for (const auto &entry : kCategories) {
-        if (name == QLatin1String(entry.name))
-            return entry.category;
-    }
-    return std::nullopt;
+    return kCategories.fromName(name);
 }
 
 QString title(FileCategory category)
 {
-    return QString::fromUtf8(info(category).title);
+    return kCategories.title(category);
 }
 
 QString symbol(FileCategory category)
 {
-    return QString::fromLatin1(info(category).symbol);
+    return kCategories.symbol(category);
 }
 
 Tint tint(FileCategory category)
 {
-    return info(category).tint;
+    return kCategories.tint(category);
 }
 
 namespace FileCategories {
 
 const QList<FileCategory> &allCases()
 {
-    static const QList<FileCategory> list{FileCategory::home,   FileCategory::all,      FileCategory::recent,
-                                          FileCategory::images, FileCategory::documents, FileCategory::videos,
-                                          FileCategory::audio,  FileCategory::archives,  FileCategory::apps};
+    static const QList<FileCategory> list = kCategories.allCases();
     return list;
 }
 

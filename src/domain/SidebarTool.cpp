@@ -1,66 +1,49 @@
 #include "domain/SidebarTool.h"
 
+#include "domain/CaseTable.h"
+
 namespace {
 
-struct ToolInfo
-{
-    SidebarTool tool;
-    const char *name;
-    const char *title;
-    const char *symbol;
-    Tint tint;
-};
-
-constexpr ToolInfo kTools[] = {
-    {SidebarTool::cleanup, "cleanup", "Clean Up", "trash", Tint::orange},
-    {SidebarTool::duplicates, "duplicates", "Duplicates", "doc.on.doc", Tint::purple},
-    {SidebarTool::downloadedFrom, "downloadedFrom", "Downloaded From", "globe", Tint::blue},
-    {SidebarTool::screenshots, "screenshots", "Screenshots", "camera.viewfinder", Tint::pink},
-    {SidebarTool::largeFiles, "largeFiles", "Large Files", "externaldrive", Tint::brown},
-};
-
-const ToolInfo &info(SidebarTool tool)
-{
-    return kTools[static_cast<int>(tool)];
-}
+constexpr CaseTable<SidebarTool, 5> kTools({{
+    {SidebarTool::cleanup, "cleanup", u"Clean Up", "trash", Tint::orange},
+    {SidebarTool::duplicates, "duplicates", u"Duplicates", "doc.on.doc", Tint::purple},
+    {SidebarTool::downloadedFrom, "downloadedFrom", u"Downloaded From", "globe", Tint::blue},
+    {SidebarTool::screenshots, "screenshots", u"Screenshots", "camera.viewfinder", Tint::pink},
+    {SidebarTool::largeFiles, "largeFiles", u"Large Files", "externaldrive", Tint::brown},
+}});
 
 } // namespace
 
 QString caseName(SidebarTool tool)
 {
-    return QString::fromLatin1(info(tool).name);
+    return kTools.name(tool);
 }
 
 std::optional<SidebarTool> sidebarToolFromCaseName(const QString &name)
 {
-    for (const auto &entry : kTools) {
-        if (name == QLatin1String(entry.name))
-            return entry.tool;
-    }
-    return std::nullopt;
+    return kTools.fromName(name);
 }
 
 QString title(SidebarTool tool)
 {
-    return QString::fromUtf8(info(tool).title);
+    return kTools.title(tool);
 }
 
 QString symbol(SidebarTool tool)
 {
-    return QString::fromLatin1(info(tool).symbol);
+    return kTools.symbol(tool);
 }
 
 Tint tint(SidebarTool tool)
 {
-    return info(tool).tint;
+    return kTools.tint(tool);
 }
 
 namespace SidebarTools {
 
 const QList<SidebarTool> &allCases()
 {
-    static const QList<SidebarTool> list{SidebarTool::cleanup, SidebarTool::duplicates, SidebarTool::downloadedFrom,
-                                         SidebarTool::screenshots, SidebarTool::largeFiles};
+    static const QList<SidebarTool> list = kTools.allCases();
     return list;
 }
 
