@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+#include <QUuid>
+
+#include <memory>
+
+class SqliteDatabase;
+
+// The full-text index of the library: one row per file record (id, path, display name,
+// recognised text, download source) in "search.sqlite" in the data folder, with an FTS5 table
+// over it that triggers keep in step. Searches give file ids best match first.
+//
+// Every use of the connection runs on the service's own one-thread pool, one at a time; the
+// database is opened there as the first piece of work. When it cannot be opened the service
+// stays inert for its whole life: writes do nothing and searches give no hits. No operation
+// reports an error; the index holds derived data only and the next scan refills it.
+class SearchIndexService
+{
+public:
+    // One full-text match. The score is the row's bm25 value plus 10, floored at 0, so a
+    // better match never scores below a weaker one; callers rely on the order of hits only.
+    struct Hit
+    {
+        QUuid fileID;
+        double score = 0;
+        bool operator==(const Hit &) const = default;
+    };
+
+    // One row of the index, as the view model fills it from a file record.
+    struct Document
+    {
+        QUuid fileID;
+        QString path;
+        QString name;
+        QString body;   // recognised text, or empty
+        QString source; // download source host, or empty
+        bool operator==(const Document &) const = default;
+    };
+
+    // The process-wide index on Paths::dataDir() + "/search.sqlite", opened on first use.
+    static SearchIndexService &shared();
+
+    // "search.sqlite" in the data folder.
+    static QString defaultDatabasePath();
+
+    explicit SearchIndexService(const QString &databasePath = defaultDatabasePath());
+    ~SearchIndexService();
+    SearchIndexService(const SearchIndexService &) = delete;
+    SearchIndexService &operator=(const SearchIndexService &) = delete;
+
+    // Replaces the file's row (delete, then insert), outside any transaction.
+    QCoro::Task<> upsert(QUuid fileID, QString path, QString name, QString body, QString source);
+    // Replaces the rows of all listed files in one immediate transaction. Rows that fail to
+    // write are skipped; when the transaction cannot begin nothing of the batch is written.
+    QCoro::Task<> upsertBatch(QList<Document> documents);
+    // Deletes the rows of the listed files in one immediate transaction, all or nothing.
+    QCoro::Task<> remove(QList<QUuid> fileIDs);
+    // Deletes one file's row, outside any transaction.
+    QCoro::Task<> remove(QUuid fileID);
+    // Deletes every row and rebuilds the FTS table.
+    QCoro::Task<> clear();
+    // Hits for the words of `freeText`, best first, at most `limit`. Every word of at least
+    // two characters must begin some indexed word of the name, text, source or path.
+    QCoro::Task<QList<Hit>> search(QString freeText, int limit = 200);
+
+    // The FTS5 MATCH text for `tokens`: each token a quoted phrase (quotes doubled) with a
+    // prefix star, joined by " AND ". Nothing in a token can act as query syntax.
+    static QString literalPrefixQuery(const QStringList &tokens);
+
+private:
+    static std::unique_ptr<SqliteDatabase> openDatabase(const QString &path);
+    void writeRow(const Document &document);
+    void writeBatch(const QList<Document> &documents);
+    void deleteRow(const QUuid &fileID);
+    void deleteRows(const QList<QUuid> &fileIDs);
+    void deleteAll();
+    void rollBack();
+    void commitOrRollBack();
+    QList<Hit> ftsSearch(const QString &text, int limit);
+
+    QString m_path;
+    std::unique_ptr<SqliteDatabase> m_db; // touched only on m_pool's thread
+    QThreadPool m_pool;
+};
