@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Walks a folder tree: depth first, a folder before its contents, the entries of one folder in
+// byte order of their names. Symbolic links are reported as links and never followed; hidden
+// entries (names that start with ".") are left out and never entered; folders that cannot be
+// listed below the root (no permission, gone, too deep to open) are passed over silently, and
+// so are entries that vanish before they can be looked at and names that are not UTF-8 (they
+// cannot be represented as a path text). The root itself is opened through links.
+//
+// Not thread-safe; one walker is used by one thread at a time.
+class DirectoryWalker
+{
+public:
+    enum class Kind { regularFile, directory, symbolicLink, other };
+
+    struct Entry
+    {
+        QString path; // the folder's path + "/" + name
+        QString name;
+        Kind kind = Kind::other;
+        qint64 byteSize = 0;          // regular files only
+        QDateTime modifiedAt;         // invalid when the file system gives no modification time
+        std::optional<QDateTime> createdAt; // the birth time, where the file system keeps one
+        QString resourceIdentifier;   // "<device>:<inode>", the same for the same file
+        QString volumeIdentifier;     // "<major>:<minor>" of the device
+    };
+
+    explicit DirectoryWalker(const QString &rootPath);
+    ~DirectoryWalker();
+    DirectoryWalker(const DirectoryWalker &) = delete;
+    DirectoryWalker &operator=(const DirectoryWalker &) = delete;
+
+    // Lists the root. False when it cannot be listed (then next() has nothing).
+    bool open();
+
+    // The next entry, or false when the walk has ended.
+    bool next(Entry &entry);
+
+    // The folder that next() returned last is not entered.
+    void skipDescendants();
+
+    // Whether the folder that next() returned last directly holds an entry of this name
+    // (hidden names included). Lists that folder early; false when it cannot be listed.
+    bool hasChild(const QString &name);
+
+    // Whether the folder that holds the entry next() returned last also holds an entry of
+    // this name (hidden names included).
+    bool hasSibling(const QString &name) const;
+
+private:
+    struct Listing;
+    std::unique_ptr<Listing> list(int parentFd, const QByteArray &name, const QString &path);
+
+    QString m_rootPath;
+    std::vector<std::unique_ptr<Listing>> m_stack; // open folders, the root first
+    std::unique_ptr<Listing> m_pending;            // the last entry's own listing, when made early
+    QByteArray m_lastName;                         // the last entry, while it is an unentered folder
+    QString m_lastPath;
+    bool m_lastIsDirectory = false;
+    bool m_pendingListed = false;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "domain/IndexBatch.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QStringList>
+#include <QThreadPool>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Walks library folders and reports every file the library keeps, in batches of at most 150.
+//
+// One scan runs per root; a new scan of a root cancels the earlier one. The walking happens on
+// the indexer's one worker thread, a batch at a time, so the scans of several roots take turns
+// between batches. Batches are handed to the caller's handler on the thread that started the
+// scan (the GUI thread), strictly in order, and the walk goes on only once the handler's task
+// has finished. Every scan hands over at least one batch: the last one of a complete walk,
+// the one after a cancellation, or the error batch of a folder that cannot be read.
+// Nothing here writes to the files it walks.
+class FileIndexer
+{
+public:
+    // Takes one batch; the scan waits for the returned task before it walks on.
+    using BatchHandler = std::function<QCoro::Task<>(IndexBatch batch)>;
+
+    static constexpr int kBatchSize = 150;
+    // The error of the one batch of a folder that cannot be read.
+    static QString unreadableFolderMessage();
+
+    FileIndexer();
+    // Cancels every scan. Their last batches still reach the handlers from the event loop.
+    ~FileIndexer();
+    FileIndexer(const FileIndexer &) = delete;
+    FileIndexer &operator=(const FileIndexer &) = delete;
+
+    // Cancels the root's earlier scan and starts a new one; returns at once, before any batch.
+    void scan(const QUuid &rootID, const QUrl &rootURL, qint64 generation, BatchHandler onBatch);
+    // Cancels the root's scan, if any, and forgets it.
+    void cancel(const QUuid &rootID);
+    // Cancels and forgets every scan.
+    void cancelAll();
+
+    // The host of the first text that parses as an address with a host, with every "www."
+    // taken out of it; nothing when no text qualifies.
+    static std::optional<QString> primaryHost(const QStringList &whereFroms);
+
+private:
+    struct ScanTask;
+
+    // Drives one scan on the thread that started it: walks a batch on the pool, hands it over,
+    // waits for the handler, and so on until the walk ends or the scan is cancelled.
+    static QCoro::Task<> runScan(std::shared_ptr<ScanTask> task, QThreadPool *pool, QUuid rootID, QUrl rootURL,
+                                 qint64 generation, BatchHandler onBatch);
+
+    QHash<QUuid, std::shared_ptr<ScanTask>> m_tasks; // the last scan started for each root
+    QThreadPool m_pool;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+// Why a library folder could not be chosen or opened.
+class FolderAccessError : public std::exception
+{
+public:
+    enum class Kind { accessDenied, cancelled, bookmarkFailed, staleBookmark };
+
+    // `path` is the folder's path, for accessDenied.
+    explicit FolderAccessError(Kind kind, QString path = {});
+    static FolderAccessError accessDenied(const QString &path) { return FolderAccessError(Kind::accessDenied, path); }
+
+    Kind kind() const { return m_kind; }
+    QString path() const { return m_path; }
+    // The text shown to the user.
+    QString message() const;
+    const char *what() const noexcept override { return m_what.c_str(); }
+
+    bool operator==(const FolderAccessError &other) const { return m_kind == other.m_kind && m_path == other.m_path; }
+
+private:
+    Kind m_kind;
+    QString m_path;
+    std::string m_what;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class DirectoryTreeWatch;
+
+// Follows changes below the library's folders and hands the changed paths to a handler on the
+// GUI thread, gathered for half a second after the first change of a batch. Folders the skip
+// rules never enter, and hidden folders, are not watched. Used on the GUI thread only.
+class FolderWatcher
+{
+public:
+    using ChangeHandler = std::function<void(const QStringList &paths)>;
+
+    // Half a second: a burst of changes arrives as one batch.
+    static constexpr int kLatencyMs = 500;
+
+    FolderWatcher();
+    ~FolderWatcher();
+    FolderWatcher(const FolderWatcher &) = delete;
+    FolderWatcher &operator=(const FolderWatcher &) = delete;
+
+    // Stops any running watch, then watches the given folders and everything below them.
+    // No paths: the watcher stays idle. When watching cannot start, nothing is reported.
+    void watch(const QStringList &paths, ChangeHandler onChange);
+
+    // Ends the running watch and drops the handler and any undelivered paths.
+    void stop();
+
+    bool isWatching() const { return m_stream != nullptr; }
+
+private:
+    void collect(const QStringList &paths);
+    void deliver();
+
+    std::unique_ptr<DirectoryTreeWatch> m_stream;
+    ChangeHandler m_handler;
+    QTimer m_latency;
+    QStringList m_pending;    // in arrival order, each path once
+    QSet<QString> m_pendingSet;
+};
