@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QImage>
+
+#include <memory>
+
+namespace Poppler {
+class Document;
+}
+
+// The pages of a PDF one below the other, as wide as the view, rendered when they come into
+// sight (the few most recent renderings are kept).
+class PreviewPdfView : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit PreviewPdfView(QWidget *parent = nullptr);
+    ~PreviewPdfView() override;
+
+    // Shows the document from its first page; null shows nothing.
+    void setDocument(std::unique_ptr<Poppler::Document> document);
+    int pageCount() const { return int(m_pageSizes.size()); }
+    // Pages rendered since the document was set (for checking what was drawn).
+    int renderedPages() const { return m_rendered; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The page rectangles at the current width, in document coordinates.
+    void layoutPages();
+    QImage renderPage(int index, const QSize &size);
+
+    std::unique_ptr<Poppler::Document> m_document;
+    QList<QSizeF> m_pageSizes; // points
+    QList<QRect> m_pageRects;
+    QHash<int, QImage> m_renderings;
+    QList<int> m_renderOrder;
+    int m_rendered = 0;
+};
