@@ -216,33 +216,44 @@ IndexBatch makeBatch(const QUuid &rootID, qint64 generation, QList<IndexedFile> 
 QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, QThreadPool *pool, QUuid rootID, QUrl rootURL,
                                    qint64 generation, BatchHandler onBatch)
 {
+    // Awaited values are named: temporaries inside a co_await expression are not safe with
+    // every compiler this builds with.
     // Let scan() return before the first batch can arrive.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await turn;
 
     auto walk = std::make_shared<Walk>(rootURL.isLocalFile() ? rootURL.toLocalFile() : QString());
     qint64 totalSeen = 0;
     for (;;) {
+        IndexBatch batch;
+        bool last = true;
         if (task->cancelled) {
-            co_await onBatch(makeBatch(rootID, generation, {}, totalSeen, false));
-            co_return;
+            batch = makeBatch(rootID, generation, {}, totalSeen, false);
+        } else {
+            const QFuture<Step> piece = QtConcurrent::run(pool, [walk, task] { return walkOn(*walk, task->cancelled); });
+            Step step = co_await piece;
+            totalSeen += step.files.size();
+            switch (step.end) {
+            case StepEnd::unreadable:
+                batch = makeBatch(rootID, generation, {}, 0, true, FileIndexer::unreadableFolderMessage());
+                break;
+            case StepEnd::cancelled:
+                batch = makeBatch(rootID, generation, std::move(step.files), totalSeen, false);
+                break;
+            case StepEnd::batchFull:
+                batch = makeBatch(rootID, generation, std::move(step.files), totalSeen, false);
+                last = false;
+                break;
+            case StepEnd::walkEnded:
+                // A cancellation after the last entry still makes the scan incomplete.
+                batch = makeBatch(rootID, generation, std::move(step.files), totalSeen, !task->cancelled);
+                break;
+            }
         }
-        Step step = co_await QtConcurrent::run(pool, [walk, task] { return walkOn(*walk, task->cancelled); });
-        totalSeen += step.files.size();
-        switch (step.end) {
-        case StepEnd::unreadable:
-            co_await onBatch(makeBatch(rootID, generation, {}, 0, true, FileIndexer::unreadableFolderMessage()));
+        QCoro::Task<> handled = onBatch(std::move(batch));
+        co_await handled;
+        if (last)
             co_return;
-        case StepEnd::cancelled:
-            co_await onBatch(makeBatch(rootID, generation, std::move(step.files), totalSeen, false));
-            co_return;
-        case StepEnd::batchFull:
-            co_await onBatch(makeBatch(rootID, generation, std::move(step.files), totalSeen, false));
-            break;
-        case StepEnd::walkEnded:
-            // A cancellation after the last entry still makes the scan incomplete.
-            co_await onBatch(makeBatch(rootID, generation, std::move(step.files), totalSeen, !task->cancelled));
-            co_return;
-        }
     }
 }
 
