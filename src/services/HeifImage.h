@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+// Reading HEIF images (.heic, .heif and their AVIF kin) through libheif, which Qt's image
+// readers lack. Safe to call from any thread.
+namespace HeifImage {
+
+// The primary image of the HEIF file at `path`, decoded with its rotation and mirroring
+// applied, as RGB888 (RGBA8888 when it has an alpha channel). When `maxSide` is above 0 the
+// image is scaled down, keeping its aspect ratio, so that neither side exceeds it. Nothing
+// when the file cannot be read, is not a HEIF file by its contents, or does not decode.
+std::optional<QImage> read(const QString &path, int maxSide = 0);
+
+} // namespace HeifImage
