@@ -189,9 +189,14 @@ bool DirectoryWalker::next(Entry &entry)
         entry.byteSize = (entry.kind == Kind::regularFile && (stx.stx_mask & STATX_SIZE)) ? qint64(stx.stx_size) : 0;
         entry.modifiedAt = (stx.stx_mask & STATX_MTIME) ? dateOf(stx.stx_mtime) : QDateTime();
         entry.createdAt = (stx.stx_mask & STATX_BTIME) ? std::optional<QDateTime>(dateOf(stx.stx_btime)) : std::nullopt;
-        const dev_t device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
-        entry.resourceIdentifier = QString::number(quint64(device)) + QLatin1Char(':') + QString::number(quint64(stx.stx_ino));
-        entry.volumeIdentifier = QString::number(stx.stx_dev_major) + QLatin1Char(':') + QString::number(stx.stx_dev_minor);
+        if (!m_device || m_device->major != stx.stx_dev_major || m_device->minor != stx.stx_dev_minor) {
+            const dev_t device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
+            m_device = Device{stx.stx_dev_major, stx.stx_dev_minor,
+                              QString::number(quint64(device)) + QLatin1Char(':'),
+                              QString::number(stx.stx_dev_major) + QLatin1Char(':') + QString::number(stx.stx_dev_minor)};
+        }
+        entry.resourceIdentifier = m_device->resourcePrefix + QString::number(quint64(stx.stx_ino));
+        entry.volumeIdentifier = m_device->volumeIdentifier;
 
         m_lastIsDirectory = entry.kind == Kind::directory;
         if (m_lastIsDirectory) {

@@ -66,4 +66,14 @@ private:
     QString m_lastPath;
     bool m_lastIsDirectory = false;
     bool m_pendingListed = false;
+
+    // The identifier texts of the device met last; a walk rarely leaves its device.
+    struct Device
+    {
+        quint32 major = 0;
+        quint32 minor = 0;
+        QString resourcePrefix; // "<device>:"
+        QString volumeIdentifier;
+    };
+    std::optional<Device> m_device;
 };

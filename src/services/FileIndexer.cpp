@@ -4,6 +4,7 @@
 #include "domain/FileCategory.h"
 #include "platform/ContentTypes.h"
 #include "platform/DirectoryWalker.h"
+#include "platform/ExtendedAttributeNames.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/FileTimes.h"
 #include "platform/PathRules.h"
@@ -54,6 +55,20 @@ struct Walk
     // The project folders that enclose the current entry, outermost first.
     QStringList projects;
     QHash<QString, QDateTime> lastUsed;
+    // Classification is a pure function of the type and the extension, and costly; a walk
+    // meets few distinct pairs.
+    QHash<std::pair<QString, QString>, FileCategory> categories;
+
+    FileCategory classify(const QString &contentType, const QString &extension)
+    {
+        const std::pair<QString, QString> key(contentType, extension);
+        const auto known = categories.constFind(key);
+        if (known != categories.cend())
+            return *known;
+        const FileCategory category = FileCategories::classify(contentType, extension);
+        categories.insert(key, category);
+        return category;
+    }
 };
 
 // How a piece of the walk ended.
@@ -80,10 +95,21 @@ QString relativePath(const QString &path, const QString &rootPath)
     return rest.toString();
 }
 
-QStringList whereFroms(const QString &path)
+// The attributes of the entry, when they could be listed. Most files carry none, and one
+// listing costs less than asking for each attribute in turn.
+using AttributeNames = std::optional<QByteArrayList>;
+
+bool mayHave(const AttributeNames &names, const char *attribute)
+{
+    return !names || names->contains(QByteArray(attribute));
+}
+
+QStringList whereFroms(const QString &path, const AttributeNames &names)
 {
     QStringList texts;
     for (const char *attribute : kWhereFromAttributes) {
+        if (!mayHave(names, attribute))
+            continue;
         const std::optional<QByteArray> value = ExtendedAttributes::read(path, attribute);
         if (!value)
             continue;
@@ -95,10 +121,10 @@ QStringList whereFroms(const QString &path)
     return texts;
 }
 
-SpotlightInfo spotlightInfo(const QString &path, const QHash<QString, QDateTime> &lastUsed)
+SpotlightInfo spotlightInfo(const QString &path, const AttributeNames &names, const QHash<QString, QDateTime> &lastUsed)
 {
     SpotlightInfo info;
-    info.downloadSource = FileIndexer::primaryHost(whereFroms(path));
+    info.downloadSource = FileIndexer::primaryHost(whereFroms(path, names));
     const auto used = lastUsed.constFind(path);
     if (used != lastUsed.cend())
         info.lastUsedAt = *used;
@@ -108,7 +134,8 @@ SpotlightInfo spotlightInfo(const QString &path, const QHash<QString, QDateTime>
 IndexedFile indexedFile(const Walk &walk, const DirectoryWalker::Entry &entry, const QString &extension,
                         const QString &contentType, FileCategory category)
 {
-    const SpotlightInfo spotlight = spotlightInfo(entry.path, walk.lastUsed);
+    const AttributeNames attributes = ExtendedAttributeNames::list(entry.path);
+    const SpotlightInfo spotlight = spotlightInfo(entry.path, attributes, walk.lastUsed);
     IndexedFile file;
     file.path = entry.path;
     file.relativePath = relativePath(entry.path, walk.rootPath);
@@ -122,7 +149,8 @@ IndexedFile indexedFile(const Walk &walk, const DirectoryWalker::Entry &entry, c
     file.resourceIdentifier = entry.resourceIdentifier;
     file.volumeIdentifier = entry.volumeIdentifier;
     file.downloadSource = spotlight.downloadSource;
-    file.downloadAgent = DownloadAgent::read(entry.path);
+    if (mayHave(attributes, DownloadAgent::quarantineAttribute))
+        file.downloadAgent = DownloadAgent::read(entry.path);
     file.isScreenshot = FileCategories::resolveScreenshot(spotlight.isScreenCapture, file.displayName, category);
     file.lastUsedAt = spotlight.lastUsedAt;
     file.availability = AvailabilityStates::resolve(std::nullopt, std::nullopt);
@@ -134,6 +162,7 @@ IndexedFile indexedFile(const Walk &walk, const DirectoryWalker::Entry &entry, c
 Step walkOn(Walk &walk, const std::atomic<bool> &cancelled)
 {
     Step step;
+    step.files.reserve(FileIndexer::kBatchSize);
     if (!walk.started) {
         walk.started = true;
         if (!walk.walker.open()) {
@@ -184,7 +213,7 @@ Step walkOn(Walk &walk, const std::atomic<bool> &cancelled)
             continue;
         const QString extension = PathRules::pathExtension(entry.name);
         const QString contentType = ContentTypes::typeForFile(entry.path);
-        const FileCategory category = FileCategories::classify(contentType, extension);
+        const FileCategory category = walk.classify(contentType, extension);
         if (!walk.projects.isEmpty() && !SkipRules::keepsFileInsideProject(extension, category))
             continue;
 
