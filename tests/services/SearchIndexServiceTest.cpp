@@ -154,6 +154,7 @@ TEST_F(SearchIndexServiceTest, EveryWordMustBeginAnIndexedWordInAnySearchableCol
         {"resume", {kResume.fileID}},                      // diacritics ignored
         {"tax-2023", {kInvoice.fileID}},                   // punctuation separates
         {"i inv", {kInvoice.fileID}},                      // one-character words are dropped
+        {"q\xcc\x81 inv", {kInvoice.fileID}},               // ... counted in user-perceived characters
         {"a b c", none},                                   // nothing left to search for
         {"", none},
         {" \t\n ", none},
