@@ -102,6 +102,7 @@ std::optional<QImage> loadImage(const QString &path)
 OCRService::OCRService()
 {
     m_pool.setMaxThreadCount(1);
+    m_pool.setExpiryTimeout(-1); // the engine stays on the thread it was set up on
 }
 
 OCRService::~OCRService()

@@ -117,6 +117,7 @@ QString SearchIndexService::defaultDatabasePath()
 SearchIndexService::SearchIndexService(const QString &databasePath) : m_path(databasePath)
 {
     m_pool.setMaxThreadCount(1);
+    m_pool.setExpiryTimeout(-1); // one thread for the service's whole life
     // Opening is the pool's first piece of work, so every later operation finds it done.
     m_pool.start([this] { m_db = openDatabase(m_path); });
 }
