@@ -2,6 +2,7 @@
 
 #include "platform/ContentTypes.h"
 #include "platform/Logging.h"
+#include "services/HeifImage.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -53,6 +54,13 @@ bool qtDecodes(const QString &mime)
     const QStringList aliases = type.aliases();
     return types.contains(type.name())
         || std::any_of(aliases.cbegin(), aliases.cend(), [](const QString &alias) { return types.contains(alias); });
+}
+
+// HEIC, HEIF and AVIF, which libheif reads and Qt doesn't.
+bool isHeif(const QString &mime)
+{
+    const QString name = QMimeDatabase().mimeTypeForName(mime).name();
+    return name == QLatin1String("image/heif") || name == QLatin1String("image/avif");
 }
 
 // Decodes at (about) the box's size: the reader scales while decoding where the format allows
@@ -323,6 +331,15 @@ QString cachedThumbnailPath(const QString &absolutePath, const QString &flavour)
         + flavour + QLatin1Char('/') + QString::fromLatin1(md5) + QStringLiteral(".png");
 }
 
+QImage readImage(const QString &path, const QSize &box)
+{
+    if (isHeif(ContentTypes::typeForFile(path))) {
+        const std::optional<QImage> image = HeifImage::read(path, std::max(box.width(), box.height()));
+        return image ? fitted(*image, box) : QImage();
+    }
+    return decodeImage(path, box);
+}
+
 Result generate(const QString &path, const QSize &box)
 {
     const QFileInfo info(path);
@@ -331,8 +348,8 @@ Result generate(const QString &path, const QSize &box)
     const QString absolute = info.absoluteFilePath();
     const QString mime = ContentTypes::typeForFile(absolute);
 
-    if (ContentTypes::conformsToImage(mime) && qtDecodes(mime))
-        return {decodeImage(absolute, box), {}};
+    if (ContentTypes::conformsToImage(mime) && (qtDecodes(mime) || isHeif(mime)))
+        return {readImage(absolute, box), {}};
     if (ContentTypes::isPdf(mime))
         return {renderPdf(absolute, box), {}};
 

@@ -5,7 +5,8 @@
 #include <QString>
 
 // Makes the picture of one file at a size in pixels, on any thread (it produces QImage only):
-// - images are decoded at the requested size (scaled decoding, orientation applied);
+// - images are decoded at the requested size (scaled decoding, orientation applied; HEIF
+//   through libheif);
 // - a PDF gives its first page;
 // - any other file gives a valid thumbnail already in the user's freedesktop thumbnail cache,
 //   else what a system thumbnailer (a "*.thumbnailer" entry for its type) makes of it,
@@ -25,6 +26,11 @@ struct Result
 // The picture of the file at path, fitting into box (pixels). Empty for a file that is gone
 // or whose contents can't be rendered.
 Result generate(const QString &path, const QSize &box);
+
+// The picture in an image file at most as large as box, its orientation applied: decoded at
+// (about) that size where the format allows it, HEIF and AVIF through libheif. Null when the
+// file doesn't decode.
+QImage readImage(const QString &path, const QSize &box);
 
 // The URI under which the freedesktop thumbnail cache files the path: "file://" and the path
 // escaped as GLib escapes it (letters, digits and !$&'()*+,-./:=@_~ stay as they are).

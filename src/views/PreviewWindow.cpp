@@ -3,13 +3,13 @@
 #include "domain/ByteCountFormat.h"
 #include "platform/ContentTypes.h"
 #include "services/FileIcons.h"
+#include "services/ThumbnailGenerator.h"
 #include "views/PreviewImageView.h"
 #include "views/PreviewPdfView.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -32,22 +32,6 @@ QPointer<PreviewWindow> &sharedWindow()
 {
     static QPointer<PreviewWindow> window;
     return window;
-}
-
-// Decodes the image no larger than the box (the screen), with its orientation applied.
-QImage decodeImage(const QString &path, const QSize &box)
-{
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    if (stored.isValid()) {
-        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-        const QSize limit = turned ? box.transposed() : box;
-        if (stored.width() > limit.width() || stored.height() > limit.height())
-            reader.setScaledSize(stored.scaled(limit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    }
-    return reader.read();
 }
 
 } // namespace
@@ -277,7 +261,7 @@ void PreviewWindow::showImage(const QString &path, const QString &mime)
         else
             m_imageView->setImage(image);
     });
-    watcher->setFuture(QtConcurrent::run(&m_decoder, decodeImage, path, box));
+    watcher->setFuture(QtConcurrent::run(&m_decoder, ThumbnailGenerator::readImage, path, box));
 }
 
 void PreviewWindow::showIcon(const QString &path, const QString &mime)

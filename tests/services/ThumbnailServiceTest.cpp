@@ -15,7 +15,9 @@
 #include <QSemaphore>
 #include <QTest>
 
+#include <cstring>
 #include <fcntl.h>
+#include <libheif/heif.h>
 #include <sys/stat.h>
 
 namespace {
@@ -263,10 +265,43 @@ protected:
         return path(name);
     }
 
-    static bool closeTo(QColor a, QColor b)
+    static bool closeTo(QColor a, QColor b, int tolerance = 8)
     {
-        return std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8 && std::abs(a.blue() - b.blue()) < 8;
+        return std::abs(a.red() - b.red()) < tolerance && std::abs(a.green() - b.green()) < tolerance
+            && std::abs(a.blue() - b.blue()) < tolerance;
     }
+
+    // The picture as HEVC-coded HEIC; nothing when libheif has no HEVC encoder here.
+    std::optional<QString> writeHeic(const QString &name, QSize size, QColor colour)
+    {
+        if (!heif_have_encoder_for_format(heif_compression_HEVC))
+            return std::nullopt;
+        QImage image(size, QImage::Format_RGB888);
+        image.fill(colour);
+        std::unique_ptr<heif_context, void (*)(heif_context *)> context(heif_context_alloc(), heif_context_free);
+        heif_encoder *rawEncoder = nullptr;
+        if (heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder).code != heif_error_Ok)
+            return std::nullopt;
+        std::unique_ptr<heif_encoder, void (*)(heif_encoder *)> encoder(rawEncoder, heif_encoder_release);
+        heif_encoder_set_lossy_quality(encoder.get(), 90);
+        heif_image *rawImage = nullptr;
+        if (heif_image_create(size.width(), size.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &rawImage).code
+            != heif_error_Ok)
+            return std::nullopt;
+        std::unique_ptr<heif_image, void (*)(const heif_image *)> heif(rawImage, heif_image_release);
+        if (heif_image_add_plane(heif.get(), heif_channel_interleaved, size.width(), size.height(), 8).code != heif_error_Ok)
+            return std::nullopt;
+        int stride = 0;
+        uint8_t *plane = heif_image_get_plane(heif.get(), heif_channel_interleaved, &stride);
+        for (int y = 0; y < size.height(); ++y)
+            std::memcpy(plane + y * stride, image.constScanLine(y), size_t(size.width()) * 3);
+        if (heif_context_encode_image(context.get(), heif.get(), encoder.get(), nullptr, nullptr).code != heif_error_Ok
+            || heif_context_write_to_file(context.get(), native(path(name)).constData()).code != heif_error_Ok)
+            return std::nullopt;
+        return path(name);
+    }
+
+    static QByteArray native(const QString &path) { return QFile::encodeName(path); }
 
     TempHome home;
 };
@@ -308,6 +343,20 @@ TEST_F(ThumbnailFilesTest, ImagesPdfsAndUnknownTypesEachGiveAPicture)
         }
     }
     EXPECT_TRUE(closeTo(imageNow(service, photo, QUuid::createUuid(), {40, 40})->pixelColor(20, 15), Qt::red));
+}
+
+TEST_F(ThumbnailFilesTest, HeicPhotosAreDecodedThroughLibheif)
+{
+    const std::optional<QString> heic = writeHeic(QStringLiteral("IMG_0001.HEIC"), {640, 480}, QColor(240, 140, 30));
+    if (!heic)
+        GTEST_SKIP() << "libheif has no HEVC encoder here";
+    ThumbnailService service;
+
+    const std::optional<QImage> image = imageNow(service, *heic, QUuid::createUuid(), {100, 100});
+
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->size(), QSize(100, 75));
+    EXPECT_TRUE(closeTo(image->pixelColor(50, 37), QColor(240, 140, 30), 16)) << qPrintable(image->pixelColor(50, 37).name());
 }
 
 TEST_F(ThumbnailFilesTest, UnreadableFilesGiveNoPicture)
