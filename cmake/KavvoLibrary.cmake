@@ -34,6 +34,11 @@ set(KAVVO_TEST_ENV
 # (offscreen); every .cpp in tests/<folder>/x11 forms a second binary, labelled x11, that
 # needs a real X server (the test command runs it under xvfb-run).
 function(kavvo_test folder)
+  # gtest_discover_tests hands PROPERTIES through seven list expansions (CMake 3.25) before
+  # set_tests_properties sees them, and each takes one backslash off an escaped ";". Escaped
+  # this way, the environment arrives as one ENVIRONMENT value, not as more property names.
+  set(escaped_semicolon "\\\\\\\\\\\\\\;")
+  string(REPLACE ";" "${escaped_semicolon}" test_env "${KAVVO_TEST_ENV}")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(sources)
     set(target kavvo_${folder}_tests)
@@ -42,7 +47,7 @@ function(kavvo_test folder)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${KAVVO_TEST_ENV}" TIMEOUT 300)
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen${escaped_semicolon}${test_env}" TIMEOUT 300)
   endif()
   file(GLOB x11_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/x11/*.cpp)
   if(x11_sources)
@@ -52,6 +57,6 @@ function(kavvo_test folder)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;${KAVVO_TEST_ENV}" LABELS x11 TIMEOUT 300)
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb${escaped_semicolon}${test_env}" LABELS x11 TIMEOUT 300)
   endif()
 endfunction()
