@@ -95,6 +95,7 @@ Recorder scanToEnd(FileIndexer &indexer, const QString &root)
 {
     Recorder recorder;
     indexer.scan(kRoot, QUrl::fromLocalFile(root), kGeneration, recorder.handler());
+    EXPECT_TRUE(recorder.batches.isEmpty()); // scan() returns before the first batch
     EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.ended(); }, 20000));
     QTest::qWait(30);
     return recorder;
@@ -239,6 +240,22 @@ TEST(FileIndexer, ANewScanOfTheRootCancelsTheOldOne)
     ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled.batches.size() >= 2; }, 20000));
     QTest::qWait(100);
     EXPECT_EQ(shapes(cancelled.batches), (QList<BatchShape>{{150, 150, false}, {0, 150, false}}));
+}
+
+TEST(FileIndexer, DestroyingTheIndexerCancelsItsScans)
+{
+    QTemporaryDir root;
+    makeFiles(root.path(), 400);
+    auto indexer = std::make_unique<FileIndexer>();
+    Recorder scan;
+    scan.onEach = [&](const IndexBatch &) {
+        if (scan.batches.size() == 1)
+            indexer.reset(); // from inside the handler, while the scan waits for it
+    };
+    indexer->scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, scan.handler());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scan.batches.size() >= 2; }, 20000));
+    QTest::qWait(100);
+    EXPECT_EQ(shapes(scan.batches), (QList<BatchShape>{{150, 150, false}, {0, 150, false}}));
 }
 
 TEST(FileIndexer, ScansOfSeveralRootsRunSideBySideEachInOrder)
