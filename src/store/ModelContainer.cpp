@@ -4,6 +4,7 @@
 #include "domain/StandardOrder.h"
 #include "store/SqliteDatabase.h"
 #include "store/SqliteError.h"
+#include "store/WalCheckpointer.h"
 
 #include <QSet>
 #include <sqlite3.h>
@@ -57,6 +58,7 @@ ModelContainer::ModelContainer(std::unique_ptr<SqliteDatabase> database, const Q
 ModelContainer::~ModelContainer()
 {
     m_context.reset();
+    m_checkpointer.reset();
 }
 
 std::unique_ptr<ModelContainer> ModelContainer::onDisk(const QString &path, const QList<const ModelSchema *> &schemas)
@@ -66,6 +68,12 @@ std::unique_ptr<ModelContainer> ModelContainer::onDisk(const QString &path, cons
         throw SqliteError(SQLITE_READONLY, QStringLiteral("The library store is read-only."));
     std::unique_ptr<ModelContainer> container(new ModelContainer(std::move(database), path, false));
     container->prepareSchema(schemas);
+    try {
+        // Saves never wait for the log to be copied back into the file.
+        container->m_checkpointer = std::make_unique<WalCheckpointer>(container->m_database->handle(), path);
+    } catch (const SqliteError &) {
+        // sqlite's automatic checkpoints on the writing connection stay in place.
+    }
     return container;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 class SqliteDatabase;
+class WalCheckpointer;
 struct ModelSchema;
 
 // The object store over sqlite: one database with a table per model type and the main
@@ -34,6 +35,7 @@ private:
     void prepareSchema(const QList<const ModelSchema *> &schemas);
 
     std::unique_ptr<SqliteDatabase> m_database;
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
     std::unique_ptr<ModelContext> m_context;
     QString m_path;
     bool m_inMemory;
