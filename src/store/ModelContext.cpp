@@ -56,10 +56,8 @@ ModelContext::~ModelContext()
 {
     // Objects may outlive the context (callers hold shared pointers); they stop reporting.
     for (auto &[schema, entity] : m_entities) {
-        for (const auto &weak : std::as_const(entity.registry)) {
-            if (auto model = weak.lock())
-                model->setObserver(nullptr);
-        }
+        for (const auto &model : std::as_const(entity.registry))
+            model->setObserver(nullptr);
     }
 }
 
@@ -108,14 +106,16 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
     SqliteStatement &query = statement(sql);
     bind(query, bindings);
     QList<std::shared_ptr<PersistentModel>> result;
+    // Ids are unique in the table; what was found matters only for merging pending work.
+    const bool merging = !state.updated.isEmpty() || !state.inserted.empty();
     QSet<QUuid> found;
     const int columns = schema.attributes.size();
     try {
         while (query.step()) {
             const QUuid id = StoredValues::toUuid(query.value(0));
-            if (state.deleted.contains(id) || found.contains(id))
+            if (state.deleted.contains(id))
                 continue;
-            std::shared_ptr<PersistentModel> model = state.registry.value(id).lock();
+            std::shared_ptr<PersistentModel> model = state.registry.value(id);
             if (model) {
                 if (state.updated.contains(id) && !predicate.matches(*model))
                     continue;
@@ -126,7 +126,8 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
                 model->setObserver(this);
                 state.registry.insert(id, model);
             }
-            found.insert(id);
+            if (merging)
+                found.insert(id);
             result.append(std::move(model));
         }
     } catch (...) {
@@ -134,7 +135,6 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
         throw;
     }
     query.reset();
-    purgeExpired(state);
 
     // Pending work that SQL cannot see: changed objects that now match, and inserted ones.
     bool merged = false;
@@ -193,15 +193,6 @@ qint64 ModelContext::countModels(const ModelSchema &schema, const Factory &make,
     return count;
 }
 
-void ModelContext::purgeExpired(Entity &state)
-{
-    // The identity map holds weak references; drop the dead ones now and then.
-    if (state.registry.size() < 2 * state.liveAfterPurge + 1024)
-        return;
-    state.registry.removeIf([](const auto &entry) { return entry.value().expired(); });
-    state.liveAfterPurge = state.registry.size();
-}
-
 void ModelContext::insert(const std::shared_ptr<PersistentModel> &model)
 {
     Entity &state = entity(model->schema());
@@ -211,7 +202,7 @@ void ModelContext::insert(const std::shared_ptr<PersistentModel> &model)
         state.updated.insert(id, model);
         return;
     }
-    if (state.insertedIDs.contains(id) || state.registry.value(id).lock() == model)
+    if (state.insertedIDs.contains(id) || state.registry.value(id) == model)
         return;
     state.inserted.push_back(model);
     state.insertedIDs.insert(id);
@@ -261,15 +252,38 @@ void ModelContext::writePending(const ModelSchema &schema, Entity &state)
         }
     }
     if (!state.updated.isEmpty()) {
-        QStringList assignments;
-        for (int c = 1; c < columns; ++c)
-            assignments.append(quoted(schema.attributes[c].name) + QStringLiteral(" = ?"));
-        SqliteStatement &upd = statement(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
-                                         + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE \"id\" = ?"));
+        // Only the columns whose values differ from the saved row are written: rewriting an
+        // unchanged indexed column would still rewrite its index entry, and a rescan that
+        // changes one number in each of thousands of objects would dirty every index page.
+        SqliteStatement &saved = statement(QStringLiteral("SELECT ") + columnList(schema) + QStringLiteral(" FROM ")
+                                           + table + QStringLiteral(" WHERE \"id\" = ?"));
         for (const auto &model : std::as_const(state.updated)) {
-            for (int c = 1; c < columns; ++c)
-                upd.bindValue(c, model->storedValue(c));
-            upd.bindValue(columns, model->storedValue(0));
+            QList<int> changed;
+            saved.bindValue(1, model->storedValue(0));
+            try {
+                if (saved.step()) {
+                    for (int c = 1; c < columns; ++c) {
+                        const StoredValue current = model->storedValue(c);
+                        const StoredValue stored = saved.value(c);
+                        if (current.index() != stored.index() || compareStoredValues(current, stored) != 0)
+                            changed.append(c);
+                    }
+                }
+            } catch (...) {
+                saved.reset();
+                throw;
+            }
+            saved.reset();
+            if (changed.isEmpty())
+                continue; // the same values, or a row that is gone: nothing to write
+            QStringList assignments;
+            for (const int c : std::as_const(changed))
+                assignments.append(quoted(schema.attributes[c].name) + QStringLiteral(" = ?"));
+            SqliteStatement &upd = statement(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
+                                             + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE \"id\" = ?"));
+            for (int i = 0; i < changed.size(); ++i)
+                upd.bindValue(i + 1, model->storedValue(changed[i]));
+            upd.bindValue(int(changed.size()) + 1, model->storedValue(0));
             upd.execute();
         }
     }
@@ -310,7 +324,7 @@ void ModelContext::modelDidChange(PersistentModel *model)
     Entity &state = entity(model->schema());
     const QUuid id = model->id();
     if (!state.insertedIDs.contains(id) && !state.deleted.contains(id) && !state.updated.contains(id)) {
-        if (auto strong = state.registry.value(id).lock())
+        if (auto strong = state.registry.value(id))
             state.updated.insert(id, strong);
     }
     m_changedIDs.insert(id);

@@ -17,7 +17,9 @@ class SqliteStatement;
 
 // The library's one context over the object store, used on the GUI thread only.
 //
-// One stored object is one instance (an identity map by id). Inserts, attribute writes and
+// One stored object is one instance (an identity map by id). The context keeps every object
+// it has loaded or inserted until the object is deleted and saved, so fetches that find an
+// object again do not build it anew from its row. Inserts, attribute writes and
 // deletes stay pending until save(), which writes them all in one transaction; when saving
 // fails nothing of the pending work is lost, and the next save tries again. Fetches run SQL
 // over the saved rows and then account for the pending work: inserted objects are found,
@@ -70,12 +72,11 @@ private:
 
     struct Entity
     {
-        QHash<QUuid, std::weak_ptr<PersistentModel>> registry;
+        QHash<QUuid, std::shared_ptr<PersistentModel>> registry;
         std::vector<std::shared_ptr<PersistentModel>> inserted;
         QSet<QUuid> insertedIDs;
         QHash<QUuid, std::shared_ptr<PersistentModel>> updated;
         QHash<QUuid, std::shared_ptr<PersistentModel>> deleted;
-        qsizetype liveAfterPurge = 0;
 
         bool hasPending() const { return !inserted.empty() || !updated.isEmpty() || !deleted.isEmpty(); }
     };
@@ -87,7 +88,6 @@ private:
     qint64 countModels(const ModelSchema &schema, const Factory &make, const Predicate &predicate,
                        std::optional<qint64> limit);
     Entity &entity(const ModelSchema &schema);
-    static void purgeExpired(Entity &state);
     SqliteStatement &statement(const QString &sql);
     void bind(SqliteStatement &statement, const QList<StoredValue> &values);
     void writePending(const ModelSchema &schema, Entity &entity);
