@@ -9,7 +9,9 @@
 #include "store/ModelContainer.h"
 #include "store/ModelContext.h"
 
+#include <QCollator>
 #include <QHash>
+#include <QLocale>
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -75,6 +77,81 @@ QString fold(const QString &text)
 bool codePointLess(const QString &a, const QString &b)
 {
     return a.toUtf8() < b.toUtf8();
+}
+
+// True when a belongs before b in `sort` order; ties go to the names in localized standard
+// order, then to the ids' upper-case texts, so the order is total.
+bool compare(const FileRecord &a, const FileRecord &b, SortOption sort)
+{
+    switch (sort) {
+    case SortOption::modifiedDescending:
+        if (a.modifiedAtSeconds() != b.modifiedAtSeconds())
+            return a.modifiedAtSeconds() > b.modifiedAtSeconds();
+        break;
+    case SortOption::modifiedAscending:
+        if (a.modifiedAtSeconds() != b.modifiedAtSeconds())
+            return a.modifiedAtSeconds() < b.modifiedAtSeconds();
+        break;
+    case SortOption::nameAscending:
+    case SortOption::nameDescending:
+        // The standard order is total: names it calls the same are identical, and the ids decide.
+        if (const int c = StandardOrder::compare(a.displayName(), b.displayName()))
+            return sort == SortOption::nameAscending ? c < 0 : c > 0;
+        return UuidText::toString(a.id()) < UuidText::toString(b.id());
+    case SortOption::sizeDescending:
+        if (a.byteSize() != b.byteSize())
+            return a.byteSize() > b.byteSize();
+        break;
+    case SortOption::sizeAscending:
+        if (a.byteSize() != b.byteSize())
+            return a.byteSize() < b.byteSize();
+        break;
+    }
+    if (const int c = StandardOrder::compare(a.displayName(), b.displayName()))
+        return c < 0;
+    return UuidText::toString(a.id()) < UuidText::toString(b.id());
+}
+
+// A record to order: its place in front of the sort order (a ranked position or a name-match
+// rank; equal places fall to the sort order) and, for the name orders, its collation key.
+struct Sortable
+{
+    std::shared_ptr<FileRecord> record;
+    qint64 place = 0;
+    std::optional<QCollatorSortKey> nameKey;
+};
+
+// The first `limit` of the records ordered by place, then by compare(). For the name orders
+// each name is collated once into a key: keys that differ decide as the standard order's
+// case-insensitive first comparison would, and only names with equal keys are compared in full.
+Records sorted(std::vector<Sortable> items, SortOption sort, qint64 limit = std::numeric_limits<qint64>::max())
+{
+    const auto count = qsizetype(std::clamp<qint64>(limit, 0, qint64(items.size())));
+    if (count == 0)
+        return {};
+    const bool byName = sort == SortOption::nameAscending || sort == SortOption::nameDescending;
+    if (byName) {
+        QCollator collator{QLocale()};
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        for (Sortable &item : items)
+            item.nameKey = collator.sortKey(item.record->displayName());
+    }
+    const auto before = [sort, byName](const Sortable &a, const Sortable &b) {
+        if (a.place != b.place)
+            return a.place < b.place;
+        if (byName) {
+            if (const int c = a.nameKey->compare(*b.nameKey))
+                return sort == SortOption::nameAscending ? c < 0 : c > 0;
+        }
+        return compare(*a.record, *b.record, sort);
+    };
+    std::partial_sort(items.begin(), items.begin() + count, items.end(), before);
+    Records result;
+    result.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        result.append(std::move(items[size_t(i)].record));
+    return result;
 }
 
 } // namespace
@@ -294,12 +371,12 @@ Records FileRepository::upsert(const IndexBatch &batch)
     ids.reserve(result.size());
     for (const auto &record : std::as_const(result))
         ids.append(record->id());
+    // The batch's files have few memberships, its root may have very many: look them up by
+    // file and keep this root's.
     QHash<QUuid, std::shared_ptr<RootMembership>> byFile;
     if (!ids.isEmpty()) {
-        const MembershipFetch fetch(Predicate::both(Predicate::equal(RootMembership::rootIDAttribute, batch.rootID),
-                                                    Predicate::in(RootMembership::fileIDAttribute, ids)));
-        for (const auto &membership : ctx.fetch(fetch)) {
-            if (!byFile.contains(membership->fileID()))
+        for (const auto &membership : ctx.fetch(MembershipFetch(Predicate::in(RootMembership::fileIDAttribute, ids)))) {
+            if (membership->rootID() == batch.rootID && !byFile.contains(membership->fileID()))
                 byFile.insert(membership->fileID(), membership);
         }
     }
@@ -353,42 +430,6 @@ void FileRepository::markUnavailable(const QUuid &rootID)
 
 // Queries
 
-bool FileRepository::compare(const FileRecord &a, const FileRecord &b, SortOption sort)
-{
-    switch (sort) {
-    case SortOption::modifiedDescending:
-        if (a.modifiedAtSeconds() != b.modifiedAtSeconds())
-            return a.modifiedAtSeconds() > b.modifiedAtSeconds();
-        break;
-    case SortOption::modifiedAscending:
-        if (a.modifiedAtSeconds() != b.modifiedAtSeconds())
-            return a.modifiedAtSeconds() < b.modifiedAtSeconds();
-        break;
-    case SortOption::nameAscending:
-    case SortOption::nameDescending:
-        // The standard order is total: names it calls the same are identical, and the ids decide.
-        if (const int c = StandardOrder::compare(a.displayName(), b.displayName()))
-            return sort == SortOption::nameAscending ? c < 0 : c > 0;
-        return UuidText::toString(a.id()) < UuidText::toString(b.id());
-    case SortOption::sizeDescending:
-        if (a.byteSize() != b.byteSize())
-            return a.byteSize() > b.byteSize();
-        break;
-    case SortOption::sizeAscending:
-        if (a.byteSize() != b.byteSize())
-            return a.byteSize() < b.byteSize();
-        break;
-    }
-    if (const int c = StandardOrder::compare(a.displayName(), b.displayName()))
-        return c < 0;
-    return UuidText::toString(a.id()) < UuidText::toString(b.id());
-}
-
-void FileRepository::sortRecords(Records &records, SortOption sort)
-{
-    std::sort(records.begin(), records.end(), [sort](const auto &a, const auto &b) { return compare(*a, *b, sort); });
-}
-
 QDateTime FileRepository::recentCutoff(const QDateTime &now, const Calendar &calendar)
 {
     return calendar.addDays(now, -7).value_or(FileTimes::distantPast());
@@ -406,21 +447,16 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
         effective = category;
     const bool recentOnly = category == FileCategory::recent;
     const double cutoff = StoredValues::secondsFromDate(recentCutoff);
-    const std::optional<double> after =
-        parsed.modifiedAfter ? std::optional(StoredValues::secondsFromDate(*parsed.modifiedAfter)) : std::nullopt;
-    const std::optional<double> before =
-        parsed.modifiedBefore ? std::optional(StoredValues::secondsFromDate(*parsed.modifiedBefore)) : std::nullopt;
+    // Absent date bounds let every date through.
+    constexpr double unbounded = std::numeric_limits<double>::infinity();
+    const double after = parsed.modifiedAfter ? StoredValues::secondsFromDate(*parsed.modifiedAfter) : -unbounded;
+    const double before = parsed.modifiedBefore ? StoredValues::secondsFromDate(*parsed.modifiedBefore) : unbounded;
     QStringList keywords;
     for (const QString &keyword : parsed.keywords)
         keywords.append(fold(keyword));
 
-    // Each kept record with its place: the ranked position, or how well its name matches.
-    struct Candidate
-    {
-        std::shared_ptr<FileRecord> record;
-        qint64 place = 0;
-    };
-    std::vector<Candidate> kept;
+    std::vector<Sortable> kept;
+    // Folded like the names it is compared with.
     const QString phrase = keywords.join(u' ');
     QHash<QUuid, qint64> positions;
     if (rankedIDs) {
@@ -443,16 +479,16 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
             continue;
         if (parsed.maxBytes && r.byteSize() > *parsed.maxBytes)
             continue;
-        if (after && r.modifiedAtSeconds() < *after)
+        if (r.modifiedAtSeconds() < after)
             continue;
-        if (before && !(r.modifiedAtSeconds() < *before))
+        if (!(r.modifiedAtSeconds() < before))
             continue;
 
         QString name;
         if (!keywords.isEmpty()) {
             name = fold(r.displayName());
             std::optional<QString> text, source;
-            bool all = true;
+            bool matched = true;
             for (const QString &keyword : std::as_const(keywords)) {
                 if (name.contains(keyword))
                     continue;
@@ -464,10 +500,10 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
                     source = fold(r.downloadSource().value_or(QString()));
                 if (source->contains(keyword))
                     continue;
-                all = false;
+                matched = false;
                 break;
             }
-            if (!all)
+            if (!matched)
                 continue;
         }
 
@@ -476,32 +512,30 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
             place = positions.value(r.id(), std::numeric_limits<qint64>::max());
         else if (!keywords.isEmpty())
             place = name == phrase ? 0 : name.startsWith(phrase) ? 1 : 2;
-        kept.push_back({record, place});
+        kept.push_back({record, place, std::nullopt});
     }
 
-    std::sort(kept.begin(), kept.end(), [sort](const Candidate &a, const Candidate &b) {
-        if (a.place != b.place)
-            return a.place < b.place;
-        return compare(*a.record, *b.record, sort);
-    });
-
-    const auto count = std::min<qint64>(std::max<qint64>(limit, 0), qint64(kept.size()));
-    Records result;
-    result.reserve(count);
-    for (qint64 i = 0; i < count; ++i)
-        result.append(std::move(kept[i].record));
-    return result;
+    return sorted(std::move(kept), sort, limit);
 }
 
 Records FileRepository::files(const QList<QUuid> &ids, SortOption sort)
 {
-    // Fetching just these ids gives the same records as filtering every available one, and
-    // the total order makes the fetch order irrelevant.
+    // A short list is fetched by its ids, a long one picked out of every available record:
+    // the same records either way, and the total order makes the fetch order irrelevant.
     if (ids.isEmpty())
         return {};
-    Records records = context().fetch(RecordFetch(Predicate::both(Predicate::in(FileRecord::idAttribute, ids), notMissing())));
-    sortRecords(records, sort);
-    return records;
+    std::vector<Sortable> items;
+    if (ids.size() <= idListFetchLimit) {
+        for (auto &record : context().fetch(RecordFetch(Predicate::both(Predicate::in(FileRecord::idAttribute, ids), notMissing()))))
+            items.push_back({std::move(record), 0, std::nullopt});
+    } else {
+        const QSet<QUuid> wanted(ids.begin(), ids.end());
+        for (auto &record : allAvailableFiles()) {
+            if (wanted.contains(record->id()))
+                items.push_back({std::move(record), 0, std::nullopt});
+        }
+    }
+    return sorted(std::move(items), sort);
 }
 
 Records FileRepository::allAvailableFiles()

@@ -41,6 +41,9 @@ public:
     static constexpr qint64 defaultResultLimit = 10000;
     // Above this many paths, files at or under them are found by one pass over every record.
     static constexpr qsizetype pathPrefixFetchLimit = 200;
+    // Above this many ids, files(ids, sort) picks them out of every record instead of
+    // fetching them by id.
+    static constexpr qsizetype idListFetchLimit = 10000;
 
     // Per-category counts and byte sums of the records that are not missing. A category with
     // no records has no entry; counts also hold `all` and `recent`, bytes neither.
@@ -149,10 +152,6 @@ public:
 
 private:
     ModelContext &context() const;
-    // True when a belongs before b in `sort` order; ties go to the names in localized
-    // standard order, then to the ids' upper-case texts, so the order is total.
-    static bool compare(const FileRecord &a, const FileRecord &b, SortOption sort);
-    static void sortRecords(Records &records, SortOption sort);
     // Deletes the memberships of every record in `records`, then the records.
     void removeRecordsAndMemberships(const Records &records);
     // Deletes the records among `fileIDs` that no membership holds any more; returns their ids

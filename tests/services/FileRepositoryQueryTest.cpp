@@ -239,6 +239,11 @@ TEST_F(FileRepositoryQueryTest, MissingRecordsAreCountedButNeverReturned)
                                       SortOption::nameAscending)),
               std::vector<std::string>{"here"});
     EXPECT_TRUE(repository->files({}, SortOption::nameAscending).isEmpty());
+    // A long list is picked out of every record instead: the same answer.
+    QList<QUuid> many{missing->id(), here->id()};
+    while (many.size() <= FileRepository::idListFetchLimit)
+        many.append(QUuid::createUuid());
+    EXPECT_EQ(names(repository->files(many, SortOption::nameAscending)), std::vector<std::string>{"here"});
 }
 
 TEST_F(FileRepositoryQueryTest, ClearingDerivedContentRemovesEveryRecognisedTextAndSaves)
