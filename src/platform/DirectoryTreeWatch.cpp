@@ -94,8 +94,7 @@ DirectoryTreeWatch::DirectoryTreeWatch(FolderFilter skipFolder, QObject *parent)
 
 DirectoryTreeWatch::~DirectoryTreeWatch()
 {
-    if (m_notifier)
-        m_notifier->setEnabled(false);
+    delete m_notifier; // before its descriptor goes
     if (m_fd >= 0)
         ::close(m_fd); // drops every watch with it
 }
