@@ -23,6 +23,9 @@ constexpr quint32 kEventMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_
 // Folders added per turn of the event loop.
 constexpr int kSliceSize = 500;
 
+// The watch limit is the system's; saying so once per run is enough.
+bool g_limitLogged = false;
+
 // The name as text; nothing when it is not valid UTF-8 (such a path cannot be represented).
 std::optional<QString> decodeName(const char *bytes)
 {
@@ -154,8 +157,8 @@ bool DirectoryTreeWatch::addFolder(const QString &path, bool isRoot)
     const int watch = ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), mask);
     if (watch < 0) {
         if (errno == ENOSPC) {
-            if (!m_limitLogged) {
-                m_limitLogged = true;
+            if (!g_limitLogged) {
+                g_limitLogged = true;
                 qCWarning(lcLibrary).nospace()
                     << "The system's limit of folder watches is reached after " << m_pathOf.size()
                     << " folders; changes in the other folders are not followed";

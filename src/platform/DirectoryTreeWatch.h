@@ -17,7 +17,7 @@ class QSocketNotifier;
 //
 // When the kernel's queue overflows, events were lost: every watch is set up again and the
 // direct children of every root are reported. When the kernel's watch limit is reached, what
-// is watched stays watched and the rest is not; this is logged once per object.
+// is watched stays watched and the rest is not; this is logged once per run.
 class DirectoryTreeWatch : public QObject
 {
     Q_OBJECT
@@ -68,5 +68,4 @@ private:
     };
     std::deque<PendingFolder> m_pendingFolders;
     bool m_sliceScheduled = false;
-    bool m_limitLogged = false;
 };
