@@ -24,39 +24,32 @@ function(kavvo_library name folder)
   endif()
 endfunction()
 
-set(KAVVO_TEST_ENV
-  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-  "ASAN_OPTIONS=detect_odr_violation=0"
-  "UBSAN_OPTIONS=print_stacktrace=1")
-
 # kavvo_test(<folder> <libraries...>)
 # One GoogleTest binary per tested source folder: every .cpp in tests/<folder> runs headless
 # (offscreen); every .cpp in tests/<folder>/x11 forms a second binary, labelled x11, that
-# needs a real X server (the test command runs it under xvfb-run).
+# needs a real X server (the test command runs it under xvfb-run). Each binary compiles the
+# shared main and the sanitizer defaults itself, so that the Qt platform and the sanitizer
+# options hold however the binary is started (ctest, by hand, or a debugger).
 function(kavvo_test folder)
-  # gtest_discover_tests hands PROPERTIES through seven list expansions (CMake 3.25) before
-  # set_tests_properties sees them, and each takes one backslash off an escaped ";". Escaped
-  # this way, the environment arrives as one ENVIRONMENT value, not as more property names.
-  set(escaped_semicolon "\\\\\\\\\\\\\\;")
-  string(REPLACE ";" "${escaped_semicolon}" test_env "${KAVVO_TEST_ENV}")
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
-  if(sources)
-    set(target kavvo_${folder}_tests)
-    add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE kavvo_testsupport ${ARGN})
-    gtest_discover_tests(${target}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen${escaped_semicolon}${test_env}" TIMEOUT 300)
+  kavvo_test_binary(kavvo_${folder}_tests offscreen "" ${folder}/*.cpp ${ARGN})
+  kavvo_test_binary(kavvo_${folder}_x11_tests xcb x11 ${folder}/x11/*.cpp ${ARGN})
+endfunction()
+
+function(kavvo_test_binary target platform label pattern)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+  if(NOT sources)
+    return()
   endif()
-  file(GLOB x11_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/x11/*.cpp)
-  if(x11_sources)
-    set(target kavvo_${folder}_x11_tests)
-    add_executable(${target} ${x11_sources})
-    target_link_libraries(${target} PRIVATE kavvo_testsupport ${ARGN})
-    gtest_discover_tests(${target}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb${escaped_semicolon}${test_env}" LABELS x11 TIMEOUT 300)
+  add_executable(${target} ${sources}
+    ${CMAKE_SOURCE_DIR}/tests/support/main/TestMain.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/main/SanitizerOptions.cpp)
+  target_link_libraries(${target} PRIVATE kavvo_testsupport ${ARGN})
+  target_compile_definitions(${target} PRIVATE
+    KAVVO_TEST_PLATFORM="${platform}"
+    KAVVO_LSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+  set(properties TIMEOUT 300)
+  if(label)
+    list(APPEND properties LABELS ${label})
   endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

@@ -8,6 +8,9 @@
 
 int main(int argc, char **argv)
 {
+    // Headless unless told otherwise; the x11 binaries run on the X server xvfb-run gives.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", KAVVO_TEST_PLATFORM);
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests (CTest's discovery) needs no display and no application.
     if (::testing::GTEST_FLAG(list_tests))
