@@ -116,7 +116,8 @@ bool compare(const FileRecord &a, const FileRecord &b, SortOption sort)
 // rank; equal places fall to the sort order) and, for the name orders, its collation key.
 struct Sortable
 {
-    std::shared_ptr<FileRecord> record;
+    const FileRecord *record = nullptr;
+    qsizetype index = 0; // in the list the record comes from
     qint64 place = 0;
     std::optional<QCollatorSortKey> nameKey;
 };
@@ -124,7 +125,8 @@ struct Sortable
 // The first `limit` of the records ordered by place, then by compare(). For the name orders
 // each name is collated once into a key: keys that differ decide as the standard order's
 // case-insensitive first comparison would, and only names with equal keys are compared in full.
-Records sorted(std::vector<Sortable> items, SortOption sort, qint64 limit = std::numeric_limits<qint64>::max())
+Records sorted(const Records &source, std::vector<Sortable> items, SortOption sort,
+               qint64 limit = std::numeric_limits<qint64>::max())
 {
     const auto count = qsizetype(std::clamp<qint64>(limit, 0, qint64(items.size())));
     if (count == 0)
@@ -150,7 +152,7 @@ Records sorted(std::vector<Sortable> items, SortOption sort, qint64 limit = std:
     Records result;
     result.reserve(count);
     for (qsizetype i = 0; i < count; ++i)
-        result.append(std::move(items[size_t(i)].record));
+        result.append(source[items[size_t(i)].index]);
     return result;
 }
 
@@ -456,6 +458,7 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
         keywords.append(fold(keyword));
 
     std::vector<Sortable> kept;
+    kept.reserve(size_t(all.size()));
     // Folded like the names it is compared with.
     const QString phrase = keywords.join(u' ');
     QHash<QUuid, qint64> positions;
@@ -465,8 +468,8 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
             positions.insert(rankedIDs->at(i), i);
     }
 
-    for (const auto &record : all) {
-        const FileRecord &r = *record;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const FileRecord &r = *all[i];
         if (r.availability() == AvailabilityState::missing)
             continue;
         if (recentOnly && r.modifiedAtSeconds() < cutoff)
@@ -512,10 +515,10 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
             place = positions.value(r.id(), std::numeric_limits<qint64>::max());
         else if (!keywords.isEmpty())
             place = name == phrase ? 0 : name.startsWith(phrase) ? 1 : 2;
-        kept.push_back({record, place, std::nullopt});
+        kept.push_back({&r, i, place, std::nullopt});
     }
 
-    return sorted(std::move(kept), sort, limit);
+    return sorted(all, std::move(kept), sort, limit);
 }
 
 Records FileRepository::files(const QList<QUuid> &ids, SortOption sort)
@@ -524,18 +527,19 @@ Records FileRepository::files(const QList<QUuid> &ids, SortOption sort)
     // the same records either way, and the total order makes the fetch order irrelevant.
     if (ids.isEmpty())
         return {};
-    std::vector<Sortable> items;
+    Records records;
     if (ids.size() <= idListFetchLimit) {
-        for (auto &record : context().fetch(RecordFetch(Predicate::both(Predicate::in(FileRecord::idAttribute, ids), notMissing()))))
-            items.push_back({std::move(record), 0, std::nullopt});
+        records = context().fetch(RecordFetch(Predicate::both(Predicate::in(FileRecord::idAttribute, ids), notMissing())));
     } else {
         const QSet<QUuid> wanted(ids.begin(), ids.end());
-        for (auto &record : allAvailableFiles()) {
-            if (wanted.contains(record->id()))
-                items.push_back({std::move(record), 0, std::nullopt});
-        }
+        records = allAvailableFiles();
+        records.removeIf([&wanted](const auto &record) { return !wanted.contains(record->id()); });
     }
-    return sorted(std::move(items), sort);
+    std::vector<Sortable> items;
+    items.reserve(size_t(records.size()));
+    for (qsizetype i = 0; i < records.size(); ++i)
+        items.push_back({records[i].get(), i, 0, std::nullopt});
+    return sorted(records, std::move(items), sort);
 }
 
 Records FileRepository::allAvailableFiles()

@@ -1,0 +1,315 @@
+// The file repository over a library of 100,000 files: storing a scan in batches of 150,
+// reconciling after it, and the queries of the library window and the dashboard.
+#include "domain/IndexBatch.h"
+#include "services/FileRepository.h"
+#include "store/LibraryContainer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+namespace {
+
+constexpr int kFiles = 100'000;
+constexpr int kBatch = 150;
+
+const QDateTime kNow(QDate(2024, 6, 1), QTime(12, 0), QTimeZone::utc());
+
+IndexedFile scannedFile(int i)
+{
+    static const FileCategory categories[] = {FileCategory::documents, FileCategory::images, FileCategory::videos,
+                                              FileCategory::audio, FileCategory::archives, FileCategory::apps};
+    static const char *const extensions[] = {"pdf", "png", "mp4", "mp3", "zip", "AppImage"};
+    const int kind = i % 6;
+    IndexedFile f;
+    f.displayName = QStringLiteral("File %1 report.%2").arg(i).arg(QLatin1String(extensions[kind]));
+    f.relativePath = QStringLiteral("folder %1/").arg(i / 100) + f.displayName;
+    f.path = QStringLiteral("/home/user/Downloads/") + f.relativePath;
+    f.pathExtension = QLatin1String(extensions[kind]);
+    f.contentTypeIdentifier = QStringLiteral("application/octet-stream");
+    f.category = categories[kind];
+    f.byteSize = 1000 + qint64(i) * 37 % 50'000'000;
+    f.createdAt = kNow.addSecs(-qint64(i) * 600);
+    f.modifiedAt = f.createdAt;
+    f.resourceIdentifier = QStringLiteral("2049:%1").arg(i);
+    f.volumeIdentifier = QStringLiteral("8:1");
+    if (i % 10 == 0) {
+        f.downloadSource = QStringLiteral("host%1.example.com").arg(i % 40);
+        f.downloadAgent = i % 20 == 0 ? QStringLiteral("Firefox") : QStringLiteral("Chromium");
+    }
+    return f;
+}
+
+QList<IndexBatch> scanBatches(const QUuid &rootID, qint64 generation, int files = kFiles)
+{
+    QList<IndexBatch> batches;
+    for (int start = 0; start < files; start += kBatch) {
+        IndexBatch batch;
+        batch.rootID = rootID;
+        batch.generation = generation;
+        for (int i = start; i < std::min(files, start + kBatch); ++i)
+            batch.files.append(scannedFile(i));
+        batch.totalSeen = start + batch.files.size();
+        batch.isComplete = start + kBatch >= files;
+        batches.append(batch);
+    }
+    return batches;
+}
+
+// Delivers the store's change notices, as the GUI thread's event loop would between batches.
+void settle()
+{
+    QCoreApplication::processEvents();
+}
+
+// A library of 100,000 scanned files on disk, made once.
+struct Library
+{
+    QTemporaryDir dir;
+    LibraryContainer opened = LibraryContainer::open(dir.path());
+    FileRepository repository{*opened.container};
+    std::shared_ptr<FolderRoot> root =
+        std::make_shared<FolderRoot>(QByteArray("bookmark"), QStringLiteral("Downloads"), QStringLiteral("/home/user/Downloads"));
+    QList<QUuid> ids;
+
+    Library()
+    {
+        repository.insertRoot(root);
+        for (const IndexBatch &batch : scanBatches(root->id(), 1)) {
+            for (const auto &record : repository.upsert(batch))
+                ids.append(record->id());
+            settle();
+        }
+        repository.reconcile(root->id(), 1);
+    }
+};
+
+Library &library()
+{
+    static Library l;
+    return l;
+}
+
+// A whole scan of 100,000 new files into an empty store, with the mean and the slowest batch.
+void BM_UpsertNewScanInBatchesOf150(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        auto opened = LibraryContainer::open(dir.path());
+        FileRepository repository(*opened.container);
+        auto root = std::make_shared<FolderRoot>(QByteArray(), QStringLiteral("r"), QStringLiteral("/home/user/Downloads"));
+        repository.insertRoot(root);
+        const QList<IndexBatch> batches = scanBatches(root->id(), 1);
+        state.ResumeTiming();
+        qint64 total = 0, slowest = 0;
+        QElapsedTimer timer;
+        for (const IndexBatch &batch : batches) {
+            timer.start();
+            repository.upsert(batch);
+            const qint64 ns = timer.nsecsElapsed();
+            total += ns;
+            slowest = std::max(slowest, ns);
+            settle();
+        }
+        state.counters["mean_batch_ms"] = double(total) / batches.size() / 1e6;
+        state.counters["slowest_batch_ms"] = double(slowest) / 1e6;
+    }
+}
+BENCHMARK(BM_UpsertNewScanInBatchesOf150)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One batch of a rescan over a library of 100,000 files: every file is already stored.
+void BM_UpsertOneRescanBatch(benchmark::State &state)
+{
+    Library &l = library();
+    const QList<IndexBatch> batches = scanBatches(l.root->id(), 2);
+    qsizetype next = 0;
+    for (auto _ : state) {
+        l.repository.upsert(batches[next++ % batches.size()]);
+        settle();
+    }
+}
+BENCHMARK(BM_UpsertOneRescanBatch)->Unit(benchmark::kMillisecond);
+
+// One batch of new files into a library of 100,000 files.
+void BM_UpsertOneNewBatch(benchmark::State &state)
+{
+    Library &l = library();
+    int serial = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        IndexBatch batch;
+        batch.rootID = l.root->id();
+        batch.generation = 1;
+        for (int i = 0; i < kBatch; ++i) {
+            IndexedFile f = scannedFile(i);
+            f.path = QStringLiteral("/home/user/Downloads/new/%1").arg(serial++);
+            batch.files.append(f);
+        }
+        state.ResumeTiming();
+        l.repository.upsert(batch);
+        settle();
+    }
+}
+BENCHMARK(BM_UpsertOneNewBatch)->Unit(benchmark::kMillisecond);
+
+// The reconcile after a complete rescan: first when nothing is stale, then when a tenth of
+// the files went away (those deletions are undone outside the timing).
+void BM_ReconcileNothingStale(benchmark::State &state)
+{
+    Library &l = library();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(l.repository.reconcile(l.root->id(), 1));
+}
+BENCHMARK(BM_ReconcileNothingStale)->Unit(benchmark::kMillisecond);
+
+void BM_RescanAndReconcileWithATenthGone(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        auto opened = LibraryContainer::open(dir.path());
+        FileRepository repository(*opened.container);
+        auto root = std::make_shared<FolderRoot>(QByteArray(), QStringLiteral("r"), QStringLiteral("/home/user/Downloads"));
+        repository.insertRoot(root);
+        for (const IndexBatch &batch : scanBatches(root->id(), 1))
+            repository.upsert(batch);
+        QList<IndexBatch> rescan = scanBatches(root->id(), 2, kFiles * 9 / 10);
+        state.ResumeTiming();
+        for (const IndexBatch &batch : rescan) {
+            repository.upsert(batch);
+            settle();
+        }
+        const auto deleted = repository.reconcile(root->id(), 2);
+        state.counters["deleted"] = double(deleted.size());
+    }
+}
+BENCHMARK(BM_RescanAndReconcileWithATenthGone)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The first query after start-up: a fresh container over the stored library builds every
+// record from its row. Also reports the memory the context then keeps for them.
+void BM_FirstQueryAfterOpening(benchmark::State &state)
+{
+    Library &l = library();
+    const QDateTime cutoff = FileRepository::recentCutoff(kNow, Calendar());
+    for (auto _ : state) {
+        state.PauseTiming();
+        const size_t before = mallinfo2().uordblks;
+        auto opened = LibraryContainer::open(l.dir.path());
+        FileRepository repository(*opened.container);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(repository.query(FileCategory::all, {}, SortOption::modifiedDescending, cutoff));
+        state.PauseTiming();
+        state.counters["kept_MB"] = double(mallinfo2().uordblks - before) / 1e6;
+        opened = {};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstQueryAfterOpening)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_QueryAllFiles(benchmark::State &state)
+{
+    Library &l = library();
+    const auto sort = static_cast<SortOption>(state.range(0));
+    const QDateTime cutoff = FileRepository::recentCutoff(kNow, Calendar());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(l.repository.query(FileCategory::all, {}, sort, cutoff));
+    state.SetLabel(caseName(sort).toStdString());
+}
+BENCHMARK(BM_QueryAllFiles)
+    ->Arg(int(SortOption::modifiedDescending))
+    ->Arg(int(SortOption::nameAscending))
+    ->Arg(int(SortOption::sizeDescending))
+    ->Unit(benchmark::kMillisecond);
+
+void BM_QueryKeywords(benchmark::State &state)
+{
+    Library &l = library();
+    ParsedQuery parsed;
+    parsed.keywords = {QStringLiteral("report"), QStringLiteral("12")};
+    const QDateTime cutoff = FileRepository::recentCutoff(kNow, Calendar());
+    qsizetype found = 0;
+    for (auto _ : state)
+        found = l.repository.query(FileCategory::all, parsed, SortOption::modifiedDescending, cutoff).size();
+    state.counters["found"] = double(found);
+}
+BENCHMARK(BM_QueryKeywords)->Unit(benchmark::kMillisecond);
+
+void BM_QueryCategoryAndSize(benchmark::State &state)
+{
+    Library &l = library();
+    ParsedQuery parsed;
+    parsed.minBytes = 10'000'000;
+    const QDateTime cutoff = FileRepository::recentCutoff(kNow, Calendar());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(l.repository.query(FileCategory::images, parsed, SortOption::sizeDescending, cutoff));
+}
+BENCHMARK(BM_QueryCategoryAndSize)->Unit(benchmark::kMillisecond);
+
+void BM_LibraryStats(benchmark::State &state)
+{
+    Library &l = library();
+    const QDateTime cutoff = FileRepository::recentCutoff(kNow, Calendar());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(l.repository.libraryStats(cutoff));
+}
+BENCHMARK(BM_LibraryStats)->Unit(benchmark::kMillisecond);
+
+void BM_ShelfPreviewsAndRecentFiles(benchmark::State &state)
+{
+    Library &l = library();
+    const QDateTime cutoff = FileRepository::recentCutoff(kNow, Calendar());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(l.repository.shelfPreviews(4));
+        benchmark::DoNotOptimize(l.repository.recentFiles(24, cutoff));
+    }
+}
+BENCHMARK(BM_ShelfPreviewsAndRecentFiles)->Unit(benchmark::kMillisecond);
+
+void BM_DownloadsPage(benchmark::State &state)
+{
+    Library &l = library();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(l.repository.downloadSourceGroups());
+        benchmark::DoNotOptimize(l.repository.recentDownloads(8));
+        benchmark::DoNotOptimize(l.repository.downloadAgentGroups());
+    }
+}
+BENCHMARK(BM_DownloadsPage)->Unit(benchmark::kMillisecond);
+
+void BM_FilesAtPathsOrUnder(benchmark::State &state)
+{
+    Library &l = library();
+    const auto count = state.range(0);
+    QSet<QString> paths;
+    for (int i = 0; paths.size() < count; ++i)
+        paths.insert(QStringLiteral("/home/user/Downloads/folder %1").arg(i * 3 % 1000));
+    qsizetype found = 0;
+    for (auto _ : state)
+        found = l.repository.filesAtPathsOrUnder(paths).size();
+    state.counters["found"] = double(found);
+}
+BENCHMARK(BM_FilesAtPathsOrUnder)->Arg(1)->Arg(200)->Arg(201)->Unit(benchmark::kMillisecond);
+
+void BM_FilesByIdList(benchmark::State &state)
+{
+    Library &l = library();
+    const QList<QUuid> ids = l.ids.mid(0, state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(l.repository.files(ids, SortOption::sizeDescending));
+}
+BENCHMARK(BM_FilesByIdList)->Arg(150)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
