@@ -71,7 +71,7 @@ struct Walk
     }
 };
 
-// How a piece of the walk ended.
+// How one stretch of the walk ended.
 enum class StepEnd { batchFull, walkEnded, cancelled, unreadable };
 
 struct Step
@@ -259,8 +259,8 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, QThreadPool *
         if (task->cancelled) {
             batch = makeBatch(rootID, generation, {}, totalSeen, false);
         } else {
-            const QFuture<Step> piece = QtConcurrent::run(pool, [walk, task] { return walkOn(*walk, task->cancelled); });
-            Step step = co_await piece;
+            const QFuture<Step> stretch = QtConcurrent::run(pool, [walk, task] { return walkOn(*walk, task->cancelled); });
+            Step step = co_await stretch;
             totalSeen += step.files.size();
             switch (step.end) {
             case StepEnd::unreadable:
