@@ -142,6 +142,12 @@ std::unique_ptr<SqliteDatabase> SearchIndexService::openDatabase(const QString &
                            << "; full-text search is off";
         return nullptr;
     }
+    try {
+        // Keep the index's pages in memory: a search over 100,000 documents reads a few
+        // thousand of them.
+        db->execute(QStringLiteral("PRAGMA cache_size = -32768;"));
+    } catch (const SqliteError &) {
+    }
     for (const char *statement : kSchema) {
         try {
             db->execute(QString::fromUtf8(statement));
