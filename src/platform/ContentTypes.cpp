@@ -138,6 +138,18 @@ QString typeForFile(const QString &path)
     return type.isValid() ? type.name() : kGeneric;
 }
 
+QString typeForRegularFile(const QString &path)
+{
+    if (path.isEmpty())
+        return kGeneric;
+    QMimeDatabase &db = database();
+    // The string overload matches by name without touching the file.
+    QMimeType type = db.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        type = db.mimeTypeForFile(path, QMimeDatabase::MatchContent);
+    return type.isValid() ? type.name() : kGeneric;
+}
+
 QString typeForExtension(const QString &ext)
 {
     if (ext.isEmpty() || ext.contains(QLatin1Char('/')))

@@ -15,6 +15,9 @@ bool isKnown(const QString &mime);
 // The type of a file: by its name first; by its contents only when the name gives nothing
 // or only the generic type. A folder is "inode/directory".
 QString typeForFile(const QString &path);
+// The same for a path the caller knows to be a regular file (a folder walk): saves the
+// stat that telling a folder apart costs.
+QString typeForRegularFile(const QString &path);
 
 // The type that files with this extension (no dot) have; empty when none is registered.
 QString typeForExtension(const QString &ext);

@@ -212,7 +212,7 @@ Step walkOn(Walk &walk, const std::atomic<bool> &cancelled)
         if (SkipRules::pathContainsSkippedSegment(entry.path))
             continue;
         const QString extension = PathRules::pathExtension(entry.name);
-        const QString contentType = ContentTypes::typeForFile(entry.path);
+        const QString contentType = ContentTypes::typeForRegularFile(entry.path);
         const FileCategory category = walk.classify(contentType, extension);
         if (!walk.projects.isEmpty() && !SkipRules::keepsFileInsideProject(extension, category))
             continue;

@@ -59,6 +59,8 @@ TEST(ContentTypes, FileTypeComesFromTheNameThenTheContents)
     EXPECT_EQ(ContentTypes::typeForFile(dir.filePath("Archive.ZIP")), "application/zip");
     EXPECT_EQ(ContentTypes::typeForFile(dir.filePath("folder.pdf")), "inode/directory");
     EXPECT_EQ(ContentTypes::typeForFile(dir.filePath("missing")), "application/octet-stream");
+    for (const char *name : {"paper.pdf", "paper", "notes.qqqzzz", "blob.bin", "Archive.ZIP"})
+        EXPECT_EQ(ContentTypes::typeForRegularFile(dir.filePath(name)), ContentTypes::typeForFile(dir.filePath(name))) << name;
 }
 
 TEST(ContentTypes, ConformanceTable)
