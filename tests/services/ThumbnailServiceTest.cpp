@@ -2,6 +2,7 @@
 
 #include "services/ThumbnailGenerator.h"
 #include "services/ThumbnailService.h"
+#include "support/HeicWriter.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
 
@@ -271,37 +272,14 @@ protected:
             && std::abs(a.blue() - b.blue()) < tolerance;
     }
 
-    // The picture as HEVC-coded HEIC; nothing when libheif has no HEVC encoder here.
+    // The picture as HEIC; nothing when libheif cannot encode HEVC here.
     std::optional<QString> writeHeic(const QString &name, QSize size, QColor colour)
     {
-        if (!heif_have_encoder_for_format(heif_compression_HEVC))
-            return std::nullopt;
         QImage image(size, QImage::Format_RGB888);
         image.fill(colour);
-        std::unique_ptr<heif_context, void (*)(heif_context *)> context(heif_context_alloc(), heif_context_free);
-        heif_encoder *rawEncoder = nullptr;
-        if (heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder).code != heif_error_Ok)
-            return std::nullopt;
-        std::unique_ptr<heif_encoder, void (*)(heif_encoder *)> encoder(rawEncoder, heif_encoder_release);
-        heif_encoder_set_lossy_quality(encoder.get(), 90);
-        heif_image *rawImage = nullptr;
-        if (heif_image_create(size.width(), size.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &rawImage).code
-            != heif_error_Ok)
-            return std::nullopt;
-        std::unique_ptr<heif_image, void (*)(const heif_image *)> heif(rawImage, heif_image_release);
-        if (heif_image_add_plane(heif.get(), heif_channel_interleaved, size.width(), size.height(), 8).code != heif_error_Ok)
-            return std::nullopt;
-        int stride = 0;
-        uint8_t *plane = heif_image_get_plane(heif.get(), heif_channel_interleaved, &stride);
-        for (int y = 0; y < size.height(); ++y)
-            std::memcpy(plane + y * stride, image.constScanLine(y), size_t(size.width()) * 3);
-        if (heif_context_encode_image(context.get(), heif.get(), encoder.get(), nullptr, nullptr).code != heif_error_Ok
-            || heif_context_write_to_file(context.get(), native(path(name)).constData()).code != heif_error_Ok)
-            return std::nullopt;
-        return path(name);
+        return HeicWriter::write(image, path(name)) ? std::optional(path(name)) : std::nullopt;
     }
 
-    static QByteArray native(const QString &path) { return QFile::encodeName(path); }
 
     TempHome home;
 };
