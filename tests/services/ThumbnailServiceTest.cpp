@@ -280,7 +280,6 @@ protected:
         return HeicWriter::write(image, path(name)) ? std::optional(path(name)) : std::nullopt;
     }
 
-
     TempHome home;
 };
 
