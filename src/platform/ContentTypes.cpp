@@ -112,6 +112,18 @@ bool conformsToFamily(const QString &mime, std::string_view family)
                        [&](const QString &ancestor) { return inFamily(ancestor, family); });
 }
 
+// By name first; by contents only when the name gives nothing or only the generic type.
+// `file` is a QFileInfo (folders and special files recognised) or a path string (by name).
+template <typename File>
+QString typeOf(const File &file)
+{
+    QMimeDatabase &db = database();
+    QMimeType type = db.mimeTypeForFile(file, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        type = db.mimeTypeForFile(file, QMimeDatabase::MatchContent);
+    return type.isValid() ? type.name() : kGeneric;
+}
+
 } // namespace
 
 namespace ContentTypes {
@@ -128,26 +140,13 @@ bool isKnown(const QString &mime)
 
 QString typeForFile(const QString &path)
 {
-    if (path.isEmpty())
-        return kGeneric;
-    QMimeDatabase &db = database();
-    const QFileInfo info(path);
-    QMimeType type = db.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
-    if (!type.isValid() || type.isDefault())
-        type = db.mimeTypeForFile(info, QMimeDatabase::MatchContent);
-    return type.isValid() ? type.name() : kGeneric;
+    return path.isEmpty() ? kGeneric : typeOf(QFileInfo(path));
 }
 
 QString typeForRegularFile(const QString &path)
 {
-    if (path.isEmpty())
-        return kGeneric;
-    QMimeDatabase &db = database();
     // The string overload matches by name without touching the file.
-    QMimeType type = db.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    if (!type.isValid() || type.isDefault())
-        type = db.mimeTypeForFile(path, QMimeDatabase::MatchContent);
-    return type.isValid() ? type.name() : kGeneric;
+    return path.isEmpty() ? kGeneric : typeOf(path);
 }
 
 QString typeForExtension(const QString &ext)
