@@ -1,10 +1,10 @@
 #include "services/OCRService.h"
 
 #include "platform/Logging.h"
+#include "platform/PathRules.h"
 #include "services/HeifImage.h"
 
 #include <QCoro/QCoroFuture>
-#include <QFileInfo>
 #include <QFuture>
 #include <QImageReader>
 #include <QLocale>
@@ -143,7 +143,7 @@ bool OCRService::startEngine()
 
 OCRService::Outcome OCRService::recognizeNow(const QString &path)
 {
-    if (!isAcceptedExtension(QFileInfo(path).suffix().toLower()))
+    if (!isAcceptedExtension(PathRules::pathExtension(path).toLower()))
         return Outcome::unsupported();
 
     const std::optional<QImage> image = loadImage(path);

@@ -163,11 +163,15 @@ TEST_F(OCRServiceTest, OtherExtensionsAreUnsupportedWithoutOpeningTheFile)
     QFile::copy(page, filePath(QStringLiteral("page.webp")));
     QFile::copy(page, filePath(QStringLiteral("page.png.pdf")));
     QFile::copy(page, filePath(QStringLiteral("page")));
+    QFile::copy(page, filePath(QStringLiteral(".png")));
+    QFile::copy(page, filePath(QStringLiteral("page.png.")));
     const QString paths[] = {
         notes,
         filePath(QStringLiteral("page.webp")),
         filePath(QStringLiteral("page.png.pdf")),
         filePath(QStringLiteral("page")),
+        filePath(QStringLiteral(".png")),      // a hidden file's only dot starts its name
+        filePath(QStringLiteral("page.png.")), // a trailing dot leaves no extension
         filePath(QStringLiteral("missing.txt")), // opening it would fail
     };
     for (const QString &path : paths)
