@@ -190,6 +190,26 @@ TEST_F(FileRepositoryQueryTest, EachSortOptionWithItsTieBreaks)
     }
 }
 
+// The name orders ignore letter case in every locale, the C locale (whose collator knows no
+// case folding in its sort keys) included, and agree with the store's name order.
+TEST_F(FileRepositoryQueryTest, NameOrdersIgnoreCaseInEveryLocale)
+{
+    QList<QUuid> ids;
+    for (const char *name : {"cherry", "Big", "apple"})
+        ids.append(addRecord(file(name, 1))->id());
+    const std::vector<std::string> ascending{"apple", "Big", "cherry"};
+    const std::vector<std::string> descending{"cherry", "Big", "apple"};
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        PinnedLocale pinned(locale);
+        EXPECT_EQ(names(query(FileCategory::all, {}, SortOption::nameAscending)), ascending);
+        EXPECT_EQ(names(query(FileCategory::all, {}, SortOption::nameDescending)), descending);
+        EXPECT_EQ(names(repository->files(ids, SortOption::nameAscending)), ascending);
+        EXPECT_EQ(names(repository->files(ids, SortOption::nameDescending)), descending);
+        EXPECT_EQ(names(repository->shelfPreviews(3)[FileCategory::documents]), ascending);
+    }
+}
+
 TEST_F(FileRepositoryQueryTest, RankedIdsComeFirstThenTheSortOrder)
 {
     const auto x = addRecord(file("x", 1));
