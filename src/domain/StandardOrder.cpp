@@ -7,6 +7,13 @@
 
 namespace {
 
+// Qt's collator under the C locale (LANG=C.UTF-8, say) compares plain code units and ignores
+// numeric mode and case; collate such users in the neutral English order instead.
+QLocale collationLocale(const QLocale &locale)
+{
+    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+}
+
 struct Collators
 {
     QLocale locale;
@@ -15,8 +22,8 @@ struct Collators
 
     explicit Collators(const QLocale &l)
         : locale(l)
-        , caseInsensitive(l)
-        , caseSensitive(l)
+        , caseInsensitive(collationLocale(l))
+        , caseSensitive(collationLocale(l))
     {
         caseInsensitive.setNumericMode(true);
         caseInsensitive.setCaseSensitivity(Qt::CaseInsensitive);

@@ -70,3 +70,11 @@ TEST(StandardOrder, FollowsTheDefaultLocaleAndWorksOnEveryThread)
     worker.join();
     EXPECT_LT(onThread, 0);
 }
+
+TEST(StandardOrder, TheCLocaleStillIgnoresCaseAndReadsNumbers)
+{
+    PinnedLocale c(QLocale::c());
+    EXPECT_LT(StandardOrder::compare("Folder 2", "Folder 10"), 0);
+    EXPECT_LT(StandardOrder::compare("apple", "Big"), 0);
+    EXPECT_LT(StandardOrder::compare("a", "A"), 0);
+}
