@@ -27,9 +27,11 @@ constexpr int kSliceSize = 500;
 bool g_limitLogged = false;
 
 // The name as text; nothing when it is not valid UTF-8 (such a path cannot be represented).
+// A leading byte order mark is part of the name and is kept.
 std::optional<QString> decodeName(const char *bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(QByteArrayView(bytes, qsizetype(std::strlen(bytes))));
     if (utf8.hasError())
         return std::nullopt;

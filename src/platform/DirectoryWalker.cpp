@@ -23,12 +23,14 @@ bool isAscii(const std::string &bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The name as text; nothing when it is not valid UTF-8.
+// The name as text; nothing when it is not valid UTF-8. A leading byte order mark is part of
+// the name and is kept (the decoder would drop it, and the path would name another file).
 std::optional<QString> decodeName(const std::string &bytes)
 {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     if (utf8.hasError())
         return std::nullopt;

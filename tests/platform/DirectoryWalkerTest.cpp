@@ -55,6 +55,24 @@ TEST(DirectoryWalker, WalksDepthFirstInByteOrderWithoutFollowingLinksOrShowingHi
     EXPECT_EQ(walk(root + QStringLiteral("/")).size(), 10);
 }
 
+TEST(DirectoryWalker, GivesEachNameExactlyAsItIsOnDisk)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    // A leading byte order mark is an ordinary character of a name; without it the path
+    // would name another file, here one that is also there.
+    const QString bom = QStringLiteral("\uFEFF");
+    touch(root + QStringLiteral("/") + bom + QStringLiteral("notes.txt"));
+    touch(root + QStringLiteral("/notes.txt"));
+    touch(root + QStringLiteral("/") + bom + QStringLiteral("folder/") + bom + QStringLiteral("inner.txt"));
+    touch(root + QStringLiteral("/mid") + bom + QStringLiteral("dle.txt"));
+
+    EXPECT_EQ(walk(root), (QStringList{QStringLiteral("mid") + bom + QStringLiteral("dle.txt:file"),
+                                       QStringLiteral("notes.txt:file"), bom + QStringLiteral("folder:dir"),
+                                       bom + QStringLiteral("folder/") + bom + QStringLiteral("inner.txt:file"),
+                                       bom + QStringLiteral("notes.txt:file")}));
+}
+
 TEST(DirectoryWalker, ReportsSizeTimesAndIdentity)
 {
     QTemporaryDir dir;

@@ -145,6 +145,26 @@ TEST(FolderWatcher, WatchesFoldersThatAppearAndForgetsThoseThatLeave)
     ASSERT_TRUE(d.waitFor({root + QStringLiteral("/a"), root + QStringLiteral("/a/b/c/deep.txt")}));
 }
 
+TEST(FolderWatcher, ReportsNamesExactlyAsTheyAreOnDisk)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    FolderWatcher watcher;
+    Deliveries d;
+    watcher.watch({root}, d.handler());
+
+    // A leading byte order mark belongs to the name: the new folder is reported and watched
+    // under its own path, and so is a file made in it.
+    const QString bom = QStringLiteral("\uFEFF");
+    const QString folder = root + QStringLiteral("/") + bom + QStringLiteral("folder");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(d.waitFor({folder}));
+    QTest::qWait(50);
+    writeFile(folder + QStringLiteral("/") + bom + QStringLiteral("note.txt"));
+    EXPECT_TRUE(d.waitFor({folder + QStringLiteral("/") + bom + QStringLiteral("note.txt")}));
+    EXPECT_FALSE(d.saw(root + QStringLiteral("/folder")));
+}
+
 TEST(FolderWatcher, LeavesHiddenAndSkippedFoldersUnwatched)
 {
     QTemporaryDir dir;
