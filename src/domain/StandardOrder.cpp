@@ -74,4 +74,9 @@ bool lessThan(const QString &a, const QString &b)
     return compare(QStringView(a), QStringView(b)) < 0;
 }
 
+QCollatorSortKey sortKey(const QString &text)
+{
+    return collators().caseInsensitive.sortKey(text);
+}
+
 } // namespace StandardOrder

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollatorSortKey>
 #include <QString>
 #include <QStringView>
 
@@ -16,5 +17,9 @@ int compare(const QString &a, const QString &b);
 int compare(QStringView a, QStringView b);
 
 bool lessThan(const QString &a, const QString &b);
+
+// A key for sorting many texts: keys that differ order their texts as compare() does; texts
+// whose keys are equal still need compare() to break the tie.
+QCollatorSortKey sortKey(const QString &text);
 
 } // namespace StandardOrder

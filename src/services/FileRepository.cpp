@@ -9,9 +9,8 @@
 #include "store/ModelContainer.h"
 #include "store/ModelContext.h"
 
-#include <QCollator>
+#include <QCollatorSortKey>
 #include <QHash>
-#include <QLocale>
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -123,24 +122,18 @@ struct Sortable
 };
 
 // The first `limit` of the records ordered by place, then by compare(). For the name orders
-// each name is collated once into a key: keys that differ decide as the standard order's
-// case-insensitive first comparison would, and only names with equal keys are compared in full.
-// The C locale's collator has no such keys (its key is the text's bytes, case and all), so
-// there every name comparison goes to compare().
+// each name is collated once into a key: keys that differ decide as the standard order would,
+// and only names with equal keys are compared in full.
 Records sorted(const Records &source, std::vector<Sortable> items, SortOption sort,
                qint64 limit = std::numeric_limits<qint64>::max())
 {
     const auto count = qsizetype(std::clamp<qint64>(limit, 0, qint64(items.size())));
     if (count == 0)
         return {};
-    const bool byKeys = (sort == SortOption::nameAscending || sort == SortOption::nameDescending)
-                        && QLocale().language() != QLocale::C;
+    const bool byKeys = sort == SortOption::nameAscending || sort == SortOption::nameDescending;
     if (byKeys) {
-        QCollator collator{QLocale()};
-        collator.setNumericMode(true);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
         for (Sortable &item : items)
-            item.nameKey = collator.sortKey(item.record->displayName());
+            item.nameKey = StandardOrder::sortKey(item.record->displayName());
     }
     const auto before = [sort, byKeys](const Sortable &a, const Sortable &b) {
         if (a.place != b.place)
