@@ -1,7 +1,7 @@
 // The library store with 100,000 file records: inserted and saved in batches of 150, then
 // fetched back by path prefix and by id list.
 #include "domain/FileRecord.h"
-#include "store/LibraryContainer.h"
+#include "library/catalog/LibraryContainer.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

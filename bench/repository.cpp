@@ -1,8 +1,8 @@
 // The file repository over a library of 100,000 files: storing a scan in batches of 150,
 // reconciling after it, and the queries of the library window and the dashboard.
 #include "domain/IndexBatch.h"
-#include "services/FileRepository.h"
-#include "store/LibraryContainer.h"
+#include "library/catalog/FileRepository.h"
+#include "library/catalog/LibraryContainer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

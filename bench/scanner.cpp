@@ -1,7 +1,7 @@
 // A full library scan of 100,000 files in 5,000 folders, to its last batch, beside the bare walk
 // `find TREE -printf '%s %T@ %p\n'` over the same tree in the same run. The goal is a scan
 // within three times the bare walk. The tree is made once in the temporary folder.
-#include "services/FileIndexer.h"
+#include "library/scan/FileIndexer.h"
 
 #include <QCoreApplication>
 #include <QDir>

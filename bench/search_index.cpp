@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "services/SearchIndexService.h"
+#include "library/search/SearchIndexService.h"
 #include "store/SqliteDatabase.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // the generator alone on one thread. Reports images per second.
 #include <benchmark/benchmark.h>
 
-#include "services/ThumbnailGenerator.h"
-#include "services/ThumbnailService.h"
+#include "preview/ThumbnailGenerator.h"
+#include "preview/ThumbnailService.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroTask>

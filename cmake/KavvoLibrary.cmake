@@ -14,12 +14,12 @@ function(kavvo_library name folder)
   endforeach()
   if(has_cpp)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS)
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()
@@ -31,8 +31,9 @@ endfunction()
 # shared main and the sanitizer defaults itself, so that the Qt platform and the sanitizer
 # options hold however the binary is started (ctest, by hand, or a debugger).
 function(kavvo_test folder)
-  kavvo_test_binary(kavvo_${folder}_tests offscreen "" ${folder}/*.cpp ${ARGN})
-  kavvo_test_binary(kavvo_${folder}_x11_tests xcb x11 ${folder}/x11/*.cpp ${ARGN})
+  string(REPLACE "/" "_" name ${folder})
+  kavvo_test_binary(kavvo_${name}_tests offscreen "" ${folder}/*.cpp ${ARGN})
+  kavvo_test_binary(kavvo_${name}_x11_tests xcb x11 ${folder}/x11/*.cpp ${ARGN})
 endfunction()
 
 function(kavvo_test_binary target platform label pattern)
@@ -41,12 +42,12 @@ function(kavvo_test_binary target platform label pattern)
     return()
   endif()
   add_executable(${target} ${sources}
-    ${CMAKE_SOURCE_DIR}/tests/support/main/TestMain.cpp
-    ${CMAKE_SOURCE_DIR}/tests/support/main/SanitizerOptions.cpp)
+    ${PROJECT_SOURCE_DIR}/tests/support/main/TestMain.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/main/SanitizerOptions.cpp)
   target_link_libraries(${target} PRIVATE kavvo_testsupport ${ARGN})
   target_compile_definitions(${target} PRIVATE
     KAVVO_TEST_PLATFORM="${platform}"
-    KAVVO_LSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+    KAVVO_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   set(properties TIMEOUT 300)
   if(label)
     list(APPEND properties LABELS ${label})

@@ -2,7 +2,7 @@
 
 #include "domain/CaseTable.h"
 
-#include "platform/ContentTypes.h"
+#include "platform/core/ContentTypes.h"
 
 
 namespace {

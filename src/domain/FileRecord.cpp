@@ -1,7 +1,7 @@
 #include "domain/FileRecord.h"
 
 #include "domain/StoredValues.h"
-#include "platform/ContentTypes.h"
+#include "platform/core/ContentTypes.h"
 
 using namespace StoredValues;
 

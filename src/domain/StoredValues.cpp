@@ -1,7 +1,7 @@
 #include "domain/StoredValues.h"
 
 #include "domain/UuidText.h"
-#include "platform/FileTimes.h"
+#include "platform/core/FileTimes.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "store/WalCheckpointer.h"
 
-#include "platform/Logging.h"
+#include "platform/core/Logging.h"
 #include "store/SqliteDatabase.h"
 
 #include <sqlite3.h>

@@ -1,7 +1,7 @@
 #include "domain/FileRecord.h"
 #include "domain/FolderRoot.h"
 #include "domain/RootMembership.h"
-#include "store/LibraryContainer.h"
+#include "library/catalog/LibraryContainer.h"
 #include "store/SqliteDatabase.h"
 #include "store/SqliteError.h"
 #include "support/TempHome.h"

@@ -1,7 +1,7 @@
 // How the store writes: only changed columns, objects kept once loaded, and the write-ahead
 // log copied back by the checkpointer's own thread.
 #include "domain/FileRecord.h"
-#include "store/LibraryContainer.h"
+#include "library/catalog/LibraryContainer.h"
 #include "store/SqliteDatabase.h"
 #include "store/SqliteError.h"
 #include "store/WalCheckpointer.h"

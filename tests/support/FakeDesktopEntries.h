@@ -3,7 +3,7 @@
 #include <QMap>
 #include <QStringList>
 
-#include "platform/DesktopEntries.h"
+#include "platform/desktop/DesktopEntries.h"
 
 // Desktop entries from a fixed map of id to path; records every id it is asked.
 class FakeDesktopEntries : public DesktopEntries

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "platform/DesktopServices.h"
+#include "platform/desktop/DesktopServices.h"
 
 // Desktop services that record every request ("opened /a", "revealed [/a, /b]") instead of
 // starting anything. open() answers with openSucceeds.

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/FolderChooser.h"
+#include "platform/desktop/FolderChooser.h"
 
 // A folder chooser that answers at once with a fixed choice and records every request.
 class FakeFolderChooser : public FolderChooser

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "services/PreviewPanel.h"
+#include "preview/PreviewPanel.h"
 
 // A preview window that records what it is asked ("reloaded [a.txt, b.txt] at 1",
 // "presented", "closed"); presenting makes it visible and closing hides it.

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "platform/SoundSink.h"
+#include "platform/desktop/SoundSink.h"
 
 // A sound output that records what it is asked to play ("played trash-empty").
 class FakeSoundSink : public SoundSink

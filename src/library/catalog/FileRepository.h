@@ -1,0 +1,162 @@
+#pragma once
+
+#include "domain/Calendar.h"
+#include "domain/FileCategory.h"
+#include "domain/FileRecord.h"
+#include "domain/FolderRoot.h"
+#include "domain/IndexBatch.h"
+#include "domain/SortOption.h"
+#include "library/search/ParsedQuery.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <memory>
+#include <optional>
+
+class ModelContainer;
+class ModelContext;
+
+// The library's one door to its store of folder roots, file records and memberships.
+//
+// Every operation is synchronous, runs on the GUI thread over the container's main context,
+// and lets the store's SqliteError through unchanged. Nothing is rolled back: what an operation
+// changed before a failure stays pending and goes out with the next successful save. The
+// repository keeps no state besides the container; every call reads the store afresh.
+//
+// A record belongs to a root when a membership names both. Each membership also keeps the
+// generation of its root's scan that last saw the file, so a root's reconcile judges staleness
+// by its own scans alone, however roots overlap or however far apart their counters are.
+class FileRepository
+{
+public:
+    using Records = QList<std::shared_ptr<FileRecord>>;
+
+    // The most ids put into one id list of a fetch.
+    static constexpr qsizetype inClauseChunk = 500;
+    // The usual length limit of the result list.
+    static constexpr qint64 defaultResultLimit = 10000;
+    // Above this many paths, files at or under them are found by one pass over every record.
+    static constexpr qsizetype pathPrefixFetchLimit = 200;
+    // Above this many ids, files(ids, sort) picks them out of every record instead of
+    // fetching them by id.
+    static constexpr qsizetype idListFetchLimit = 10000;
+
+    // Per-category counts and byte sums of the records that are not missing. A category with
+    // no records has no entry; counts also hold `all` and `recent`, bytes neither.
+    struct LibraryStats
+    {
+        QMap<FileCategory, qint64> counts;
+        QMap<FileCategory, qint64> bytes;
+        qint64 totalBytes = 0;
+
+        bool operator==(const LibraryStats &) const = default;
+    };
+
+    // The downloaded records that share one source host.
+    struct DownloadSourceGroup
+    {
+        QString host;
+        qint64 count = 0;
+        qint64 byteSize = 0;
+        QList<QUuid> fileIDs;
+
+        QString id() const { return host; }
+        bool operator==(const DownloadSourceGroup &) const = default;
+    };
+
+    // The downloaded records that share one downloading application (its raw name).
+    struct DownloadAgentGroup
+    {
+        QString agent;
+        QList<QUuid> fileIDs;
+
+        QString id() const { return agent; }
+        qint64 count() const { return fileIDs.size(); }
+        bool operator==(const DownloadAgentGroup &) const = default;
+    };
+
+    explicit FileRepository(ModelContainer &container);
+
+    ModelContainer &container() const { return *m_container; }
+
+    // Roots and records.
+
+    // Every root, by display name in localized standard order.
+    QList<std::shared_ptr<FolderRoot>> allRoots();
+    std::shared_ptr<FolderRoot> root(const QUuid &id);
+    void insertRoot(const std::shared_ptr<FolderRoot> &root);
+    void save();
+    // Deletes the root, its memberships and the records no other root holds; saves. Returns
+    // the ids of the deleted records.
+    QList<QUuid> removeRoot(const std::shared_ptr<FolderRoot> &root);
+    std::shared_ptr<FileRecord> file(const QUuid &id);
+    // Deletes the record and its memberships; saves.
+    void deleteFile(const std::shared_ptr<FileRecord> &record);
+    // The same for each record, with one save at the end (also for an empty list).
+    void deleteFiles(const Records &records);
+    // The records whose path is one of `paths` or lies below one of them (path + "/"), each
+    // once. Paths are compared exactly, as text.
+    Records filesAtPathsOrUnder(const QSet<QString> &paths);
+
+    // Scan results.
+
+    // Creates or updates one record per scanned file (found by path; id and recognised text
+    // survive) and its membership in the batch's root, stamped with the batch's generation;
+    // saves. Returns the records in the batch's order.
+    Records upsert(const IndexBatch &batch);
+    // After a complete scan of `rootID` at `generation`: deletes the root's memberships that
+    // the scan did not see and the records left in no root; saves when anything was stale.
+    // Returns the ids of the deleted records.
+    QList<QUuid> reconcile(const QUuid &rootID, qint64 generation);
+    // Marks every record of the root unavailable; saves when the root has any membership.
+    void markUnavailable(const QUuid &rootID);
+
+    // Queries.
+
+    // The records to show for sidebar category `category` and the search criteria `parsed`,
+    // ordered by `rankedIDs` first when given (even empty), else by how well the name matches
+    // the keywords, then by `sort`; at most `limit` of them. `recentCutoff` bounds the recent
+    // category (see recentCutoff()).
+    Records query(FileCategory category, const ParsedQuery &parsed, SortOption sort, const QDateTime &recentCutoff,
+                  qint64 limit = defaultResultLimit, const std::optional<QList<QUuid>> &rankedIDs = std::nullopt);
+    // The records among allAvailableFiles() whose id is in `ids`, ordered by `sort`.
+    Records files(const QList<QUuid> &ids, SortOption sort);
+    // Every record that is not missing, in the store's order.
+    Records allAvailableFiles();
+    // The number of records of every availability, counted by the store.
+    qint64 fileCount();
+    // Removes the recognised text of every record and saves.
+    void clearDerivedContent();
+
+    // The start of the recent window: 7 calendar days before `now`, or the distant past when
+    // the calendar cannot compute it.
+    static QDateTime recentCutoff(const QDateTime &now, const Calendar &calendar);
+
+    // Statistics and the dashboard's lists; missing records are left out of all of them.
+
+    LibraryStats libraryStats(const QDateTime &recentCutoff);
+    // Up to `limit` newest records of each of FileCategories::shelfCategories().
+    QMap<FileCategory, Records> shelfPreviews(qint64 limit);
+    // Up to `limit` records modified at or after `recentCutoff`, newest first.
+    Records recentFiles(qint64 limit, const QDateTime &recentCutoff);
+    // Up to `limit` records with a download source, newest creation first.
+    Records recentDownloads(qint64 limit);
+    // Downloaded records by source host, most files first.
+    QList<DownloadSourceGroup> downloadSourceGroups();
+    // Downloaded records by downloading application, most files first, then by name.
+    QList<DownloadAgentGroup> downloadAgentGroups();
+
+private:
+    ModelContext &context() const;
+    // Deletes the memberships of every record in `records`, then the records.
+    void removeRecordsAndMemberships(const Records &records);
+    // Deletes the records among `fileIDs` that no membership holds any more; returns their ids
+    // in the order of `fileIDs`.
+    QList<QUuid> deleteOrphans(const QList<QUuid> &fileIDs);
+
+    ModelContainer *m_container;
+};

@@ -1,0 +1,340 @@
+#include "library/scan/FileIndexer.h"
+
+#include "domain/AvailabilityState.h"
+#include "domain/FileCategory.h"
+#include "platform/core/ContentTypes.h"
+#include "platform/fs/DirectoryWalker.h"
+#include "platform/fs/ExtendedAttributeNames.h"
+#include "platform/fs/ExtendedAttributes.h"
+#include "platform/core/FileTimes.h"
+#include "platform/core/PathRules.h"
+#include "platform/fs/RecentlyUsed.h"
+#include "library/scan/DownloadAgents.h"
+#include "library/scan/SkipRules.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+#include <chrono>
+
+struct FileIndexer::ScanTask
+{
+    std::atomic<bool> cancelled{false};
+};
+
+namespace {
+
+// Where a file was downloaded from, as browsers and download tools record it.
+constexpr const char *kWhereFromAttributes[] = {"user.xdg.origin.url", "user.xdg.referrer.url"};
+
+// What the desktop knows about a file beyond its own metadata.
+struct SpotlightInfo
+{
+    std::optional<QString> downloadSource;
+    std::optional<bool> isScreenCapture; // no desktop here records it
+    std::optional<QDateTime> lastUsedAt;
+};
+
+// One walk, moved forward by one worker job at a time.
+struct Walk
+{
+    explicit Walk(const QString &root)
+        : rootPath(root), walker(root)
+    {
+        while (rootPath.size() > 1 && rootPath.endsWith(QLatin1Char('/')))
+            rootPath.chop(1);
+    }
+
+    QString rootPath;
+    DirectoryWalker walker;
+    bool started = false;
+    // The project folders that enclose the current entry, outermost first.
+    QStringList projects;
+    QHash<QString, QDateTime> lastUsed;
+    // Classification is a pure function of the type and the extension, and costly; a walk
+    // meets few distinct pairs.
+    QHash<std::pair<QString, QString>, FileCategory> categories;
+
+    FileCategory classify(const QString &contentType, const QString &extension)
+    {
+        const std::pair<QString, QString> key(contentType, extension);
+        const auto known = categories.constFind(key);
+        if (known != categories.cend())
+            return *known;
+        const FileCategory category = FileCategories::classify(contentType, extension);
+        categories.insert(key, category);
+        return category;
+    }
+};
+
+// How one stretch of the walk ended.
+enum class StepEnd { batchFull, walkEnded, cancelled, unreadable };
+
+struct Step
+{
+    QList<IndexedFile> files;
+    StepEnd end = StepEnd::walkEnded;
+};
+
+bool isInside(const QString &path, const QString &folder)
+{
+    return path.size() > folder.size() && path.startsWith(folder) && path.at(folder.size()) == QLatin1Char('/');
+}
+
+QString relativePath(const QString &path, const QString &rootPath)
+{
+    QStringView rest = path.startsWith(rootPath) ? QStringView(path).sliced(rootPath.size()) : QStringView(path);
+    while (rest.startsWith(u'/'))
+        rest = rest.sliced(1);
+    while (rest.endsWith(u'/'))
+        rest.chop(1);
+    return rest.toString();
+}
+
+// The attributes of the entry, when they could be listed. Most files carry none, and one
+// listing costs less than asking for each attribute in turn.
+using AttributeNames = std::optional<QByteArrayList>;
+
+bool mayHave(const AttributeNames &names, const char *attribute)
+{
+    return !names || names->contains(QByteArray(attribute));
+}
+
+QStringList whereFroms(const QString &path, const AttributeNames &names)
+{
+    QStringList texts;
+    for (const char *attribute : kWhereFromAttributes) {
+        if (!mayHave(names, attribute))
+            continue;
+        const std::optional<QByteArray> value = ExtendedAttributes::read(path, attribute);
+        if (!value)
+            continue;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(*value);
+        if (!utf8.hasError())
+            texts.append(text);
+    }
+    return texts;
+}
+
+SpotlightInfo spotlightInfo(const QString &path, const AttributeNames &names, const QHash<QString, QDateTime> &lastUsed)
+{
+    SpotlightInfo info;
+    info.downloadSource = FileIndexer::primaryHost(whereFroms(path, names));
+    const auto used = lastUsed.constFind(path);
+    if (used != lastUsed.cend())
+        info.lastUsedAt = *used;
+    return info;
+}
+
+IndexedFile indexedFile(const Walk &walk, const DirectoryWalker::Entry &entry, const QString &extension,
+                        const QString &contentType, FileCategory category)
+{
+    const AttributeNames attributes = ExtendedAttributeNames::list(entry.path);
+    const SpotlightInfo spotlight = spotlightInfo(entry.path, attributes, walk.lastUsed);
+    IndexedFile file;
+    file.path = entry.path;
+    file.relativePath = relativePath(entry.path, walk.rootPath);
+    file.displayName = entry.name;
+    file.pathExtension = extension;
+    file.contentTypeIdentifier = contentType.isEmpty() ? ContentTypes::genericType() : contentType;
+    file.category = category;
+    file.byteSize = entry.byteSize;
+    file.modifiedAt = entry.modifiedAt.isValid() ? entry.modifiedAt : FileTimes::distantPast();
+    file.createdAt = entry.createdAt && entry.createdAt->isValid() ? *entry.createdAt : file.modifiedAt;
+    file.resourceIdentifier = entry.resourceIdentifier;
+    file.volumeIdentifier = entry.volumeIdentifier;
+    file.downloadSource = spotlight.downloadSource;
+    if (mayHave(attributes, DownloadAgent::quarantineAttribute))
+        file.downloadAgent = DownloadAgent::read(entry.path);
+    file.isScreenshot = FileCategories::resolveScreenshot(spotlight.isScreenCapture, file.displayName, category);
+    file.lastUsedAt = spotlight.lastUsedAt;
+    file.availability = AvailabilityStates::resolve(std::nullopt, std::nullopt);
+    return file;
+}
+
+// Walks on until a batch is full, the walk ends or the scan is cancelled (tested before each
+// entry). Runs on the indexer's worker thread.
+Step walkOn(Walk &walk, const std::atomic<bool> &cancelled)
+{
+    Step step;
+    step.files.reserve(FileIndexer::kBatchSize);
+    if (!walk.started) {
+        walk.started = true;
+        if (!walk.walker.open()) {
+            step.end = StepEnd::unreadable;
+            return step;
+        }
+        walk.lastUsed = RecentlyUsed::lastUsedDates(); // once per scan
+        // A root that is a repository is one project throughout.
+        if (QFileInfo::exists(walk.rootPath + QStringLiteral("/.git")))
+            walk.projects.append(walk.rootPath);
+    }
+
+    DirectoryWalker &walker = walk.walker;
+    DirectoryWalker::Entry entry;
+    for (;;) {
+        if (cancelled.load(std::memory_order_relaxed)) {
+            step.end = StepEnd::cancelled;
+            return step;
+        }
+        if (!walker.next(entry)) {
+            step.end = StepEnd::walkEnded;
+            return step;
+        }
+        while (!walk.projects.isEmpty() && !isInside(entry.path, walk.projects.constLast()))
+            walk.projects.removeLast();
+
+        switch (entry.kind) {
+        case DirectoryWalker::Kind::symbolicLink:
+        case DirectoryWalker::Kind::other:
+            continue;
+        case DirectoryWalker::Kind::directory:
+            // A folder is never indexed itself.
+            if (SkipRules::shouldSkipDirectory(entry.name)) {
+                walker.skipDescendants();
+            } else if (SkipRules::isSavedWebPageAssetFolder(
+                           entry.name, [&](const QString &sibling) { return walker.hasSibling(sibling); })) {
+                walker.skipDescendants();
+            } else if (SkipRules::isProjectRoot([&](const QString &marker) { return walker.hasChild(marker); })) {
+                walk.projects.append(entry.path);
+            }
+            continue;
+        case DirectoryWalker::Kind::regularFile:
+            break;
+        }
+
+        // The path test needs no file access, so it goes before the content type.
+        if (SkipRules::pathContainsSkippedSegment(entry.path))
+            continue;
+        const QString extension = PathRules::pathExtension(entry.name);
+        const QString contentType = ContentTypes::typeForRegularFile(entry.path);
+        const FileCategory category = walk.classify(contentType, extension);
+        if (!walk.projects.isEmpty() && !SkipRules::keepsFileInsideProject(extension, category))
+            continue;
+
+        step.files.append(indexedFile(walk, entry, extension, contentType, category));
+        if (step.files.size() == FileIndexer::kBatchSize) {
+            step.end = StepEnd::batchFull;
+            return step;
+        }
+    }
+}
+
+IndexBatch makeBatch(const QUuid &rootID, qint64 generation, QList<IndexedFile> files, qint64 totalSeen,
+                     bool isComplete, std::optional<QString> errorMessage = std::nullopt)
+{
+    IndexBatch batch;
+    batch.rootID = rootID;
+    batch.generation = generation;
+    batch.files = std::move(files);
+    batch.totalSeen = totalSeen;
+    batch.isComplete = isComplete;
+    batch.errorMessage = std::move(errorMessage);
+    return batch;
+}
+
+} // namespace
+
+// Touches the pool only while the scan is not cancelled: the indexer cancels every scan before
+// its pool goes away.
+QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, QThreadPool *pool, QUuid rootID, QUrl rootURL,
+                                   qint64 generation, BatchHandler onBatch)
+{
+    // Awaited values are named: temporaries inside a co_await expression are not safe with
+    // every compiler this builds with.
+    // Let scan() return before the first batch can arrive.
+    QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await turn;
+
+    auto walk = std::make_shared<Walk>(rootURL.isLocalFile() ? rootURL.toLocalFile() : QString());
+    qint64 totalSeen = 0;
+    for (;;) {
+        IndexBatch batch;
+        bool last = true;
+        if (task->cancelled) {
+            batch = makeBatch(rootID, generation, {}, totalSeen, false);
+        } else {
+            const QFuture<Step> stretch = QtConcurrent::run(pool, [walk, task] { return walkOn(*walk, task->cancelled); });
+            Step step = co_await stretch;
+            totalSeen += step.files.size();
+            switch (step.end) {
+            case StepEnd::unreadable:
+                batch = makeBatch(rootID, generation, {}, 0, true, FileIndexer::unreadableFolderMessage());
+                break;
+            case StepEnd::cancelled:
+                batch = makeBatch(rootID, generation, std::move(step.files), totalSeen, false);
+                break;
+            case StepEnd::batchFull:
+                batch = makeBatch(rootID, generation, std::move(step.files), totalSeen, false);
+                last = false;
+                break;
+            case StepEnd::walkEnded:
+                // A cancellation after the last entry still makes the scan incomplete.
+                batch = makeBatch(rootID, generation, std::move(step.files), totalSeen, !task->cancelled);
+                break;
+            }
+        }
+        QCoro::Task<> handled = onBatch(std::move(batch));
+        co_await handled;
+        if (last)
+            co_return;
+    }
+}
+
+QString FileIndexer::unreadableFolderMessage()
+{
+    return QStringLiteral("Could not read this folder.");
+}
+
+FileIndexer::FileIndexer()
+{
+    m_pool.setMaxThreadCount(1);
+}
+
+FileIndexer::~FileIndexer()
+{
+    cancelAll();
+}
+
+void FileIndexer::scan(const QUuid &rootID, const QUrl &rootURL, qint64 generation, BatchHandler onBatch)
+{
+    cancel(rootID);
+    if (!onBatch)
+        onBatch = [](IndexBatch) -> QCoro::Task<> { co_return; };
+    auto task = std::make_shared<ScanTask>();
+    m_tasks.insert(rootID, task);
+    // Runs on by itself; the task object is not kept.
+    runScan(task, &m_pool, rootID, rootURL, generation, std::move(onBatch));
+}
+
+void FileIndexer::cancel(const QUuid &rootID)
+{
+    if (const std::shared_ptr<ScanTask> task = m_tasks.take(rootID))
+        task->cancelled = true;
+}
+
+void FileIndexer::cancelAll()
+{
+    for (const std::shared_ptr<ScanTask> &task : std::as_const(m_tasks))
+        task->cancelled = true;
+    m_tasks.clear();
+}
+
+std::optional<QString> FileIndexer::primaryHost(const QStringList &whereFroms)
+{
+    for (const QString &text : whereFroms) {
+        const QUrl url(text);
+        if (!url.isValid())
+            continue;
+        QString host = url.host();
+        if (host.isEmpty())
+            continue;
+        return host.remove(QStringLiteral("www."));
+    }
+    return std::nullopt;
+}

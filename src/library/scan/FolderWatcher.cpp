@@ -1,0 +1,63 @@
+#include "library/scan/FolderWatcher.h"
+
+#include "platform/fs/DirectoryTreeWatch.h"
+#include "library/scan/SkipRules.h"
+
+FolderWatcher::FolderWatcher()
+{
+    m_latency.setSingleShot(true);
+    m_latency.setInterval(kLatencyMs);
+    QObject::connect(&m_latency, &QTimer::timeout, &m_latency, [this] { deliver(); });
+}
+
+FolderWatcher::~FolderWatcher() = default;
+
+void FolderWatcher::watch(const QStringList &paths, ChangeHandler onChange)
+{
+    stop();
+    if (paths.isEmpty())
+        return;
+    m_handler = std::move(onChange);
+    auto stream = std::make_unique<DirectoryTreeWatch>(
+        [](const QString &name) { return SkipRules::shouldSkipDirectory(name); });
+    if (!stream->isValid())
+        return;
+    QObject::connect(stream.get(), &DirectoryTreeWatch::changed, stream.get(),
+                     [this](const QStringList &changed) { collect(changed); });
+    m_stream = std::move(stream);
+    m_stream->setRoots(paths);
+}
+
+void FolderWatcher::stop()
+{
+    if (!m_stream)
+        return;
+    m_stream.reset();
+    m_handler = nullptr;
+    m_latency.stop();
+    m_pending.clear();
+    m_pendingSet.clear();
+}
+
+void FolderWatcher::collect(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (!m_pendingSet.contains(path)) {
+            m_pendingSet.insert(path);
+            m_pending.append(path);
+        }
+    }
+    // The first change of a batch starts the clock; later ones ride along.
+    if (!m_pending.isEmpty() && !m_latency.isActive())
+        m_latency.start();
+}
+
+void FolderWatcher::deliver()
+{
+    const QStringList paths = std::exchange(m_pending, {});
+    m_pendingSet.clear();
+    // The handler may renew or stop this watcher.
+    const ChangeHandler handler = m_handler;
+    if (handler && !paths.isEmpty())
+        handler(paths);
+}

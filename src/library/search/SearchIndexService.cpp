@@ -1,0 +1,361 @@
+#include "library/search/SearchIndexService.h"
+
+#include "domain/UuidText.h"
+#include "platform/core/Logging.h"
+#include "platform/core/Paths.h"
+#include "store/SqliteDatabase.h"
+#include "store/SqliteError.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFileInfo>
+#include <QFuture>
+#include <QTextBoundaryFinder>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <optional>
+#include <sqlite3.h>
+#include <unicode/uchar.h>
+
+namespace {
+
+// The schema, run statement by statement every time the database is opened. Every statement
+// is idempotent, so an existing index is kept as it is.
+const char *const kSchema[] = {
+    R"(CREATE TABLE IF NOT EXISTS docs (
+    file_id TEXT PRIMARY KEY,
+    path TEXT NOT NULL,
+    name TEXT NOT NULL,
+    body TEXT NOT NULL DEFAULT '',
+    source TEXT NOT NULL DEFAULT ''
+);)",
+    R"(CREATE VIRTUAL TABLE IF NOT EXISTS docs_fts USING fts5(
+    file_id UNINDEXED,
+    name,
+    body,
+    source,
+    path,
+    content='docs',
+    content_rowid='rowid'
+);)",
+    R"(CREATE TRIGGER IF NOT EXISTS docs_ai AFTER INSERT ON docs BEGIN
+  INSERT INTO docs_fts(rowid, file_id, name, body, source, path)
+  VALUES (new.rowid, new.file_id, new.name, new.body, new.source, new.path);
+END;)",
+    R"(CREATE TRIGGER IF NOT EXISTS docs_ad AFTER DELETE ON docs BEGIN
+  INSERT INTO docs_fts(docs_fts, rowid, file_id, name, body, source, path)
+  VALUES ('delete', old.rowid, old.file_id, old.name, old.body, old.source, old.path);
+END;)",
+    R"(CREATE TRIGGER IF NOT EXISTS docs_au AFTER UPDATE ON docs BEGIN
+  INSERT INTO docs_fts(docs_fts, rowid, file_id, name, body, source, path)
+  VALUES ('delete', old.rowid, old.file_id, old.name, old.body, old.source, old.path);
+  INSERT INTO docs_fts(rowid, file_id, name, body, source, path)
+  VALUES (new.rowid, new.file_id, new.name, new.body, new.source, new.path);
+END;)",
+};
+
+const QString kDeleteRow = QStringLiteral("DELETE FROM docs WHERE file_id = ?;");
+const QString kInsertRow = QStringLiteral("INSERT INTO docs(file_id, path, name, body, source)\n"
+                                          "VALUES (?, ?, ?, ?, ?);");
+const QString kQuery = QStringLiteral("SELECT file_id, bm25(docs_fts) AS rank\n"
+                                      "FROM docs_fts\n"
+                                      "WHERE docs_fts MATCH ?\n"
+                                      "ORDER BY rank\n"
+                                      "LIMIT ?;");
+
+// A user-perceived character counts as a letter or a number by its first code point.
+bool isLetterOrNumber(QStringView cluster)
+{
+    char32_t first = cluster.at(0).unicode();
+    if (cluster.size() > 1 && cluster.at(0).isHighSurrogate() && cluster.at(1).isLowSurrogate())
+        first = QChar::surrogateToUcs4(cluster.at(0), cluster.at(1));
+    return u_hasBinaryProperty(static_cast<UChar32>(first), UCHAR_ALPHABETIC)
+        || u_getIntPropertyValue(static_cast<UChar32>(first), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+// The maximal runs of letters and numbers that are at least two user-perceived characters
+// long, as typed. Everything else only separates.
+QStringList searchTokens(const QString &text)
+{
+    QStringList tokens;
+    QString run;
+    int runLength = 0;
+    auto endRun = [&] {
+        if (runLength >= 2)
+            tokens.append(run);
+        run.clear();
+        runLength = 0;
+    };
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end > start; start = end, end = finder.toNextBoundary()) {
+        const QStringView cluster = QStringView(text).mid(start, end - start);
+        if (isLetterOrNumber(cluster)) {
+            run += cluster;
+            ++runLength;
+        } else {
+            endRun();
+        }
+    }
+    endRun();
+    return tokens;
+}
+
+} // namespace
+
+SearchIndexService &SearchIndexService::shared()
+{
+    static SearchIndexService instance;
+    return instance;
+}
+
+QString SearchIndexService::defaultDatabasePath()
+{
+    const QString folder = Paths::dataDir();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/search.sqlite");
+}
+
+SearchIndexService::SearchIndexService(const QString &databasePath) : m_path(databasePath)
+{
+    m_pool.setMaxThreadCount(1);
+    m_pool.setExpiryTimeout(-1); // one thread for the service's whole life
+    // Opening is the pool's first piece of work, so every later operation finds it done.
+    m_pool.start([this] { m_db = openDatabase(m_path); });
+}
+
+SearchIndexService::~SearchIndexService()
+{
+    m_pool.waitForDone();
+}
+
+std::unique_ptr<SqliteDatabase> SearchIndexService::openDatabase(const QString &path)
+{
+    if (path.isEmpty()) {
+        qCWarning(lcStore) << "search index: no data folder; full-text search is off";
+        return nullptr;
+    }
+    Paths::ensureDir(QFileInfo(path).absolutePath()); // a failure shows up as a failed open
+    std::unique_ptr<SqliteDatabase> db;
+    try {
+        db = std::make_unique<SqliteDatabase>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX);
+    } catch (const SqliteError &error) {
+        qCWarning(lcStore) << "search index: cannot open" << path << "-" << error.message()
+                           << "; full-text search is off";
+        return nullptr;
+    }
+    try {
+        // Keep the index's pages in memory: a search over 100,000 documents reads a few
+        // thousand of them.
+        db->execute(QStringLiteral("PRAGMA cache_size = -32768;"));
+    } catch (const SqliteError &) {
+    }
+    for (const char *statement : kSchema) {
+        try {
+            db->execute(QString::fromUtf8(statement));
+        } catch (const SqliteError &error) {
+            qCWarning(lcStore) << "search index: schema statement failed:" << error.message();
+        }
+    }
+    return db;
+}
+
+void SearchIndexService::deleteRow(const QUuid &fileID)
+{
+    try {
+        SqliteStatement statement = m_db->prepare(kDeleteRow);
+        statement.bind(1, UuidText::toString(fileID));
+        statement.step();
+    } catch (const SqliteError &error) {
+        qCDebug(lcStore) << "search index: delete skipped:" << error.message();
+    }
+}
+
+void SearchIndexService::writeRow(const Document &document)
+{
+    deleteRow(document.fileID);
+    try {
+        SqliteStatement statement = m_db->prepare(kInsertRow);
+        statement.bind(1, UuidText::toString(document.fileID));
+        statement.bind(2, document.path);
+        statement.bind(3, document.name);
+        statement.bind(4, document.body);
+        statement.bind(5, document.source);
+        statement.step();
+    } catch (const SqliteError &error) {
+        qCDebug(lcStore) << "search index: insert skipped:" << error.message();
+    }
+}
+
+void SearchIndexService::rollBack()
+{
+    if (!m_db->inTransaction())
+        return;
+    try {
+        m_db->execute(QStringLiteral("ROLLBACK;"));
+    } catch (const SqliteError &error) {
+        qCWarning(lcStore) << "search index: rollback failed:" << error.message();
+    }
+}
+
+void SearchIndexService::commitOrRollBack()
+{
+    try {
+        m_db->execute(QStringLiteral("COMMIT;"));
+    } catch (const SqliteError &error) {
+        // A transaction left open would make every later "BEGIN IMMEDIATE;" fail, and with it
+        // every later batch; give this one up instead.
+        qCWarning(lcStore) << "search index: commit failed:" << error.message();
+        rollBack();
+    }
+}
+
+// Each operation hands a copy of its arguments to the pool and awaits the result; the work
+// itself is in the functions below, which run on the pool's thread only.
+
+QCoro::Task<> SearchIndexService::upsert(QUuid fileID, QString path, QString name, QString body, QString source)
+{
+    const Document document{fileID, path, name, body, source};
+    QFuture<void> done = QtConcurrent::run(&m_pool, [this, document] {
+        if (m_db)
+            writeRow(document);
+    });
+    co_await done;
+}
+
+QCoro::Task<> SearchIndexService::upsertBatch(QList<Document> documents)
+{
+    if (documents.isEmpty())
+        co_return;
+    QFuture<void> done = QtConcurrent::run(&m_pool, [this, documents] { writeBatch(documents); });
+    co_await done;
+}
+
+QCoro::Task<> SearchIndexService::remove(QList<QUuid> fileIDs)
+{
+    if (fileIDs.isEmpty())
+        co_return;
+    QFuture<void> done = QtConcurrent::run(&m_pool, [this, fileIDs] { deleteRows(fileIDs); });
+    co_await done;
+}
+
+QCoro::Task<> SearchIndexService::remove(QUuid fileID)
+{
+    QFuture<void> done = QtConcurrent::run(&m_pool, [this, fileID] {
+        if (m_db)
+            deleteRow(fileID);
+    });
+    co_await done;
+}
+
+QCoro::Task<> SearchIndexService::clear()
+{
+    QFuture<void> done = QtConcurrent::run(&m_pool, [this] { deleteAll(); });
+    co_await done;
+}
+
+QCoro::Task<QList<SearchIndexService::Hit>> SearchIndexService::search(QString freeText, int limit)
+{
+    const QString text = freeText.trimmed();
+    if (text.isEmpty())
+        co_return QList<Hit>();
+    QFuture<QList<Hit>> hits = QtConcurrent::run(&m_pool, [this, text, limit] { return ftsSearch(text, limit); });
+    co_return co_await hits;
+}
+
+void SearchIndexService::writeBatch(const QList<Document> &documents)
+{
+    if (!m_db)
+        return;
+    try {
+        m_db->execute(QStringLiteral("BEGIN IMMEDIATE;"));
+    } catch (const SqliteError &error) {
+        qCWarning(lcStore) << "search index: batch of" << documents.size() << "dropped:" << error.message();
+        return;
+    }
+    for (const Document &document : documents)
+        writeRow(document);
+    commitOrRollBack();
+}
+
+void SearchIndexService::deleteRows(const QList<QUuid> &fileIDs)
+{
+    if (!m_db)
+        return;
+    try {
+        m_db->execute(QStringLiteral("BEGIN IMMEDIATE;"));
+    } catch (const SqliteError &error) {
+        qCWarning(lcStore) << "search index: removal dropped:" << error.message();
+        return;
+    }
+    bool completed = true;
+    try {
+        SqliteStatement statement = m_db->prepare(kDeleteRow);
+        for (const QUuid &fileID : fileIDs) {
+            statement.reset();
+            statement.bind(1, UuidText::toString(fileID));
+            if (statement.step()) { // a delete yields no rows; anything else is not completion
+                completed = false;
+                break;
+            }
+        }
+    } catch (const SqliteError &error) {
+        qCWarning(lcStore) << "search index: removal rolled back:" << error.message();
+        completed = false;
+    }
+    if (completed)
+        commitOrRollBack();
+    else
+        rollBack();
+}
+
+void SearchIndexService::deleteAll()
+{
+    if (!m_db)
+        return;
+    for (const QString &sql : {QStringLiteral("DELETE FROM docs;"),
+                               QStringLiteral("INSERT INTO docs_fts(docs_fts) VALUES('rebuild');")}) {
+        try {
+            SqliteStatement statement = m_db->prepare(sql);
+            statement.step();
+        } catch (const SqliteError &error) {
+            qCWarning(lcStore) << "search index: clearing failed:" << error.message();
+        }
+    }
+}
+
+QList<SearchIndexService::Hit> SearchIndexService::ftsSearch(const QString &text, int limit)
+{
+    QList<Hit> hits;
+    if (!m_db)
+        return hits;
+    const QStringList tokens = searchTokens(text);
+    if (tokens.isEmpty())
+        return hits;
+    try {
+        SqliteStatement statement = m_db->prepare(kQuery);
+        statement.bind(1, literalPrefixQuery(tokens));
+        statement.bind(2, limit);
+        while (statement.step()) {
+            const std::optional<QString> id = statement.optionalText(0);
+            const std::optional<QUuid> fileID = id ? UuidText::parse(*id) : std::nullopt;
+            if (!fileID)
+                continue;
+            const double score = statement.real(1) + 10.0;
+            hits.append(Hit{*fileID, score >= 0 ? score : 0.0}); // NaN fails the test too
+        }
+    } catch (const SqliteError &error) {
+        qCWarning(lcStore) << "search index: query failed:" << error.message();
+    }
+    return hits;
+}
+
+QString SearchIndexService::literalPrefixQuery(const QStringList &tokens)
+{
+    QStringList terms;
+    for (QString token : tokens) {
+        token.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        if (token.isEmpty())
+            continue;
+        terms.append(QLatin1Char('"') + token + QLatin1String("\"*"));
+    }
+    return terms.join(QLatin1String(" AND "));
+}

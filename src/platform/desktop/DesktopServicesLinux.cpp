@@ -1,0 +1,71 @@
+#include "platform/desktop/DesktopServicesLinux.h"
+
+#include "platform/core/Logging.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDesktopServices>
+#include <QFileInfo>
+
+namespace {
+
+void openParentFolder(const DesktopServicesLinux::UrlOpener &openUrl, const QString &path)
+{
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    if (!openUrl(folder))
+        qCWarning(lcPlatform, "Could not open the folder %s", qPrintable(folder.toLocalFile()));
+}
+
+} // namespace
+
+DesktopServices &DesktopServices::system()
+{
+    static DesktopServicesLinux services;
+    return services;
+}
+
+DesktopServicesLinux::DesktopServicesLinux(QDBusConnection bus, UrlOpener openUrl)
+    : m_bus(std::move(bus)), m_openUrl(std::move(openUrl))
+{
+    if (!m_openUrl)
+        m_openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+}
+
+bool DesktopServicesLinux::open(const QString &path)
+{
+    return m_openUrl(QUrl::fromLocalFile(path));
+}
+
+void DesktopServicesLinux::reveal(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    const QString first = paths.first();
+    if (!m_bus.isConnected()) {
+        openParentFolder(m_openUrl, first);
+        return;
+    }
+
+    QStringList uris;
+    uris.reserve(paths.size());
+    for (const QString &path : paths)
+        uris.append(QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()));
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kFileManagerService),
+                                                       QLatin1String(kFileManagerPath),
+                                                       QLatin1String(kFileManagerInterface),
+                                                       QStringLiteral("ShowItems"));
+    call << uris << QString();
+
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [openUrl = m_openUrl, first](QDBusPendingCallWatcher *self) {
+                         const QDBusPendingReply<> reply = *self;
+                         if (reply.isError()) {
+                             qCInfo(lcPlatform, "The file manager could not show the files (%s); opening the folder",
+                                    qPrintable(reply.error().name()));
+                             openParentFolder(openUrl, first);
+                         }
+                         self->deleteLater();
+                     });
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QUrl>
+
+#include <functional>
+
+#include "platform/desktop/DesktopServices.h"
+
+// Opens files through xdg-open (QDesktopServices) and reveals them through the file manager's
+// D-Bus interface, org.freedesktop.FileManager1.ShowItems, on the session bus.
+class DesktopServicesLinux : public DesktopServices
+{
+public:
+    using UrlOpener = std::function<bool(const QUrl &)>;
+
+    // The bus to ask the file manager on, and what opens a URL (QDesktopServices::openUrl
+    // unless given).
+    explicit DesktopServicesLinux(QDBusConnection bus = QDBusConnection::sessionBus(), UrlOpener openUrl = {});
+
+    bool open(const QString &path) override;
+    // The call is asynchronous: an error reply, or no bus at all, opens the first path's
+    // parent folder.
+    void reveal(const QStringList &paths) override;
+
+    static constexpr const char *kFileManagerService = "org.freedesktop.FileManager1";
+    static constexpr const char *kFileManagerPath = "/org/freedesktop/FileManager1";
+    static constexpr const char *kFileManagerInterface = "org.freedesktop.FileManager1";
+
+private:
+    QDBusConnection m_bus;
+    UrlOpener m_openUrl;
+};

@@ -1,0 +1,186 @@
+#include "preview/OCRService.h"
+
+#include "platform/core/Logging.h"
+#include "platform/core/PathRules.h"
+#include "preview/HeifImage.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QImageReader>
+#include <QLocale>
+#include <QPainter>
+#include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString kCannotOpen = QStringLiteral("Couldn\u2019t open this image.");
+const QString kNoLanguageData = QStringLiteral("Text recognition isn\u2019t available: its language data is missing.");
+const QString kRecognitionFailed = QStringLiteral("Text recognition failed for this image.");
+
+bool isAcceptedExtension(const QString &extension)
+{
+    static const QStringList accepted{QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                      QStringLiteral("heic"), QStringLiteral("tif"), QStringLiteral("tiff"),
+                                      QStringLiteral("gif")};
+    return accepted.contains(extension);
+}
+
+// Tesseract's name for the language of `locale` ("deu", "chi_sim"), or nothing for the
+// C locale.
+std::optional<std::string> tesseractLanguage(const QLocale &locale)
+{
+    switch (locale.language()) {
+    case QLocale::AnyLanguage:
+    case QLocale::C:
+        return std::nullopt;
+    case QLocale::Chinese: {
+        const bool traditional = locale.script() == QLocale::TraditionalChineseScript
+            || (locale.script() == QLocale::AnyScript
+                && (locale.territory() == QLocale::Taiwan || locale.territory() == QLocale::HongKong
+                    || locale.territory() == QLocale::Macao));
+        return traditional ? "chi_tra" : "chi_sim";
+    }
+    default: {
+        const QString code = QLocale::languageToCode(locale.language(), QLocale::ISO639Part2T);
+        if (code.isEmpty())
+            return std::nullopt;
+        return code.toStdString();
+    }
+    }
+}
+
+// The pixels Tesseract reads: 8-bit grey or RGB, with any transparency laid over white so
+// that dark text on a clear background stays dark on light.
+QImage engineInput(const QImage &image)
+{
+    if (image.hasAlphaChannel()) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        return flat.convertToFormat(QImage::Format_RGB888);
+    }
+    switch (image.format()) {
+    case QImage::Format_Grayscale8:
+        return image;
+    case QImage::Format_Grayscale16:
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    default:
+        return image.convertToFormat(QImage::Format_RGB888);
+    }
+}
+
+// The whole image at full size, upright; HEIF through libheif, anything else through Qt's
+// readers, either chosen by the file's contents.
+std::optional<QImage> loadImage(const QString &path)
+{
+    if (std::optional<QImage> heif = HeifImage::read(path))
+        return heif;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+} // namespace
+
+OCRService::OCRService()
+{
+    m_pool.setMaxThreadCount(1);
+    m_pool.setExpiryTimeout(-1); // the engine stays on the thread it was set up on
+}
+
+OCRService::~OCRService()
+{
+    m_pool.waitForDone();
+}
+
+QCoro::Task<OCRService::Outcome> OCRService::recognize(QString path)
+{
+    QFuture<Outcome> outcome = QtConcurrent::run(&m_pool, [this, path] { return recognizeNow(path); });
+    co_return co_await outcome;
+}
+
+bool OCRService::startEngine()
+{
+    if (m_engine)
+        return true;
+    auto engine = std::make_unique<tesseract::TessBaseAPI>();
+    // Tesseract's own chatter ("Empty page!!") would go to stderr; our log says what matters.
+    engine->SetVariable("debug_file", "/dev/null");
+    if (engine->Init(nullptr, "eng") != 0) {
+        qCWarning(lcLibrary) << "text recognition: Tesseract has no English language data";
+        return false;
+    }
+    if (const std::optional<std::string> own = tesseractLanguage(QLocale::system()); own && *own != "eng") {
+        std::vector<std::string> installed;
+        engine->GetAvailableLanguagesAsVector(&installed);
+        if (std::find(installed.begin(), installed.end(), *own) != installed.end()) {
+            const std::string both = "eng+" + *own;
+            if (engine->Init(nullptr, both.c_str()) != 0 && engine->Init(nullptr, "eng") != 0)
+                return false;
+        }
+    }
+    engine->SetPageSegMode(tesseract::PSM_AUTO);
+    m_engine = std::move(engine);
+    return true;
+}
+
+OCRService::Outcome OCRService::recognizeNow(const QString &path)
+{
+    if (!isAcceptedExtension(PathRules::pathExtension(path).toLower()))
+        return Outcome::unsupported();
+
+    const std::optional<QImage> image = loadImage(path);
+    if (!image)
+        return Outcome::failed(kCannotOpen);
+    const QImage input = engineInput(*image);
+    if (input.isNull())
+        return Outcome::failed(kCannotOpen);
+
+    if (!startEngine())
+        return Outcome::failed(kNoLanguageData);
+
+    m_engine->SetImage(input.constBits(), input.width(), input.height(), input.depth() / 8,
+                       static_cast<int>(input.bytesPerLine()));
+    m_engine->SetSourceResolution(300);
+    if (m_engine->Recognize(nullptr) != 0) {
+        m_engine->Clear();
+        qCWarning(lcLibrary) << "text recognition failed for" << path;
+        return Outcome::failed(kRecognitionFailed);
+    }
+
+    QStringList lines;
+    if (std::unique_ptr<tesseract::ResultIterator> line{m_engine->GetIterator()}) {
+        do {
+            const std::unique_ptr<char[]> utf8{line->GetUTF8Text(tesseract::RIL_TEXTLINE)};
+            if (!utf8)
+                continue;
+            // Tesseract ends every line with a line feed.
+            QString text = QString::fromUtf8(utf8.get());
+            while (!text.isEmpty() && text.back().isSpace())
+                text.chop(1);
+            if (!text.isEmpty())
+                lines.append(text);
+        } while (line->Next(tesseract::RIL_TEXTLINE));
+    }
+    m_engine->Clear();
+
+    const QString text = lines.join(QLatin1Char('\n')).trimmed();
+    return text.isEmpty() ? Outcome::empty() : Outcome::text(text);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QFuture>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <QThreadPool>
+#include <QUuid>
+
+#include <QCoro/QCoroTask>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include "preview/ThumbnailGenerator.h"
+
+// The small pictures of files for the grid, the inspector and the dashboard. Finished images
+// are kept in memory under a key that changes with the file's size and date; concurrent
+// requests for the same key share one generation, and at most four generations run at a
+// time while the others wait, oldest first. Nothing is stored on disk.
+//
+// Lives on the GUI thread: its state is touched only there, and generations run on its own
+// pool, which produces QImage only. A file whose type has no renderer gets its type's icon,
+// drawn here on the GUI thread.
+class ThumbnailService : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Makes the picture of a file at a size in pixels; runs on a worker thread.
+    using Generator = std::function<ThumbnailGenerator::Result(const QString &path, const QSize &box)>;
+
+    static constexpr int maxConcurrent = 4;
+    static constexpr int cacheLimit = 400;
+
+    explicit ThumbnailService(QObject *parent = nullptr);
+    explicit ThumbnailService(Generator generator, QObject *parent = nullptr);
+    ~ThumbnailService() override;
+
+    // The picture of the file at path for a size in points (scaled by the primary screen's
+    // pixel ratio, 2.0 without a screen), or none when none can be made. fileId, byteSize and
+    // modifiedAt (seconds since 2001) make up the cache key. A failure is not kept, so the next
+    // request tries again; a generation runs to its end even when every requester has gone.
+    QCoro::Task<std::optional<QImage>> image(QString path, QSizeF size, QUuid fileId, qint64 byteSize,
+                                             double modifiedAt);
+
+    // Forgets every kept picture of the file.
+    void invalidate(const QUuid &fileId);
+    // Forgets every kept picture; generations under way still keep theirs when they end.
+    void clear();
+
+    // The key of a request: upper-case UUID, byte size, modification date in seconds since
+    // 1970 (the shortest text that reads back as the same double, always with a fraction) and
+    // the size truncated to whole points: "<UUID>-<bytes>-<seconds>-<w>x<h>".
+    static QString cacheKey(const QUuid &fileId, qint64 byteSize, double modifiedAt, const QSizeF &size);
+
+    int runningCount() const { return m_running; }
+    int waitingCount() const { return int(m_waiters.size()); }
+
+private:
+    QFuture<std::optional<QImage>> startGeneration(const QString &key, const QString &path, const QSize &box,
+                                                   qreal scale);
+    // Runs the operation once one of the slots is free; the operation hands its slot back with
+    // releaseSlot() when its generation has ended.
+    void withSlot(std::function<void()> operation);
+    void releaseSlot();
+
+    Generator m_generator;
+    QHash<QString, QImage> m_cache;
+    QHash<QString, QFuture<std::optional<QImage>>> m_inflight;
+    int m_running = 0;
+    std::deque<std::function<void()>> m_waiters;
+    QThreadPool m_pool;
+};

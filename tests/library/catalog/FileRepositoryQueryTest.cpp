@@ -1,0 +1,396 @@
+// Result queries, ordering, statistics and the dashboard's lists on a real store.
+
+#include "FileRepositoryFixture.h"
+
+#include "platform/core/FileTimes.h"
+
+using namespace repositorytest;
+
+namespace {
+
+const QDateTime kNow = utc(2024, 3, 3, 10);
+const QDateTime kCutoff = utc(2024, 2, 25, 10);
+
+FileRecord::Values file(const QString &name, qint64 size = 100, const QDateTime &modified = utc(2024, 1, 2),
+                        FileCategory category = FileCategory::documents)
+{
+    FileRecord::Values v;
+    v.displayName = name;
+    v.pathExtension = name.contains(u'.') ? name.section(u'.', -1) : QString();
+    v.byteSize = size;
+    v.modifiedAt = modified;
+    v.category = category;
+    return v;
+}
+
+class FileRepositoryQueryTest : public RepositoryTest
+{
+protected:
+    Records query(FileCategory category, const ParsedQuery &parsed, SortOption sort = SortOption::nameAscending,
+                  qint64 limit = FileRepository::defaultResultLimit,
+                  const std::optional<QList<QUuid>> &ranked = std::nullopt)
+    {
+        return repository->query(category, parsed, sort, kCutoff, limit, ranked);
+    }
+};
+
+ParsedQuery keywords(const QStringList &words)
+{
+    ParsedQuery p;
+    p.keywords = words;
+    return p;
+}
+
+} // namespace
+
+TEST_F(FileRepositoryQueryTest, RecentCutoffIsSevenCalendarDaysBack)
+{
+    Calendar utcCalendar;
+    EXPECT_EQ(FileRepository::recentCutoff(kNow, utcCalendar), kCutoff) << "across the end of a leap February";
+    EXPECT_EQ(FileRepository::recentCutoff(utc(2023, 3, 3, 10), utcCalendar), utc(2023, 2, 24, 10));
+
+    // Across a month end and a clock change: the wall time stays, so the window is 167 hours.
+    Calendar berlin;
+    berlin.timeZone = QTimeZone("Europe/Berlin");
+    ASSERT_TRUE(berlin.timeZone.isValid());
+    const QDateTime now(QDate(2024, 4, 2), QTime(12, 0), berlin.timeZone);
+    EXPECT_EQ(FileRepository::recentCutoff(now, berlin), utc(2024, 3, 26, 11));
+
+    EXPECT_EQ(FileRepository::recentCutoff(QDateTime(), utcCalendar), FileTimes::distantPast());
+}
+
+// Each step of the filter, case by case, over one small library.
+TEST_F(FileRepositoryQueryTest, EveryFilterStep)
+{
+    addRecord(file("Photo.jpg", 100, utc(2024, 3, 1), FileCategory::images));
+    addRecord(file("Old photo.png", 100, utc(2023, 1, 1), FileCategory::images));
+    addRecord(file("At cutoff.png", 100, kCutoff, FileCategory::images));
+    auto justBefore = file("Just before.png", 100, kCutoff.addMSecs(-1), FileCategory::images);
+    addRecord(justBefore);
+    addRecord(file("Notes.txt", 4'999'999, utc(2024, 3, 2)));
+    addRecord(file("Exact.pdf", 5'000'000, utc(2024, 1, 10)));
+    addRecord(file("Big.pdf", 5'000'001, utc(2024, 1, 20)));
+    addRecord(file("archive.zip", 10, utc(2023, 6, 1), FileCategory::archives));
+    addRecord(file("ARCHIVE2.ZIP", 10, utc(2023, 6, 1), FileCategory::archives));
+    addRecord(file("bundle.tar.gz", 10, utc(2023, 6, 1), FileCategory::archives));
+    auto gone = file("Gone.pdf", 100, utc(2024, 3, 2));
+    gone.availability = AvailabilityState::missing;
+    addRecord(gone);
+    auto away = file("Away.pdf", 100, utc(2023, 2, 2));
+    away.availability = AvailabilityState::unavailable;
+    addRecord(away);
+    auto cloud = file("Cloud.pdf", 100, utc(2023, 2, 2));
+    cloud.availability = AvailabilityState::cloudOnly;
+    addRecord(cloud);
+    addRecord(file("Strange.bin", 100, utc(2023, 2, 2)))->setCategoryRaw(QStringLiteral("Images"));
+    auto resume = file("R\u00E9sum\u00E9.pdf", 100, utc(2023, 5, 5));
+    resume.normalizedPath = QStringLiteral("/lib/tax/R\u00E9sum\u00E9.pdf");
+    addRecord(resume);
+    auto scanned = file("Scan 1.png", 100, utc(2023, 5, 5), FileCategory::images);
+    scanned.ocrText = QStringLiteral("Invoice for RESUME services");
+    addRecord(scanned);
+    auto download = file("setup.dmg", 100, utc(2023, 5, 5), FileCategory::archives);
+    download.downloadSource = QStringLiteral("tax.example.com");
+    addRecord(download);
+    repository->save();
+
+    const QStringList everything{"ARCHIVE2.ZIP", "archive.zip", "At cutoff.png", "Away.pdf", "Big.pdf",
+                                 "bundle.tar.gz", "Cloud.pdf", "Exact.pdf", "Just before.png", "Notes.txt",
+                                 "Old photo.png", "Photo.jpg", "R\u00E9sum\u00E9.pdf", "Scan 1.png", "setup.dmg",
+                                 "Strange.bin"};
+    const auto with = [](auto change) {
+        ParsedQuery p;
+        change(p);
+        return p;
+    };
+    const struct
+    {
+        const char *name;
+        FileCategory sidebar;
+        ParsedQuery parsed;
+        QStringList expected;
+    } cases[] = {
+        {"all: no category test, missing left out", FileCategory::all, {}, everything},
+        {"home: no category test", FileCategory::home, {}, everything},
+        {"recent: cut-off inclusive", FileCategory::recent, {}, {"At cutoff.png", "Notes.txt", "Photo.jpg"}},
+        {"sidebar category; unknown stored name reads as documents", FileCategory::documents, {},
+         {"Away.pdf", "Big.pdf", "Cloud.pdf", "Exact.pdf", "Notes.txt", "R\u00E9sum\u00E9.pdf", "Strange.bin"}},
+        {"parsed category wins over the sidebar's", FileCategory::images,
+         with([](ParsedQuery &p) { p.category = FileCategory::archives; }),
+         {"ARCHIVE2.ZIP", "archive.zip", "bundle.tar.gz", "setup.dmg"}},
+        {"recent with a parsed category", FileCategory::recent,
+         with([](ParsedQuery &p) { p.category = FileCategory::images; }), {"At cutoff.png", "Photo.jpg"}},
+        {"zip only by extension, any case", FileCategory::all, with([](ParsedQuery &p) { p.zipOnly = true; }),
+         {"ARCHIVE2.ZIP", "archive.zip"}},
+        {"minimum size inclusive", FileCategory::documents, with([](ParsedQuery &p) { p.minBytes = 5'000'000; }),
+         {"Big.pdf", "Exact.pdf"}},
+        {"maximum size inclusive", FileCategory::all, with([](ParsedQuery &p) { p.maxBytes = 5'000'000; p.minBytes = 4'999'999; }),
+         {"Exact.pdf", "Notes.txt"}},
+        {"modified after inclusive, before exclusive", FileCategory::all, with([](ParsedQuery &p) {
+             p.modifiedAfter = utc(2024, 1, 10);
+             p.modifiedBefore = utc(2024, 1, 20);
+         }),
+         {"Exact.pdf"}},
+        {"keyword folded on both sides, in name, text or source", FileCategory::all, keywords({"r\u00E9sume"}),
+         {"R\u00E9sum\u00E9.pdf", "Scan 1.png"}},
+        {"keyword only in the folder path is no match", FileCategory::all, keywords({"tax"}), {"setup.dmg"}},
+        {"every keyword, each in any field", FileCategory::all, keywords({"scan", "invoice"}), {"Scan 1.png"}},
+        {"a keyword found nowhere", FileCategory::all, keywords({"scan", "nowhere"}), {}},
+    };
+    for (const auto &c : cases) {
+        QStringList found;
+        for (const auto &record : query(c.sidebar, c.parsed))
+            found.append(record->displayName());
+        found.sort();
+        QStringList expected = c.expected;
+        expected.sort();
+        EXPECT_EQ(found.join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString())
+            << c.name;
+    }
+    EXPECT_TRUE(query(FileCategory::all, {}, SortOption::nameAscending, 0).isEmpty());
+    EXPECT_EQ(query(FileCategory::all, {}, SortOption::nameAscending, 3).size(), 3);
+}
+
+// Every sort option over records that tie on their first key; the ties go to the names in
+// standard order, then to the ids.
+TEST_F(FileRepositoryQueryTest, EachSortOptionWithItsTieBreaks)
+{
+    const QDateTime early = utc(2024, 1, 1), late = utc(2024, 2, 1);
+    auto twin1 = file("Twin", 50, late);
+    twin1.id = QUuid::fromString(QStringLiteral("{00000000-0000-0000-0000-00000000000b}"));
+    auto twin2 = file("Twin", 50, late);
+    twin2.id = QUuid::fromString(QStringLiteral("{00000000-0000-0000-0000-00000000000A}"));
+    QList<QUuid> ids;
+    for (const auto &v : {file("file 10", 50, early), file("File 2", 50, late), twin1, twin2, file("big", 900, early),
+                          file("apple", 5, late)})
+        ids.append(addRecord(v)->id());
+
+    const struct
+    {
+        SortOption sort;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {SortOption::modifiedDescending, {"apple", "File 2", "Twin", "Twin", "big", "file 10"}},
+        {SortOption::modifiedAscending, {"big", "file 10", "apple", "File 2", "Twin", "Twin"}},
+        {SortOption::nameAscending, {"apple", "big", "File 2", "file 10", "Twin", "Twin"}},
+        {SortOption::nameDescending, {"Twin", "Twin", "file 10", "File 2", "big", "apple"}},
+        {SortOption::sizeDescending, {"big", "File 2", "file 10", "Twin", "Twin", "apple"}},
+        {SortOption::sizeAscending, {"apple", "File 2", "file 10", "Twin", "Twin", "big"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(caseName(c.sort).toStdString());
+        const Records byQuery = query(FileCategory::all, {}, c.sort);
+        EXPECT_EQ(names(byQuery), c.expected);
+        const Records byIDs = repository->files(ids, c.sort);
+        EXPECT_EQ(names(byIDs), c.expected);
+        // Equal names: the smaller id text first, whatever the direction.
+        const auto twinA = std::find_if(byQuery.begin(), byQuery.end(), [&](const auto &r) { return r->id() == twin2.id; });
+        ASSERT_NE(twinA, byQuery.end());
+        EXPECT_EQ((*std::next(twinA))->id(), twin1.id);
+    }
+}
+
+// The name orders ignore letter case in every locale, the C locale (whose collator knows no
+// case folding in its sort keys) included, and agree with the store's name order.
+TEST_F(FileRepositoryQueryTest, NameOrdersIgnoreCaseInEveryLocale)
+{
+    QList<QUuid> ids;
+    for (const char *name : {"cherry", "Big", "apple"})
+        ids.append(addRecord(file(name, 1))->id());
+    const std::vector<std::string> ascending{"apple", "Big", "cherry"};
+    const std::vector<std::string> descending{"cherry", "Big", "apple"};
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        PinnedLocale pinned(locale);
+        EXPECT_EQ(names(query(FileCategory::all, {}, SortOption::nameAscending)), ascending);
+        EXPECT_EQ(names(query(FileCategory::all, {}, SortOption::nameDescending)), descending);
+        EXPECT_EQ(names(repository->files(ids, SortOption::nameAscending)), ascending);
+        EXPECT_EQ(names(repository->files(ids, SortOption::nameDescending)), descending);
+        EXPECT_EQ(names(repository->shelfPreviews(3)[FileCategory::documents]), ascending);
+    }
+}
+
+TEST_F(FileRepositoryQueryTest, RankedIdsComeFirstThenTheSortOrder)
+{
+    const auto x = addRecord(file("x", 1));
+    const auto y = addRecord(file("y", 2));
+    addRecord(file("a", 3));
+    addRecord(file("b", 4));
+    const ParsedQuery words = keywords({"a"});
+    EXPECT_EQ(names(query(FileCategory::all, {}, SortOption::sizeDescending, 100, QList<QUuid>{x->id(), y->id()})),
+              (std::vector<std::string>{"x", "y", "b", "a"}));
+    EXPECT_EQ(names(query(FileCategory::all, {}, SortOption::nameAscending, 100, QList<QUuid>{y->id(), x->id()})),
+              (std::vector<std::string>{"y", "x", "a", "b"}));
+    // An empty hit list still means "ranked": no name-match ranking, only the sort order.
+    addRecord(file("a b", 5));
+    addRecord(file("ab", 0));
+    EXPECT_EQ(names(query(FileCategory::all, words, SortOption::sizeAscending, 100, QList<QUuid>{})),
+              (std::vector<std::string>{"ab", "a", "a b"}));
+}
+
+TEST_F(FileRepositoryQueryTest, WithoutHitsNamesThatMatchTheKeywordsComeFirst)
+{
+    addRecord(file("Old tax 2023.pdf", 900, utc(2024, 3, 1)));
+    addRecord(file("Tax 2023 final.pdf", 500, utc(2024, 2, 1)));
+    addRecord(file("Tax 2023", 1, utc(2024, 1, 1)));
+    addRecord(file("R\u00E9sum\u00E9", 1, utc(2024, 1, 1)));
+    addRecord(file("My r\u00E9sum\u00E9", 2, utc(2024, 2, 1)));
+    for (const SortOption sort : SortOptions::allCases()) {
+        SCOPED_TRACE(caseName(sort).toStdString());
+        EXPECT_EQ(names(query(FileCategory::all, keywords({"tax", "2023"}), sort)),
+                  (std::vector<std::string>{"Tax 2023", "Tax 2023 final.pdf", "Old tax 2023.pdf"}));
+        EXPECT_EQ(names(query(FileCategory::all, keywords({"r\u00E9sum\u00E9"}), sort)),
+                  (std::vector<std::string>{"R\u00E9sum\u00E9", "My r\u00E9sum\u00E9"}));
+    }
+}
+
+TEST_F(FileRepositoryQueryTest, MissingRecordsAreCountedButNeverReturned)
+{
+    auto gone = file("gone", 1);
+    gone.availability = AvailabilityState::missing;
+    const auto missing = addRecord(gone);
+    const auto here = addRecord(file("here", 1));
+    addRecord(file("odd", 1))->setAvailabilityRaw(QStringLiteral("sideways"));
+    repository->save();
+
+    EXPECT_EQ(repository->fileCount(), 3);
+    EXPECT_EQ(names(repository->allAvailableFiles()), (std::vector<std::string>{"here", "odd"}));
+    EXPECT_EQ(names(repository->files({missing->id(), here->id(), here->id(), QUuid::createUuid()},
+                                      SortOption::nameAscending)),
+              std::vector<std::string>{"here"});
+    EXPECT_TRUE(repository->files({}, SortOption::nameAscending).isEmpty());
+    // A long list is picked out of every record instead: the same answer.
+    QList<QUuid> many{missing->id(), here->id()};
+    while (many.size() <= FileRepository::idListFetchLimit)
+        many.append(QUuid::createUuid());
+    EXPECT_EQ(names(repository->files(many, SortOption::nameAscending)), std::vector<std::string>{"here"});
+}
+
+TEST_F(FileRepositoryQueryTest, ClearingDerivedContentRemovesEveryRecognisedTextAndSaves)
+{
+    auto withText = file("scan.png", 1);
+    withText.ocrText = QStringLiteral("hello");
+    addRecord(withText);
+    addRecord(file("plain", 1));
+    repository->clearDerivedContent();
+    EXPECT_FALSE(context().hasChanges());
+    reopen();
+    for (const auto &record : repository->allAvailableFiles())
+        EXPECT_EQ(record->ocrText(), std::nullopt);
+    EXPECT_TRUE(query(FileCategory::all, keywords({"hello"})).isEmpty());
+}
+
+TEST_F(FileRepositoryQueryTest, StatisticsGroupByCategoryWithRecentAndTotals)
+{
+    EXPECT_EQ(repository->libraryStats(kCutoff), FileRepository::LibraryStats{});
+    const auto emptyPreviews = repository->shelfPreviews(4);
+    EXPECT_EQ(emptyPreviews.keys(), FileCategories::shelfCategories());
+    for (const auto &list : emptyPreviews)
+        EXPECT_TRUE(list.isEmpty());
+    EXPECT_TRUE(repository->recentFiles(24, kCutoff).isEmpty());
+    EXPECT_TRUE(repository->recentDownloads(8).isEmpty());
+    EXPECT_TRUE(repository->downloadSourceGroups().isEmpty());
+    EXPECT_TRUE(repository->downloadAgentGroups().isEmpty());
+
+    addRecord(file("a.png", 10, kCutoff, FileCategory::images));
+    addRecord(file("b.png", 20, kCutoff.addSecs(-1), FileCategory::images));
+    auto cloud = file("c.mp4", 300, utc(2024, 3, 1), FileCategory::videos);
+    cloud.availability = AvailabilityState::cloudOnly;
+    addRecord(cloud);
+    auto away = file("d.txt", 4000, utc(2020, 1, 1));
+    away.availability = AvailabilityState::unavailable;
+    addRecord(away);
+    addRecord(file("e.bin", 50000, utc(2020, 1, 1), FileCategory::apps))->setCategoryRaw(QStringLiteral("gadgets"));
+    auto gone = file("f.png", 1'000'000, utc(2024, 3, 1), FileCategory::images);
+    gone.availability = AvailabilityState::missing;
+    addRecord(gone);
+    repository->save();
+
+    FileRepository::LibraryStats expected;
+    expected.counts = {{FileCategory::all, 5}, {FileCategory::recent, 2}, {FileCategory::images, 2},
+                       {FileCategory::videos, 1}, {FileCategory::documents, 2}};
+    expected.bytes = {{FileCategory::images, 30}, {FileCategory::videos, 300}, {FileCategory::documents, 54000}};
+    expected.totalBytes = 54330;
+    const auto stats = repository->libraryStats(kCutoff);
+    EXPECT_EQ(stats.counts, expected.counts);
+    EXPECT_EQ(stats.bytes, expected.bytes);
+    EXPECT_EQ(stats.totalBytes, expected.totalBytes);
+
+    EXPECT_EQ(names(repository->recentFiles(24, kCutoff)), (std::vector<std::string>{"c.mp4", "a.png"}));
+    EXPECT_EQ(names(repository->recentFiles(1, kCutoff)), std::vector<std::string>{"c.mp4"});
+    EXPECT_TRUE(repository->recentFiles(0, kCutoff).isEmpty());
+}
+
+TEST_F(FileRepositoryQueryTest, ShelfPreviewsAreTheNewestOfEachCategory)
+{
+    const QDateTime day = utc(2024, 1, 1);
+    for (int i = 0; i < 6; ++i)
+        addRecord(file(QStringLiteral("img %1.png").arg(i), 1, day.addDays(i), FileCategory::images));
+    addRecord(file("same b", 1, day.addDays(10)));
+    addRecord(file("same a", 1, day.addDays(10)));
+    addRecord(file("odd", 1, day.addDays(20)))->setCategoryRaw(QStringLiteral("Documents"));
+    auto gone = file("gone.png", 1, day.addDays(30), FileCategory::images);
+    gone.availability = AvailabilityState::missing;
+    addRecord(gone);
+    repository->save();
+
+    const auto previews = repository->shelfPreviews(4);
+    EXPECT_EQ(previews.keys(), FileCategories::shelfCategories());
+    EXPECT_EQ(names(previews[FileCategory::images]), (std::vector<std::string>{"img 5.png", "img 4.png", "img 3.png", "img 2.png"}));
+    EXPECT_EQ(names(previews[FileCategory::documents]), (std::vector<std::string>{"same a", "same b"}));
+    EXPECT_TRUE(previews[FileCategory::apps].isEmpty());
+    for (const auto &list : repository->shelfPreviews(0))
+        EXPECT_TRUE(list.isEmpty());
+}
+
+TEST_F(FileRepositoryQueryTest, DownloadsByDateSourceAndAgent)
+{
+    const auto download = [&](const QString &name, const std::optional<QString> &source,
+                              const std::optional<QString> &agent, qint64 size, const QDateTime &created) {
+        auto v = file(name, size);
+        v.downloadSource = source;
+        v.downloadAgent = agent;
+        v.createdAt = created;
+        return addRecord(v)->id();
+    };
+    const QDateTime day = utc(2024, 1, 1);
+    const QUuid s1 = download("s1", "safari.example", "Safari", 10, day.addDays(1));
+    const QUuid c1 = download("c1", "chrome.example", "Google Chrome", 1, day.addDays(5));
+    const QUuid s2 = download("s2", "safari.example", "Safari", 20, day.addDays(3));
+    const QUuid c2 = download("c2", "chrome.example", "Google Chrome", 2, day.addDays(3));
+    const QUuid s3 = download("s3", "safari.example", "Safari", 30, day);
+    const QUuid c3 = download("c3", "chrome.example", "Google Chrome", 3, day);
+    const QUuid z = download("z", "zed.example", "\u00C9clair", 7, day.addDays(9));
+    download("empty source", QString(""), QStringLiteral("Firefox"), 1, day.addDays(20));
+    download("no source", std::nullopt, std::nullopt, 1, day.addDays(20));
+    auto gone = file("gone");
+    gone.downloadSource = QStringLiteral("zed.example");
+    gone.downloadAgent = QStringLiteral("Firefox");
+    gone.availability = AvailabilityState::missing;
+    addRecord(gone);
+
+    // Newest creation first; equal dates keep the store's order.
+    EXPECT_EQ(names(repository->recentDownloads(8)), (std::vector<std::string>{"z", "c1", "s2", "c2", "s1", "s3", "c3"}));
+    EXPECT_EQ(repository->recentDownloads(2).size(), 2);
+    EXPECT_TRUE(repository->recentDownloads(0).isEmpty());
+
+    const auto sources = repository->downloadSourceGroups();
+    ASSERT_EQ(sources.size(), 3);
+    QMap<QString, FileRepository::DownloadSourceGroup> byHost;
+    for (const auto &group : sources)
+        byHost.insert(group.id(), group);
+    EXPECT_EQ(sources[2].host, QStringLiteral("zed.example"));
+    EXPECT_EQ(byHost[QStringLiteral("safari.example")],
+              (FileRepository::DownloadSourceGroup{QStringLiteral("safari.example"), 3, 60, {s1, s2, s3}}));
+    EXPECT_EQ(byHost[QStringLiteral("chrome.example")],
+              (FileRepository::DownloadSourceGroup{QStringLiteral("chrome.example"), 3, 6, {c1, c2, c3}}));
+
+    // Equal counts by the agent's name in code-point order; Firefox has only an empty source.
+    const auto agents = repository->downloadAgentGroups();
+    ASSERT_EQ(agents.size(), 4);
+    EXPECT_EQ(agents[0], (FileRepository::DownloadAgentGroup{QStringLiteral("Google Chrome"), {c1, c2, c3}}));
+    EXPECT_EQ(agents[1], (FileRepository::DownloadAgentGroup{QStringLiteral("Safari"), {s1, s2, s3}}));
+    EXPECT_EQ(agents[1].count(), 3);
+    EXPECT_EQ(agents[2].agent, QStringLiteral("Firefox"));
+    EXPECT_EQ(agents[3].fileIDs, QList<QUuid>{z});
+}

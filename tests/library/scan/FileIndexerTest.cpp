@@ -1,0 +1,517 @@
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "platform/core/FileTimes.h"
+#include "library/scan/FileIndexer.h"
+#include "support/QtPrinters.h"
+#include "support/TempHome.h"
+#include "support/WithoutReadOverride.h"
+
+namespace {
+
+const QUuid kRoot = QUuid::fromString(QStringLiteral("{6f1c2b1e-0a47-4c39-9d7e-1d2a3b4c5d6e}"));
+constexpr qint64 kGeneration = 7;
+
+void writeFile(const QString &path, const QByteArray &contents = {})
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(contents);
+}
+
+// Makes a file at a path given as bytes (which need not be UTF-8).
+void writeRawPath(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+}
+
+void makeFiles(const QString &folder, int count, const QString &pattern = QStringLiteral("file %1.pdf"))
+{
+    for (int i = 0; i < count; ++i)
+        writeFile(folder + QLatin1Char('/') + pattern.arg(i, 4, 10, QLatin1Char('0')));
+}
+
+// The batches of one scan, recorded by its handler.
+struct Recorder
+{
+    QList<IndexBatch> batches;
+    // Called with each batch before the scan walks on.
+    std::function<void(const IndexBatch &)> onEach;
+
+    FileIndexer::BatchHandler handler()
+    {
+        return [this](IndexBatch batch) -> QCoro::Task<> {
+            batches.append(batch);
+            if (onEach)
+                onEach(batches.constLast());
+            co_return;
+        };
+    }
+
+    bool ended() const
+    {
+        return !batches.isEmpty() && (batches.constLast().isComplete || batches.constLast().errorMessage);
+    }
+
+    QStringList relativePaths() const
+    {
+        QStringList paths;
+        for (const IndexBatch &batch : batches)
+            for (const IndexedFile &file : batch.files)
+                paths.append(file.relativePath);
+        return paths;
+    }
+
+    const IndexedFile *file(const QString &relativePath) const
+    {
+        for (const IndexBatch &batch : batches)
+            for (const IndexedFile &file : batch.files)
+                if (file.relativePath == relativePath)
+                    return &file;
+        return nullptr;
+    }
+};
+
+// Scans the folder and waits for the batch that ends the scan, and a little longer, so that a
+// batch after it would be caught too.
+Recorder scanToEnd(FileIndexer &indexer, const QString &root)
+{
+    Recorder recorder;
+    indexer.scan(kRoot, QUrl::fromLocalFile(root), kGeneration, recorder.handler());
+    EXPECT_TRUE(recorder.batches.isEmpty()); // scan() returns before the first batch
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.ended(); }, 20000));
+    QTest::qWait(30);
+    return recorder;
+}
+
+Recorder scanToEnd(const QString &root)
+{
+    FileIndexer indexer;
+    return scanToEnd(indexer, root);
+}
+
+struct BatchShape
+{
+    qsizetype files;
+    qint64 totalSeen;
+    bool isComplete;
+    bool operator==(const BatchShape &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const BatchShape &shape)
+{
+    return out << "{" << shape.files << " files, " << shape.totalSeen << " seen" << (shape.isComplete ? ", complete}" : "}");
+}
+
+QList<BatchShape> shapes(const QList<IndexBatch> &batches)
+{
+    QList<BatchShape> result;
+    for (const IndexBatch &batch : batches)
+        result.append({batch.files.size(), batch.totalSeen, batch.isComplete});
+    return result;
+}
+
+} // namespace
+
+TEST(FileIndexer, HandsOverBatchesOf150WithRunningCountsAndALastCompleteBatch)
+{
+    struct Case
+    {
+        int files;
+        QList<BatchShape> expected;
+    };
+    const Case cases[] = {
+        {0, {{0, 0, true}}},
+        {151, {{150, 150, false}, {1, 151, true}}},
+        {300, {{150, 150, false}, {150, 300, false}, {0, 300, true}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.files);
+        QTemporaryDir root;
+        // Spread over folders, so that batches cut across them.
+        makeFiles(root.filePath(QStringLiteral("a")), c.files / 2);
+        makeFiles(root.filePath(QStringLiteral("b/c")), c.files - c.files / 2);
+
+        const Recorder scan = scanToEnd(root.path());
+        EXPECT_EQ(shapes(scan.batches), c.expected);
+        for (const IndexBatch &batch : scan.batches) {
+            EXPECT_EQ(batch.rootID, kRoot);
+            EXPECT_EQ(batch.generation, kGeneration);
+            EXPECT_EQ(batch.errorMessage, std::nullopt);
+        }
+        const QStringList found = scan.relativePaths();
+        EXPECT_EQ(QSet<QString>(found.begin(), found.end()).size(), c.files);
+    }
+}
+
+TEST(FileIndexer, AFolderThatCannotBeReadGivesOneErrorBatch)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("plain.pdf")));
+    const IndexBatch error{kRoot, kGeneration, {}, 0, true, QStringLiteral("Could not read this folder.")};
+
+    for (const QString &root : {dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("plain.pdf"))}) {
+        SCOPED_TRACE(root.toStdString());
+        FileIndexer indexer;
+        EXPECT_EQ(scanToEnd(indexer, root).batches, QList<IndexBatch>{error});
+    }
+}
+
+// As root, permissions bind only once the read override is dropped.
+TEST(FileIndexer, AFolderWithoutReadPermissionGivesTheErrorBatch)
+{
+    QTemporaryDir dir;
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    writeFile(locked + QStringLiteral("/inside.pdf"));
+    const QByteArray encoded = QFile::encodeName(locked);
+    ASSERT_EQ(::chmod(encoded.constData(), 0), 0);
+    std::optional<Recorder> scan;
+    {
+        WithoutReadOverride noOverride;
+        if (noOverride.permissionsBind()) {
+            FileIndexer indexer; // its worker starts with the reduced rights
+            scan = scanToEnd(indexer, locked);
+        }
+    }
+    ::chmod(encoded.constData(), 0700);
+    if (!scan)
+        GTEST_SKIP() << "file permissions cannot be made to bind here";
+    const IndexBatch error{kRoot, kGeneration, {}, 0, true, FileIndexer::unreadableFolderMessage()};
+    EXPECT_EQ(scan->batches, QList<IndexBatch>{error});
+}
+
+TEST(FileIndexer, ANewScanOfTheRootCancelsTheOldOne)
+{
+    QTemporaryDir root;
+    makeFiles(root.path(), 400);
+    FileIndexer indexer;
+
+    // Cancelled between batches: the old scan hands over what it has (nothing since its
+    // last batch) as an incomplete batch and stops.
+    Recorder first;
+    Recorder second;
+    first.onEach = [&](const IndexBatch &batch) {
+        if (first.batches.size() == 1)
+            indexer.scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration + 1, second.handler());
+        Q_UNUSED(batch);
+    };
+    indexer.scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, first.handler());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.ended() && first.batches.size() >= 2; }, 20000));
+    QTest::qWait(100);
+    EXPECT_EQ(shapes(first.batches), (QList<BatchShape>{{150, 150, false}, {0, 150, false}}));
+    EXPECT_EQ(shapes(second.batches),
+              (QList<BatchShape>{{150, 150, false}, {150, 300, false}, {100, 400, true}}));
+    EXPECT_EQ(second.batches.constLast().generation, kGeneration + 1);
+
+    // Cancelled before it started walking: one empty, incomplete batch.
+    Recorder early;
+    Recorder late;
+    indexer.scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, early.handler());
+    indexer.scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, late.handler());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return late.ended() && !early.batches.isEmpty(); }, 20000));
+    QTest::qWait(100);
+    EXPECT_EQ(shapes(early.batches), (QList<BatchShape>{{0, 0, false}}));
+    EXPECT_EQ(late.batches.constLast().totalSeen, 400);
+
+    // cancel(rootID) from the handler stops the scan the same way.
+    Recorder cancelled;
+    cancelled.onEach = [&](const IndexBatch &) {
+        if (cancelled.batches.size() == 1)
+            indexer.cancel(kRoot);
+    };
+    indexer.scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, cancelled.handler());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled.batches.size() >= 2; }, 20000));
+    QTest::qWait(100);
+    EXPECT_EQ(shapes(cancelled.batches), (QList<BatchShape>{{150, 150, false}, {0, 150, false}}));
+}
+
+TEST(FileIndexer, DestroyingTheIndexerCancelsItsScans)
+{
+    QTemporaryDir root;
+    makeFiles(root.path(), 400);
+    auto indexer = std::make_unique<FileIndexer>();
+    Recorder scan;
+    scan.onEach = [&](const IndexBatch &) {
+        if (scan.batches.size() == 1)
+            indexer.reset(); // from inside the handler, while the scan waits for it
+    };
+    indexer->scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, scan.handler());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scan.batches.size() >= 2; }, 20000));
+    QTest::qWait(100);
+    EXPECT_EQ(shapes(scan.batches), (QList<BatchShape>{{150, 150, false}, {0, 150, false}}));
+}
+
+TEST(FileIndexer, ScansOfSeveralRootsRunSideBySideEachInOrder)
+{
+    QTemporaryDir a;
+    QTemporaryDir b;
+    makeFiles(a.path(), 320);
+    makeFiles(b.path(), 460);
+    const QUuid otherRoot = QUuid::createUuid();
+
+    FileIndexer indexer;
+    Recorder first;
+    Recorder second;
+    bool secondStartedBeforeFirstEnded = false;
+    second.onEach = [&](const IndexBatch &) { secondStartedBeforeFirstEnded |= !first.ended(); };
+    indexer.scan(kRoot, QUrl::fromLocalFile(a.path()), 1, first.handler());
+    indexer.scan(otherRoot, QUrl::fromLocalFile(b.path()), 2, second.handler());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.ended() && second.ended(); }, 20000));
+
+    EXPECT_EQ(shapes(first.batches), (QList<BatchShape>{{150, 150, false}, {150, 300, false}, {20, 320, true}}));
+    EXPECT_EQ(shapes(second.batches),
+              (QList<BatchShape>{{150, 150, false}, {150, 300, false}, {150, 450, false}, {10, 460, true}}));
+    EXPECT_TRUE(secondStartedBeforeFirstEnded);
+    for (const IndexBatch &batch : second.batches)
+        EXPECT_EQ(batch.rootID, otherRoot);
+}
+
+TEST(FileIndexer, LeavesOutSkippedFoldersAssetFoldersProjectSourcesHiddenEntriesAndLinks)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const auto at = [&](const QString &relative) { return root + QLatin1Char('/') + relative; };
+    for (const char *name : {
+             "node_modules/pkg/readme.pdf", "deep/build/out.pdf", "Build/kept.pdf", "builds/kept.pdf",
+             "Report.html", "Report_files/image.png", "Old.htm", "Old_FILES/image.png", "Orphan_files/image.png",
+             "proj/package.json", "proj/main.js", "proj/logo.svg", "proj/shot.png", "proj/notes.txt",
+             "proj/docs/Guide.PDF", "proj/docs/data.json", "proj/sub/inner/movie.mov", "zafter.txt",
+             ".hidden.pdf", ".config/settings.pdf", "x.app/Contents/Info.txt", "lone/package.json.bak"}) {
+        writeFile(at(QString::fromUtf8(name)));
+    }
+    ASSERT_TRUE(QFile::link(at(QStringLiteral("Build/kept.pdf")), at(QStringLiteral("link.pdf"))));
+    ASSERT_TRUE(QFile::link(root, at(QStringLiteral("loop")))); // a link back to the root
+    ASSERT_TRUE(QFile::link(at(QStringLiteral("nowhere")), at(QStringLiteral("dangling.pdf"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at(QStringLiteral("pipe.pdf"))).constData(), 0600), 0);
+
+    const Recorder scan = scanToEnd(root);
+    QStringList found = scan.relativePaths();
+    found.sort();
+    EXPECT_EQ(found, (QStringList{
+                         "Build/kept.pdf", "Old.htm", "Orphan_files/image.png", "Report.html", "builds/kept.pdf",
+                         "lone/package.json.bak", "proj/docs/Guide.PDF", "proj/shot.png",
+                         "proj/sub/inner/movie.mov", "x.app/Contents/Info.txt", "zafter.txt",
+                     }));
+    EXPECT_TRUE(scan.batches.constLast().isComplete);
+}
+
+TEST(FileIndexer, ARepositoryRootKeepsOnlyDocumentsPicturesAndMediaAnywhere)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    for (const char *name : {".git/HEAD", "a.txt", "b.pdf", "c.png", "d.svg", "e.ico", "f.zip", "g.md", "h.mp3",
+                             "src/i.c", "src/j.cpp", "docs/k.docx", "docs/l.csv", "m.AppImage"}) {
+        writeFile(root + QLatin1Char('/') + QString::fromUtf8(name));
+    }
+    QStringList found = scanToEnd(root).relativePaths();
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"b.pdf", "c.png", "docs/k.docx", "docs/l.csv", "f.zip", "g.md", "h.mp3", "m.AppImage"}));
+
+    // A project marker other than .git in the root does not make the root a project.
+    QTemporaryDir plain;
+    writeFile(plain.filePath(QStringLiteral("package.json")));
+    writeFile(plain.filePath(QStringLiteral("notes.txt")));
+    found = scanToEnd(plain.path()).relativePaths();
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"notes.txt", "package.json"}));
+}
+
+TEST(FileIndexer, KeepsOddNamesExactlyAndPassesOverNamesThatAreNotText)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QStringList odd = {QStringLiteral("line\nbreak.pdf"), QStringLiteral("say \"hi\" it's.pdf"),
+                             QStringLiteral("back\\slash.pdf"), QStringLiteral("tab\there.pdf"),
+                             QStringLiteral("ünïcödé 🗂.pdf"), QStringLiteral(" leading and trailing .pdf")};
+    for (const QString &name : odd)
+        writeFile(root + QStringLiteral("/odd/") + name);
+    const QByteArray badFile = QFile::encodeName(root) + "/bad\xff\xfe.pdf";
+    const QByteArray badFolder = QFile::encodeName(root) + "/dir\xc3(";
+    writeRawPath(badFile);
+    ASSERT_EQ(::mkdir(badFolder.constData(), 0700), 0);
+    writeRawPath(badFolder + "/inside.pdf");
+    // QTemporaryDir cannot remove names that are not text.
+    const auto cleanUp = qScopeGuard([&] {
+        ::unlink(badFile.constData());
+        ::unlink((badFolder + "/inside.pdf").constData());
+        ::rmdir(badFolder.constData());
+    });
+    writeFile(root + QStringLiteral("/fine.pdf"));
+
+    const Recorder scan = scanToEnd(root);
+    QStringList found = scan.relativePaths();
+    found.sort();
+    QStringList expected{QStringLiteral("fine.pdf")};
+    for (const QString &name : odd)
+        expected.append(QStringLiteral("odd/") + name);
+    expected.sort();
+    EXPECT_EQ(found, expected);
+    const IndexedFile *quoted = scan.file(QStringLiteral("odd/say \"hi\" it's.pdf"));
+    ASSERT_NE(quoted, nullptr);
+    EXPECT_EQ(quoted->path, root + QStringLiteral("/odd/say \"hi\" it's.pdf"));
+    EXPECT_EQ(quoted->displayName, QStringLiteral("say \"hi\" it's.pdf"));
+    EXPECT_EQ(quoted->contentTypeIdentifier, QStringLiteral("application/pdf"));
+}
+
+TEST(FileIndexer, PassesOverWhatVanishesOrCannotBeReadDuringTheWalk)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    makeFiles(root + QStringLiteral("/many"), 200);
+    makeFiles(root + QStringLiteral("/zgone"), 3);
+    writeFile(root + QStringLiteral("/locked/secret.pdf"));
+    writeFile(root + QStringLiteral("/open.pdf"));
+    const QByteArray locked = QFile::encodeName(root + QStringLiteral("/locked"));
+    ASSERT_EQ(::chmod(locked.constData(), 0), 0);
+
+    WithoutReadOverride noOverride;
+    if (!noOverride.permissionsBind()) {
+        ::chmod(locked.constData(), 0700);
+        GTEST_SKIP() << "file permissions cannot be made to bind here";
+    }
+    FileIndexer indexer;
+    Recorder scan;
+    // The first batch comes from the middle of "many", which is already listed: remove a file
+    // further on in it, and a folder the walk has not reached.
+    scan.onEach = [&](const IndexBatch &) {
+        if (scan.batches.size() == 1) {
+            QFile::remove(root + QStringLiteral("/many/file 0180.pdf"));
+            QDir(root + QStringLiteral("/zgone")).removeRecursively();
+        }
+    };
+    indexer.scan(kRoot, QUrl::fromLocalFile(root), kGeneration, scan.handler());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scan.ended(); }, 20000));
+    ::chmod(locked.constData(), 0700);
+
+    const QStringList found = scan.relativePaths();
+    EXPECT_EQ(found.size(), 199 + 1) << found.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(found.contains(QStringLiteral("many/file 0180.pdf")));
+    EXPECT_TRUE(found.contains(QStringLiteral("open.pdf")));
+    EXPECT_FALSE(found.contains(QStringLiteral("locked/secret.pdf")));
+    EXPECT_TRUE(scan.batches.constLast().isComplete);
+    EXPECT_EQ(scan.batches.constLast().errorMessage, std::nullopt);
+}
+
+TEST(FileIndexer, FillsEachFileFromItsMetadataAndTheRecentlyUsedList)
+{
+    TempHome home;
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/Lib");
+    const QString report = root + QStringLiteral("/sub/Report.PDF");
+    writeFile(report, QByteArray(1234, 'x'));
+    writeFile(root + QStringLiteral("/Screenshot from 2024-05-01 10-00-00.png"), "png");
+    writeFile(root + QStringLiteral("/noext"), "%PDF-1.4\n");
+
+    // 2023-11-14T22:13:20.123456789Z: kept to the millisecond, never rounded up.
+    const timespec times[2] = {{1700000000, 123456789}, {1700000000, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(report).constData(), times, 0), 0);
+    struct stat info = {};
+    ASSERT_EQ(::stat(QFile::encodeName(report).constData(), &info), 0);
+
+    QDir().mkpath(home.dataHome());
+    QSaveFile xbel(home.dataHome() + QStringLiteral("/recently-used.xbel"));
+    ASSERT_TRUE(xbel.open(QIODevice::WriteOnly));
+    xbel.write(QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<xbel version="1.0" xmlns:bookmark="http://www.freedesktop.org/standards/desktop-bookmarks">
+  <bookmark href="%1" added="2024-01-01T00:00:00Z" modified="2024-01-02T00:00:00Z" visited="2024-01-01T00:00:00Z">
+    <info><metadata owner="http://freedesktop.org"><bookmark:applications>
+      <bookmark:application name="Viewer" exec="viewer %u" modified="2024-03-04T05:06:07.890123Z" count="2"/>
+    </bookmark:applications></metadata></info>
+  </bookmark>
+</xbel>
+)").arg(QUrl::fromLocalFile(report).toString(QUrl::FullyEncoded)).toUtf8());
+    ASSERT_TRUE(xbel.commit());
+
+    const Recorder scan = scanToEnd(root + QLatin1Char('/'));
+    ASSERT_EQ(scan.relativePaths().size(), 3);
+
+    const IndexedFile *file = scan.file(QStringLiteral("sub/Report.PDF"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->path, report);
+    EXPECT_EQ(file->displayName, QStringLiteral("Report.PDF"));
+    EXPECT_EQ(file->pathExtension, QStringLiteral("PDF"));
+    EXPECT_EQ(file->contentTypeIdentifier, QStringLiteral("application/pdf"));
+    EXPECT_EQ(file->category, FileCategory::documents);
+    EXPECT_EQ(file->byteSize, 1234);
+    EXPECT_EQ(file->modifiedAt, QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC));
+    EXPECT_TRUE(file->createdAt.isValid()); // the birth time where kept, else the modification time
+    EXPECT_EQ(file->resourceIdentifier, QStringLiteral("%1:%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino)));
+    EXPECT_EQ(file->volumeIdentifier, QStringLiteral("%1:%2").arg(major(info.st_dev)).arg(minor(info.st_dev)));
+    EXPECT_EQ(file->lastUsedAt, QDateTime(QDate(2024, 3, 4), QTime(5, 6, 7, 890), Qt::UTC)); // the application's stamp
+    EXPECT_EQ(file->downloadSource, std::nullopt);
+    EXPECT_EQ(file->downloadAgent, std::nullopt);
+    EXPECT_FALSE(file->isScreenshot);
+    EXPECT_EQ(file->availability, AvailabilityState::available);
+
+    const IndexedFile *shot = scan.file(QStringLiteral("Screenshot from 2024-05-01 10-00-00.png"));
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->category, FileCategory::images);
+    EXPECT_TRUE(shot->isScreenshot);
+    EXPECT_EQ(shot->lastUsedAt, std::nullopt);
+
+    const IndexedFile *bare = scan.file(QStringLiteral("noext"));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->pathExtension, QString());
+    EXPECT_EQ(bare->contentTypeIdentifier, QStringLiteral("application/pdf")); // by its contents
+}
+
+TEST(FileIndexer, ReadsTheDownloadHostAndAgentFromTheFilesAttributes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("setup.zip"));
+    writeFile(path, "PK");
+    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray origin = "https://www.dl.www.example.org/files/setup.zip";
+    if (::setxattr(encoded.constData(), "user.xdg.origin.url", origin.constData(), origin.size(), 0) != 0) {
+        if (errno == EOPNOTSUPP)
+            GTEST_SKIP() << "this file system keeps no user attributes";
+        FAIL() << "setxattr: " << errno;
+    }
+    const QByteArray quarantine = "0083;65a1b2c3;Firefox;";
+    ASSERT_EQ(::setxattr(encoded.constData(), "user.com.apple.quarantine", quarantine.constData(), quarantine.size(), 0), 0);
+
+    const Recorder scan = scanToEnd(dir.path());
+    const IndexedFile *file = scan.file(QStringLiteral("setup.zip"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->downloadSource, QStringLiteral("dl.example.org"));
+    EXPECT_EQ(file->downloadAgent, QStringLiteral("Firefox"));
+    EXPECT_EQ(file->category, FileCategory::archives);
+}
+
+TEST(FileIndexer, PrimaryHostTakesTheFirstAddressWithAHostWithoutWww)
+{
+    struct Case
+    {
+        QStringList whereFroms;
+        std::optional<QString> host;
+    };
+    const Case cases[] = {
+        {{"not a url", "https://www.example.com/file.pdf"}, QStringLiteral("example.com")},
+        {{"https://cdn.example.net/a", "https://www.other.org/"}, QStringLiteral("cdn.example.net")},
+        {{"mailto:someone@example.com", "file:///tmp/x", "https://files.example.com"}, QStringLiteral("files.example.com")},
+        {{"https://download.www.example.com/"}, QStringLiteral("download.example.com")}, // every "www." goes
+        {{"http://exa mple.com", "", "just words"}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.whereFroms.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(FileIndexer::primaryHost(c.whereFroms), c.host);
+    }
+}

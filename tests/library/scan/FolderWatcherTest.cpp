@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "library/scan/FolderWatcher.h"
+#include "support/QtPrinters.h"
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &contents = "x")
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append)) << path.toStdString();
+    file.write(contents);
+}
+
+// What a watcher delivered, batch by batch.
+struct Deliveries
+{
+    QList<QStringList> batches;
+    bool allOnMainThread = true;
+
+    FolderWatcher::ChangeHandler handler()
+    {
+        return [this](const QStringList &paths) {
+            batches.append(paths);
+            allOnMainThread &= QThread::currentThread() == QCoreApplication::instance()->thread();
+        };
+    }
+
+    bool saw(const QString &path) const
+    {
+        for (const QStringList &batch : batches)
+            if (batch.contains(path))
+                return true;
+        return false;
+    }
+
+    // Waits until every path has been delivered.
+    bool waitFor(const QStringList &paths, int timeoutMs = 5000) const
+    {
+        return QTest::qWaitFor([&] { return std::all_of(paths.begin(), paths.end(), [&](const QString &p) { return saw(p); }); },
+                               timeoutMs);
+    }
+};
+
+} // namespace
+
+TEST(FolderWatcher, DeliversCreatedWrittenDeletedAndMovedPathsInOneBatchAboutHalfASecondLater)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QDir().mkpath(root + QStringLiteral("/sub"));
+    writeFile(root + QStringLiteral("/old.txt"));
+    writeFile(root + QStringLiteral("/keep.txt"));
+    writeFile(root + QStringLiteral("/move me.txt"));
+    writeFile(root + QStringLiteral("/sub/stamp.txt"));
+
+    FolderWatcher watcher;
+    Deliveries deliveries;
+    watcher.watch({root}, deliveries.handler());
+    EXPECT_TRUE(watcher.isWatching());
+
+    QElapsedTimer clock;
+    clock.start();
+    writeFile(root + QStringLiteral("/new.txt"));
+    writeFile(root + QStringLiteral("/keep.txt"), "more");
+    QFile::remove(root + QStringLiteral("/old.txt"));
+    QFile::rename(root + QStringLiteral("/move me.txt"), root + QStringLiteral("/moved.txt"));
+    writeFile(root + QStringLiteral("/sub/inner.txt"));
+    const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(root + QStringLiteral("/sub/stamp.txt")).constData(), now, 0), 0);
+
+    const QStringList expected = {root + QStringLiteral("/new.txt"),      root + QStringLiteral("/keep.txt"),
+                                  root + QStringLiteral("/old.txt"),      root + QStringLiteral("/move me.txt"),
+                                  root + QStringLiteral("/moved.txt"),    root + QStringLiteral("/sub/inner.txt"),
+                                  root + QStringLiteral("/sub/stamp.txt")};
+    ASSERT_TRUE(deliveries.waitFor(expected));
+    EXPECT_GE(clock.elapsed(), 400);
+    QTest::qWait(FolderWatcher::kLatencyMs + 200);
+    ASSERT_EQ(deliveries.batches.size(), 1);
+    const QStringList &batch = deliveries.batches.constFirst();
+    EXPECT_EQ(QSet<QString>(batch.begin(), batch.end()).size(), batch.size()); // each path once
+    EXPECT_TRUE(deliveries.allOnMainThread);
+}
+
+TEST(FolderWatcher, WatchesFoldersThatAppearAndForgetsThoseThatLeave)
+{
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    const QString root = dir.path();
+    FolderWatcher watcher;
+    Deliveries d;
+    watcher.watch({root}, d.handler());
+
+    // A new folder, then a file in it.
+    QDir().mkpath(root + QStringLiteral("/new"));
+    ASSERT_TRUE(d.waitFor({root + QStringLiteral("/new")}));
+    writeFile(root + QStringLiteral("/new/f.txt"));
+    ASSERT_TRUE(d.waitFor({root + QStringLiteral("/new/f.txt")}));
+
+    // A deep tree made at once: its inner folders are found when the new folder is added.
+    QDir().mkpath(root + QStringLiteral("/a/b/c"));
+    ASSERT_TRUE(d.waitFor({root + QStringLiteral("/a")}));
+    QTest::qWait(50);
+    writeFile(root + QStringLiteral("/a/b/c/deep.txt"));
+    ASSERT_TRUE(d.waitFor({root + QStringLiteral("/a/b/c/deep.txt")}));
+
+    // A tree moved in is watched throughout.
+    QDir().mkpath(outside.filePath(QStringLiteral("tree/x/y")));
+    ASSERT_TRUE(QFile::rename(outside.filePath(QStringLiteral("tree")), root + QStringLiteral("/tree")));
+    ASSERT_TRUE(d.waitFor({root + QStringLiteral("/tree")}));
+    QTest::qWait(50);
+    writeFile(root + QStringLiteral("/tree/x/y/z.txt"));
+    ASSERT_TRUE(d.waitFor({root + QStringLiteral("/tree/x/y/z.txt")}));
+
+    // A folder renamed inside the root reports under its new name.
+    ASSERT_TRUE(QFile::rename(root + QStringLiteral("/new"), root + QStringLiteral("/renamed")));
+    ASSERT_TRUE(d.waitFor({root + QStringLiteral("/new"), root + QStringLiteral("/renamed")}));
+    QTest::qWait(50);
+    writeFile(root + QStringLiteral("/renamed/g.txt"));
+    ASSERT_TRUE(d.waitFor({root + QStringLiteral("/renamed/g.txt")}));
+    EXPECT_FALSE(d.saw(root + QStringLiteral("/new/g.txt")));
+
+    // A tree moved out is no longer followed.
+    ASSERT_TRUE(QFile::rename(root + QStringLiteral("/tree"), outside.filePath(QStringLiteral("gone"))));
+    ASSERT_TRUE(d.waitFor({root + QStringLiteral("/tree")}));
+    writeFile(outside.filePath(QStringLiteral("gone/x/y/after.txt")));
+    writeFile(root + QStringLiteral("/marker.txt"));
+    ASSERT_TRUE(d.waitFor({root + QStringLiteral("/marker.txt")}));
+    EXPECT_FALSE(d.saw(root + QStringLiteral("/tree/x/y/after.txt")));
+    EXPECT_FALSE(d.saw(outside.filePath(QStringLiteral("gone/x/y/after.txt"))));
+
+    // Deleting a folder with its contents.
+    QDir(root + QStringLiteral("/a")).removeRecursively();
+    ASSERT_TRUE(d.waitFor({root + QStringLiteral("/a"), root + QStringLiteral("/a/b/c/deep.txt")}));
+}
+
+TEST(FolderWatcher, ReportsNamesExactlyAsTheyAreOnDisk)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    FolderWatcher watcher;
+    Deliveries d;
+    watcher.watch({root}, d.handler());
+
+    // A leading byte order mark belongs to the name: the new folder is reported and watched
+    // under its own path, and so is a file made in it.
+    const QString bom = QStringLiteral("\uFEFF");
+    const QString folder = root + QStringLiteral("/") + bom + QStringLiteral("folder");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(d.waitFor({folder}));
+    QTest::qWait(50);
+    writeFile(folder + QStringLiteral("/") + bom + QStringLiteral("note.txt"));
+    EXPECT_TRUE(d.waitFor({folder + QStringLiteral("/") + bom + QStringLiteral("note.txt")}));
+    EXPECT_FALSE(d.saw(root + QStringLiteral("/folder")));
+}
+
+TEST(FolderWatcher, LeavesHiddenAndSkippedFoldersUnwatched)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    for (const char *folder : {"node_modules/pkg", ".hidden", ".cache", "Build"})
+        QDir().mkpath(root + QLatin1Char('/') + QString::fromLatin1(folder));
+    FolderWatcher watcher;
+    Deliveries d;
+    watcher.watch({root}, d.handler());
+
+    writeFile(root + QStringLiteral("/node_modules/pkg/index.js"));
+    writeFile(root + QStringLiteral("/.hidden/secret.txt"));
+    writeFile(root + QStringLiteral("/.cache/blob"));
+    writeFile(root + QStringLiteral("/Build/kept.txt")); // only "build" is skipped
+    QDir().mkpath(root + QStringLiteral("/build"));      // appears: reported, never entered
+    ASSERT_TRUE(d.waitFor({root + QStringLiteral("/Build/kept.txt"), root + QStringLiteral("/build")}));
+    QTest::qWait(50);
+    writeFile(root + QStringLiteral("/build/out.o"));
+    writeFile(root + QStringLiteral("/marker.txt"));
+    ASSERT_TRUE(d.waitFor({root + QStringLiteral("/marker.txt")}));
+
+    EXPECT_FALSE(d.saw(root + QStringLiteral("/node_modules/pkg/index.js")));
+    EXPECT_FALSE(d.saw(root + QStringLiteral("/.hidden/secret.txt")));
+    EXPECT_FALSE(d.saw(root + QStringLiteral("/.cache/blob")));
+    EXPECT_FALSE(d.saw(root + QStringLiteral("/build/out.o")));
+}
+
+TEST(FolderWatcher, AnOverflowingQueueReportsEveryRootAndWatchesAfresh)
+{
+    QFile limitFile(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
+    const int limit = limitFile.open(QIODevice::ReadOnly) ? limitFile.readAll().trimmed().toInt() : 0;
+    if (limit <= 0 || limit > 1'000'000)
+        GTEST_SKIP() << "the kernel's queue length is unknown or too large to fill";
+
+    QTemporaryDir first;
+    QTemporaryDir second;
+    QDir().mkpath(first.filePath(QStringLiteral("sub")));
+    writeFile(first.filePath(QStringLiteral("a.txt")));
+    writeFile(first.filePath(QStringLiteral("b.txt")));
+    writeFile(first.filePath(QStringLiteral(".dot")));
+    writeFile(second.filePath(QStringLiteral("c.txt")));
+    FolderWatcher watcher;
+    Deliveries d;
+    watcher.watch({first.path(), second.path()}, d.handler());
+
+    // More events than the queue holds, while nothing reads it. Alternating two files keeps
+    // the kernel from merging them.
+    const QByteArray a = QFile::encodeName(first.filePath(QStringLiteral("a.txt")));
+    const QByteArray b = QFile::encodeName(first.filePath(QStringLiteral("b.txt")));
+    const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+    for (int i = 0; i < limit + 10; ++i)
+        ASSERT_EQ(::utimensat(AT_FDCWD, (i % 2 ? a : b).constData(), now, 0), 0);
+    // Its creation is lost with the rest.
+    QDir().mkpath(first.filePath(QStringLiteral("sub/unseen")));
+
+    ASSERT_TRUE(d.waitFor({first.filePath(QStringLiteral("a.txt")), first.filePath(QStringLiteral("b.txt")),
+                           first.filePath(QStringLiteral("sub")), second.filePath(QStringLiteral("c.txt"))}));
+    EXPECT_FALSE(d.saw(first.filePath(QStringLiteral(".dot"))));
+
+    // Everything is watched afterwards, also the folder whose creation was lost.
+    QTest::qWait(50);
+    writeFile(first.filePath(QStringLiteral("sub/later.txt")));
+    writeFile(first.filePath(QStringLiteral("sub/unseen/later.txt")));
+    ASSERT_TRUE(d.waitFor({first.filePath(QStringLiteral("sub/later.txt")), first.filePath(QStringLiteral("sub/unseen/later.txt"))}));
+}
+
+TEST(FolderWatcher, NoPathsLeavesItIdleAndANewWatchReplacesTheOld)
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    FolderWatcher watcher;
+    Deliveries old;
+    Deliveries none;
+    Deliveries renewed;
+
+    watcher.watch({first.path()}, old.handler());
+    writeFile(first.filePath(QStringLiteral("pending.txt"))); // not yet delivered when replaced
+    QTest::qWait(50);
+    watcher.watch({}, none.handler());
+    EXPECT_FALSE(watcher.isWatching());
+    writeFile(first.filePath(QStringLiteral("ignored.txt")));
+    QTest::qWait(FolderWatcher::kLatencyMs + 300);
+    EXPECT_TRUE(old.batches.isEmpty());
+    EXPECT_TRUE(none.batches.isEmpty());
+    watcher.stop();
+    watcher.stop();
+
+    watcher.watch({first.path()}, old.handler());
+    watcher.watch({second.path()}, renewed.handler());
+    writeFile(first.filePath(QStringLiteral("elsewhere.txt")));
+    writeFile(second.filePath(QStringLiteral("here.txt")));
+    ASSERT_TRUE(renewed.waitFor({second.filePath(QStringLiteral("here.txt"))}));
+    EXPECT_FALSE(renewed.saw(first.filePath(QStringLiteral("elsewhere.txt"))));
+    EXPECT_TRUE(old.batches.isEmpty());
+}

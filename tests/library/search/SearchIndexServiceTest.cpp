@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "domain/UuidText.h"
+#include "platform/core/Paths.h"
+#include "library/search/SearchIndexService.h"
+#include "store/SqliteDatabase.h"
+#include "store/SqliteError.h"
+#include "support/TempHome.h"
+
+namespace {
+
+using Document = SearchIndexService::Document;
+using Hit = SearchIndexService::Hit;
+
+QUuid idFor(int n)
+{
+    return QUuid(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')));
+}
+
+template <typename T>
+T await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+QList<QUuid> idsOf(const QList<Hit> &hits)
+{
+    QList<QUuid> ids;
+    for (const Hit &hit : hits)
+        ids.append(hit.fileID);
+    return ids;
+}
+
+class SearchIndexServiceTest : public ::testing::Test
+{
+protected:
+    QString path() const { return m_dir.filePath(QStringLiteral("search.sqlite")); }
+
+    SearchIndexService &index()
+    {
+        if (!m_index)
+            m_index = std::make_unique<SearchIndexService>(path());
+        return *m_index;
+    }
+
+    QList<QUuid> find(const QString &text, int limit = 200) { return idsOf(await(index().search(text, limit))); }
+
+    // A second connection, as another process would have it.
+    std::unique_ptr<SqliteDatabase> raw() { return std::make_unique<SqliteDatabase>(path()); }
+
+    // Throws when the FTS index and the docs table disagree in any row.
+    void expectInStep()
+    {
+        auto db = raw();
+        EXPECT_NO_THROW(db->execute(QStringLiteral("INSERT INTO docs_fts(docs_fts, rank) VALUES('integrity-check', 1);")));
+    }
+
+    qint64 rowCount() { return raw()->queryInt(QStringLiteral("SELECT count(*) FROM docs;")); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<SearchIndexService> m_index;
+};
+
+const Document kInvoice{idFor(1), QStringLiteral("/home/ada/Taxes/2023/Invoice March.pdf"),
+                        QStringLiteral("Invoice March.pdf"), QStringLiteral("total amount due"),
+                        QStringLiteral("billing.example.com")};
+const Document kReceipt{idFor(2), QStringLiteral("/home/ada/Downloads/receipt-42.png"), QStringLiteral("receipt-42.png"),
+                        QString(), QStringLiteral("shop.example.org")};
+const Document kResume{idFor(3), QStringLiteral("/home/ada/Documents/Résumé.pdf"), QStringLiteral("Résumé.pdf"),
+                       QString(), QString()};
+const Document kOperators{idFor(4), QStringLiteral("/home/ada/Notes/Cats OR Dogs NOT birds.txt"),
+                          QStringLiteral("Cats OR Dogs NOT birds.txt"), QString(), QString()};
+
+} // namespace
+
+TEST_F(SearchIndexServiceTest, KeepsItsFileInTheDataFolderAcrossLaunches)
+{
+    TempHome home;
+    const QString expected = Paths::dataDir() + QStringLiteral("/search.sqlite");
+    EXPECT_EQ(SearchIndexService::defaultDatabasePath(), expected);
+    {
+        SearchIndexService service;
+        await(service.upsert(kInvoice.fileID, kInvoice.path, kInvoice.name, kInvoice.body, kInvoice.source));
+    }
+    ASSERT_TRUE(QFile::exists(expected));
+    SqliteDatabase db(expected);
+    EXPECT_EQ(db.queryInt(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
+                                         "('docs', 'docs_fts', 'docs_ai', 'docs_ad', 'docs_au');")),
+              5);
+    EXPECT_EQ(db.queryInt(QStringLiteral("SELECT count(*) FROM docs WHERE file_id = '00000000-0000-4000-8000-000000000001';")), 1);
+
+    SearchIndexService reopened;
+    EXPECT_EQ(idsOf(await(reopened.search(QStringLiteral("invoice")))), QList<QUuid>{kInvoice.fileID});
+}
+
+TEST_F(SearchIndexServiceTest, InsertReplaceAndRemoveKeepTheFullTextTableInStep)
+{
+    await(index().upsertBatch({kInvoice, kReceipt, kResume}));
+    expectInStep();
+    EXPECT_EQ(rowCount(), 3);
+
+    // Replacing a row twice leaves one row, found once, under its new words only.
+    Document renamed = kInvoice;
+    renamed.name = QStringLiteral("Statement April.pdf");
+    renamed.path = QStringLiteral("/home/ada/Statement April.pdf");
+    await(index().upsert(renamed.fileID, renamed.path, renamed.name, renamed.body, renamed.source));
+    await(index().upsertBatch({renamed}));
+    expectInStep();
+    EXPECT_EQ(rowCount(), 3);
+    EXPECT_EQ(find(QStringLiteral("statement")), QList<QUuid>{kInvoice.fileID});
+    EXPECT_TRUE(find(QStringLiteral("invoice")).isEmpty());
+
+    await(index().remove(QList<QUuid>{kReceipt.fileID, idFor(99)}));
+    expectInStep();
+    EXPECT_TRUE(find(QStringLiteral("receipt")).isEmpty());
+
+    await(index().remove(kResume.fileID));
+    expectInStep();
+    EXPECT_EQ(rowCount(), 1);
+
+    await(index().upsertBatch({}));
+    await(index().remove(QList<QUuid>{}));
+    EXPECT_EQ(rowCount(), 1);
+}
+
+TEST_F(SearchIndexServiceTest, EveryWordMustBeginAnIndexedWordInAnySearchableColumn)
+{
+    await(index().upsertBatch({kInvoice, kReceipt, kResume, kOperators}));
+    struct Case
+    {
+        const char *text;
+        QList<QUuid> expected;
+    };
+    const QList<QUuid> none;
+    const Case cases[] = {
+        {"inv", {kInvoice.fileID}},                        // prefix of a name word, case ignored
+        {"  INVOICE\n", {kInvoice.fileID}},                // trimmed
+        {"amount", {kInvoice.fileID}},                     // recognised text
+        {"billing", {kInvoice.fileID}},                    // download source
+        {"taxes 2023", {kInvoice.fileID}},                 // path
+        {"amou exam", {kInvoice.fileID}},                  // two words in two different columns
+        {"invoice receipt", none},                         // both words must match the same file
+        {"resume", {kResume.fileID}},                      // diacritics ignored
+        {"tax-2023", {kInvoice.fileID}},                   // punctuation separates
+        {"i inv", {kInvoice.fileID}},                      // one-character words are dropped
+        {"q\xcc\x81 inv", {kInvoice.fileID}},               // ... counted in user-perceived characters
+        {"a b c", none},                                   // nothing left to search for
+        {"", none},
+        {" \t\n ", none},
+        {"zzz", none},
+    };
+    for (const Case &c : cases) {
+        QList<QUuid> found = find(QString::fromUtf8(c.text));
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.expected) << c.text;
+    }
+}
+
+TEST_F(SearchIndexServiceTest, QuotesAndQuerySyntaxInTheSearchTextAreOnlyWords)
+{
+    await(index().upsertBatch({kInvoice, kReceipt, kOperators}));
+    struct Case
+    {
+        const char *text;
+        QList<QUuid> expected;
+    };
+    const QList<QUuid> none;
+    const Case cases[] = {
+        {"inv OR receipt", none},                 // OR is a word that neither file has
+        {"cats OR dogs", {kOperators.fileID}},    // ... and one that this file has
+        {"NOT receipt", none},
+        {"receipt NOT", none},
+        {"\"inv", {kInvoice.fileID}},
+        {"inv\"", {kInvoice.fileID}},
+        {"\"\"\"", none},
+        {"name:receipt", none},                   // no column filter: "name" is a word too
+        {"{name path}: receipt", none},
+        {"inv*", {kInvoice.fileID}},
+        {"(inv", {kInvoice.fileID}},
+        {"-receipt ^42", {kReceipt.fileID}},
+        {"NEAR(cats dogs)", none},
+        {"inv AND", none},
+        {"'; DROP TABLE docs; --", none},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(find(QString::fromUtf8(c.text)), c.expected) << c.text;
+    EXPECT_EQ(rowCount(), 3);
+}
+
+TEST_F(SearchIndexServiceTest, QuotedTermsStayValidMatchSyntax)
+{
+    EXPECT_EQ(SearchIndexService::literalPrefixQuery({QStringLiteral("Tax"), QStringLiteral("receipt"), QStringLiteral("2023")}),
+              QStringLiteral("\"Tax\"* AND \"receipt\"* AND \"2023\"*"));
+    EXPECT_EQ(SearchIndexService::literalPrefixQuery({QStringLiteral("say\"hi"), QString(), QStringLiteral("OR")}),
+              QStringLiteral("\"say\"\"hi\"* AND \"OR\"*"));
+    EXPECT_EQ(SearchIndexService::literalPrefixQuery({}), QString());
+
+    await(index().upsertBatch({kOperators}));
+    auto db = raw();
+    SqliteStatement query = db->prepare(QStringLiteral("SELECT count(*) FROM docs_fts WHERE docs_fts MATCH ?;"));
+    query.bind(1, SearchIndexService::literalPrefixQuery({QStringLiteral("say\"hi"), QStringLiteral("NOT")}));
+    ASSERT_NO_THROW(query.step());
+    EXPECT_EQ(query.int64(0), 0);
+}
+
+TEST_F(SearchIndexServiceTest, HitsComeBestFirstScoredByBm25PlusTenFlooredAtZero)
+{
+    QList<Document> documents;
+    for (int n = 1; n <= 6; ++n) {
+        // More mentions of "report" in shorter texts rank higher.
+        documents.append(Document{idFor(n), QStringLiteral("/files/%1").arg(n), QStringLiteral("report %1").arg(n),
+                                  QStringLiteral("report ").repeated(n % 3) + QStringLiteral("filler ").repeated(n),
+                                  QString()});
+    }
+    for (int n = 7; n <= 30; ++n) // so that "report" is a rare word
+        documents.append(Document{idFor(n), QStringLiteral("/files/%1").arg(n), QStringLiteral("notes %1").arg(n),
+                                  QString(), QString()});
+    await(index().upsertBatch(documents));
+
+    const QList<Hit> hits = await(index().search(QStringLiteral("report")));
+    ASSERT_EQ(hits.size(), 6);
+    auto db = raw();
+    SqliteStatement bm25 = db->prepare(QStringLiteral("SELECT file_id, bm25(docs_fts) FROM docs_fts "
+                                                      "WHERE docs_fts MATCH '\"report\"*' ORDER BY 2;"));
+    for (const Hit &hit : hits) {
+        ASSERT_TRUE(bm25.step());
+        EXPECT_EQ(hit.fileID, UuidText::parse(bm25.text(0)));
+        EXPECT_DOUBLE_EQ(hit.score, std::max(0.0, bm25.real(1) + 10.0));
+        EXPECT_GE(hit.score, 0.0);
+    }
+    // bm25 is lower for better matches, so scores never fall along the hit order.
+    for (qsizetype i = 1; i < hits.size(); ++i)
+        EXPECT_LE(hits[i - 1].score, hits[i].score);
+
+    EXPECT_EQ(await(index().search(QStringLiteral("report"), 4)).size(), 4);
+}
+
+TEST_F(SearchIndexServiceTest, DefaultLimitIsTwoHundredAndRowsWithoutAUuidAreSkipped)
+{
+    QList<Document> documents;
+    for (int n = 1; n <= 250; ++n)
+        documents.append(Document{idFor(n), QStringLiteral("/scans/page %1.png").arg(n), QStringLiteral("page %1.png").arg(n),
+                                  QString(), QString()});
+    await(index().upsertBatch(documents.mid(0, 150)));
+    await(index().upsertBatch(documents.mid(150)));
+    EXPECT_EQ(find(QStringLiteral("page")).size(), 200);
+    EXPECT_EQ(find(QStringLiteral("page"), 400).size(), 250);
+
+    raw()->execute(QStringLiteral("INSERT INTO docs(file_id, path, name) VALUES ('not-a-uuid', '/x', 'odd page');"
+                                  "INSERT INTO docs(file_id, path, name) VALUES ('00000000-0000-4000-8000-000000000999', '/y', 'odd page');"));
+    EXPECT_EQ(find(QStringLiteral("odd page")), QList<QUuid>{idFor(999)});
+}
+
+TEST_F(SearchIndexServiceTest, ClearEmptiesTheIndexUntilTheNextWrite)
+{
+    await(index().upsertBatch({kInvoice, kReceipt}));
+    await(index().clear());
+    EXPECT_EQ(rowCount(), 0);
+    expectInStep();
+    EXPECT_TRUE(find(QStringLiteral("invoice")).isEmpty());
+    EXPECT_TRUE(find(QStringLiteral("receipt")).isEmpty());
+
+    await(index().upsertBatch({kReceipt}));
+    EXPECT_EQ(find(QStringLiteral("receipt")), QList<QUuid>{kReceipt.fileID});
+    expectInStep();
+}
+
+TEST_F(SearchIndexServiceTest, ARemovalThatFailsPartWayRemovesNothing)
+{
+    await(index().upsertBatch({kInvoice, kReceipt, kResume}));
+    raw()->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON docs WHEN old.file_id = '%1' "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                       .arg(UuidText::toString(kReceipt.fileID)));
+    const QList<QUuid> all{kInvoice.fileID, kReceipt.fileID, kResume.fileID};
+    await(index().remove(all));
+    EXPECT_EQ(rowCount(), 3);
+    expectInStep();
+
+    raw()->execute(QStringLiteral("DROP TRIGGER refuse;"));
+    await(index().remove(all));
+    EXPECT_EQ(rowCount(), 0);
+}
+
+// A commit that fails (here: another connection still reads the file) must not leave the
+// transaction open, or every later batch would fail to begin and be dropped.
+TEST_F(SearchIndexServiceTest, AFailedCommitDoesNotStrandLaterWrites)
+{
+    await(index().upsertBatch({kInvoice}));
+    {
+        auto reader = raw();
+        reader->execute(QStringLiteral("BEGIN; SELECT count(*) FROM docs;"));
+        await(index().upsertBatch({kReceipt}));
+        await(index().remove(QList<QUuid>{kInvoice.fileID}));
+    }
+    EXPECT_EQ(find(QStringLiteral("invoice")), QList<QUuid>{kInvoice.fileID});
+    EXPECT_TRUE(find(QStringLiteral("receipt")).isEmpty());
+
+    await(index().upsertBatch({kResume}));
+    await(index().remove(QList<QUuid>{kInvoice.fileID}));
+    EXPECT_EQ(find(QStringLiteral("resume")), QList<QUuid>{kResume.fileID});
+    EXPECT_TRUE(find(QStringLiteral("invoice")).isEmpty());
+    EXPECT_EQ(rowCount(), 1); // committed, as another connection sees it
+    expectInStep();
+}
+
+TEST_F(SearchIndexServiceTest, ADatabaseThatCannotBeUsedLeavesTheServiceInert)
+{
+    const QByteArray garbage = QByteArray("this is not a database, only some words: invoice receipt. ").repeated(40);
+    struct Case
+    {
+        const char *name;
+        std::function<QString()> prepare; // returns the database path
+    };
+    const Case cases[] = {
+        {"path is a folder",
+         [&] {
+             QDir().mkpath(m_dir.filePath(QStringLiteral("folder/search.sqlite")));
+             return m_dir.filePath(QStringLiteral("folder/search.sqlite"));
+         }},
+        {"folder cannot be made",
+         [&] {
+             QFile blocker(m_dir.filePath(QStringLiteral("blocker")));
+             EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+             return m_dir.filePath(QStringLiteral("blocker/search.sqlite"));
+         }},
+        {"file is corrupt",
+         [&] {
+             QFile file(m_dir.filePath(QStringLiteral("corrupt.sqlite")));
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(garbage);
+             return file.fileName();
+         }},
+        {"no data folder", [] { return QString(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString databasePath = c.prepare();
+        SearchIndexService service(databasePath);
+        await(service.upsert(kInvoice.fileID, kInvoice.path, kInvoice.name, kInvoice.body, kInvoice.source));
+        await(service.upsertBatch({kInvoice, kReceipt}));
+        await(service.remove(QList<QUuid>{kInvoice.fileID}));
+        await(service.remove(kReceipt.fileID));
+        await(service.clear());
+        EXPECT_TRUE(await(service.search(QStringLiteral("invoice"))).isEmpty());
+        EXPECT_TRUE(await(service.search(QStringLiteral("receipt"), 400)).isEmpty());
+        if (QFileInfo(databasePath).isFile()) {
+            QFile file(databasePath);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), garbage); // never overwritten
+        }
+    }
+}

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "platform/desktop/DesktopServicesLinux.h"
+#include "support/QtPrinters.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+// Stands in for the file manager on a private bus and records what it is asked to show.
+class FakeFileManager : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QList<QStringList> shown;
+    QStringList startupIds;
+
+public Q_SLOTS:
+    void ShowItems(const QStringList &uris, const QString &startupId)
+    {
+        shown.append(uris);
+        startupIds.append(startupId);
+    }
+};
+
+// A bus of our own, so that no real file manager is asked.
+class PrivateBus
+{
+public:
+    PrivateBus()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            return;
+        m_process.setProgram(daemon);
+        m_process.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        m_process.start();
+        if (!m_process.waitForStarted() || !m_process.waitForReadyRead(5000))
+            return;
+        m_address = QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        for (const QString &name : m_names)
+            QDBusConnection::disconnectFromBus(name);
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    bool isRunning() const { return !m_address.isEmpty(); }
+
+    QDBusConnection connect(const QString &name)
+    {
+        m_names.append(name);
+        return QDBusConnection::connectToBus(m_address, name);
+    }
+
+private:
+    QProcess m_process;
+    QString m_address;
+    QStringList m_names;
+};
+
+struct OpenedUrls
+{
+    QList<QUrl> urls;
+    DesktopServicesLinux::UrlOpener opener()
+    {
+        return [this](const QUrl &url) {
+            urls.append(url);
+            return true;
+        };
+    }
+};
+
+TEST(DesktopServicesLinuxTest, RevealAsksTheFileManagerOnceForEveryPath)
+{
+    PrivateBus bus;
+    if (!bus.isRunning())
+        GTEST_SKIP() << "no dbus-daemon";
+    QDBusConnection fileManagerBus = bus.connect(QStringLiteral("kavvo-test-file-manager"));
+    FakeFileManager fileManager;
+    ASSERT_TRUE(fileManagerBus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
+                                              QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(fileManagerBus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    OpenedUrls opened;
+    DesktopServicesLinux services(bus.connect(QStringLiteral("kavvo-test-client")), opened.opener());
+
+    services.reveal({QStringLiteral("/home/me/Report 2024.pdf"), QStringLiteral("/home/me/Photos/é.jpg")});
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty(); }));
+    QTest::qWait(20);
+    ASSERT_EQ(fileManager.shown.size(), 1);
+    EXPECT_EQ(fileManager.shown.first(), (QStringList{QStringLiteral("file:///home/me/Report%202024.pdf"),
+                                                      QStringLiteral("file:///home/me/Photos/%C3%A9.jpg")}));
+    EXPECT_EQ(fileManager.startupIds.first(), QString());
+    EXPECT_TRUE(opened.urls.isEmpty());
+}
+
+TEST(DesktopServicesLinuxTest, WithoutAFileManagerRevealOpensTheFirstFolder)
+{
+    PrivateBus bus;
+    if (!bus.isRunning())
+        GTEST_SKIP() << "no dbus-daemon";
+    OpenedUrls opened;
+    DesktopServicesLinux services(bus.connect(QStringLiteral("kavvo-test-lonely-client")), opened.opener());
+
+    services.reveal({QStringLiteral("/home/me/Docs/a.txt"), QStringLiteral("/home/me/b.txt")});
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.urls.isEmpty(); }));
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/me/Docs"))});
+}
+
+TEST(DesktopServicesLinuxTest, WithoutABusRevealOpensTheFirstFolderAtOnce)
+{
+    OpenedUrls opened;
+    DesktopServicesLinux services(QDBusConnection(QStringLiteral("kavvo-test-no-bus")), opened.opener());
+
+    services.reveal({QStringLiteral("/srv/share/x.iso")});
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/srv/share"))});
+
+    EXPECT_TRUE(services.open(QStringLiteral("/srv/share/x.iso")));
+    EXPECT_EQ(opened.urls.last(), QUrl::fromLocalFile(QStringLiteral("/srv/share/x.iso")));
+}
+
+} // namespace
+
+#include "DesktopServicesLinuxTest.moc"

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "platform/fs/FileSystemError.h"
+#include "platform/fs/Trash.h"
+#include "support/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+TEST(TrashTest, AMountsTrashIsTheSharedStickyFolderOrTheUsersOwn)
+{
+    const uint uid = ::getuid();
+    const QString own = QStringLiteral("/.Trash-%1").arg(uid);
+    const QString shared = QStringLiteral("/.Trash/%1").arg(uid);
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &top)> setUp;
+        QString expected; // relative to the top folder
+    };
+    const Case cases[] = {
+        {"sticky .Trash", [](const QString &top) {
+             ASSERT_EQ(::mkdir(native(top + QStringLiteral("/.Trash")).constData(), 0777), 0);
+             ASSERT_EQ(::chmod(native(top + QStringLiteral("/.Trash")).constData(), 01777), 0);
+         }, shared},
+        {"no .Trash", [](const QString &) {}, own},
+        {".Trash without the sticky bit", [](const QString &top) {
+             ASSERT_EQ(::mkdir(native(top + QStringLiteral("/.Trash")).constData(), 0777), 0);
+         }, own},
+        {".Trash is a link to a sticky folder", [](const QString &top) {
+             ASSERT_EQ(::mkdir(native(top + QStringLiteral("/elsewhere")).constData(), 0777), 0);
+             ASSERT_EQ(::chmod(native(top + QStringLiteral("/elsewhere")).constData(), 01777), 0);
+             ASSERT_EQ(::symlink("elsewhere", native(top + QStringLiteral("/.Trash")).constData()), 0);
+         }, own},
+        {".Trash is a file", [](const QString &top) {
+             QFile file(top + QStringLiteral("/.Trash"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         }, own},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir top;
+        c.setUp(top.path());
+        const QString trash = Trash::topdirTrash(top.path(), uid);
+        EXPECT_EQ(trash, top.path() + c.expected);
+        struct stat st;
+        ASSERT_EQ(::lstat(native(trash).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+
+    // Neither can be used.
+    QTemporaryDir top;
+    QFile blocker(top.path() + own);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_THROW(Trash::topdirTrash(top.path(), uid), FileSystemError);
+}
+
+TEST(TrashTest, ForgetLeavesPathsOutsideATrashAlone)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + QStringLiteral("/Trash/info"));
+    QDir().mkpath(dir.path() + QStringLiteral("/Trash/elsewhere"));
+    QFile info(dir.path() + QStringLiteral("/Trash/info/a.txt.trashinfo"));
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.close();
+
+    Trash::forget(dir.path() + QStringLiteral("/Trash/elsewhere/a.txt"));
+    EXPECT_TRUE(info.exists());
+    Trash::forget(dir.path() + QStringLiteral("/Trash/files/a.txt"));
+    EXPECT_FALSE(info.exists());
+}
+
+} // namespace

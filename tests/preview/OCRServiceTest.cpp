@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "preview/HeifImage.h"
+#include "preview/OCRService.h"
+#include "support/HeicWriter.h"
+
+// Found by gtest through the outcome's own namespace.
+static void PrintTo(const OCRService::Outcome &outcome, std::ostream *os)
+{
+    static const char *const names[] = {"text", "failed", "empty", "unsupported"};
+    *os << names[static_cast<int>(outcome.kind)] << "(" << outcome.value.toStdString() << ")";
+}
+
+namespace {
+
+using Outcome = OCRService::Outcome;
+
+const QString kLines = QStringLiteral("Quarterly report\nRevenue grew\nPaid in full");
+const QString kCannotOpen = QStringLiteral("Couldn\u2019t open this image.");
+
+// Text in a large font, `ink` on `background`, one line per line of `lines`.
+QImage drawText(const QString &lines, QColor background = Qt::white, QColor ink = QColor(20, 20, 20))
+{
+    QImage image(1400, 520, QImage::Format_ARGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(72);
+    painter.setFont(font);
+    painter.setPen(ink);
+    int y = 120;
+    for (const QString &line : lines.split(QLatin1Char('\n'))) {
+        painter.drawText(60, y, line);
+        y += 140;
+    }
+    painter.end();
+    return image;
+}
+
+int darkPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qGray(image.pixel(x, y)) < 100 && qAlpha(image.pixel(x, y)) > 200;
+    return count;
+}
+
+// Writes `image` as HEIC; nothing when libheif cannot encode HEVC here.
+std::optional<QString> writeHeic(const QImage &image, const QString &path)
+{
+    return HeicWriter::write(image, path) ? std::optional(path) : std::nullopt;
+}
+
+class OCRServiceTest : public ::testing::Test
+{
+protected:
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+    QString save(const QImage &image, const QString &name, const char *format)
+    {
+        QImageWriter writer(filePath(name), format);
+        EXPECT_TRUE(writer.write(image)) << name.toStdString() << ": " << writer.errorString().toStdString();
+        return filePath(name);
+    }
+
+    QString saveBytes(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    Outcome recognize(const QString &path) { return QCoro::waitFor(m_ocr.recognize(path)); }
+
+    QTemporaryDir m_dir;
+    OCRService m_ocr;
+};
+
+} // namespace
+
+TEST_F(OCRServiceTest, TestImagesCarryRenderedText)
+{
+    ASSERT_GT(darkPixels(drawText(kLines)), 5000) << "no font renders text under this platform";
+}
+
+// All files go to one service at once, so the calls also queue behind each other.
+TEST_F(OCRServiceTest, RecognisesTheLinesOfTextInEveryImageFormat)
+{
+    const QImage page = drawText(kLines);
+    // Black on clear: without its transparency the page would be black on black.
+    const QImage clear = drawText(kLines, Qt::transparent, Qt::black);
+    struct Case
+    {
+        QString name;
+        QString path;
+    };
+    std::vector<Case> cases{
+        {QStringLiteral("PNG, upper-case extension"), save(page, QStringLiteral("scan.PNG"), "png")},
+        {QStringLiteral("JPEG"), save(page, QStringLiteral("photo.jpeg"), "jpeg")},
+        {QStringLiteral("TIFF"), save(page, QStringLiteral("page.tif"), "tiff")},
+        {QStringLiteral("PNG named .jpg"), save(page, QStringLiteral("misnamed.jpg"), "png")},
+        {QStringLiteral("PNG with a clear background"), save(clear, QStringLiteral("clear.png"), "png")},
+    };
+    const std::optional<QString> heic = writeHeic(page, filePath(QStringLiteral("shot.heic")));
+    if (heic)
+        cases.push_back({QStringLiteral("HEIC"), *heic});
+
+    std::vector<QCoro::Task<Outcome>> running;
+    for (const Case &c : cases)
+        running.push_back(m_ocr.recognize(c.path));
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(QCoro::waitFor(std::move(running[i])), Outcome::text(kLines)) << cases[i].name.toStdString();
+
+    if (!heic)
+        GTEST_SKIP() << "libheif has no HEVC encoder here; HEIC was not tried";
+}
+
+TEST_F(OCRServiceTest, HeifImagesDecodeUprightAndScaleDown)
+{
+    const std::optional<QString> heic = writeHeic(drawText(kLines), filePath(QStringLiteral("shot.heic")));
+    if (!heic)
+        GTEST_SKIP() << "libheif has no HEVC encoder here";
+    const std::optional<QImage> full = HeifImage::read(*heic);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->size(), QSize(1400, 520));
+    const std::optional<QImage> small = HeifImage::read(*heic, 700);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->size(), QSize(700, 260));
+
+    EXPECT_FALSE(HeifImage::read(save(drawText(kLines), QStringLiteral("plain.png"), "png")));
+    EXPECT_FALSE(HeifImage::read(filePath(QStringLiteral("missing.heic"))));
+}
+
+TEST_F(OCRServiceTest, AnImageWithoutTextIsEmpty)
+{
+    EXPECT_EQ(recognize(save(drawText(QString()), QStringLiteral("blank.png"), "png")), Outcome::empty());
+    EXPECT_EQ(recognize(save(drawText(QStringLiteral("   "), Qt::black), QStringLiteral("night.jpg"), "jpeg")),
+              Outcome::empty());
+}
+
+TEST_F(OCRServiceTest, OtherExtensionsAreUnsupportedWithoutOpeningTheFile)
+{
+    const QString page = save(drawText(kLines), QStringLiteral("page.png"), "png");
+    const QString notes = saveBytes(QStringLiteral("notes.txt"), "Quarterly report");
+    QFile::copy(page, filePath(QStringLiteral("page.webp")));
+    QFile::copy(page, filePath(QStringLiteral("page.png.pdf")));
+    QFile::copy(page, filePath(QStringLiteral("page")));
+    QFile::copy(page, filePath(QStringLiteral(".png")));
+    QFile::copy(page, filePath(QStringLiteral("page.png.")));
+    const QString paths[] = {
+        notes,
+        filePath(QStringLiteral("page.webp")),
+        filePath(QStringLiteral("page.png.pdf")),
+        filePath(QStringLiteral("page")),
+        filePath(QStringLiteral(".png")),      // a hidden file's only dot starts its name
+        filePath(QStringLiteral("page.png.")), // a trailing dot leaves no extension
+        filePath(QStringLiteral("missing.txt")), // opening it would fail
+    };
+    for (const QString &path : paths)
+        EXPECT_EQ(recognize(path), Outcome::unsupported()) << path.toStdString();
+}
+
+TEST_F(OCRServiceTest, FilesThatDoNotDecodeCannotBeOpened)
+{
+    QFile png(save(drawText(kLines), QStringLiteral("whole.png"), "png"));
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    const QByteArray bytes = png.readAll();
+    QStringList paths{
+        saveBytes(QStringLiteral("truncated.png"), bytes.left(bytes.size() / 2)),
+        saveBytes(QStringLiteral("text.png"), "Quarterly report, not an image"),
+        saveBytes(QStringLiteral("empty.gif"), QByteArray()),
+        filePath(QStringLiteral("missing.tiff")),
+    };
+    QDir().mkpath(filePath(QStringLiteral("folder.jpg")));
+    paths.append(filePath(QStringLiteral("folder.jpg")));
+    if (const std::optional<QString> heic = writeHeic(drawText(kLines), filePath(QStringLiteral("whole.heic")))) {
+        QFile file(*heic);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray heicBytes = file.readAll();
+        paths.append(saveBytes(QStringLiteral("truncated.heic"), heicBytes.left(heicBytes.size() / 2)));
+    }
+    for (const QString &path : paths)
+        EXPECT_EQ(recognize(path), Outcome::failed(kCannotOpen)) << path.toStdString();
+}

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/ContentTypes.h"
+#include "preview/PreviewCoordinator.h"
+#include "support/QtPrinters.h"
+#include "support/TempHome.h"
+#include "views/preview/PreviewImageView.h"
+#include "views/preview/PreviewPdfView.h"
+#include "views/preview/PreviewWindow.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+
+class PreviewWindowTest : public ::testing::Test
+{
+protected:
+    QUrl file(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = home.path() + QLatin1Char('/') + name;
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return QUrl::fromLocalFile(path);
+    }
+
+    QUrl image(const QString &name, QSize size)
+    {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        const QString path = home.path() + QLatin1Char('/') + name;
+        EXPECT_TRUE(picture.save(path, "PNG"));
+        return QUrl::fromLocalFile(path);
+    }
+
+    QUrl pdf(const QString &name, int pages)
+    {
+        const QString path = home.path() + QLatin1Char('/') + name;
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        for (int i = 0; i < pages; ++i) {
+            if (i > 0)
+                writer.newPage();
+            painter.drawText(QPointF(200, 200), QStringLiteral("Page %1").arg(i + 1));
+        }
+        return QUrl::fromLocalFile(path);
+    }
+
+    static void waitForImage(const PreviewWindow &window)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isLoading(); }));
+    }
+
+    TempHome home;
+};
+
+TEST_F(PreviewWindowTest, ShowsEachKindOfFileAndPagesWithTheArrowKeys)
+{
+    const QList<QUrl> items{image(QStringLiteral("photo.png"), {640, 480}),
+                            file(QStringLiteral("notes.txt"), "first line\nsecond line\n"),
+                            pdf(QStringLiteral("letter.pdf"), 2),
+                            file(QStringLiteral("data.kvx"), QByteArray("\x00\x01\x02 binary", 10))};
+    PreviewWindow window;
+    window.reloadItems(items, 0);
+    window.present();
+
+    EXPECT_EQ(window.content(), PreviewWindow::Content::image);
+    waitForImage(window);
+    EXPECT_EQ(window.imageView()->image().size(), QSize(640, 480));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("photo.png"));
+
+    QTest::keyClick(&window, Qt::Key_Right);
+    EXPECT_EQ(window.content(), PreviewWindow::Content::text);
+    EXPECT_EQ(window.textView()->toPlainText(), QStringLiteral("first line\nsecond line\n"));
+
+    QTest::keyClick(&window, Qt::Key_Right);
+    EXPECT_EQ(window.content(), PreviewWindow::Content::pdf);
+    EXPECT_EQ(window.pdfView()->pageCount(), 2);
+    window.grab();
+    EXPECT_GE(window.pdfView()->renderedPages(), 1);
+
+    QTest::keyClick(&window, Qt::Key_Right);
+    EXPECT_EQ(window.content(), PreviewWindow::Content::icon);
+    EXPECT_EQ(window.nameLabel()->text(), QStringLiteral("data.kvx"));
+    EXPECT_EQ(window.kindLabel()->text(), ContentTypes::description(QStringLiteral("application/octet-stream")));
+    EXPECT_EQ(window.sizeLabel()->text(), QStringLiteral("1 KB"));
+
+    // The ends of the list hold.
+    QTest::keyClick(&window, Qt::Key_Right);
+    EXPECT_EQ(window.currentIndex(), 3);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(&window, Qt::Key_Left);
+    EXPECT_EQ(window.currentIndex(), 0);
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(PreviewWindowTest, SpaceAndEscapeCloseTheWindow)
+{
+    PreviewWindow window;
+    window.reloadItems({file(QStringLiteral("a.txt"), "a")}, 0);
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Escape}) {
+        window.present();
+        ASSERT_TRUE(window.isPanelVisible());
+        QTest::keyClick(&window, key);
+        EXPECT_FALSE(window.isPanelVisible());
+    }
+    // The list stays for the next time.
+    EXPECT_EQ(window.items().size(), 1);
+}
+
+TEST_F(PreviewWindowTest, TextFilesShowTheirBeginningOnly)
+{
+    // The two bytes of "é" straddle the limit.
+    QByteArray text(PreviewWindow::textLimit - 1, 'a');
+    text += "\xC3\xA9 and more after the limit";
+    PreviewWindow window;
+    window.reloadItems({file(QStringLiteral("long.log"), text)}, 0);
+
+    ASSERT_EQ(window.content(), PreviewWindow::Content::text);
+    EXPECT_EQ(window.textView()->toPlainText(), QString(PreviewWindow::textLimit - 1, u'a'));
+}
+
+TEST_F(PreviewWindowTest, UnreadableImagesAndMissingFilesGetTheirIcon)
+{
+    PreviewWindow window;
+    window.reloadItems({file(QStringLiteral("broken.png"), "\x89PNG\r\n\x1a\n but nothing else"),
+                        QUrl::fromLocalFile(home.path() + QStringLiteral("/gone.pdf"))},
+                       0);
+    waitForImage(window);
+    EXPECT_EQ(window.content(), PreviewWindow::Content::icon);
+    EXPECT_EQ(window.nameLabel()->text(), QStringLiteral("broken.png"));
+
+    window.showNext();
+    EXPECT_EQ(window.content(), PreviewWindow::Content::icon);
+    EXPECT_EQ(window.nameLabel()->text(), QStringLiteral("gone.pdf"));
+    EXPECT_TRUE(window.sizeLabel()->text().isEmpty());
+}
+
+TEST_F(PreviewWindowTest, CoordinatorsShareTheOneWindow)
+{
+    PreviewWindow::install();
+    const QList<QUrl> three{file(QStringLiteral("a.txt"), "a"), file(QStringLiteral("b.txt"), "b"),
+                            file(QStringLiteral("c.txt"), "c")};
+    PreviewCoordinator library;
+    PreviewCoordinator shelf;
+
+    library.preview(three, 7);
+    PreviewWindow *window = PreviewWindow::existing();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->currentIndex(), 2);
+    EXPECT_EQ(window->textView()->toPlainText(), QStringLiteral("c"));
+
+    shelf.preview({three[1]}, -2);
+    EXPECT_EQ(PreviewWindow::existing(), window);
+    EXPECT_EQ(window->items(), QList<QUrl>{three[1]});
+    EXPECT_EQ(window->textView()->toPlainText(), QStringLiteral("b"));
+
+    library.preview({}, 0);
+    EXPECT_EQ(window->content(), PreviewWindow::Content::nothing);
+
+    library.close();
+    EXPECT_FALSE(window->isVisible());
+    PreviewPanel::installProvider({});
+    delete window;
+}
+
+} // namespace
