@@ -81,7 +81,10 @@ void BM_FetchByPathPrefix(benchmark::State &state)
         // A folder of 100 files, or the whole tree.
         const QString prefix = folders == 1 ? QStringLiteral("/home/user/Downloads/folder %1/").arg(folder++ % 1000)
                                             : QStringLiteral("/home/user/Downloads/");
-        found = context.fetch(FetchDescriptor<FileRecord>(Predicate::startsWith(FileRecord::normalizedPathAttribute, prefix))).size();
+        found =
+            context
+                .fetch(FetchDescriptor<FileRecord>(Predicate::startsWith(FileRecord::normalizedPathAttribute, prefix)))
+                .size();
     }
     state.counters["records"] = static_cast<double>(found);
 }

@@ -20,8 +20,8 @@ const QDateTime kNow(QDate(2024, 6, 1), QTime(12, 0), QTimeZone::utc());
 
 IndexedFile scannedFile(int i)
 {
-    static const FileCategory categories[] = {FileCategory::documents, FileCategory::images, FileCategory::videos,
-                                              FileCategory::audio, FileCategory::archives, FileCategory::apps};
+    static const FileCategory categories[] = {FileCategory::documents, FileCategory::images,   FileCategory::videos,
+                                              FileCategory::audio,     FileCategory::archives, FileCategory::apps};
     static const char *const extensions[] = {"pdf", "png", "mp4", "mp3", "zip", "AppImage"};
     const int kind = i % 6;
     IndexedFile f;
@@ -71,8 +71,8 @@ struct Library
     QTemporaryDir dir;
     LibraryContainer opened = LibraryContainer::open(dir.path());
     FileRepository repository{*opened.container};
-    std::shared_ptr<FolderRoot> root =
-        std::make_shared<FolderRoot>(QByteArray("bookmark"), QStringLiteral("Downloads"), QStringLiteral("/home/user/Downloads"));
+    std::shared_ptr<FolderRoot> root = std::make_shared<FolderRoot>(QByteArray("bookmark"), QStringLiteral("Downloads"),
+                                                                    QStringLiteral("/home/user/Downloads"));
     QList<QUuid> ids;
 
     Library()
@@ -101,7 +101,8 @@ void BM_UpsertNewScanInBatchesOf150(benchmark::State &state)
         QTemporaryDir dir;
         auto opened = LibraryContainer::open(dir.path());
         FileRepository repository(*opened.container);
-        auto root = std::make_shared<FolderRoot>(QByteArray(), QStringLiteral("r"), QStringLiteral("/home/user/Downloads"));
+        auto root =
+            std::make_shared<FolderRoot>(QByteArray(), QStringLiteral("r"), QStringLiteral("/home/user/Downloads"));
         repository.insertRoot(root);
         const QList<IndexBatch> batches = scanBatches(root->id(), 1);
         state.ResumeTiming();
@@ -173,7 +174,8 @@ void BM_RescanAndReconcileWithATenthGone(benchmark::State &state)
         QTemporaryDir dir;
         auto opened = LibraryContainer::open(dir.path());
         FileRepository repository(*opened.container);
-        auto root = std::make_shared<FolderRoot>(QByteArray(), QStringLiteral("r"), QStringLiteral("/home/user/Downloads"));
+        auto root =
+            std::make_shared<FolderRoot>(QByteArray(), QStringLiteral("r"), QStringLiteral("/home/user/Downloads"));
         repository.insertRoot(root);
         for (const IndexBatch &batch : scanBatches(root->id(), 1))
             repository.upsert(batch);

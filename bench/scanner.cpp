@@ -22,10 +22,10 @@ constexpr int kFilesPerFolder = 20; // 5,000 × 20 = 100,000 files
 constexpr int kFiles = (kTopFolders + kTopFolders * kSubfoldersEach) * kFilesPerFolder;
 
 // A mix like a downloads folder; every twentieth file has no extension and is typed by content.
-const char *const kNames[] = {"report %1.pdf", "photo %1.jpg",  "scan %1.png",   "notes %1.txt", "letter %1.docx",
-                              "bundle %1.zip", "song %1.mp3",   "clip %1.mov",   "readme %1.md", "table %1.csv",
-                              "slides %1.pptx", "book %1.epub", "setup %1.deb",  "data %1.json", "image %1.webp",
-                              "sheet %1.xlsx", "voice %1.ogg",  "disk %1.iso",   "page %1.html", "noextension%1"};
+const char *const kNames[] = {"report %1.pdf",  "photo %1.jpg", "scan %1.png",  "notes %1.txt", "letter %1.docx",
+                              "bundle %1.zip",  "song %1.mp3",  "clip %1.mov",  "readme %1.md", "table %1.csv",
+                              "slides %1.pptx", "book %1.epub", "setup %1.deb", "data %1.json", "image %1.webp",
+                              "sheet %1.xlsx",  "voice %1.ogg", "disk %1.iso",  "page %1.html", "noextension%1"};
 
 struct Tree
 {

@@ -24,28 +24,39 @@ constexpr int kBatchSize = 150;
 using Clock = std::chrono::steady_clock;
 
 const char *const kWords[] = {
-    "invoice", "report", "screenshot", "photo", "meeting", "notes", "receipt", "contract", "draft", "final",
-    "budget", "summary", "project", "design", "mockup", "tax", "return", "statement", "bank", "travel",
-    "ticket", "boarding", "pass", "resume", "letter", "scan", "passport", "holiday", "family", "birthday",
-    "party", "recipe", "manual", "guide", "slides", "keynote", "quarterly", "annual", "plan", "roadmap",
-    "sprint", "backlog", "release", "build", "archive", "backup", "export", "import", "data", "chart",
-    "diagram", "sketch", "logo", "banner", "poster", "flyer", "brochure", "catalog", "price", "list", "order",
-    "shipping", "label", "payslip", "salary", "insurance", "policy", "claim", "medical", "lab", "results",
-    "lease", "apartment", "rent", "utility", "electricity", "water", "internet", "phone", "mobile", "car",
-    "repair", "service", "warranty", "purchase", "quote", "estimate", "proposal", "agreement", "terms",
-    "conditions", "privacy", "notice", "minutes", "agenda", "schedule", "calendar", "timetable", "itinerary",
-    "hotel", "booking", "flight", "train", "map", "directions", "wedding", "invitation", "card", "thank",
-    "you", "gift", "wishlist", "shopping", "groceries", "menu", "restaurant", "review", "feedback", "survey",
-    "form", "application", "certificate", "diploma", "transcript", "course", "lecture", "homework",
-    "assignment", "thesis", "paper", "article", "chapter", "book", "ebook", "novel", "poem", "song", "lyrics",
-    "music", "album", "cover", "video", "clip", "trailer", "interview", "podcast", "episode", "presentation",
-    "demo", "prototype", "wireframe", "spec", "requirements", "architecture", "database", "server", "config",
-    "settings", "install", "setup", "readme", "changelog", "license",
+    "invoice",      "report",       "screenshot", "photo",        "meeting",   "notes",     "receipt",   "contract",
+    "draft",        "final",        "budget",     "summary",      "project",   "design",    "mockup",    "tax",
+    "return",       "statement",    "bank",       "travel",       "ticket",    "boarding",  "pass",      "resume",
+    "letter",       "scan",         "passport",   "holiday",      "family",    "birthday",  "party",     "recipe",
+    "manual",       "guide",        "slides",     "keynote",      "quarterly", "annual",    "plan",      "roadmap",
+    "sprint",       "backlog",      "release",    "build",        "archive",   "backup",    "export",    "import",
+    "data",         "chart",        "diagram",    "sketch",       "logo",      "banner",    "poster",    "flyer",
+    "brochure",     "catalog",      "price",      "list",         "order",     "shipping",  "label",     "payslip",
+    "salary",       "insurance",    "policy",     "claim",        "medical",   "lab",       "results",   "lease",
+    "apartment",    "rent",         "utility",    "electricity",  "water",     "internet",  "phone",     "mobile",
+    "car",          "repair",       "service",    "warranty",     "purchase",  "quote",     "estimate",  "proposal",
+    "agreement",    "terms",        "conditions", "privacy",      "notice",    "minutes",   "agenda",    "schedule",
+    "calendar",     "timetable",    "itinerary",  "hotel",        "booking",   "flight",    "train",     "map",
+    "directions",   "wedding",      "invitation", "card",         "thank",     "you",       "gift",      "wishlist",
+    "shopping",     "groceries",    "menu",       "restaurant",   "review",    "feedback",  "survey",    "form",
+    "application",  "certificate",  "diploma",    "transcript",   "course",    "lecture",   "homework",  "assignment",
+    "thesis",       "paper",        "article",    "chapter",      "book",      "ebook",     "novel",     "poem",
+    "song",         "lyrics",       "music",      "album",        "cover",     "video",     "clip",      "trailer",
+    "interview",    "podcast",      "episode",    "presentation", "demo",      "prototype", "wireframe", "spec",
+    "requirements", "architecture", "database",   "server",       "config",    "settings",  "install",   "setup",
+    "readme",       "changelog",    "license",
 };
 const char *const kExtensions[] = {"pdf", "png", "jpg", "docx", "xlsx", "zip", "txt", "heic", "mov", "key"};
-const char *const kFolders[] = {"Downloads", "Documents", "Pictures/Screenshots", "Desktop", "Documents/Work",
-                                "Documents/Taxes/2023", "Documents/Taxes/2024", "Projects/website", "Projects/app"};
-const char *const kHosts[] = {"github.com", "mail.google.com", "drive.google.com", "www.dropbox.com",
+const char *const kFolders[] = {"Downloads",
+                                "Documents",
+                                "Pictures/Screenshots",
+                                "Desktop",
+                                "Documents/Work",
+                                "Documents/Taxes/2023",
+                                "Documents/Taxes/2024",
+                                "Projects/website",
+                                "Projects/app"};
+const char *const kHosts[] = {"github.com",      "mail.google.com",         "drive.google.com",     "www.dropbox.com",
                               "files.slack.com", "www.bank-online.example", "invoices.example.org", "cdn.example.net"};
 
 // Skewed towards the first words, as real names are.
@@ -77,7 +88,8 @@ std::vector<SearchIndexService::Document> makeCorpus()
                        .arg(random() % 60, 2, 10, QLatin1Char('0'));
             break;
         case 3:
-            name = QStringLiteral("%1.%2").arg(QString::number(random(), 16), QString::fromLatin1(kExtensions[random() % std::size(kExtensions)]));
+            name = QStringLiteral("%1.%2").arg(QString::number(random(), 16),
+                                               QString::fromLatin1(kExtensions[random() % std::size(kExtensions)]));
             break;
         default: { // named by a person
             const int words = 1 + static_cast<int>(random() % 3);
@@ -92,8 +104,8 @@ std::vector<SearchIndexService::Document> makeCorpus()
                 + QString::fromLatin1(kExtensions[random() % std::size(kExtensions)]);
         }
         }
-        const QString path = QStringLiteral("/home/ada/") + QString::fromLatin1(kFolders[random() % std::size(kFolders)])
-            + QLatin1Char('/') + name;
+        const QString path = QStringLiteral("/home/ada/")
+            + QString::fromLatin1(kFolders[random() % std::size(kFolders)]) + QLatin1Char('/') + name;
         QString body;
         if (random() % 10 == 0) { // recognised text of an image
             QStringList text;
@@ -101,7 +113,8 @@ std::vector<SearchIndexService::Document> makeCorpus()
                 text.append(QString::fromLatin1(pick(random, kWords, std::size(kWords))));
             body = text.join(QLatin1Char(' '));
         }
-        const QString source = random() % 3 == 0 ? QString::fromLatin1(kHosts[random() % std::size(kHosts)]) : QString();
+        const QString source =
+            random() % 3 == 0 ? QString::fromLatin1(kHosts[random() % std::size(kHosts)]) : QString();
         documents.push_back({QUuid::createUuid(), path, name, body, source});
     }
     return documents;
@@ -134,7 +147,9 @@ void reportPercentiles(benchmark::State &state, std::vector<double> &millisecond
     if (milliseconds.empty())
         return;
     std::sort(milliseconds.begin(), milliseconds.end());
-    auto at = [&](double q) { return milliseconds[static_cast<size_t>(q * static_cast<double>(milliseconds.size() - 1))]; };
+    auto at = [&](double q) {
+        return milliseconds[static_cast<size_t>(q * static_cast<double>(milliseconds.size() - 1))];
+    };
     state.counters["p50_ms"] = at(0.50);
     state.counters["p95_ms"] = at(0.95);
 }

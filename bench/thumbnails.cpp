@@ -71,8 +71,8 @@ void writePhotos()
             std::fprintf(stderr, "could not write %s\n", qPrintable(path));
         photoPaths.append(path);
     }
-    std::fprintf(stderr, "500 photos of %d x %d, %lld bytes each on average\n", kPhotoSize.width(),
-                 kPhotoSize.height(), qint64((variants[0].size() + variants[1].size() + variants[2].size()) / 3));
+    std::fprintf(stderr, "500 photos of %d x %d, %lld bytes each on average\n", kPhotoSize.width(), kPhotoSize.height(),
+                 qint64((variants[0].size() + variants[1].size() + variants[2].size()) / 3));
 }
 
 QCoro::Task<void> request(ThumbnailService *service, QString path, int *done, int *made)

@@ -1,7 +1,7 @@
 // Kavvo's entry point. Until the application shell exists it opens the library store,
 // says where it lives (or why it runs in memory) and exits.
-#include "platform/core/Paths.h"
 #include "library/catalog/LibraryContainer.h"
+#include "platform/core/Paths.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

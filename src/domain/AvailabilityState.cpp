@@ -27,6 +27,6 @@ AvailabilityState resolve(std::optional<bool> isUbiquitous, std::optional<Downlo
     if (!isUbiquitous.value_or(false) || !downloadingStatus)
         return AvailabilityState::available;
     return *downloadingStatus == DownloadingStatus::notDownloaded ? AvailabilityState::cloudOnly
-                                                                   : AvailabilityState::available;
+                                                                  : AvailabilityState::available;
 }
 } // namespace AvailabilityStates

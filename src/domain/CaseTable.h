@@ -23,7 +23,7 @@ template <typename E, std::size_t N>
 class CaseTable
 {
 public:
-    constexpr explicit CaseTable(const std::array<CaseInfo<E>, N> &cases) : m_cases(cases) {}
+    constexpr explicit CaseTable(const std::array<CaseInfo<E>, N> &cases) : m_cases(cases) { }
 
     const CaseInfo<E> &operator[](E value) const { return m_cases[static_cast<std::size_t>(value)]; }
 

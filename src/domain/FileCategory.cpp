@@ -4,7 +4,6 @@
 
 #include "platform/core/ContentTypes.h"
 
-
 namespace {
 
 constexpr CaseTable<FileCategory, 9> kCategories({{

@@ -6,28 +6,18 @@
 using namespace StoredValues;
 
 FileRecord::FileRecord(const Values &v)
-    : PersistentModel(v.id),
-      m_normalizedPath(v.normalizedPath),
-      m_resourceIdentifier(v.resourceIdentifier),
-      m_volumeIdentifier(v.volumeIdentifier),
-      m_displayName(v.displayName),
-      m_pathExtension(v.pathExtension),
-      m_contentTypeIdentifier(v.contentTypeIdentifier),
-      m_categoryRaw(caseName(v.category)),
-      m_byteSize(v.byteSize),
-      m_createdAt(secondsFromDate(v.createdAt)),
-      m_modifiedAt(secondsFromDate(v.modifiedAt)),
-      m_availabilityRaw(caseName(v.availability)),
-      m_lastSeenGeneration(v.lastSeenGeneration),
-      m_downloadSource(v.downloadSource),
-      m_ocrText(v.ocrText),
-      m_isScreenshot(v.isScreenshot),
+    : PersistentModel(v.id), m_normalizedPath(v.normalizedPath), m_resourceIdentifier(v.resourceIdentifier),
+      m_volumeIdentifier(v.volumeIdentifier), m_displayName(v.displayName), m_pathExtension(v.pathExtension),
+      m_contentTypeIdentifier(v.contentTypeIdentifier), m_categoryRaw(caseName(v.category)), m_byteSize(v.byteSize),
+      m_createdAt(secondsFromDate(v.createdAt)), m_modifiedAt(secondsFromDate(v.modifiedAt)),
+      m_availabilityRaw(caseName(v.availability)), m_lastSeenGeneration(v.lastSeenGeneration),
+      m_downloadSource(v.downloadSource), m_ocrText(v.ocrText), m_isScreenshot(v.isScreenshot),
       m_lastUsedAt(v.lastUsedAt ? std::optional(secondsFromDate(*v.lastUsedAt)) : std::nullopt),
       m_downloadAgent(v.downloadAgent)
-{
-}
+{ }
 
-FileRecord::FileRecord(const QUuid &id) : PersistentModel(id) {}
+FileRecord::FileRecord(const QUuid &id) : PersistentModel(id)
+{ }
 
 const ModelSchema &FileRecord::modelSchema()
 {

@@ -6,21 +6,17 @@ using namespace StoredValues;
 
 FolderRoot::FolderRoot(const QUuid &id, const QByteArray &bookmarkData, const QString &displayName,
                        const QString &lastKnownPath, AccessState accessState)
-    : PersistentModel(id),
-      m_bookmarkData(bookmarkData),
-      m_displayName(displayName),
-      m_lastKnownPath(lastKnownPath),
+    : PersistentModel(id), m_bookmarkData(bookmarkData), m_displayName(displayName), m_lastKnownPath(lastKnownPath),
       m_accessStateRaw(caseName(accessState))
-{
-}
+{ }
 
 FolderRoot::FolderRoot(const QByteArray &bookmarkData, const QString &displayName, const QString &lastKnownPath,
                        AccessState accessState)
     : FolderRoot(QUuid::createUuid(), bookmarkData, displayName, lastKnownPath, accessState)
-{
-}
+{ }
 
-FolderRoot::FolderRoot(const QUuid &id) : PersistentModel(id) {}
+FolderRoot::FolderRoot(const QUuid &id) : PersistentModel(id)
+{ }
 
 const ModelSchema &FolderRoot::modelSchema()
 {

@@ -5,13 +5,13 @@
 
 // How one attribute of a persisted model is kept in its table.
 enum class AttributeType {
-    uuid,     // TEXT, upper-case UUID
-    text,     // TEXT
-    integer,  // INTEGER
-    real,     // REAL
-    date,     // REAL, seconds since 1 January 2001
-    boolean,  // INTEGER 0 or 1
-    bytes,    // BLOB
+    uuid,    // TEXT, upper-case UUID
+    text,    // TEXT
+    integer, // INTEGER
+    real,    // REAL
+    date,    // REAL, seconds since 1 January 2001
+    boolean, // INTEGER 0 or 1
+    bytes,   // BLOB
 };
 
 struct AttributeInfo

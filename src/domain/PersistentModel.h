@@ -39,7 +39,7 @@ public:
     ModelObserver *observer() const { return m_observer; }
 
 protected:
-    explicit PersistentModel(const QUuid &id) : m_id(id) {}
+    explicit PersistentModel(const QUuid &id) : m_id(id) { }
 
     // Assigns `value` to `field` and reports the write when it changed the value.
     template <typename T, typename U>

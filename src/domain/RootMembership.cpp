@@ -6,20 +6,16 @@ using namespace StoredValues;
 
 RootMembership::RootMembership(const QUuid &id, const QUuid &rootID, const QUuid &fileID, const QString &relativePath,
                                qint64 lastSeenGeneration)
-    : PersistentModel(id),
-      m_rootID(rootID),
-      m_fileID(fileID),
-      m_relativePath(relativePath),
+    : PersistentModel(id), m_rootID(rootID), m_fileID(fileID), m_relativePath(relativePath),
       m_lastSeenGeneration(lastSeenGeneration)
-{
-}
+{ }
 
 RootMembership::RootMembership(const QUuid &rootID, const QUuid &fileID, const QString &relativePath)
     : RootMembership(QUuid::createUuid(), rootID, fileID, relativePath)
-{
-}
+{ }
 
-RootMembership::RootMembership(const QUuid &id) : PersistentModel(id) {}
+RootMembership::RootMembership(const QUuid &id) : PersistentModel(id)
+{ }
 
 const ModelSchema &RootMembership::modelSchema()
 {

@@ -5,7 +5,14 @@
 #include <optional>
 
 // The orders of the result list, in the order of the sort menu.
-enum class SortOption { modifiedDescending, modifiedAscending, nameAscending, nameDescending, sizeDescending, sizeAscending };
+enum class SortOption {
+    modifiedDescending,
+    modifiedAscending,
+    nameAscending,
+    nameDescending,
+    sizeDescending,
+    sizeAscending
+};
 
 QString caseName(SortOption option);
 std::optional<SortOption> sortOptionFromCaseName(const QString &name);

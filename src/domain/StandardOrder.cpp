@@ -21,9 +21,7 @@ struct Collators
     QCollator caseSensitive;
 
     explicit Collators(const QLocale &l)
-        : locale(l)
-        , caseInsensitive(collationLocale(l))
-        , caseSensitive(collationLocale(l))
+        : locale(l), caseInsensitive(collationLocale(l)), caseSensitive(collationLocale(l))
     {
         caseInsensitive.setNumericMode(true);
         caseInsensitive.setCaseSensitivity(Qt::CaseInsensitive);

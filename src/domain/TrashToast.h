@@ -15,8 +15,7 @@ struct TrashToast
 
     TrashToast(int count, std::optional<QString> name, bool canUndo)
         : id(QUuid::createUuid()), count(count), name(std::move(name)), canUndo(canUndo)
-    {
-    }
+    { }
 
     QString message() const
     {

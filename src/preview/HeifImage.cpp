@@ -81,8 +81,8 @@ std::optional<QImage> read(const QString &path, int maxSide)
         return std::nullopt;
 
     // Wraps libheif's buffer, then copies it before the buffer is released.
-    QImage image = QImage(pixels, width, height, stride, hasAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888)
-                       .copy();
+    QImage image =
+        QImage(pixels, width, height, stride, hasAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888).copy();
     if (image.isNull())
         return std::nullopt;
     if (maxSide > 0 && (width > maxSide || height > maxSide))

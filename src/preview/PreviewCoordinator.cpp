@@ -4,10 +4,8 @@
 
 #include <algorithm>
 
-PreviewCoordinator::PreviewCoordinator(QObject *parent)
-    : QObject(parent)
-{
-}
+PreviewCoordinator::PreviewCoordinator(QObject *parent) : QObject(parent)
+{ }
 
 void PreviewCoordinator::preview(const QList<QUrl> &urls, int startingAt)
 {

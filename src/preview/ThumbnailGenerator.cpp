@@ -70,7 +70,7 @@ QImage decodeImage(const QString &path, const QSize &box)
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
-    reader.setQuality(90); // smooth scaling after the format's own reduction
+    reader.setQuality(90);              // smooth scaling after the format's own reduction
     const QSize stored = reader.size(); // before orientation
     if (stored.isValid()) {
         const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
@@ -229,14 +229,16 @@ std::optional<Thumbnailer> thumbnailerFor(const QString &mime)
     QSet<QString> seen;
     for (const QString &dataDir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
         const QDir dir(dataDir + QStringLiteral("/thumbnailers"));
-        const QStringList files = dir.entryList({QStringLiteral("*.thumbnailer")}, QDir::Files | QDir::Readable, QDir::Name);
+        const QStringList files =
+            dir.entryList({QStringLiteral("*.thumbnailer")}, QDir::Files | QDir::Readable, QDir::Name);
         for (const QString &file : files) {
             if (seen.contains(file))
                 continue;
             seen.insert(file);
             std::optional<Thumbnailer> entry = readThumbnailer(dir.filePath(file));
-            if (entry && std::any_of(names.cbegin(), names.cend(),
-                                     [&](const QString &name) { return entry->mimeTypes.contains(name); }))
+            if (entry && std::any_of(names.cbegin(), names.cend(), [&](const QString &name) {
+                    return entry->mimeTypes.contains(name);
+                }))
                 return entry;
         }
     }
@@ -263,12 +265,23 @@ QImage runThumbnailer(const Thumbnailer &thumbnailer, const QString &path, const
                 continue;
             }
             switch (arg.at(++i).unicode()) {
-            case 'i': expanded += path; break;
-            case 'u': expanded += uri; break;
-            case 'o': expanded += output; break;
-            case 's': expanded += side; break;
-            case '%': expanded += u'%'; break;
-            default: break; // unknown field codes are dropped
+            case 'i':
+                expanded += path;
+                break;
+            case 'u':
+                expanded += uri;
+                break;
+            case 'o':
+                expanded += output;
+                break;
+            case 's':
+                expanded += side;
+                break;
+            case '%':
+                expanded += u'%';
+                break;
+            default:
+                break; // unknown field codes are dropped
             }
         }
         args.append(expanded);

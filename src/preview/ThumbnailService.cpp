@@ -42,10 +42,8 @@ qreal screenScale()
 
 } // namespace
 
-ThumbnailService::ThumbnailService(QObject *parent)
-    : ThumbnailService(ThumbnailGenerator::generate, parent)
-{
-}
+ThumbnailService::ThumbnailService(QObject *parent) : ThumbnailService(ThumbnailGenerator::generate, parent)
+{ }
 
 ThumbnailService::ThumbnailService(Generator generator, QObject *parent)
     : QObject(parent), m_generator(std::move(generator))
@@ -92,7 +90,7 @@ QCoro::Task<std::optional<QImage>> ThumbnailService::image(QString path, QSizeF 
 }
 
 QFuture<std::optional<QImage>> ThumbnailService::startGeneration(const QString &key, const QString &path,
-                                                                  const QSize &box, qreal scale)
+                                                                 const QSize &box, qreal scale)
 {
     auto promise = std::make_shared<QPromise<std::optional<QImage>>>();
     promise->start();
@@ -100,37 +98,35 @@ QFuture<std::optional<QImage>> ThumbnailService::startGeneration(const QString &
     m_inflight.insert(key, future);
 
     withSlot([this, key, path, box, scale, promise] {
-        QtConcurrent::run(&m_pool,
-                          [generator = m_generator, path, box] {
-                              try {
-                                  return generator(path, box);
-                              } catch (...) {
-                                  return ThumbnailGenerator::Result{};
-                              }
-                          })
-            .then(this, [this, key, box, scale, promise](ThumbnailGenerator::Result result) {
-                std::optional<QImage> image;
-                if (!result.image.isNull()) {
-                    image = result.image;
-                } else if (!result.iconType.isEmpty()) {
-                    // Icons are drawn here, on the GUI thread.
-                    const QImage icon = FileIcons::icon(result.iconType).pixmap(box).toImage();
-                    if (!icon.isNull())
-                        image = icon;
-                }
-                if (image)
-                    image->setDevicePixelRatio(scale);
+        QtConcurrent::run(&m_pool, [generator = m_generator, path, box] {
+            try {
+                return generator(path, box);
+            } catch (...) {
+                return ThumbnailGenerator::Result{};
+            }
+        }).then(this, [this, key, box, scale, promise](ThumbnailGenerator::Result result) {
+            std::optional<QImage> image;
+            if (!result.image.isNull()) {
+                image = result.image;
+            } else if (!result.iconType.isEmpty()) {
+                // Icons are drawn here, on the GUI thread.
+                const QImage icon = FileIcons::icon(result.iconType).pixmap(box).toImage();
+                if (!icon.isNull())
+                    image = icon;
+            }
+            if (image)
+                image->setDevicePixelRatio(scale);
 
-                releaseSlot();
-                m_inflight.remove(key);
-                if (image) {
-                    m_cache.insert(key, *image);
-                    if (m_cache.size() > cacheLimit)
-                        m_cache.clear();
-                }
-                promise->addResult(image);
-                promise->finish();
-            });
+            releaseSlot();
+            m_inflight.remove(key);
+            if (image) {
+                m_cache.insert(key, *image);
+                if (m_cache.size() > cacheLimit)
+                    m_cache.clear();
+            }
+            promise->addResult(image);
+            promise->finish();
+        });
     });
     return future;
 }

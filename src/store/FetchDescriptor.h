@@ -17,6 +17,5 @@ struct FetchDescriptor
     FetchDescriptor() = default;
     explicit FetchDescriptor(Predicate p, QList<SortDescriptor> sort = {}, std::optional<qint64> limit = std::nullopt)
         : predicate(std::move(p)), sortBy(std::move(sort)), fetchLimit(limit)
-    {
-    }
+    { }
 };

@@ -49,9 +49,8 @@ const char *const kIndexes[] = {
 ModelContainer::ModelContainer(std::unique_ptr<SqliteDatabase> database, const QString &path, bool inMemory)
     : m_database(std::move(database)), m_path(path), m_inMemory(inMemory)
 {
-    m_database->createCollation(QStringLiteral("kavvo_standard"), [](const QString &a, const QString &b) {
-        return StandardOrder::compare(a, b);
-    });
+    m_database->createCollation(QStringLiteral("kavvo_standard"),
+                                [](const QString &a, const QString &b) { return StandardOrder::compare(a, b); });
     m_context = std::make_unique<ModelContext>(*m_database);
 }
 
@@ -123,8 +122,9 @@ void ModelContainer::prepareSchema(const QList<const ModelSchema *> &schemas)
                 existing.insert(info.text(0));
             for (const AttributeInfo &attribute : schema->attributes) {
                 if (!existing.contains(attribute.name)) {
-                    db.execute(QStringLiteral("ALTER TABLE ") + quoted(schema->entityName) + QStringLiteral(" ADD COLUMN ")
-                               + quoted(attribute.name) + u' ' + columnType(attribute.type));
+                    db.execute(QStringLiteral("ALTER TABLE ") + quoted(schema->entityName)
+                               + QStringLiteral(" ADD COLUMN ") + quoted(attribute.name) + u' '
+                               + columnType(attribute.type));
                 }
             }
         }

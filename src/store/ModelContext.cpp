@@ -50,7 +50,8 @@ QString orderClause(const ModelSchema &schema, const QList<SortDescriptor> &sort
 
 } // namespace
 
-ModelContext::ModelContext(SqliteDatabase &database, QObject *parent) : QObject(parent), m_database(database) {}
+ModelContext::ModelContext(SqliteDatabase &database, QObject *parent) : QObject(parent), m_database(database)
+{ }
 
 ModelContext::~ModelContext()
 {
@@ -155,8 +156,8 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
     if (merged && !sortBy.isEmpty()) {
         std::stable_sort(result.begin(), result.end(), [&sortBy](const auto &a, const auto &b) {
             for (const SortDescriptor &sort : sortBy) {
-                const int c = compareForSort(a->storedValue(sort.attribute), b->storedValue(sort.attribute),
-                                             sort.comparator);
+                const int c =
+                    compareForSort(a->storedValue(sort.attribute), b->storedValue(sort.attribute), sort.comparator);
                 if (c != 0)
                     return sort.ascending ? c < 0 : c > 0;
             }
@@ -242,9 +243,9 @@ void ModelContext::writePending(const ModelSchema &schema, Entity &state)
     }
     if (!state.inserted.empty()) {
         QStringList marks(columns, QStringLiteral("?"));
-        SqliteStatement &ins = statement(QStringLiteral("INSERT OR REPLACE INTO ") + table + QStringLiteral(" (")
-                                         + columnList(schema) + QStringLiteral(") VALUES (")
-                                         + marks.join(QStringLiteral(", ")) + u')');
+        SqliteStatement &ins =
+            statement(QStringLiteral("INSERT OR REPLACE INTO ") + table + QStringLiteral(" (") + columnList(schema)
+                      + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + u')');
         for (const auto &model : state.inserted) {
             for (int c = 0; c < columns; ++c)
                 ins.bindValue(c + 1, model->storedValue(c));
@@ -279,8 +280,9 @@ void ModelContext::writePending(const ModelSchema &schema, Entity &state)
             QStringList assignments;
             for (const int c : std::as_const(changed))
                 assignments.append(quoted(schema.attributes[c].name) + QStringLiteral(" = ?"));
-            SqliteStatement &upd = statement(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
-                                             + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE \"id\" = ?"));
+            SqliteStatement &upd =
+                statement(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
+                          + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE \"id\" = ?"));
             for (int i = 0; i < changed.size(); ++i)
                 upd.bindValue(i + 1, model->storedValue(changed[i]));
             upd.bindValue(int(changed.size()) + 1, model->storedValue(0));
@@ -302,8 +304,7 @@ void ModelContext::save()
         if (m_database.inTransaction()) {
             try {
                 m_database.execute(QStringLiteral("ROLLBACK"));
-            } catch (const SqliteError &) {
-            }
+            } catch (const SqliteError &) { }
         }
         throw;
     }

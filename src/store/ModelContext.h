@@ -35,8 +35,8 @@ public:
     template <typename M>
     QList<std::shared_ptr<M>> fetch(const FetchDescriptor<M> &descriptor)
     {
-        const auto models = fetchModels(M::modelSchema(), factory<M>(), descriptor.predicate, descriptor.sortBy,
-                                        descriptor.fetchLimit);
+        const auto models =
+            fetchModels(M::modelSchema(), factory<M>(), descriptor.predicate, descriptor.sortBy, descriptor.fetchLimit);
         QList<std::shared_ptr<M>> result;
         result.reserve(models.size());
         for (const auto &model : models)
@@ -82,8 +82,7 @@ private:
     };
 
     QList<std::shared_ptr<PersistentModel>> fetchModels(const ModelSchema &schema, const Factory &make,
-                                                        const Predicate &predicate,
-                                                        const QList<SortDescriptor> &sortBy,
+                                                        const Predicate &predicate, const QList<SortDescriptor> &sortBy,
                                                         std::optional<qint64> limit);
     qint64 countModels(const ModelSchema &schema, const Factory &make, const Predicate &predicate,
                        std::optional<qint64> limit);

@@ -41,7 +41,7 @@ public:
     QString sql(const ModelSchema &schema, QList<StoredValue> &bindings) const;
 
 private:
-    Predicate(Op op, int attribute, StoredValue value) : m_op(op), m_attribute(attribute), m_value(std::move(value)) {}
+    Predicate(Op op, int attribute, StoredValue value) : m_op(op), m_attribute(attribute), m_value(std::move(value)) { }
 
     Op m_op = Op::all;
     int m_attribute = -1;

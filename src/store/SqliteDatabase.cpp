@@ -78,8 +78,8 @@ qint64 SqliteDatabase::queryInt(const QString &sql)
 void SqliteDatabase::createCollation(const QString &name, std::function<int(const QString &, const QString &)> compare)
 {
     auto *context = new Collation{std::move(compare)};
-    const int rc = sqlite3_create_collation_v2(m_db, name.toUtf8().constData(), SQLITE_UTF8, context, collate,
-                                               destroyCollation);
+    const int rc =
+        sqlite3_create_collation_v2(m_db, name.toUtf8().constData(), SQLITE_UTF8, context, collate, destroyCollation);
     if (rc != SQLITE_OK) {
         delete context;
         throw SqliteError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));

@@ -10,8 +10,7 @@ class SqliteError : public std::runtime_error
 public:
     SqliteError(int code, const QString &message)
         : std::runtime_error(message.toStdString()), m_code(code), m_message(message)
-    {
-    }
+    { }
 
     int code() const { return m_code; }
     QString message() const { return m_message; }

@@ -6,8 +6,7 @@
 #include <sqlite3.h>
 
 WalCheckpointer::WalCheckpointer(sqlite3 *writer, const QString &path, int threshold)
-    : m_writer(writer),
-      m_threshold(threshold),
+    : m_writer(writer), m_threshold(threshold),
       m_connection(std::make_unique<SqliteDatabase>(path, SQLITE_OPEN_READWRITE))
 {
     // A first read makes this connection open the log; until then it cannot checkpoint it.
@@ -43,7 +42,8 @@ void WalCheckpointer::checkpoint()
 {
     m_queued = false;
     int logged = 0, copied = 0;
-    const int rc = sqlite3_wal_checkpoint_v2(m_connection->handle(), "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+    const int rc =
+        sqlite3_wal_checkpoint_v2(m_connection->handle(), "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY)
         qCWarning(lcStore, "Checkpoint of the library store failed: %s", sqlite3_errstr(rc));
 }

@@ -17,20 +17,20 @@ TEST(ByteCountFormat, FileStyleUnitsInEnglish)
         const char *text;
     } cases[] = {
         {0, "Zero KB"},
-        {1, "1 KB"},                 // small counts show as at least 1 KB
+        {1, "1 KB"}, // small counts show as at least 1 KB
         {499, "1 KB"},
         {500, "1 KB"},
         {999, "1 KB"},
         {1000, "1 KB"},
-        {1500, "2 KB"},              // ties to even
+        {1500, "2 KB"}, // ties to even
         {2500, "2 KB"},
         {2501, "3 KB"},
         {999'499, "999 KB"},
-        {999'500, "1,000 KB"},       // still under 10^6 bytes: KB
+        {999'500, "1,000 KB"}, // still under 10^6 bytes: KB
         {999'999, "1,000 KB"},
         {1'000'000, "1 MB"},
-        {1'050'000, "1 MB"},         // 1.05 → 1.0 (tie to even), trailing zero dropped
-        {1'150'000, "1.2 MB"},       // 1.15 → 1.2
+        {1'050'000, "1 MB"},   // 1.05 → 1.0 (tie to even), trailing zero dropped
+        {1'150'000, "1.2 MB"}, // 1.15 → 1.2
         {1'250'000, "1.2 MB"},
         {1'250'001, "1.3 MB"},
         {5'000'001, "5 MB"},
@@ -38,7 +38,7 @@ TEST(ByteCountFormat, FileStyleUnitsInEnglish)
         {1'000'000'000, "1 GB"},
         {1'234'567'890, "1.23 GB"},
         {1'205'000'000, "1.2 GB"},
-        {1'005'000'000, "1 GB"},     // 1.005 → 1.00
+        {1'005'000'000, "1 GB"}, // 1.005 → 1.00
         {12'345'670'000'000, "12,345.67 GB"},
         {std::numeric_limits<qint64>::max(), "9,223,372,036.85 GB"},
         {-1, "-1 KB"},

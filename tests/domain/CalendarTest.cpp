@@ -133,7 +133,8 @@ TEST(Calendar, OverflowCannotBeComputed)
     const QDateTime now = utc(2025, 6, 1, 12);
     constexpr qint64 kMin = std::numeric_limits<qint64>::min();
     constexpr qint64 kMax = std::numeric_limits<qint64>::max();
-    for (qint64 n : {kMin, kMax, kMin + 1, kMax / 7 + 1, kMax / 12 + 1, qint64(1e12), qint64(-1e12), qint64(73'100'000)}) {
+    for (qint64 n :
+         {kMin, kMax, kMin + 1, kMax / 7 + 1, kMax / 12 + 1, qint64(1e12), qint64(-1e12), qint64(73'100'000)}) {
         EXPECT_EQ(c.addDays(now, n), std::nullopt) << n;
         EXPECT_EQ(c.addWeeks(now, n), std::nullopt) << n;
         EXPECT_EQ(c.addMonths(now, n), std::nullopt) << n;

@@ -36,12 +36,14 @@ TEST(DateText, TheZoneAndTheLocaleDecide)
     const QDateTime moment = utc(2025, 1, 5, 15, 7);
     EXPECT_EQ(DateText::mediumDate(moment, QTimeZone("Asia/Tokyo"), kEnglish), "Jan 6, 2025");
     EXPECT_EQ(DateText::shortTime(moment, QTimeZone("Asia/Tokyo"), kEnglish), QString::fromUtf8("12:07\u202FAM"));
-    EXPECT_EQ(DateText::shortTime(moment, QTimeZone("America/Los_Angeles"), kEnglish), QString::fromUtf8("7:07\u202FAM"));
+    EXPECT_EQ(DateText::shortTime(moment, QTimeZone("America/Los_Angeles"), kEnglish),
+              QString::fromUtf8("7:07\u202FAM"));
     EXPECT_EQ(DateText::shortTime(utc(2025, 7, 5, 15, 7), QTimeZone("America/Los_Angeles"), kEnglish),
               QString::fromUtf8("8:07\u202FAM"))
         << "summer time";
     // A fixed offset that only Qt names.
-    EXPECT_EQ(DateText::shortTime(utc(2025, 1, 5, 20), QTimeZone(5 * 3600 + 1800), kEnglish), QString::fromUtf8("1:30\u202FAM"));
+    EXPECT_EQ(DateText::shortTime(utc(2025, 1, 5, 20), QTimeZone(5 * 3600 + 1800), kEnglish),
+              QString::fromUtf8("1:30\u202FAM"));
 
     const QLocale german(QLocale::German, QLocale::Germany);
     EXPECT_EQ(DateText::mediumDate(moment, QTimeZone("UTC"), german), "05.01.2025");

@@ -21,7 +21,7 @@ TEST(FileCategoryTest, ClassifiesByContentTypeThenExtension)
         QString ext;
         FileCategory expected;
     } cases[] = {
-        {QStringLiteral("video/mp2t"), QStringLiteral("ts"), FileCategory::documents},      // code before types
+        {QStringLiteral("video/mp2t"), QStringLiteral("ts"), FileCategory::documents}, // code before types
         {std::nullopt, QStringLiteral("TSX"), FileCategory::documents},
         {QStringLiteral("application/vnd.appimage"), QString(), FileCategory::apps},
         {std::nullopt, QStringLiteral("app"), FileCategory::apps},
@@ -31,13 +31,13 @@ TEST(FileCategoryTest, ClassifiesByContentTypeThenExtension)
         {std::nullopt, QStringLiteral("HEIC"), FileCategory::images},
         {QStringLiteral("video/mp4"), QStringLiteral("mp4"), FileCategory::videos},
         {std::nullopt, QStringLiteral("mkv"), FileCategory::videos},
-        {std::nullopt, QStringLiteral("webm"), FileCategory::documents},                   // in no list
+        {std::nullopt, QStringLiteral("webm"), FileCategory::documents}, // in no list
         {QStringLiteral("audio/flac"), QString(), FileCategory::audio},
         {std::nullopt, QStringLiteral("aiff"), FileCategory::audio},
         {QStringLiteral("application/zip"), QStringLiteral("zip"), FileCategory::archives},
         {QStringLiteral("application/x-compressed-tar"), QStringLiteral("gz"), FileCategory::archives},
         {QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"),
-         QStringLiteral("docx"), FileCategory::documents},                                 // a zip inside, still a document
+         QStringLiteral("docx"), FileCategory::documents}, // a zip inside, still a document
         {QStringLiteral("application/vnd.oasis.opendocument.text"), QStringLiteral("odt"), FileCategory::documents},
         {QStringLiteral("application/epub+zip"), QStringLiteral("epub"), FileCategory::documents},
         {QStringLiteral("application/x-apple-diskimage"), QStringLiteral("dmg"), FileCategory::archives},

@@ -13,12 +13,12 @@
 TEST(StandardOrder, SortsLikeAFileManager)
 {
     PinnedLocale locale;
-    QStringList names{"file10.txt", "File2.txt", "file1.txt", "éclair", "Zebra", "apple", "Eclair", "eclair",
-                      "Apple",      "banana",    "file02.txt", "résumé", "resume", "Resume", "10", "9", ""};
+    QStringList names{"file10.txt", "File2.txt",  "file1.txt", "éclair", "Zebra",  "apple", "Eclair", "eclair", "Apple",
+                      "banana",     "file02.txt", "résumé",    "resume", "Resume", "10",    "9",      ""};
     std::sort(names.begin(), names.end(), StandardOrder::lessThan);
-    const QStringList expected{"",       "9",      "10",     "apple",      "Apple",     "banana",
-                               "eclair", "Eclair", "éclair", "file1.txt",  "file02.txt", "File2.txt",
-                               "file10.txt", "resume", "Resume", "résumé", "Zebra"};
+    const QStringList expected{"",           "9",      "10",     "apple",     "Apple",      "banana",
+                               "eclair",     "Eclair", "éclair", "file1.txt", "file02.txt", "File2.txt",
+                               "file10.txt", "resume", "Resume", "résumé",    "Zebra"};
     EXPECT_EQ(names, expected);
 }
 
@@ -33,14 +33,14 @@ TEST(StandardOrder, IsATotalOrder)
         int expected;
     } cases[] = {
         {"a", "a", 0},
-        {"a", "A", -1},              // same letters: the case-sensitive collation decides
+        {"a", "A", -1}, // same letters: the case-sensitive collation decides
         {"A", "a", 1},
-        {"file2", "file10", -1},     // digits by value
-        {"file2", "File10", -1},     // case ignored before the tie-break
-        {"file02", "file2", -1},     // equal numbers: code points decide, never 0
-        {"resume", "résumé", -1},    // accents count
+        {"file2", "file10", -1},  // digits by value
+        {"file2", "File10", -1},  // case ignored before the tie-break
+        {"file02", "file2", -1},  // equal numbers: code points decide, never 0
+        {"resume", "résumé", -1}, // accents count
         {"b", "Á", 1},
-        {composed, decomposed, 1},   // canonically equal: code points decide (U+00E9 > U+0065)
+        {composed, decomposed, 1}, // canonically equal: code points decide (U+00E9 > U+0065)
         {decomposed, composed, -1},
         // Ignorable format characters collate alike; code points (not UTF-16 units) decide.
         {QString::fromUtf8("a\U000E0041"), QString::fromUtf8("a\uFFF9"), 1},

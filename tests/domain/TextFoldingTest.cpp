@@ -10,18 +10,14 @@ TEST(TextFolding, FoldsCaseAndAccents)
         const char *text;
         const char *folded;
     } cases[] = {
-        {"Résumé", "resume"},
-        {"STRASSE", "strasse"},
-        {"Straße", "strasse"},
-        {"ẞ", "ss"},
-        {"Ångström", "angstrom"},
-        {"e\u0301", "e"},          // decomposed input
-        {"İstanbul", "istanbul"},  // the dot above is a mark
-        {"ΣΊΣΥΦΟΣ", "σισυφοσ"},    // final sigma folds to σ
-        {"ﬁle", "file"},           // the ligature folds to its letters
-        {"한국어", "한국어"},       // Hangul decomposes to jamo and composes again
-        {"日本語", "日本語"},
-        {"", ""},
+        {"Résumé", "resume"},     {"STRASSE", "strasse"},
+        {"Straße", "strasse"},    {"ẞ", "ss"},
+        {"Ångström", "angstrom"}, {"e\u0301", "e"}, // decomposed input
+        {"İstanbul", "istanbul"},                   // the dot above is a mark
+        {"ΣΊΣΥΦΟΣ", "σισυφοσ"},                     // final sigma folds to σ
+        {"ﬁle", "file"},                            // the ligature folds to its letters
+        {"한국어", "한국어"},                       // Hangul decomposes to jamo and composes again
+        {"日本語", "日本語"},     {"", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TextFolding::fold(QString::fromUtf8(c.text)), QString::fromUtf8(c.folded)) << c.text;

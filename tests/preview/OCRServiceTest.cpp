@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -170,8 +169,8 @@ TEST_F(OCRServiceTest, OtherExtensionsAreUnsupportedWithoutOpeningTheFile)
         filePath(QStringLiteral("page.webp")),
         filePath(QStringLiteral("page.png.pdf")),
         filePath(QStringLiteral("page")),
-        filePath(QStringLiteral(".png")),      // a hidden file's only dot starts its name
-        filePath(QStringLiteral("page.png.")), // a trailing dot leaves no extension
+        filePath(QStringLiteral(".png")),        // a hidden file's only dot starts its name
+        filePath(QStringLiteral("page.png.")),   // a trailing dot leaves no extension
         filePath(QStringLiteral("missing.txt")), // opening it would fail
     };
     for (const QString &path : paths)

@@ -39,15 +39,18 @@ TEST_F(PreviewCoordinatorTest, TheStartIndexIsClampedToTheList)
         int expected;
     };
     const Case cases[] = {
-        {{"a.txt", "b.png", "c.pdf"}, 1, 1}, {{"a.txt", "b.png", "c.pdf"}, 7, 2},
-        {{"a.txt", "b.png", "c.pdf"}, -2, 0}, {{}, 3, 0},
+        {{"a.txt", "b.png", "c.pdf"}, 1, 1},
+        {{"a.txt", "b.png", "c.pdf"}, 7, 2},
+        {{"a.txt", "b.png", "c.pdf"}, -2, 0},
+        {{}, 3, 0},
     };
     for (const Case &c : cases) {
         PreviewCoordinator coordinator;
         coordinator.preview(files(c.names), c.start);
         EXPECT_EQ(coordinator.currentIndex(), c.expected);
         EXPECT_EQ(coordinator.numberOfPreviewItems(), c.names.size());
-        EXPECT_EQ(panel.calls.first(), QStringLiteral("reloaded [%1] at %2").arg(c.names.join(QStringLiteral(", "))).arg(c.expected));
+        EXPECT_EQ(panel.calls.first(),
+                  QStringLiteral("reloaded [%1] at %2").arg(c.names.join(QStringLiteral(", "))).arg(c.expected));
         panel.calls.clear();
         panel.visible = false;
     }
@@ -61,8 +64,9 @@ TEST_F(PreviewCoordinatorTest, AnOpenWindowSwitchesToTheNewItemsWithoutReopening
     library.preview(files({QStringLiteral("a.txt"), QStringLiteral("b.png")}), 1);
     shelf.preview(files({QStringLiteral("c.pdf")}), 0);
 
-    EXPECT_EQ(panel.calls, (QStringList{QStringLiteral("reloaded [a.txt, b.png] at 1"), QStringLiteral("presented"),
-                                        QStringLiteral("reloaded [c.pdf] at 0")}));
+    EXPECT_EQ(panel.calls,
+              (QStringList{QStringLiteral("reloaded [a.txt, b.png] at 1"), QStringLiteral("presented"),
+                           QStringLiteral("reloaded [c.pdf] at 0")}));
     EXPECT_EQ(shelf.previewItem(0), QUrl::fromLocalFile(QStringLiteral("/home/me/c.pdf")));
 }
 

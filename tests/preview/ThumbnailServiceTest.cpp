@@ -6,8 +6,8 @@
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
 
-#include <QCoro/QCoroTask>
 #include <QBuffer>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -72,8 +72,8 @@ QCoro::Task<void> request(ThumbnailService *service, QString path, QUuid id, QSi
     ++*done;
 }
 
-std::optional<QImage> imageNow(ThumbnailService &service, const QString &path, const QUuid &id, QSizeF size = {360, 360},
-                               double modifiedAt = 700000000.0)
+std::optional<QImage> imageNow(ThumbnailService &service, const QString &path, const QUuid &id,
+                               QSizeF size = {360, 360}, double modifiedAt = 700000000.0)
 {
     return QCoro::waitFor(service.image(path, size, id, 1000, modifiedAt));
 }
@@ -333,7 +333,8 @@ TEST_F(ThumbnailFilesTest, HeicPhotosAreDecodedThroughLibheif)
 
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->size(), QSize(100, 75));
-    EXPECT_TRUE(closeTo(image->pixelColor(50, 37), QColor(240, 140, 30), 16)) << qPrintable(image->pixelColor(50, 37).name());
+    EXPECT_TRUE(closeTo(image->pixelColor(50, 37), QColor(240, 140, 30), 16))
+        << qPrintable(image->pixelColor(50, 37).name());
 }
 
 TEST_F(ThumbnailFilesTest, UnreadableFilesGiveNoPicture)

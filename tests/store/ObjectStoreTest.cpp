@@ -172,9 +172,9 @@ TEST_F(ObjectStoreTest, FailedSaveKeepsEverythingPending)
 TEST_F(ObjectStoreTest, PredicatesTreatAwkwardPathsLiterally)
 {
     const QStringList all{
-        QStringLiteral("/x/100%/a"), QStringLiteral("/x/100_/a"), QStringLiteral("/x/1000/a"),
-        QStringLiteral("/x/it's \"q\"/a"), QStringLiteral("/x/line\nbreak/a"), QStringLiteral("/x/bad\uFFFDname"),
-        QStringLiteral("/x/\u00E9t\u00E9/a"), QStringLiteral("/x/\U0001F600/a"), QStringLiteral("/x/10"),
+        QStringLiteral("/x/100%/a"),          QStringLiteral("/x/100_/a"),        QStringLiteral("/x/1000/a"),
+        QStringLiteral("/x/it's \"q\"/a"),    QStringLiteral("/x/line\nbreak/a"), QStringLiteral("/x/bad\uFFFDname"),
+        QStringLiteral("/x/\u00E9t\u00E9/a"), QStringLiteral("/x/\U0001F600/a"),  QStringLiteral("/x/10"),
     };
     for (const QString &path : all)
         context().insert(makeRecord(path));
@@ -192,11 +192,14 @@ TEST_F(ObjectStoreTest, PredicatesTreatAwkwardPathsLiterally)
         {QStringLiteral("/x/bad\uFFFD"), {QStringLiteral("/x/bad\uFFFDname")}},
         {QStringLiteral("/x/\u00E9"), {QStringLiteral("/x/\u00E9t\u00E9/a")}},
         {QStringLiteral("/x/\U0001F600"), {QStringLiteral("/x/\U0001F600/a")}},
-        {QStringLiteral("/x/10"), {QStringLiteral("/x/100%/a"), QStringLiteral("/x/100_/a"), QStringLiteral("/x/1000/a"), QStringLiteral("/x/10")}},
+        {QStringLiteral("/x/10"),
+         {QStringLiteral("/x/100%/a"), QStringLiteral("/x/100_/a"), QStringLiteral("/x/1000/a"),
+          QStringLiteral("/x/10")}},
         {QStringLiteral("/y"), {}},
     };
     for (const auto &c : cases) {
-        QStringList found = paths(context().fetch(Records(Predicate::startsWith(FileRecord::normalizedPathAttribute, c.prefix))));
+        QStringList found =
+            paths(context().fetch(Records(Predicate::startsWith(FileRecord::normalizedPathAttribute, c.prefix))));
         found.sort();
         QStringList expected = c.expected;
         expected.sort();
@@ -242,13 +245,15 @@ TEST_F(ObjectStoreTest, SortOrdersAndLimits)
     pendingOne->setDisplayName(QStringLiteral("zeta"));
     context().insert(pendingOne);
 
-    const auto byName = context().fetch(Records({}, {SortDescriptor::forward(FileRecord::displayNameAttribute,
-                                                                              SortDescriptor::Comparator::localizedStandard)}));
+    const auto byName = context().fetch(Records(
+        {},
+        {SortDescriptor::forward(FileRecord::displayNameAttribute, SortDescriptor::Comparator::localizedStandard)}));
     QStringList order;
     for (const auto &r : byName)
         order.append(r->displayName());
-    EXPECT_EQ(order, (QStringList{QStringLiteral("apple"), QStringLiteral("\u00C9clair"), QStringLiteral("file 2"),
-                                  QStringLiteral("File 2"), QStringLiteral("File 10"), QStringLiteral("zeta")}));
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("apple"), QStringLiteral("\u00C9clair"), QStringLiteral("file 2"),
+                           QStringLiteral("File 2"), QStringLiteral("File 10"), QStringLiteral("zeta")}));
 
     const auto newest = context().fetch(Records({}, {SortDescriptor::reverse(FileRecord::modifiedAtAttribute)}, 2));
     EXPECT_EQ(paths(newest), (QStringList{QStringLiteral("/zeta"), QStringLiteral("/apple")}));

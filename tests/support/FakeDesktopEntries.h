@@ -9,10 +9,7 @@
 class FakeDesktopEntries : public DesktopEntries
 {
 public:
-    explicit FakeDesktopEntries(QMap<QString, QString> installed = {})
-        : m_installed(std::move(installed))
-    {
-    }
+    explicit FakeDesktopEntries(QMap<QString, QString> installed = {}) : m_installed(std::move(installed)) { }
 
     std::optional<QString> find(const QString &desktopId) const override
     {

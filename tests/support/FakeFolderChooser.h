@@ -10,10 +10,7 @@
 class FakeFolderChooser : public FolderChooser
 {
 public:
-    explicit FakeFolderChooser(std::optional<QString> answer = std::nullopt)
-        : m_answer(std::move(answer))
-    {
-    }
+    explicit FakeFolderChooser(std::optional<QString> answer = std::nullopt) : m_answer(std::move(answer)) { }
 
     QFuture<std::optional<QString>> chooseFolder(const Request &request) override
     {

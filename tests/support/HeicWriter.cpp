@@ -20,11 +20,13 @@ bool write(const QImage &source, const QString &path)
     heif_encoder_set_lossy_quality(encoder.get(), 90);
 
     heif_image *rawImage = nullptr;
-    if (heif_image_create(image.width(), image.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &rawImage).code
+    if (heif_image_create(image.width(), image.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &rawImage)
+            .code
         != heif_error_Ok)
         return false;
     std::unique_ptr<heif_image, void (*)(const heif_image *)> heif(rawImage, heif_image_release);
-    if (heif_image_add_plane(heif.get(), heif_channel_interleaved, image.width(), image.height(), 8).code != heif_error_Ok)
+    if (heif_image_add_plane(heif.get(), heif_channel_interleaved, image.width(), image.height(), 8).code
+        != heif_error_Ok)
         return false;
     int stride = 0;
     uint8_t *plane = heif_image_get_plane(heif.get(), heif_channel_interleaved, &stride);

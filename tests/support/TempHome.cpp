@@ -5,8 +5,8 @@
 #include <QStandardPaths>
 
 namespace {
-const char *const kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME",
-                                  "XDG_RUNTIME_DIR", "XDG_DATA_DIRS"};
+const char *const kVariables[] = {
+    "HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_DATA_DIRS"};
 }
 
 TempHome::TempHome()

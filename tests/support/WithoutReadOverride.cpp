@@ -1,7 +1,7 @@
 #include "support/WithoutReadOverride.h"
 
-#include <QTemporaryDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <dirent.h>
 #include <linux/capability.h>

@@ -1,7 +1,6 @@
 #include "library/actions/FileActionError.h"
 
-FileActionError::FileActionError(Kind kind, QString detail)
-    : m_kind(kind), m_detail(std::move(detail))
+FileActionError::FileActionError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail))
 {
     m_what = message().toUtf8();
 }

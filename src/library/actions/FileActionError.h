@@ -19,7 +19,10 @@ public:
     static FileActionError missing() { return FileActionError(Kind::missing); }
     static FileActionError changed() { return FileActionError(Kind::changed); }
     static FileActionError trashFailed(const QString &reason) { return FileActionError(Kind::trashFailed, reason); }
-    static FileActionError putBackBlocked(const QString &fileName) { return FileActionError(Kind::putBackBlocked, fileName); }
+    static FileActionError putBackBlocked(const QString &fileName)
+    {
+        return FileActionError(Kind::putBackBlocked, fileName);
+    }
     static FileActionError openFailed() { return FileActionError(Kind::openFailed); }
 
     Kind kind() const { return m_kind; }

@@ -1,10 +1,10 @@
 #include "library/actions/FileActionService.h"
 
-#include "platform/fs/FileSystemError.h"
+#include "library/actions/FileActionError.h"
 #include "platform/core/FileTimes.h"
 #include "platform/core/PathRules.h"
+#include "platform/fs/FileSystemError.h"
 #include "platform/fs/Trash.h"
-#include "library/actions/FileActionError.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -98,8 +98,9 @@ std::optional<QString> moveToTrash(const QString &path, qint64 expectedSize, dou
 
     // Size and date in one request, of the entry itself as the scanner saw it.
     struct statx st;
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_MTIME,
-                &st) != 0)
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_SIZE | STATX_MTIME, &st)
+        != 0)
         throw FileSystemError(errno);
 
     // Only a regular file has a readable size.

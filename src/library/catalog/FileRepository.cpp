@@ -154,7 +154,8 @@ Records sorted(const Records &source, std::vector<Sortable> items, SortOption so
 
 } // namespace
 
-FileRepository::FileRepository(ModelContainer &container) : m_container(&container) {}
+FileRepository::FileRepository(ModelContainer &container) : m_container(&container)
+{ }
 
 ModelContext &FileRepository::context() const
 {
@@ -166,13 +167,14 @@ ModelContext &FileRepository::context() const
 QList<std::shared_ptr<FolderRoot>> FileRepository::allRoots()
 {
     return context().fetch(FetchDescriptor<FolderRoot>(
-        Predicate(), {SortDescriptor::forward(FolderRoot::displayNameAttribute,
-                                              SortDescriptor::Comparator::localizedStandard)}));
+        Predicate(),
+        {SortDescriptor::forward(FolderRoot::displayNameAttribute, SortDescriptor::Comparator::localizedStandard)}));
 }
 
 std::shared_ptr<FolderRoot> FileRepository::root(const QUuid &id)
 {
-    const auto found = context().fetch(FetchDescriptor<FolderRoot>(Predicate::equal(FolderRoot::idAttribute, id), {}, 1));
+    const auto found =
+        context().fetch(FetchDescriptor<FolderRoot>(Predicate::equal(FolderRoot::idAttribute, id), {}, 1));
     return found.isEmpty() ? nullptr : found.first();
 }
 
@@ -401,7 +403,8 @@ QList<QUuid> FileRepository::reconcile(const QUuid &rootID, qint64 generation)
     // scans never make a file stale here, whatever generation they stamp on the record.
     ModelContext &ctx = context();
     QList<std::shared_ptr<RootMembership>> stale;
-    for (const auto &membership : ctx.fetch(MembershipFetch(Predicate::equal(RootMembership::rootIDAttribute, rootID)))) {
+    for (const auto &membership :
+         ctx.fetch(MembershipFetch(Predicate::equal(RootMembership::rootIDAttribute, rootID)))) {
         if (membership->lastSeenGeneration() < generation)
             stale.append(membership);
     }
@@ -434,8 +437,7 @@ QDateTime FileRepository::recentCutoff(const QDateTime &now, const Calendar &cal
 }
 
 Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, SortOption sort,
-                              const QDateTime &recentCutoff, qint64 limit,
-                              const std::optional<QList<QUuid>> &rankedIDs)
+                              const QDateTime &recentCutoff, qint64 limit, const std::optional<QList<QUuid>> &rankedIDs)
 {
     const Records all = context().fetch(RecordFetch());
 
@@ -525,7 +527,8 @@ Records FileRepository::files(const QList<QUuid> &ids, SortOption sort)
         return {};
     Records records;
     if (ids.size() <= idListFetchLimit) {
-        records = context().fetch(RecordFetch(Predicate::both(Predicate::in(FileRecord::idAttribute, ids), notMissing())));
+        records =
+            context().fetch(RecordFetch(Predicate::both(Predicate::in(FileRecord::idAttribute, ids), notMissing())));
     } else {
         const QSet<QUuid> wanted(ids.begin(), ids.end());
         records = allAvailableFiles();
@@ -595,9 +598,9 @@ Records FileRepository::recentFiles(qint64 limit, const QDateTime &recentCutoff)
 {
     if (limit <= 0)
         return {};
-    return context().fetch(RecordFetch(
-        Predicate::both(Predicate::atOrAfter(FileRecord::modifiedAtAttribute, recentCutoff), notMissing()),
-        newestFirst(), limit));
+    return context().fetch(
+        RecordFetch(Predicate::both(Predicate::atOrAfter(FileRecord::modifiedAtAttribute, recentCutoff), notMissing()),
+                    newestFirst(), limit));
 }
 
 Records FileRepository::recentDownloads(qint64 limit)
@@ -607,9 +610,8 @@ Records FileRepository::recentDownloads(qint64 limit)
         if (!record->downloadSource().value_or(QString()).isEmpty())
             downloads.append(record);
     }
-    std::stable_sort(downloads.begin(), downloads.end(), [](const auto &a, const auto &b) {
-        return a->createdAtSeconds() > b->createdAtSeconds();
-    });
+    std::stable_sort(downloads.begin(), downloads.end(),
+                     [](const auto &a, const auto &b) { return a->createdAtSeconds() > b->createdAtSeconds(); });
     if (downloads.size() > std::max<qint64>(limit, 0))
         downloads.resize(std::max<qint64>(limit, 0));
     return downloads;

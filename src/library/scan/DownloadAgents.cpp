@@ -14,7 +14,7 @@ namespace {
 struct KnownAgent
 {
     QStringView name;
-    QStringView bundleID;                 // the application's identifier where the value was written
+    QStringView bundleID;                  // the application's identifier where the value was written
     std::array<QStringView, 3> desktopIds; // its desktop files here, tried in order; unused ones empty
 };
 
@@ -23,7 +23,8 @@ const std::array<KnownAgent, 14> &knownAgents()
     static const std::array<KnownAgent, 14> agents = {{
         {u"Safari", u"com.apple.Safari", {}},
         {u"Google Chrome", u"com.google.Chrome", {u"google-chrome.desktop"}},
-        {u"Firefox", u"org.mozilla.firefox",
+        {u"Firefox",
+         u"org.mozilla.firefox",
          {u"firefox.desktop", u"firefox-esr.desktop", u"org.mozilla.firefox.desktop"}},
         {u"Arc", u"company.thebrowser.Browser", {}},
         {u"Microsoft Edge", u"com.microsoft.edgemac", {u"microsoft-edge.desktop"}},

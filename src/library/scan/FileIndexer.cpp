@@ -2,15 +2,15 @@
 
 #include "domain/AvailabilityState.h"
 #include "domain/FileCategory.h"
+#include "library/scan/DownloadAgents.h"
+#include "library/scan/SkipRules.h"
 #include "platform/core/ContentTypes.h"
+#include "platform/core/FileTimes.h"
+#include "platform/core/PathRules.h"
 #include "platform/fs/DirectoryWalker.h"
 #include "platform/fs/ExtendedAttributeNames.h"
 #include "platform/fs/ExtendedAttributes.h"
-#include "platform/core/FileTimes.h"
-#include "platform/core/PathRules.h"
 #include "platform/fs/RecentlyUsed.h"
-#include "library/scan/DownloadAgents.h"
-#include "library/scan/SkipRules.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
@@ -42,8 +42,7 @@ struct SpotlightInfo
 // One walk, moved forward by one worker job at a time.
 struct Walk
 {
-    explicit Walk(const QString &root)
-        : rootPath(root), walker(root)
+    explicit Walk(const QString &root) : rootPath(root), walker(root)
     {
         while (rootPath.size() > 1 && rootPath.endsWith(QLatin1Char('/')))
             rootPath.chop(1);
@@ -259,7 +258,8 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, QThreadPool *
         if (task->cancelled) {
             batch = makeBatch(rootID, generation, {}, totalSeen, false);
         } else {
-            const QFuture<Step> stretch = QtConcurrent::run(pool, [walk, task] { return walkOn(*walk, task->cancelled); });
+            const QFuture<Step> stretch =
+                QtConcurrent::run(pool, [walk, task] { return walkOn(*walk, task->cancelled); });
             Step step = co_await stretch;
             totalSeen += step.files.size();
             switch (step.end) {

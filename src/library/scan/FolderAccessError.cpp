@@ -1,7 +1,6 @@
 #include "library/scan/FolderAccessError.h"
 
-FolderAccessError::FolderAccessError(Kind kind, QString path)
-    : m_kind(kind), m_path(std::move(path))
+FolderAccessError::FolderAccessError(Kind kind, QString path) : m_kind(kind), m_path(std::move(path))
 {
     m_what = message().toStdString();
 }

@@ -1,11 +1,11 @@
 #include "library/scan/FolderAccessService.h"
 
-#include "platform/fs/Bookmark.h"
-#include "platform/fs/BookmarkError.h"
-#include "platform/desktop/FolderChooser.h"
+#include "library/scan/FolderAccessError.h"
 #include "platform/core/PathRules.h"
 #include "platform/core/Paths.h"
-#include "library/scan/FolderAccessError.h"
+#include "platform/desktop/FolderChooser.h"
+#include "platform/fs/Bookmark.h"
+#include "platform/fs/BookmarkError.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -44,15 +44,11 @@ Readability readability(const QString &path)
 
 } // namespace
 
-FolderAccessService::FolderAccessService(FolderChooser &chooser)
-    : m_chooser(chooser)
-{
-}
+FolderAccessService::FolderAccessService(FolderChooser &chooser) : m_chooser(chooser)
+{ }
 
-FolderAccessService::FolderAccessService()
-    : FolderAccessService(FolderChooser::system())
-{
-}
+FolderAccessService::FolderAccessService() : FolderAccessService(FolderChooser::system())
+{ }
 
 QCoro::Task<ResolvedFolder> FolderAccessService::pickFolder(bool suggesting)
 {

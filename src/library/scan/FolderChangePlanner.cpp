@@ -32,7 +32,8 @@ FolderChangePlan plan(const QStringList &changedPaths, const QHash<QUuid, QStrin
         holders.clear();
         for (auto root = rootPaths.cbegin(); root != rootPaths.cend(); ++root) {
             const QString &rootPath = root.value();
-            if (path.size() > rootPath.size() && path.startsWith(rootPath) && path.at(rootPath.size()) == QLatin1Char('/'))
+            if (path.size() > rootPath.size() && path.startsWith(rootPath)
+                && path.at(rootPath.size()) == QLatin1Char('/'))
                 holders.append(root.key());
         }
         if (holders.isEmpty() || hasDotSegment(path) || isSkipped(path))

@@ -1,7 +1,7 @@
 #include "library/scan/FolderWatcher.h"
 
-#include "platform/fs/DirectoryTreeWatch.h"
 #include "library/scan/SkipRules.h"
+#include "platform/fs/DirectoryTreeWatch.h"
 
 FolderWatcher::FolderWatcher()
 {
@@ -18,8 +18,8 @@ void FolderWatcher::watch(const QStringList &paths, ChangeHandler onChange)
     if (paths.isEmpty())
         return;
     m_handler = std::move(onChange);
-    auto stream = std::make_unique<DirectoryTreeWatch>(
-        [](const QString &name) { return SkipRules::shouldSkipDirectory(name); });
+    auto stream =
+        std::make_unique<DirectoryTreeWatch>([](const QString &name) { return SkipRules::shouldSkipDirectory(name); });
     if (!stream->isValid())
         return;
     QObject::connect(stream.get(), &DirectoryTreeWatch::changed, stream.get(),

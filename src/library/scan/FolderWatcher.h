@@ -41,6 +41,6 @@ private:
     std::unique_ptr<DirectoryTreeWatch> m_stream;
     ChangeHandler m_handler;
     QTimer m_latency;
-    QStringList m_pending;    // in arrival order, each path once
+    QStringList m_pending; // in arrival order, each path once
     QSet<QString> m_pendingSet;
 };

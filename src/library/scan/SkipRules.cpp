@@ -9,8 +9,8 @@ namespace {
 
 // Document extensions that are still indexed inside a project folder.
 constexpr std::array<QStringView, 14> projectKeptDocumentExtensions = {
-    u"pdf", u"doc", u"docx", u"xls", u"xlsx", u"ppt", u"pptx",
-    u"key", u"pages", u"numbers", u"rtf", u"csv", u"md", u"epub",
+    u"pdf", u"doc",   u"docx",    u"xls", u"xlsx", u"ppt", u"pptx",
+    u"key", u"pages", u"numbers", u"rtf", u"csv",  u"md",  u"epub",
 };
 
 // Pictures that a project keeps as source assets.
@@ -18,7 +18,7 @@ constexpr std::array<QStringView, 3> projectExcludedPictureExtensions = {u"svg",
 
 constexpr QStringView assetFolderSuffix = u"_files";
 
-template<std::size_t N>
+template <std::size_t N>
 QSet<QStringView> makeSet(const std::array<QStringView, N> &names)
 {
     return QSet<QStringView>(names.begin(), names.end());

@@ -17,18 +17,17 @@ namespace SkipRules {
 
 // Folder names that are never entered; matched exactly and case-sensitively.
 inline constexpr std::array<QStringView, 24> directoryNames = {
-    u"node_modules", u".git",     u".svn",         u".hg",          u"Pods",        u"Carthage",
-    u".build",       u"DerivedData", u".next",     u"dist",         u"build",       u"coverage",
-    u"__pycache__",  u".venv",    u"venv",         u".tox",         u".cache",      u".turbo",
-    u".yarn",        u"vendor",   u"bower_components", u".gradle",  u".idea",       u"xcuserdata",
+    u"node_modules", u".git",  u".svn",       u".hg",    u"Pods",     u"Carthage",    u".build",
+    u"DerivedData",  u".next", u"dist",       u"build",  u"coverage", u"__pycache__", u".venv",
+    u"venv",         u".tox",  u".cache",     u".turbo", u".yarn",    u"vendor",      u"bower_components",
+    u".gradle",      u".idea", u"xcuserdata",
 };
 
 // Entry names that make the folder holding them a project folder, in the order they are tried.
 inline constexpr std::array<QStringView, 17> projectMarkers = {
-    u"package.json", u"Cargo.toml",     u"go.mod",           u"pyproject.toml", u"setup.py",
-    u"Gemfile",      u"pom.xml",        u"build.gradle",     u"build.gradle.kts", u"Package.swift",
-    u"pubspec.yaml", u"composer.json",  u".git",             u"project.yml",    u"Podfile",
-    u"CMakeLists.txt", u"Makefile",
+    u"package.json", u"Cargo.toml",   u"go.mod",           u"pyproject.toml", u"setup.py",     u"Gemfile",
+    u"pom.xml",      u"build.gradle", u"build.gradle.kts", u"Package.swift",  u"pubspec.yaml", u"composer.json",
+    u".git",         u"project.yml",  u"Podfile",          u"CMakeLists.txt", u"Makefile",
 };
 
 // Tells whether an entry of the given name exists (inside, or beside, the folder in question).

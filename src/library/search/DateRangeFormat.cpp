@@ -4,8 +4,8 @@
 
 namespace DateRangeFormat {
 
-QString label(const std::optional<QDateTime> &after, const std::optional<QDateTime> &before,
-              const QTimeZone &zone, const QLocale &locale)
+QString label(const std::optional<QDateTime> &after, const std::optional<QDateTime> &before, const QTimeZone &zone,
+              const QLocale &locale)
 {
     if (after && before) {
         return QStringLiteral("Modified ") + DateText::mediumDate(*after, zone, locale) + QStringLiteral(" \u2013 ")

@@ -11,8 +11,8 @@
 // "Modified after …", "Modified before …" or "Modified", with medium dates and no time.
 namespace DateRangeFormat {
 
-QString label(const std::optional<QDateTime> &after, const std::optional<QDateTime> &before,
-              const QTimeZone &zone, const QLocale &locale);
+QString label(const std::optional<QDateTime> &after, const std::optional<QDateTime> &before, const QTimeZone &zone,
+              const QLocale &locale);
 // In the system time zone and QLocale().
 QString label(const std::optional<QDateTime> &after, const std::optional<QDateTime> &before);
 

@@ -11,8 +11,8 @@ QList<FilterChip> FilterChip::chips(const ParsedQuery &query, const QTimeZone &z
     if (query.zipOnly) {
         chips.append({QStringLiteral("zip"), Zip{}, QStringLiteral("ZIP")});
     } else if (query.category) {
-        chips.append({QStringLiteral("cat-") + caseName(*query.category), Category{*query.category},
-                      title(*query.category)});
+        chips.append(
+            {QStringLiteral("cat-") + caseName(*query.category), Category{*query.category}, title(*query.category)});
     }
     if (query.minBytes) {
         chips.append({QStringLiteral("min-") + QString::number(*query.minBytes), MinSize{*query.minBytes},

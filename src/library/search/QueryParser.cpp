@@ -156,7 +156,8 @@ QStringList consumeSizes(const QStringList &words, ParsedQuery &query)
             continue;
         }
         if (j < words.size())
-            query.warnings.append(QStringLiteral("Couldn\u2019t read size \u201C") + words.at(j) + QStringLiteral("\u201D."));
+            query.warnings.append(QStringLiteral("Couldn\u2019t read size \u201C") + words.at(j)
+                                  + QStringLiteral("\u201D."));
         kept.append(word);
         ++i;
     }
@@ -205,8 +206,7 @@ struct DatePhrase
 class DateAnchors
 {
 public:
-    DateAnchors(const QDateTime &now, const Calendar &calendar)
-        : m_calendar(calendar)
+    DateAnchors(const QDateTime &now, const Calendar &calendar) : m_calendar(calendar)
     {
         const QDateTime startOfDay = calendar.startOfDay(now);
         if (startOfDay.isValid())

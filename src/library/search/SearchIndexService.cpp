@@ -146,8 +146,7 @@ std::unique_ptr<SqliteDatabase> SearchIndexService::openDatabase(const QString &
         // Keep the index's pages in memory: a search over 100,000 documents reads a few
         // thousand of them.
         db->execute(QStringLiteral("PRAGMA cache_size = -32768;"));
-    } catch (const SqliteError &) {
-    }
+    } catch (const SqliteError &) { }
     for (const char *statement : kSchema) {
         try {
             db->execute(QString::fromUtf8(statement));
@@ -311,8 +310,8 @@ void SearchIndexService::deleteAll()
 {
     if (!m_db)
         return;
-    for (const QString &sql : {QStringLiteral("DELETE FROM docs;"),
-                               QStringLiteral("INSERT INTO docs_fts(docs_fts) VALUES('rebuild');")}) {
+    for (const QString &sql :
+         {QStringLiteral("DELETE FROM docs;"), QStringLiteral("INSERT INTO docs_fts(docs_fts) VALUES('rebuild');")}) {
         try {
             SqliteStatement statement = m_db->prepare(sql);
             statement.step();

@@ -42,14 +42,10 @@ constexpr std::array<std::string_view, 14> kArchiveTypes{
 constexpr std::string_view kCompressedTarSuffix = "-compressed-tar";
 
 constexpr std::array<std::string_view, 8> kApplicationTypes{
-    "application/vnd.appimage",
-    "application/x-iso9660-appimage",
-    "application/x-desktop",
-    "application/vnd.debian.binary-package",
-    "application/x-rpm",
-    "application/vnd.flatpak",
-    "application/vnd.flatpak.ref",
-    "application/vnd.snap",
+    "application/vnd.appimage",    "application/x-iso9660-appimage",
+    "application/x-desktop",       "application/vnd.debian.binary-package",
+    "application/x-rpm",           "application/vnd.flatpak",
+    "application/vnd.flatpak.ref", "application/vnd.snap",
 };
 
 // Aliases kept in the database for old, wrong names; they say nothing about the type.
@@ -206,7 +202,8 @@ bool isText(const QString &mime)
     if (mime.startsWith(QLatin1String("text/")))
         return true;
     const QMimeType type = database().mimeTypeForName(mime);
-    return type.isValid() && (type.name().startsWith(QLatin1String("text/")) || type.inherits(QStringLiteral("text/plain")));
+    return type.isValid()
+        && (type.name().startsWith(QLatin1String("text/")) || type.inherits(QStringLiteral("text/plain")));
 }
 
 QString iconName(const QString &mime)

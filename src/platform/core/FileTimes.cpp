@@ -1,6 +1,5 @@
 #include "platform/core/FileTimes.h"
 
-
 #include <cmath>
 #include <limits>
 

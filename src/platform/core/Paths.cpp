@@ -43,20 +43,17 @@ namespace Paths {
 
 QString dataDir()
 {
-    return baseFolder(QStandardPaths::GenericDataLocation, ".local/share") + QLatin1Char('/')
-        + kAppFolder;
+    return baseFolder(QStandardPaths::GenericDataLocation, ".local/share") + QLatin1Char('/') + kAppFolder;
 }
 
 QString cacheDir()
 {
-    return baseFolder(QStandardPaths::GenericCacheLocation, ".cache") + QLatin1Char('/')
-        + kAppFolder;
+    return baseFolder(QStandardPaths::GenericCacheLocation, ".cache") + QLatin1Char('/') + kAppFolder;
 }
 
 QString configDir()
 {
-    return baseFolder(QStandardPaths::GenericConfigLocation, ".config") + QLatin1Char('/')
-        + kAppFolder;
+    return baseFolder(QStandardPaths::GenericConfigLocation, ".config") + QLatin1Char('/') + kAppFolder;
 }
 
 QString settingsFile()

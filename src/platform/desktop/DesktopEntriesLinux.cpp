@@ -4,10 +4,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-DesktopEntriesLinux::DesktopEntriesLinux(QStringList folders)
-    : m_folders(std::move(folders))
-{
-}
+DesktopEntriesLinux::DesktopEntriesLinux(QStringList folders) : m_folders(std::move(folders))
+{ }
 
 std::optional<QString> DesktopEntriesLinux::find(const QString &desktopId) const
 {

@@ -51,10 +51,9 @@ void DesktopServicesLinux::reveal(const QStringList &paths)
     uris.reserve(paths.size());
     for (const QString &path : paths)
         uris.append(QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()));
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kFileManagerService),
-                                                       QLatin1String(kFileManagerPath),
-                                                       QLatin1String(kFileManagerInterface),
-                                                       QStringLiteral("ShowItems"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QLatin1String(kFileManagerService), QLatin1String(kFileManagerPath),
+                                       QLatin1String(kFileManagerInterface), QStringLiteral("ShowItems"));
     call << uris << QString();
 
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call));

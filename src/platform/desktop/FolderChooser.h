@@ -11,8 +11,8 @@ class FolderChooser
 public:
     struct Request
     {
-        QString prompt;  // the title of the button that confirms the choice
-        QString message; // what the dialog tells the user
+        QString prompt;                     // the title of the button that confirms the choice
+        QString message;                    // what the dialog tells the user
         std::optional<QString> startFolder; // the folder shown first; the system's choice when none
         bool operator==(const Request &) const = default;
     };

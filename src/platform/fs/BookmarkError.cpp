@@ -1,7 +1,6 @@
 #include "platform/fs/BookmarkError.h"
 
-BookmarkError::BookmarkError(Kind kind, QString name)
-    : m_kind(kind), m_name(std::move(name))
+BookmarkError::BookmarkError(Kind kind, QString name) : m_kind(kind), m_name(std::move(name))
 {
     m_what = message().toStdString();
 }

@@ -63,7 +63,7 @@ bool isInside(const QString &path, const QString &folder)
 
 // Calls `visit` with the name of every entry of the folder that is not "." or "..", and
 // whether it is a folder (never following a link).
-template<typename Visit>
+template <typename Visit>
 void forEachEntry(const QString &folder, Visit visit)
 {
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
@@ -197,9 +197,8 @@ void DirectoryTreeWatch::forgetTree(const QString &path)
             ++watch;
         }
     }
-    std::erase_if(m_pendingFolders, [&](const PendingFolder &folder) {
-        return folder.path == path || isInside(folder.path, path);
-    });
+    std::erase_if(m_pendingFolders,
+                  [&](const PendingFolder &folder) { return folder.path == path || isInside(folder.path, path); });
 }
 
 QStringList DirectoryTreeWatch::childrenOfRoots() const

@@ -75,8 +75,7 @@ struct DirectoryWalker::Listing
     }
 };
 
-DirectoryWalker::DirectoryWalker(const QString &rootPath)
-    : m_rootPath(rootPath)
+DirectoryWalker::DirectoryWalker(const QString &rootPath) : m_rootPath(rootPath)
 {
     // "/x/Lib/" walks as "/x/Lib"; "/" stays.
     while (m_rootPath.size() > 1 && m_rootPath.endsWith(QLatin1Char('/')))
@@ -85,7 +84,8 @@ DirectoryWalker::DirectoryWalker(const QString &rootPath)
 
 DirectoryWalker::~DirectoryWalker() = default;
 
-std::unique_ptr<DirectoryWalker::Listing> DirectoryWalker::list(int parentFd, const QByteArray &name, const QString &path)
+std::unique_ptr<DirectoryWalker::Listing> DirectoryWalker::list(int parentFd, const QByteArray &name,
+                                                                const QString &path)
 {
     // The root may be reached through links; anything below it is opened only as a folder
     // of its own (a link swapped in after it was looked at is not followed).
@@ -193,9 +193,9 @@ bool DirectoryWalker::next(Entry &entry)
         entry.createdAt = (stx.stx_mask & STATX_BTIME) ? std::optional<QDateTime>(dateOf(stx.stx_btime)) : std::nullopt;
         if (!m_device || m_device->major != stx.stx_dev_major || m_device->minor != stx.stx_dev_minor) {
             const dev_t device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
-            m_device = Device{stx.stx_dev_major, stx.stx_dev_minor,
-                              QString::number(quint64(device)) + QLatin1Char(':'),
-                              QString::number(stx.stx_dev_major) + QLatin1Char(':') + QString::number(stx.stx_dev_minor)};
+            m_device =
+                Device{stx.stx_dev_major, stx.stx_dev_minor, QString::number(quint64(device)) + QLatin1Char(':'),
+                       QString::number(stx.stx_dev_major) + QLatin1Char(':') + QString::number(stx.stx_dev_minor)};
         }
         entry.resourceIdentifier = m_device->resourcePrefix + QString::number(quint64(stx.stx_ino));
         entry.volumeIdentifier = m_device->volumeIdentifier;

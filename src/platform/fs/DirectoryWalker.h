@@ -26,11 +26,11 @@ public:
         QString path; // the folder's path + "/" + name
         QString name;
         Kind kind = Kind::other;
-        qint64 byteSize = 0;          // regular files only
-        QDateTime modifiedAt;         // invalid when the file system gives no modification time
+        qint64 byteSize = 0;                // regular files only
+        QDateTime modifiedAt;               // invalid when the file system gives no modification time
         std::optional<QDateTime> createdAt; // the birth time, where the file system keeps one
-        QString resourceIdentifier;   // "<device>:<inode>", the same for the same file
-        QString volumeIdentifier;     // "<major>:<minor>" of the device
+        QString resourceIdentifier;         // "<device>:<inode>", the same for the same file
+        QString volumeIdentifier;           // "<major>:<minor>" of the device
     };
 
     explicit DirectoryWalker(const QString &rootPath);

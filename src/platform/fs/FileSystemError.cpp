@@ -14,12 +14,9 @@ QString describe(int code)
 
 } // namespace
 
-FileSystemError::FileSystemError(int code)
-    : FileSystemError(code, describe(code))
-{
-}
+FileSystemError::FileSystemError(int code) : FileSystemError(code, describe(code))
+{ }
 
 FileSystemError::FileSystemError(int code, const QString &message)
     : std::runtime_error(message.toStdString()), m_code(code), m_message(message)
-{
-}
+{ }

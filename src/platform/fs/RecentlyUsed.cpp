@@ -33,7 +33,8 @@ namespace RecentlyUsed {
 
 QString defaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/recently-used.xbel");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/recently-used.xbel");
 }
 
 QHash<QString, QDateTime> lastUsedDates(const QString &xbelPath)
@@ -44,7 +45,7 @@ QHash<QString, QDateTime> lastUsedDates(const QString &xbelPath)
         return dates;
 
     QXmlStreamReader xml(&file);
-    QString path;      // of the bookmark being read; empty outside one or for other addresses
+    QString path; // of the bookmark being read; empty outside one or for other addresses
     QDateTime latest;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();

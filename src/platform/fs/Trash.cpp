@@ -1,9 +1,9 @@
 #include "platform/fs/Trash.h"
 
-#include "platform/fs/FileSystemError.h"
 #include "platform/core/Logging.h"
 #include "platform/core/PathRules.h"
 #include "platform/core/Paths.h"
+#include "platform/fs/FileSystemError.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -88,11 +88,9 @@ QString numberedName(const QString &name, int number)
 // the local deletion time without a zone.
 QByteArray infoText(const QString &formerPath)
 {
-    return QByteArrayLiteral("[Trash Info]\nPath=")
-        + native(formerPath).toPercentEncoding("/")
+    return QByteArrayLiteral("[Trash Info]\nPath=") + native(formerPath).toPercentEncoding("/")
         + QByteArrayLiteral("\nDeletionDate=")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1()
-        + '\n';
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + '\n';
 }
 
 bool writeAll(int fd, const QByteArray &bytes)

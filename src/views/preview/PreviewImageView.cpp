@@ -2,8 +2,7 @@
 
 #include <QPainter>
 
-PreviewImageView::PreviewImageView(QWidget *parent)
-    : QWidget(parent)
+PreviewImageView::PreviewImageView(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
 }

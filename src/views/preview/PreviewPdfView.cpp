@@ -12,8 +12,7 @@ constexpr int kKeptRenderings = 6;
 
 } // namespace
 
-PreviewPdfView::PreviewPdfView(QWidget *parent)
-    : QAbstractScrollArea(parent)
+PreviewPdfView::PreviewPdfView(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

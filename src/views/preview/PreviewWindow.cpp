@@ -36,8 +36,7 @@ QPointer<PreviewWindow> &sharedWindow()
 
 } // namespace
 
-PreviewWindow::PreviewWindow(QWidget *parent)
-    : QWidget(parent, Qt::Tool)
+PreviewWindow::PreviewWindow(QWidget *parent) : QWidget(parent, Qt::Tool)
 {
     setFocusPolicy(Qt::StrongFocus);
     m_decoder.setMaxThreadCount(1);
@@ -179,8 +178,9 @@ void PreviewWindow::keyPressEvent(QKeyEvent *event)
         if (scroll) {
             const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp;
             const bool page = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown;
-            scroll->triggerAction(page ? (up ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd)
-                                       : (up ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd));
+            scroll->triggerAction(
+                page ? (up ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd)
+                     : (up ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd));
         }
         break;
     default:

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/fs/FileSystemError.h"
-#include "platform/core/FileTimes.h"
 #include "library/actions/FileActionError.h"
 #include "library/actions/FileActionService.h"
+#include "platform/core/FileTimes.h"
+#include "platform/fs/FileSystemError.h"
 #include "support/FakeDesktopServices.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
@@ -102,10 +102,13 @@ TEST_F(FileActionServiceTest, MoveToTrashWritesTheItemAndAnInfoEntry)
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], "[Trash Info]");
     // The former path as the file system's bytes, escaped as in URLs.
-    EXPECT_EQ(lines[1], "Path=" + QFile::encodeName(home.path()).toPercentEncoding("/") + "/Docs/R%C3%A9sum%C3%A9%2050%25.txt");
+    EXPECT_EQ(lines[1],
+              "Path=" + QFile::encodeName(home.path()).toPercentEncoding("/") + "/Docs/R%C3%A9sum%C3%A9%2050%25.txt");
     ASSERT_TRUE(lines[2].startsWith("DeletionDate="));
     const QString stamp = QString::fromLatin1(lines[2].mid(13));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$")).match(stamp).hasMatch()) << stamp.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$")).match(stamp).hasMatch())
+        << stamp.toStdString();
     const QDateTime deleted = QDateTime::fromString(stamp, Qt::ISODate); // local time
     EXPECT_GE(deleted, before.addSecs(-1));
     EXPECT_LE(deleted, QDateTime::currentDateTime().addSecs(1));
@@ -203,8 +206,8 @@ TEST_F(FileActionServiceTest, PutBackIntoAVanishedFolderFailsWithoutCreatingIt)
 
 TEST_F(FileActionServiceTest, MoveToTrashRefusesAFileThatChangedAfterIndexing)
 {
-    const QString changed = QStringLiteral(
-        "This file changed after it was indexed. Refresh it before moving it to Trash.");
+    const QString changed =
+        QStringLiteral("This file changed after it was indexed. Refresh it before moving it to Trash.");
     struct Case
     {
         const char *name;
@@ -255,7 +258,8 @@ TEST_F(FileActionServiceTest, AFolderMovesOnlyWhenItsSizeIsExpectedUnreadable)
                   QStringLiteral("This file changed after it was indexed. Refresh it before moving it to Trash."));
     }
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/photo.jpg")));
-    EXPECT_EQ(FileActionService::moveToTrash(folder, -1, values.modifiedAt), trashDir() + QStringLiteral("/files/Album"));
+    EXPECT_EQ(FileActionService::moveToTrash(folder, -1, values.modifiedAt),
+              trashDir() + QStringLiteral("/files/Album"));
     EXPECT_TRUE(QFileInfo::exists(trashDir() + QStringLiteral("/files/Album/photo.jpg")));
 }
 
@@ -268,7 +272,10 @@ TEST_F(FileActionServiceTest, MissingFilesAreReportedByEveryAction)
     EXPECT_EQ(failureOf([&] { FileActionService::moveToTrash(gone, 1, 0.0); }), missing);
     EXPECT_EQ(failureOf([&] { FileActionService::open(gone, desktop); }), missing);
     EXPECT_EQ(failureOf([&] { FileActionService::reveal(gone, desktop); }), missing);
-    EXPECT_EQ(failureOf([&] { FileActionService::reveal(QStringList{gone, gone + QLatin1Char('2')}, desktop); }), missing);
+    EXPECT_EQ(failureOf([&] {
+                  FileActionService::reveal(QStringList{gone, gone + QLatin1Char('2')}, desktop);
+              }),
+              missing);
     EXPECT_TRUE(desktop.calls.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(trashDir()));
 }

@@ -45,8 +45,7 @@ inline IndexedFile scanned(const QString &path, const QString &rootPath = QStrin
     return file;
 }
 
-inline IndexBatch batch(const QUuid &rootID, qint64 generation, const QList<IndexedFile> &files,
-                        bool complete = true)
+inline IndexBatch batch(const QUuid &rootID, qint64 generation, const QList<IndexedFile> &files, bool complete = true)
 {
     IndexBatch b;
     b.rootID = rootID;
@@ -121,9 +120,9 @@ protected:
 
     QList<std::shared_ptr<RootMembership>> memberships(const QUuid &rootID)
     {
-        return context().fetch(FetchDescriptor<RootMembership>(
-            Predicate::equal(RootMembership::rootIDAttribute, rootID),
-            {SortDescriptor::forward(RootMembership::relativePathAttribute)}));
+        return context().fetch(
+            FetchDescriptor<RootMembership>(Predicate::equal(RootMembership::rootIDAttribute, rootID),
+                                            {SortDescriptor::forward(RootMembership::relativePathAttribute)}));
     }
 
     std::vector<std::string> relativePaths(const QUuid &rootID)

@@ -94,9 +94,21 @@ TEST_F(FileRepositoryQueryTest, EveryFilterStep)
     addRecord(download);
     repository->save();
 
-    const QStringList everything{"ARCHIVE2.ZIP", "archive.zip", "At cutoff.png", "Away.pdf", "Big.pdf",
-                                 "bundle.tar.gz", "Cloud.pdf", "Exact.pdf", "Just before.png", "Notes.txt",
-                                 "Old photo.png", "Photo.jpg", "R\u00E9sum\u00E9.pdf", "Scan 1.png", "setup.dmg",
+    const QStringList everything{"ARCHIVE2.ZIP",
+                                 "archive.zip",
+                                 "At cutoff.png",
+                                 "Away.pdf",
+                                 "Big.pdf",
+                                 "bundle.tar.gz",
+                                 "Cloud.pdf",
+                                 "Exact.pdf",
+                                 "Just before.png",
+                                 "Notes.txt",
+                                 "Old photo.png",
+                                 "Photo.jpg",
+                                 "R\u00E9sum\u00E9.pdf",
+                                 "Scan 1.png",
+                                 "setup.dmg",
                                  "Strange.bin"};
     const auto with = [](auto change) {
         ParsedQuery p;
@@ -113,25 +125,43 @@ TEST_F(FileRepositoryQueryTest, EveryFilterStep)
         {"all: no category test, missing left out", FileCategory::all, {}, everything},
         {"home: no category test", FileCategory::home, {}, everything},
         {"recent: cut-off inclusive", FileCategory::recent, {}, {"At cutoff.png", "Notes.txt", "Photo.jpg"}},
-        {"sidebar category; unknown stored name reads as documents", FileCategory::documents, {},
+        {"sidebar category; unknown stored name reads as documents",
+         FileCategory::documents,
+         {},
          {"Away.pdf", "Big.pdf", "Cloud.pdf", "Exact.pdf", "Notes.txt", "R\u00E9sum\u00E9.pdf", "Strange.bin"}},
-        {"parsed category wins over the sidebar's", FileCategory::images,
+        {"parsed category wins over the sidebar's",
+         FileCategory::images,
          with([](ParsedQuery &p) { p.category = FileCategory::archives; }),
          {"ARCHIVE2.ZIP", "archive.zip", "bundle.tar.gz", "setup.dmg"}},
-        {"recent with a parsed category", FileCategory::recent,
-         with([](ParsedQuery &p) { p.category = FileCategory::images; }), {"At cutoff.png", "Photo.jpg"}},
-        {"zip only by extension, any case", FileCategory::all, with([](ParsedQuery &p) { p.zipOnly = true; }),
+        {"recent with a parsed category",
+         FileCategory::recent,
+         with([](ParsedQuery &p) { p.category = FileCategory::images; }),
+         {"At cutoff.png", "Photo.jpg"}},
+        {"zip only by extension, any case",
+         FileCategory::all,
+         with([](ParsedQuery &p) { p.zipOnly = true; }),
          {"ARCHIVE2.ZIP", "archive.zip"}},
-        {"minimum size inclusive", FileCategory::documents, with([](ParsedQuery &p) { p.minBytes = 5'000'000; }),
+        {"minimum size inclusive",
+         FileCategory::documents,
+         with([](ParsedQuery &p) { p.minBytes = 5'000'000; }),
          {"Big.pdf", "Exact.pdf"}},
-        {"maximum size inclusive", FileCategory::all, with([](ParsedQuery &p) { p.maxBytes = 5'000'000; p.minBytes = 4'999'999; }),
+        {"maximum size inclusive",
+         FileCategory::all,
+         with([](ParsedQuery &p) {
+             p.maxBytes = 5'000'000;
+             p.minBytes = 4'999'999;
+         }),
          {"Exact.pdf", "Notes.txt"}},
-        {"modified after inclusive, before exclusive", FileCategory::all, with([](ParsedQuery &p) {
+        {"modified after inclusive, before exclusive",
+         FileCategory::all,
+         with([](ParsedQuery &p) {
              p.modifiedAfter = utc(2024, 1, 10);
              p.modifiedBefore = utc(2024, 1, 20);
          }),
          {"Exact.pdf"}},
-        {"keyword folded on both sides, in name, text or source", FileCategory::all, keywords({"r\u00E9sume"}),
+        {"keyword folded on both sides, in name, text or source",
+         FileCategory::all,
+         keywords({"r\u00E9sume"}),
          {"R\u00E9sum\u00E9.pdf", "Scan 1.png"}},
         {"keyword only in the folder path is no match", FileCategory::all, keywords({"tax"}), {"setup.dmg"}},
         {"every keyword, each in any field", FileCategory::all, keywords({"scan", "invoice"}), {"Scan 1.png"}},
@@ -184,7 +214,8 @@ TEST_F(FileRepositoryQueryTest, EachSortOptionWithItsTieBreaks)
         const Records byIDs = repository->files(ids, c.sort);
         EXPECT_EQ(names(byIDs), c.expected);
         // Equal names: the smaller id text first, whatever the direction.
-        const auto twinA = std::find_if(byQuery.begin(), byQuery.end(), [&](const auto &r) { return r->id() == twin2.id; });
+        const auto twinA =
+            std::find_if(byQuery.begin(), byQuery.end(), [&](const auto &r) { return r->id() == twin2.id; });
         ASSERT_NE(twinA, byQuery.end());
         EXPECT_EQ((*std::next(twinA))->id(), twin1.id);
     }
@@ -307,8 +338,11 @@ TEST_F(FileRepositoryQueryTest, StatisticsGroupByCategoryWithRecentAndTotals)
     repository->save();
 
     FileRepository::LibraryStats expected;
-    expected.counts = {{FileCategory::all, 5}, {FileCategory::recent, 2}, {FileCategory::images, 2},
-                       {FileCategory::videos, 1}, {FileCategory::documents, 2}};
+    expected.counts = {{FileCategory::all, 5},
+                       {FileCategory::recent, 2},
+                       {FileCategory::images, 2},
+                       {FileCategory::videos, 1},
+                       {FileCategory::documents, 2}};
     expected.bytes = {{FileCategory::images, 30}, {FileCategory::videos, 300}, {FileCategory::documents, 54000}};
     expected.totalBytes = 54330;
     const auto stats = repository->libraryStats(kCutoff);
@@ -336,7 +370,8 @@ TEST_F(FileRepositoryQueryTest, ShelfPreviewsAreTheNewestOfEachCategory)
 
     const auto previews = repository->shelfPreviews(4);
     EXPECT_EQ(previews.keys(), FileCategories::shelfCategories());
-    EXPECT_EQ(names(previews[FileCategory::images]), (std::vector<std::string>{"img 5.png", "img 4.png", "img 3.png", "img 2.png"}));
+    EXPECT_EQ(names(previews[FileCategory::images]),
+              (std::vector<std::string>{"img 5.png", "img 4.png", "img 3.png", "img 2.png"}));
     EXPECT_EQ(names(previews[FileCategory::documents]), (std::vector<std::string>{"same a", "same b"}));
     EXPECT_TRUE(previews[FileCategory::apps].isEmpty());
     for (const auto &list : repository->shelfPreviews(0))
@@ -370,7 +405,8 @@ TEST_F(FileRepositoryQueryTest, DownloadsByDateSourceAndAgent)
     addRecord(gone);
 
     // Newest creation first; equal dates keep the store's order.
-    EXPECT_EQ(names(repository->recentDownloads(8)), (std::vector<std::string>{"z", "c1", "s2", "c2", "s1", "s3", "c3"}));
+    EXPECT_EQ(names(repository->recentDownloads(8)),
+              (std::vector<std::string>{"z", "c1", "s2", "c2", "s1", "s3", "c3"}));
     EXPECT_EQ(repository->recentDownloads(2).size(), 2);
     EXPECT_TRUE(repository->recentDownloads(0).isEmpty());
 

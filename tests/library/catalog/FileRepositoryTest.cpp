@@ -215,9 +215,12 @@ TEST_F(FileRepositoryTest, OverlappingRootsKeepAllTheirFilesInEitherScanOrder)
         repository->upsert(batch(outer->id(), outer->lastScanGeneration() + 1, {scanned(outerOnly, c.outerPath)}));
         EXPECT_TRUE(repository->reconcile(outer->id(), outer->lastScanGeneration() + 1).isEmpty());
         const qint64 g = inner->lastScanGeneration() + 1;
-        repository->upsert(batch(inner->id(), g, innerCount == 2 ? QList<IndexedFile>{scanned(outerOnly, c.innerPath)} : QList<IndexedFile>{}));
+        repository->upsert(
+            batch(inner->id(), g,
+                  innerCount == 2 ? QList<IndexedFile>{scanned(outerOnly, c.innerPath)} : QList<IndexedFile>{}));
         EXPECT_EQ(repository->reconcile(inner->id(), g).size(), 1);
-        EXPECT_EQ(sortedPaths(repository->filesAtPathsOrUnder({c.outerPath})), std::vector<std::string>{outerOnly.toStdString()});
+        EXPECT_EQ(sortedPaths(repository->filesAtPathsOrUnder({c.outerPath})),
+                  std::vector<std::string>{outerOnly.toStdString()});
     }
 }
 
@@ -247,8 +250,8 @@ TEST_F(FileRepositoryTest, RemovingARootDeletesOnlyItsOrphans)
     const auto a = addRoot(QStringLiteral("/a"));
     const auto b = addRoot(QStringLiteral("/b"));
     const auto empty = addRoot(QStringLiteral("/empty"));
-    const auto onlyA = repository->upsert(batch(a->id(), 1, {scanned(QStringLiteral("/a/only.txt"), "/a"),
-                                                             scanned(QStringLiteral("/a/both.txt"), "/a")}));
+    const auto onlyA = repository->upsert(batch(
+        a->id(), 1, {scanned(QStringLiteral("/a/only.txt"), "/a"), scanned(QStringLiteral("/a/both.txt"), "/a")}));
     repository->upsert(batch(b->id(), 1, {scanned(QStringLiteral("/a/both.txt"), "/b")}));
     // A membership whose record is already gone.
     const QUuid dangling = QUuid::createUuid();
@@ -292,9 +295,10 @@ TEST_F(FileRepositoryTest, DeletingFilesTakesTheirMembershipsAlong)
 {
     const auto a = addRoot(QStringLiteral("/a"));
     const auto b = addRoot(QStringLiteral("/b"));
-    const auto records = repository->upsert(batch(a->id(), 1, {scanned(QStringLiteral("/a/1.txt"), "/a"),
-                                                               scanned(QStringLiteral("/a/2.txt"), "/a"),
-                                                               scanned(QStringLiteral("/a/3.txt"), "/a")}));
+    const auto records =
+        repository->upsert(batch(a->id(), 1,
+                                 {scanned(QStringLiteral("/a/1.txt"), "/a"), scanned(QStringLiteral("/a/2.txt"), "/a"),
+                                  scanned(QStringLiteral("/a/3.txt"), "/a")}));
     repository->upsert(batch(b->id(), 1, {scanned(QStringLiteral("/a/2.txt"), "/b")}));
 
     repository->deleteFile(records[0]);
@@ -315,10 +319,10 @@ TEST_F(FileRepositoryTest, DeletingFilesTakesTheirMembershipsAlong)
 TEST_F(FileRepositoryTest, FilesAtPathsOrUnderTreatPathsLiterallyAtBothStrategies)
 {
     const QStringList stored{
-        QStringLiteral("/d/100%"),        QStringLiteral("/d/100%/a.txt"),   QStringLiteral("/d/1000/a.txt"),
-        QStringLiteral("/d/100_/a.txt"),  QStringLiteral("/d/1x0_/a.txt"),   QStringLiteral("/d/it's \"q\"/a.txt"),
-        QStringLiteral("/d/it's/a.txt"),  QStringLiteral("/d/a/b"),          QStringLiteral("/d/a/b/c.txt"),
-        QStringLiteral("/d/a/bc.txt"),    QStringLiteral("/d/A/b/c.txt"),    QStringLiteral("/e/x.txt"),
+        QStringLiteral("/d/100%"),       QStringLiteral("/d/100%/a.txt"), QStringLiteral("/d/1000/a.txt"),
+        QStringLiteral("/d/100_/a.txt"), QStringLiteral("/d/1x0_/a.txt"), QStringLiteral("/d/it's \"q\"/a.txt"),
+        QStringLiteral("/d/it's/a.txt"), QStringLiteral("/d/a/b"),        QStringLiteral("/d/a/b/c.txt"),
+        QStringLiteral("/d/a/bc.txt"),   QStringLiteral("/d/A/b/c.txt"),  QStringLiteral("/e/x.txt"),
     };
     const auto root = addRoot(QStringLiteral("/d"));
     QList<IndexedFile> files;
@@ -327,9 +331,9 @@ TEST_F(FileRepositoryTest, FilesAtPathsOrUnderTreatPathsLiterallyAtBothStrategie
     repository->upsert(batch(root->id(), 1, files));
 
     const QSet<QString> asked{QStringLiteral("/d/100%"), QStringLiteral("/d/100_"), QStringLiteral("/d/it's \"q\""),
-                              QStringLiteral("/d/a/b"), QStringLiteral("/d/a"), QStringLiteral("/d/a/b/c.txt")};
-    const std::vector<std::string> expected{"/d/100%", "/d/100%/a.txt", "/d/100_/a.txt", "/d/a/b",
-                                            "/d/a/b/c.txt", "/d/a/bc.txt", "/d/it's \"q\"/a.txt"};
+                              QStringLiteral("/d/a/b"),  QStringLiteral("/d/a"),    QStringLiteral("/d/a/b/c.txt")};
+    const std::vector<std::string> expected{"/d/100%",      "/d/100%/a.txt", "/d/100_/a.txt",      "/d/a/b",
+                                            "/d/a/b/c.txt", "/d/a/bc.txt",   "/d/it's \"q\"/a.txt"};
     for (const qsizetype total : {asked.size(), qsizetype(FileRepository::pathPrefixFetchLimit),
                                   qsizetype(FileRepository::pathPrefixFetchLimit + 1)}) {
         SCOPED_TRACE(total);

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <sys/xattr.h>
 
-#include "platform/desktop/DesktopEntriesLinux.h"
 #include "library/scan/DownloadAgents.h"
+#include "platform/desktop/DesktopEntriesLinux.h"
 #include "support/FakeDesktopEntries.h"
 
 TEST(DownloadAgent, ParsesTheThirdFieldOfAQuarantineValue)
@@ -72,9 +72,10 @@ TEST(DownloadAgent, ReadsTheAgentFromTheFilesOwnAttribute)
 TEST(DownloadAgent, DisplayNames)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"sharingd", "AirDrop"}, {"Google Chrome", "Chrome"}, {"MSTeams", "Microsoft Teams"},
-        {"Brave Browser", "Brave"}, {"Safari", "Safari"}, {"google chrome", "google chrome"},
-        {"SHARINGD", "SHARINGD"}, {"", ""},
+        {"sharingd", "AirDrop"},        {"Google Chrome", "Chrome"},
+        {"MSTeams", "Microsoft Teams"}, {"Brave Browser", "Brave"},
+        {"Safari", "Safari"},           {"google chrome", "google chrome"},
+        {"SHARINGD", "SHARINGD"},       {"", ""},
     };
     for (const auto &[agent, shown] : cases)
         EXPECT_EQ(DownloadAgent::displayName(QString::fromUtf8(agent)), QString::fromUtf8(shown)) << agent;
@@ -90,33 +91,52 @@ TEST(DownloadAgent, FindsTheApplicationThroughItsDesktopIds)
         std::optional<QString> found;
     };
     const Case cases[] = {
-        {QStringLiteral("Firefox"), {QStringLiteral("firefox-esr.desktop"), QStringLiteral("org.mozilla.firefox.desktop")},
-         {QStringLiteral("firefox.desktop"), QStringLiteral("firefox-esr.desktop")}, QStringLiteral("firefox-esr.desktop")},
-        {QStringLiteral("Firefox"), {},
+        {QStringLiteral("Firefox"),
+         {QStringLiteral("firefox-esr.desktop"), QStringLiteral("org.mozilla.firefox.desktop")},
+         {QStringLiteral("firefox.desktop"), QStringLiteral("firefox-esr.desktop")},
+         QStringLiteral("firefox-esr.desktop")},
+        {QStringLiteral("Firefox"),
+         {},
          {QStringLiteral("firefox.desktop"), QStringLiteral("firefox-esr.desktop"),
           QStringLiteral("org.mozilla.firefox.desktop"), QStringLiteral("Firefox.desktop")},
          std::nullopt},
-        {QStringLiteral("Google Chrome"), {QStringLiteral("google-chrome.desktop")}, {QStringLiteral("google-chrome.desktop")},
+        {QStringLiteral("Google Chrome"),
+         {QStringLiteral("google-chrome.desktop")},
+         {QStringLiteral("google-chrome.desktop")},
          QStringLiteral("google-chrome.desktop")},
-        {QStringLiteral("Brave Browser"), {QStringLiteral("com.brave.Browser.desktop")},
+        {QStringLiteral("Brave Browser"),
+         {QStringLiteral("com.brave.Browser.desktop")},
          {QStringLiteral("brave-browser.desktop"), QStringLiteral("com.brave.Browser.desktop")},
          QStringLiteral("com.brave.Browser.desktop")},
-        {QStringLiteral("Microsoft Edge"), {QStringLiteral("microsoft-edge.desktop")},
-         {QStringLiteral("microsoft-edge.desktop")}, QStringLiteral("microsoft-edge.desktop")},
-        {QStringLiteral("Opera"), {QStringLiteral("opera.desktop")}, {QStringLiteral("opera.desktop")},
+        {QStringLiteral("Microsoft Edge"),
+         {QStringLiteral("microsoft-edge.desktop")},
+         {QStringLiteral("microsoft-edge.desktop")},
+         QStringLiteral("microsoft-edge.desktop")},
+        {QStringLiteral("Opera"),
+         {QStringLiteral("opera.desktop")},
+         {QStringLiteral("opera.desktop")},
          QStringLiteral("opera.desktop")},
-        {QStringLiteral("Slack"), {QStringLiteral("com.slack.Slack.desktop")},
+        {QStringLiteral("Slack"),
+         {QStringLiteral("com.slack.Slack.desktop")},
          {QStringLiteral("slack.desktop"), QStringLiteral("com.slack.Slack.desktop")},
          QStringLiteral("com.slack.Slack.desktop")},
-        {QStringLiteral("Telegram"), {QStringLiteral("org.telegram.desktop.desktop")},
-         {QStringLiteral("org.telegram.desktop.desktop")}, QStringLiteral("org.telegram.desktop.desktop")},
+        {QStringLiteral("Telegram"),
+         {QStringLiteral("org.telegram.desktop.desktop")},
+         {QStringLiteral("org.telegram.desktop.desktop")},
+         QStringLiteral("org.telegram.desktop.desktop")},
         // Known agents without an application of their own here, and unknown ones, try their own name.
-        {QStringLiteral("MSTeams"), {QStringLiteral("MSTeams.desktop")}, {QStringLiteral("MSTeams.desktop")},
+        {QStringLiteral("MSTeams"),
+         {QStringLiteral("MSTeams.desktop")},
+         {QStringLiteral("MSTeams.desktop")},
          QStringLiteral("MSTeams.desktop")},
         {QStringLiteral("Safari"), {}, {QStringLiteral("Safari.desktop")}, std::nullopt},
-        {QStringLiteral("Transmission"), {QStringLiteral("Transmission.desktop")},
-         {QStringLiteral("Transmission.desktop")}, QStringLiteral("Transmission.desktop")},
-        {QStringLiteral("firefox"), {QStringLiteral("firefox.desktop")}, {QStringLiteral("firefox.desktop")},
+        {QStringLiteral("Transmission"),
+         {QStringLiteral("Transmission.desktop")},
+         {QStringLiteral("Transmission.desktop")},
+         QStringLiteral("Transmission.desktop")},
+        {QStringLiteral("firefox"),
+         {QStringLiteral("firefox.desktop")},
+         {QStringLiteral("firefox.desktop")},
          QStringLiteral("firefox.desktop")},
         // AirDrop has no application, and agent texts that could name another folder are never used.
         {QStringLiteral("sharingd"), {QStringLiteral("sharingd.desktop")}, {}, std::nullopt},

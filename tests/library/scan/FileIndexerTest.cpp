@@ -15,8 +15,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "platform/core/FileTimes.h"
 #include "library/scan/FileIndexer.h"
+#include "platform/core/FileTimes.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
 #include "support/WithoutReadOverride.h"
@@ -117,7 +117,8 @@ struct BatchShape
 
 std::ostream &operator<<(std::ostream &out, const BatchShape &shape)
 {
-    return out << "{" << shape.files << " files, " << shape.totalSeen << " seen" << (shape.isComplete ? ", complete}" : "}");
+    return out << "{" << shape.files << " files, " << shape.totalSeen << " seen"
+               << (shape.isComplete ? ", complete}" : "}");
 }
 
 QList<BatchShape> shapes(const QList<IndexBatch> &batches)
@@ -216,8 +217,7 @@ TEST(FileIndexer, ANewScanOfTheRootCancelsTheOldOne)
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.ended() && first.batches.size() >= 2; }, 20000));
     QTest::qWait(100);
     EXPECT_EQ(shapes(first.batches), (QList<BatchShape>{{150, 150, false}, {0, 150, false}}));
-    EXPECT_EQ(shapes(second.batches),
-              (QList<BatchShape>{{150, 150, false}, {150, 300, false}, {100, 400, true}}));
+    EXPECT_EQ(shapes(second.batches), (QList<BatchShape>{{150, 150, false}, {150, 300, false}, {100, 400, true}}));
     EXPECT_EQ(second.batches.constLast().generation, kGeneration + 1);
 
     // Cancelled before it started walking: one empty, incomplete batch.
@@ -288,12 +288,28 @@ TEST(FileIndexer, LeavesOutSkippedFoldersAssetFoldersProjectSourcesHiddenEntries
     QTemporaryDir dir;
     const QString root = dir.path();
     const auto at = [&](const QString &relative) { return root + QLatin1Char('/') + relative; };
-    for (const char *name : {
-             "node_modules/pkg/readme.pdf", "deep/build/out.pdf", "Build/kept.pdf", "builds/kept.pdf",
-             "Report.html", "Report_files/image.png", "Old.htm", "Old_FILES/image.png", "Orphan_files/image.png",
-             "proj/package.json", "proj/main.js", "proj/logo.svg", "proj/shot.png", "proj/notes.txt",
-             "proj/docs/Guide.PDF", "proj/docs/data.json", "proj/sub/inner/movie.mov", "zafter.txt",
-             ".hidden.pdf", ".config/settings.pdf", "x.app/Contents/Info.txt", "lone/package.json.bak"}) {
+    for (const char *name : {"node_modules/pkg/readme.pdf",
+                             "deep/build/out.pdf",
+                             "Build/kept.pdf",
+                             "builds/kept.pdf",
+                             "Report.html",
+                             "Report_files/image.png",
+                             "Old.htm",
+                             "Old_FILES/image.png",
+                             "Orphan_files/image.png",
+                             "proj/package.json",
+                             "proj/main.js",
+                             "proj/logo.svg",
+                             "proj/shot.png",
+                             "proj/notes.txt",
+                             "proj/docs/Guide.PDF",
+                             "proj/docs/data.json",
+                             "proj/sub/inner/movie.mov",
+                             "zafter.txt",
+                             ".hidden.pdf",
+                             ".config/settings.pdf",
+                             "x.app/Contents/Info.txt",
+                             "lone/package.json.bak"}) {
         writeFile(at(QString::fromUtf8(name)));
     }
     ASSERT_TRUE(QFile::link(at(QStringLiteral("Build/kept.pdf")), at(QStringLiteral("link.pdf"))));
@@ -304,11 +320,20 @@ TEST(FileIndexer, LeavesOutSkippedFoldersAssetFoldersProjectSourcesHiddenEntries
     const Recorder scan = scanToEnd(root);
     QStringList found = scan.relativePaths();
     found.sort();
-    EXPECT_EQ(found, (QStringList{
-                         "Build/kept.pdf", "Old.htm", "Orphan_files/image.png", "Report.html", "builds/kept.pdf",
-                         "lone/package.json.bak", "proj/docs/Guide.PDF", "proj/shot.png",
-                         "proj/sub/inner/movie.mov", "x.app/Contents/Info.txt", "zafter.txt",
-                     }));
+    EXPECT_EQ(found,
+              (QStringList{
+                  "Build/kept.pdf",
+                  "Old.htm",
+                  "Orphan_files/image.png",
+                  "Report.html",
+                  "builds/kept.pdf",
+                  "lone/package.json.bak",
+                  "proj/docs/Guide.PDF",
+                  "proj/shot.png",
+                  "proj/sub/inner/movie.mov",
+                  "x.app/Contents/Info.txt",
+                  "zafter.txt",
+              }));
     EXPECT_TRUE(scan.batches.constLast().isComplete);
 }
 
@@ -322,7 +347,8 @@ TEST(FileIndexer, ARepositoryRootKeepsOnlyDocumentsPicturesAndMediaAnywhere)
     }
     QStringList found = scanToEnd(root).relativePaths();
     found.sort();
-    EXPECT_EQ(found, (QStringList{"b.pdf", "c.png", "docs/k.docx", "docs/l.csv", "f.zip", "g.md", "h.mp3", "m.AppImage"}));
+    EXPECT_EQ(found,
+              (QStringList{"b.pdf", "c.png", "docs/k.docx", "docs/l.csv", "f.zip", "g.md", "h.mp3", "m.AppImage"}));
 
     // A project marker other than .git in the root does not make the root a project.
     QTemporaryDir plain;
@@ -337,8 +363,8 @@ TEST(FileIndexer, KeepsOddNamesExactlyAndPassesOverNamesThatAreNotText)
 {
     QTemporaryDir dir;
     const QString root = dir.path();
-    const QStringList odd = {QStringLiteral("line\nbreak.pdf"), QStringLiteral("say \"hi\" it's.pdf"),
-                             QStringLiteral("back\\slash.pdf"), QStringLiteral("tab\there.pdf"),
+    const QStringList odd = {QStringLiteral("line\nbreak.pdf"),      QStringLiteral("say \"hi\" it's.pdf"),
+                             QStringLiteral("back\\slash.pdf"),      QStringLiteral("tab\there.pdf"),
                              QStringLiteral("ünïcödé 🗂.pdf"), QStringLiteral(" leading and trailing .pdf")};
     for (const QString &name : odd)
         writeFile(root + QStringLiteral("/odd/") + name);
@@ -436,7 +462,9 @@ TEST(FileIndexer, FillsEachFileFromItsMetadataAndTheRecentlyUsedList)
     </bookmark:applications></metadata></info>
   </bookmark>
 </xbel>
-)").arg(QUrl::fromLocalFile(report).toString(QUrl::FullyEncoded)).toUtf8());
+)")
+                   .arg(QUrl::fromLocalFile(report).toString(QUrl::FullyEncoded))
+                   .toUtf8());
     ASSERT_TRUE(xbel.commit());
 
     const Recorder scan = scanToEnd(root + QLatin1Char('/'));
@@ -485,7 +513,8 @@ TEST(FileIndexer, ReadsTheDownloadHostAndAgentFromTheFilesAttributes)
         FAIL() << "setxattr: " << errno;
     }
     const QByteArray quarantine = "0083;65a1b2c3;Firefox;";
-    ASSERT_EQ(::setxattr(encoded.constData(), "user.com.apple.quarantine", quarantine.constData(), quarantine.size(), 0), 0);
+    ASSERT_EQ(
+        ::setxattr(encoded.constData(), "user.com.apple.quarantine", quarantine.constData(), quarantine.size(), 0), 0);
 
     const Recorder scan = scanToEnd(dir.path());
     const IndexedFile *file = scan.file(QStringLiteral("setup.zip"));
@@ -505,7 +534,8 @@ TEST(FileIndexer, PrimaryHostTakesTheFirstAddressWithAHostWithoutWww)
     const Case cases[] = {
         {{"not a url", "https://www.example.com/file.pdf"}, QStringLiteral("example.com")},
         {{"https://cdn.example.net/a", "https://www.other.org/"}, QStringLiteral("cdn.example.net")},
-        {{"mailto:someone@example.com", "file:///tmp/x", "https://files.example.com"}, QStringLiteral("files.example.com")},
+        {{"mailto:someone@example.com", "file:///tmp/x", "https://files.example.com"},
+         QStringLiteral("files.example.com")},
         {{"https://download.www.example.com/"}, QStringLiteral("download.example.com")}, // every "www." goes
         {{"http://exa mple.com", "", "just words"}, std::nullopt},
         {{}, std::nullopt},

@@ -7,11 +7,11 @@
 
 #include <sys/stat.h>
 
-#include "platform/fs/Bookmark.h"
-#include "platform/fs/BookmarkError.h"
-#include "platform/core/Paths.h"
 #include "library/scan/FolderAccessError.h"
 #include "library/scan/FolderAccessService.h"
+#include "platform/core/Paths.h"
+#include "platform/fs/Bookmark.h"
+#include "platform/fs/BookmarkError.h"
 #include "support/FakeFolderChooser.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
@@ -67,9 +67,10 @@ TEST(FolderAccessService, PicksAFolderStartingInDownloadsWhenAsked)
 
     pick(service, false);
     ASSERT_EQ(chooser.requests().size(), 2);
-    EXPECT_EQ(chooser.requests().at(0),
-              (FolderChooser::Request{QStringLiteral("Choose Folder"), QStringLiteral("Kavvo only indexes folders you select."),
-                                      Paths::downloadsDir()}));
+    EXPECT_EQ(
+        chooser.requests().at(0),
+        (FolderChooser::Request{QStringLiteral("Choose Folder"),
+                                QStringLiteral("Kavvo only indexes folders you select."), Paths::downloadsDir()}));
     EXPECT_EQ(chooser.requests().at(1).startFolder, std::nullopt); // left to the system
 }
 

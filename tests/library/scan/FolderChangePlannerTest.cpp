@@ -56,24 +56,34 @@ TEST(FolderChangePlanner, PlansEachCaseOfTheTable)
     const Case cases[] = {
         {"nothing changed", {}, {}, {}},
         {"a file of a nested root that exists rescans both roots",
-         {"/x/Lib/Sub/f.pdf"}, {"/x/Lib/Sub/f.pdf"}, {{}, {kLib, kSub}}},
-        {"a file of a nested root that is gone is removed once",
-         {"/x/Lib/Sub/f.pdf"}, {}, {{"/x/Lib/Sub/f.pdf"}, {}}},
-        {"the root itself, also with a trailing slash, is ignored",
-         {"/x/Lib", "/x/Lib/"}, {"/x/Lib"}, {}},
+         {"/x/Lib/Sub/f.pdf"},
+         {"/x/Lib/Sub/f.pdf"},
+         {{}, {kLib, kSub}}},
+        {"a file of a nested root that is gone is removed once", {"/x/Lib/Sub/f.pdf"}, {}, {{"/x/Lib/Sub/f.pdf"}, {}}},
+        {"the root itself, also with a trailing slash, is ignored", {"/x/Lib", "/x/Lib/"}, {"/x/Lib"}, {}},
         {"a folder with a trailing slash that exists rescans", {"/x/Lib/notes/"}, {"/x/Lib/notes"}, {{}, {kLib}}},
         {"a folder with a trailing slash that is gone is removed without the slash",
-         {"/x/Lib/old/"}, {}, {{"/x/Lib/old"}, {}}},
+         {"/x/Lib/old/"},
+         {},
+         {{"/x/Lib/old"}, {}}},
         {"hidden files and anything below a hidden folder are ignored",
-         {"/x/Lib/.DS_Store", "/x/Lib/.hidden/f.txt"}, {}, {}},
+         {"/x/Lib/.DS_Store", "/x/Lib/.hidden/f.txt"},
+         {},
+         {}},
         {"a root below a dot folder sees none of its changes", {"/x/.stash/Notes/a.md"}, {"/x/.stash/Notes/a.md"}, {}},
         {"a path inside a skipped folder is ignored", {"/x/Lib/node_modules/p/index.js"}, {}, {}},
         {"a path outside every root, or one that only shares a root's prefix, is ignored",
-         {"/y/f.pdf", "/x/Library/f.pdf", "/x/LibSub/g.pdf"}, {"/y/f.pdf"}, {}},
+         {"/y/f.pdf", "/x/Library/f.pdf", "/x/LibSub/g.pdf"},
+         {"/y/f.pdf"},
+         {}},
         {"the same path three times gives one entry",
-         {"/x/Lib/gone.pdf", "/x/Lib/gone.pdf", "/x/Lib/gone.pdf"}, {}, {{"/x/Lib/gone.pdf"}, {}}},
+         {"/x/Lib/gone.pdf", "/x/Lib/gone.pdf", "/x/Lib/gone.pdf"},
+         {},
+         {{"/x/Lib/gone.pdf"}, {}}},
         {"removals and rescans together",
-         {"/x/Lib/a.pdf", "/x/Lib/Sub/b.pdf", "/x/Lib/c/"}, {"/x/Lib/a.pdf"}, {{"/x/Lib/Sub/b.pdf", "/x/Lib/c"}, {kLib}}},
+         {"/x/Lib/a.pdf", "/x/Lib/Sub/b.pdf", "/x/Lib/c/"},
+         {"/x/Lib/a.pdf"},
+         {{"/x/Lib/Sub/b.pdf", "/x/Lib/c"}, {kLib}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,7 +100,6 @@ TEST(FolderChangePlanner, AsksTheTestsOnlyAboutPathsStillInQuestionAndEachOnce)
     disk.plan({"/y/outside.pdf", "/x/Lib", "/x/Lib/.hidden.pdf", "/x/Lib/node_modules/m.js", "/x/Lib/a.pdf",
                "/x/Lib/a.pdf", "/x/Lib/gone.pdf/"});
     // The skip test comes before the existence test; ignored paths reach neither.
-    EXPECT_EQ(disk.skipAsked,
-              (QStringList{"/x/Lib/node_modules/m.js", "/x/Lib/a.pdf", "/x/Lib/gone.pdf"}));
+    EXPECT_EQ(disk.skipAsked, (QStringList{"/x/Lib/node_modules/m.js", "/x/Lib/a.pdf", "/x/Lib/gone.pdf"}));
     EXPECT_EQ(disk.asked, (QStringList{"/x/Lib/a.pdf", "/x/Lib/gone.pdf"}));
 }

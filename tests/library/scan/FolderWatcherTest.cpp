@@ -48,8 +48,9 @@ struct Deliveries
     // Waits until every path has been delivered.
     bool waitFor(const QStringList &paths, int timeoutMs = 5000) const
     {
-        return QTest::qWaitFor([&] { return std::all_of(paths.begin(), paths.end(), [&](const QString &p) { return saw(p); }); },
-                               timeoutMs);
+        return QTest::qWaitFor(
+            [&] { return std::all_of(paths.begin(), paths.end(), [&](const QString &p) { return saw(p); }); },
+            timeoutMs);
     }
 };
 
@@ -228,7 +229,8 @@ TEST(FolderWatcher, AnOverflowingQueueReportsEveryRootAndWatchesAfresh)
     QTest::qWait(50);
     writeFile(first.filePath(QStringLiteral("sub/later.txt")));
     writeFile(first.filePath(QStringLiteral("sub/unseen/later.txt")));
-    ASSERT_TRUE(d.waitFor({first.filePath(QStringLiteral("sub/later.txt")), first.filePath(QStringLiteral("sub/unseen/later.txt"))}));
+    ASSERT_TRUE(d.waitFor(
+        {first.filePath(QStringLiteral("sub/later.txt")), first.filePath(QStringLiteral("sub/unseen/later.txt"))}));
 }
 
 TEST(FolderWatcher, NoPathsLeavesItIdleAndANewWatchReplacesTheOld)

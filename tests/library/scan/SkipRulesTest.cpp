@@ -76,11 +76,13 @@ TEST(SkipRules, ProjectRootAsksMarkersInOrderAndStopsAtFirstHit)
     EXPECT_EQ(asked, QStringList{QStringLiteral("package.json")});
 
     asked.clear();
-    EXPECT_TRUE(SkipRules::isProjectRoot(RecordingExists{{QStringLiteral(".git"), QStringLiteral("Makefile")}, &asked}));
+    EXPECT_TRUE(
+        SkipRules::isProjectRoot(RecordingExists{{QStringLiteral(".git"), QStringLiteral("Makefile")}, &asked}));
     EXPECT_EQ(asked, allMarkers.first(13));
 
     asked.clear();
-    EXPECT_FALSE(SkipRules::isProjectRoot(RecordingExists{{QStringLiteral("makefile"), QStringLiteral("README.md")}, &asked}));
+    EXPECT_FALSE(
+        SkipRules::isProjectRoot(RecordingExists{{QStringLiteral("makefile"), QStringLiteral("README.md")}, &asked}));
     EXPECT_EQ(asked, allMarkers);
 }
 
@@ -128,34 +130,24 @@ TEST(SkipRules, FilesKeptInsideProjects)
         bool kept;
     };
     const Case cases[] = {
-        {"PNG", FileCategory::images, true},
-        {"jpg", FileCategory::images, true},
-        {"", FileCategory::images, true},
-        {"SVG", FileCategory::images, false},
-        {"ico", FileCategory::images, false},
-        {"icns", FileCategory::images, false},
-        {"mov", FileCategory::videos, true},
-        {"svg", FileCategory::videos, true},
-        {"mp3", FileCategory::audio, true},
-        {"zip", FileCategory::archives, true},
-        {"app", FileCategory::apps, true},
-        {"MD", FileCategory::documents, true},
-        {"pdf", FileCategory::documents, true},
-        {"Numbers", FileCategory::documents, true},
-        {"epub", FileCategory::documents, true},
-        {"txt", FileCategory::documents, false},
-        {"c", FileCategory::documents, false},
-        {"json", FileCategory::documents, false},
-        {"", FileCategory::documents, false},
-        {"pdf", FileCategory::home, true},
-        {"txt", FileCategory::all, false},
-        {"txt", FileCategory::recent, false},
+        {"PNG", FileCategory::images, true},     {"jpg", FileCategory::images, true},
+        {"", FileCategory::images, true},        {"SVG", FileCategory::images, false},
+        {"ico", FileCategory::images, false},    {"icns", FileCategory::images, false},
+        {"mov", FileCategory::videos, true},     {"svg", FileCategory::videos, true},
+        {"mp3", FileCategory::audio, true},      {"zip", FileCategory::archives, true},
+        {"app", FileCategory::apps, true},       {"MD", FileCategory::documents, true},
+        {"pdf", FileCategory::documents, true},  {"Numbers", FileCategory::documents, true},
+        {"epub", FileCategory::documents, true}, {"txt", FileCategory::documents, false},
+        {"c", FileCategory::documents, false},   {"json", FileCategory::documents, false},
+        {"", FileCategory::documents, false},    {"pdf", FileCategory::home, true},
+        {"txt", FileCategory::all, false},       {"txt", FileCategory::recent, false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(SkipRules::keepsFileInsideProject(QString::fromUtf8(c.extension), c.category), c.kept)
             << c.extension << " " << caseName(c.category).toStdString();
     }
-    for (const char *extension : {"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "key", "pages", "numbers",
-                                  "rtf", "csv", "md", "epub"})
-        EXPECT_TRUE(SkipRules::keepsFileInsideProject(QString::fromUtf8(extension), FileCategory::documents)) << extension;
+    for (const char *extension :
+         {"pdf", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "key", "pages", "numbers", "rtf", "csv", "md", "epub"})
+        EXPECT_TRUE(SkipRules::keepsFileInsideProject(QString::fromUtf8(extension), FileCategory::documents))
+            << extension;
 }

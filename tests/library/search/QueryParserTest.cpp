@@ -46,9 +46,9 @@ void PrintTo(const ParsedQuery &query, std::ostream *os)
     auto date = [](const std::optional<QDateTime> &d) {
         return d ? d->toUTC().toString(Qt::ISODate).toStdString() : std::string("-");
     };
-    *os << "{keywords=[" << query.keywords.join(u'|').toStdString() << "] category="
-        << (query.category ? caseName(*query.category).toStdString() : "-") << " zipOnly=" << query.zipOnly
-        << " min=" << (query.minBytes ? std::to_string(*query.minBytes) : "-")
+    *os << "{keywords=[" << query.keywords.join(u'|').toStdString()
+        << "] category=" << (query.category ? caseName(*query.category).toStdString() : "-")
+        << " zipOnly=" << query.zipOnly << " min=" << (query.minBytes ? std::to_string(*query.minBytes) : "-")
         << " max=" << (query.maxBytes ? std::to_string(*query.maxBytes) : "-") << " after=" << date(query.modifiedAfter)
         << " before=" << date(query.modifiedBefore) << " warnings=[" << query.warnings.join(u'|').toStdString()
         << "] raw=\"" << query.raw.toStdString() << "\"}";
@@ -56,7 +56,8 @@ void PrintTo(const ParsedQuery &query, std::ostream *os)
 
 void PrintTo(const FilterChip &chip, std::ostream *os)
 {
-    *os << "{" << chip.id.toStdString() << ", kind " << chip.kind.index() << ", \"" << chip.label.toStdString() << "\"}";
+    *os << "{" << chip.id.toStdString() << ", kind " << chip.kind.index() << ", \"" << chip.label.toStdString()
+        << "\"}";
 }
 
 TEST(QueryParser, ParseSize)
@@ -78,12 +79,15 @@ TEST(QueryParser, ParseSize)
         {"1,5mb", 15'000'000},
         {"9223372036854774784", 9'223'372'036'854'774'784}, // 2^63 - 1024, the largest double below 2^63
         {"8589934591gib", 9'223'372'035'781'033'984},       // 2^63 - 2^30
-        {"8589934592gib", std::nullopt},                     // 2^63
+        {"8589934592gib", std::nullopt},                    // 2^63
         {"9223372036854775807", std::nullopt},              // reads as 2^63 as a double
         {"99999999999gb", std::nullopt},
-        {"99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
-         "99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
-         "99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999",
+        {"9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+         "9999999"
+         "9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+         "9999999"
+         "9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+         "9999999",
          std::nullopt},
         {".5mb", std::nullopt},
         {"5.mb", std::nullopt},
@@ -179,7 +183,8 @@ TEST(QueryParser, Parse)
         {QStringLiteral("last week older than 1 month"),
          {.modifiedAfter = lastWeek, .modifiedBefore = utcDate(2024, 12, 15)}},
         {QStringLiteral("older than 1 month last week"), {.modifiedAfter = lastWeek, .modifiedBefore = thisWeek}},
-        {QStringLiteral("from from today"), {.keywords = Words{"from"}, .modifiedAfter = today, .modifiedBefore = tomorrow}},
+        {QStringLiteral("from from today"),
+         {.keywords = Words{"from"}, .modifiedAfter = today, .modifiedBefore = tomorrow}},
         {QStringLiteral("from last 3 months"), {.keywords = Words{"from", "last", "3", "months"}}},
         {QStringLiteral("last two days"), {.keywords = Words{"last", "two", "days"}}},
         {QStringLiteral("last 1.5 days"), {.keywords = Words{"last", "1.5", "days"}}},
@@ -195,8 +200,11 @@ TEST(QueryParser, Parse)
         {QStringLiteral("last 9223372036854775808 days"), {.keywords = Words{"last", "9223372036854775808", "days"}}},
         // Everything at once, in any case and spacing.
         {QStringLiteral("  Invoices PDFS in LAST week   under 2 MB acme "),
-         {.keywords = Words{"invoices", "acme"}, .category = FileCategory::documents, .maxBytes = 1'999'999,
-          .modifiedAfter = lastWeek, .modifiedBefore = thisWeek}},
+         {.keywords = Words{"invoices", "acme"},
+          .category = FileCategory::documents,
+          .maxBytes = 1'999'999,
+          .modifiedAfter = lastWeek,
+          .modifiedBefore = thisWeek}},
     };
     for (const Case &c : cases) {
         ParsedQuery expected = c.expected;
@@ -269,7 +277,8 @@ TEST(FilterChip, ChipsInOrderWithTheirIdsAndLabels)
     // A range with only a lower bound, and none at all, cannot come from a phrase but can be stored.
     ParsedQuery afterOnly;
     afterOnly.modifiedAfter = utcDate(2025, 1, 5);
-    EXPECT_EQ(FilterChip::chips(afterOnly, utc, QLocale()).value(0).label, QStringLiteral("Modified after Jan 5, 2025"));
+    EXPECT_EQ(FilterChip::chips(afterOnly, utc, QLocale()).value(0).label,
+              QStringLiteral("Modified after Jan 5, 2025"));
     EXPECT_EQ(DateRangeFormat::label(std::nullopt, std::nullopt, utc, QLocale()), QStringLiteral("Modified"));
     // Dates are shown in the zone given: midnight UTC is still the 4th in New York.
     const QTimeZone newYork("America/New_York");

@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "domain/UuidText.h"
-#include "platform/core/Paths.h"
 #include "library/search/SearchIndexService.h"
+#include "platform/core/Paths.h"
 #include "store/SqliteDatabase.h"
 #include "store/SqliteError.h"
 #include "support/TempHome.h"
@@ -63,7 +63,8 @@ protected:
     void expectInStep()
     {
         auto db = raw();
-        EXPECT_NO_THROW(db->execute(QStringLiteral("INSERT INTO docs_fts(docs_fts, rank) VALUES('integrity-check', 1);")));
+        EXPECT_NO_THROW(
+            db->execute(QStringLiteral("INSERT INTO docs_fts(docs_fts, rank) VALUES('integrity-check', 1);")));
     }
 
     qint64 rowCount() { return raw()->queryInt(QStringLiteral("SELECT count(*) FROM docs;")); }
@@ -75,8 +76,8 @@ protected:
 const Document kInvoice{idFor(1), QStringLiteral("/home/ada/Taxes/2023/Invoice March.pdf"),
                         QStringLiteral("Invoice March.pdf"), QStringLiteral("total amount due"),
                         QStringLiteral("billing.example.com")};
-const Document kReceipt{idFor(2), QStringLiteral("/home/ada/Downloads/receipt-42.png"), QStringLiteral("receipt-42.png"),
-                        QString(), QStringLiteral("shop.example.org")};
+const Document kReceipt{idFor(2), QStringLiteral("/home/ada/Downloads/receipt-42.png"),
+                        QStringLiteral("receipt-42.png"), QString(), QStringLiteral("shop.example.org")};
 const Document kResume{idFor(3), QStringLiteral("/home/ada/Documents/Résumé.pdf"), QStringLiteral("Résumé.pdf"),
                        QString(), QString()};
 const Document kOperators{idFor(4), QStringLiteral("/home/ada/Notes/Cats OR Dogs NOT birds.txt"),
@@ -98,7 +99,9 @@ TEST_F(SearchIndexServiceTest, KeepsItsFileInTheDataFolderAcrossLaunches)
     EXPECT_EQ(db.queryInt(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
                                          "('docs', 'docs_fts', 'docs_ai', 'docs_ad', 'docs_au');")),
               5);
-    EXPECT_EQ(db.queryInt(QStringLiteral("SELECT count(*) FROM docs WHERE file_id = '00000000-0000-4000-8000-000000000001';")), 1);
+    EXPECT_EQ(db.queryInt(
+                  QStringLiteral("SELECT count(*) FROM docs WHERE file_id = '00000000-0000-4000-8000-000000000001';")),
+              1);
 
     SearchIndexService reopened;
     EXPECT_EQ(idsOf(await(reopened.search(QStringLiteral("invoice")))), QList<QUuid>{kInvoice.fileID});
@@ -144,18 +147,18 @@ TEST_F(SearchIndexServiceTest, EveryWordMustBeginAnIndexedWordInAnySearchableCol
     };
     const QList<QUuid> none;
     const Case cases[] = {
-        {"inv", {kInvoice.fileID}},                        // prefix of a name word, case ignored
-        {"  INVOICE\n", {kInvoice.fileID}},                // trimmed
-        {"amount", {kInvoice.fileID}},                     // recognised text
-        {"billing", {kInvoice.fileID}},                    // download source
-        {"taxes 2023", {kInvoice.fileID}},                 // path
-        {"amou exam", {kInvoice.fileID}},                  // two words in two different columns
-        {"invoice receipt", none},                         // both words must match the same file
-        {"resume", {kResume.fileID}},                      // diacritics ignored
-        {"tax-2023", {kInvoice.fileID}},                   // punctuation separates
-        {"i inv", {kInvoice.fileID}},                      // one-character words are dropped
-        {"q\xcc\x81 inv", {kInvoice.fileID}},               // ... counted in user-perceived characters
-        {"a b c", none},                                   // nothing left to search for
+        {"inv", {kInvoice.fileID}},           // prefix of a name word, case ignored
+        {"  INVOICE\n", {kInvoice.fileID}},   // trimmed
+        {"amount", {kInvoice.fileID}},        // recognised text
+        {"billing", {kInvoice.fileID}},       // download source
+        {"taxes 2023", {kInvoice.fileID}},    // path
+        {"amou exam", {kInvoice.fileID}},     // two words in two different columns
+        {"invoice receipt", none},            // both words must match the same file
+        {"resume", {kResume.fileID}},         // diacritics ignored
+        {"tax-2023", {kInvoice.fileID}},      // punctuation separates
+        {"i inv", {kInvoice.fileID}},         // one-character words are dropped
+        {"q\xcc\x81 inv", {kInvoice.fileID}}, // ... counted in user-perceived characters
+        {"a b c", none},                      // nothing left to search for
         {"", none},
         {" \t\n ", none},
         {"zzz", none},
@@ -177,14 +180,14 @@ TEST_F(SearchIndexServiceTest, QuotesAndQuerySyntaxInTheSearchTextAreOnlyWords)
     };
     const QList<QUuid> none;
     const Case cases[] = {
-        {"inv OR receipt", none},                 // OR is a word that neither file has
-        {"cats OR dogs", {kOperators.fileID}},    // ... and one that this file has
+        {"inv OR receipt", none},              // OR is a word that neither file has
+        {"cats OR dogs", {kOperators.fileID}}, // ... and one that this file has
         {"NOT receipt", none},
         {"receipt NOT", none},
         {"\"inv", {kInvoice.fileID}},
         {"inv\"", {kInvoice.fileID}},
         {"\"\"\"", none},
-        {"name:receipt", none},                   // no column filter: "name" is a word too
+        {"name:receipt", none}, // no column filter: "name" is a word too
         {"{name path}: receipt", none},
         {"inv*", {kInvoice.fileID}},
         {"(inv", {kInvoice.fileID}},
@@ -200,7 +203,8 @@ TEST_F(SearchIndexServiceTest, QuotesAndQuerySyntaxInTheSearchTextAreOnlyWords)
 
 TEST_F(SearchIndexServiceTest, QuotedTermsStayValidMatchSyntax)
 {
-    EXPECT_EQ(SearchIndexService::literalPrefixQuery({QStringLiteral("Tax"), QStringLiteral("receipt"), QStringLiteral("2023")}),
+    EXPECT_EQ(SearchIndexService::literalPrefixQuery(
+                  {QStringLiteral("Tax"), QStringLiteral("receipt"), QStringLiteral("2023")}),
               QStringLiteral("\"Tax\"* AND \"receipt\"* AND \"2023\"*"));
     EXPECT_EQ(SearchIndexService::literalPrefixQuery({QStringLiteral("say\"hi"), QString(), QStringLiteral("OR")}),
               QStringLiteral("\"say\"\"hi\"* AND \"OR\"*"));
@@ -250,15 +254,16 @@ TEST_F(SearchIndexServiceTest, DefaultLimitIsTwoHundredAndRowsWithoutAUuidAreSki
 {
     QList<Document> documents;
     for (int n = 1; n <= 250; ++n)
-        documents.append(Document{idFor(n), QStringLiteral("/scans/page %1.png").arg(n), QStringLiteral("page %1.png").arg(n),
-                                  QString(), QString()});
+        documents.append(Document{idFor(n), QStringLiteral("/scans/page %1.png").arg(n),
+                                  QStringLiteral("page %1.png").arg(n), QString(), QString()});
     await(index().upsertBatch(documents.mid(0, 150)));
     await(index().upsertBatch(documents.mid(150)));
     EXPECT_EQ(find(QStringLiteral("page")).size(), 200);
     EXPECT_EQ(find(QStringLiteral("page"), 400).size(), 250);
 
-    raw()->execute(QStringLiteral("INSERT INTO docs(file_id, path, name) VALUES ('not-a-uuid', '/x', 'odd page');"
-                                  "INSERT INTO docs(file_id, path, name) VALUES ('00000000-0000-4000-8000-000000000999', '/y', 'odd page');"));
+    raw()->execute(QStringLiteral(
+        "INSERT INTO docs(file_id, path, name) VALUES ('not-a-uuid', '/x', 'odd page');"
+        "INSERT INTO docs(file_id, path, name) VALUES ('00000000-0000-4000-8000-000000000999', '/y', 'odd page');"));
     EXPECT_EQ(find(QStringLiteral("odd page")), QList<QUuid>{idFor(999)});
 }
 

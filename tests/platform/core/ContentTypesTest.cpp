@@ -29,7 +29,8 @@ TEST(ContentTypes, LooksUpNamesExtensionsAndDescriptions)
     EXPECT_EQ(ContentTypes::typeForExtension("pdf"), "application/pdf");
     EXPECT_EQ(ContentTypes::typeForExtension("PNG"), "image/png");
     EXPECT_EQ(ContentTypes::typeForExtension("gz"), "application/gzip");
-    EXPECT_EQ(ContentTypes::typeForExtension("docx"), "application/vnd.openxmlformats-officedocument.wordprocessingml.document");
+    EXPECT_EQ(ContentTypes::typeForExtension("docx"),
+              "application/vnd.openxmlformats-officedocument.wordprocessingml.document");
     EXPECT_EQ(ContentTypes::typeForExtension("qqqzzz"), QString());
     EXPECT_EQ(ContentTypes::typeForExtension(QString()), QString());
     EXPECT_EQ(ContentTypes::typeForExtension("a/pdf"), QString());
@@ -45,9 +46,9 @@ TEST(ContentTypes, FileTypeComesFromTheNameThenTheContents)
 {
     QTemporaryDir dir;
     const QByteArray pdfBytes = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n";
-    writeFile(dir.filePath("paper.pdf"), "not really a pdf");      // the name wins
-    writeFile(dir.filePath("paper"), pdfBytes);                    // no name match: contents
-    writeFile(dir.filePath("notes.qqqzzz"), "plain words\n");      // unknown extension: contents
+    writeFile(dir.filePath("paper.pdf"), "not really a pdf"); // the name wins
+    writeFile(dir.filePath("paper"), pdfBytes);               // no name match: contents
+    writeFile(dir.filePath("notes.qqqzzz"), "plain words\n"); // unknown extension: contents
     writeFile(dir.filePath("blob.bin"), QByteArray("\x00\x01\x02\xff\xfe", 5));
     writeFile(dir.filePath("Archive.ZIP"), QByteArray());
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.pdf"));
@@ -60,7 +61,8 @@ TEST(ContentTypes, FileTypeComesFromTheNameThenTheContents)
     EXPECT_EQ(ContentTypes::typeForFile(dir.filePath("folder.pdf")), "inode/directory");
     EXPECT_EQ(ContentTypes::typeForFile(dir.filePath("missing")), "application/octet-stream");
     for (const char *name : {"paper.pdf", "paper", "notes.qqqzzz", "blob.bin", "Archive.ZIP"})
-        EXPECT_EQ(ContentTypes::typeForRegularFile(dir.filePath(name)), ContentTypes::typeForFile(dir.filePath(name))) << name;
+        EXPECT_EQ(ContentTypes::typeForRegularFile(dir.filePath(name)), ContentTypes::typeForFile(dir.filePath(name)))
+            << name;
 }
 
 TEST(ContentTypes, ConformanceTable)
@@ -74,59 +76,59 @@ TEST(ContentTypes, ConformanceTable)
         bool image, movie, audio, archive, app, pdf, text;
     } cases[] = {
         // mime                                     image  movie  audio  archive app   pdf    text
-        {"image/png",                                true,  false, false, false, false, false, false},
-        {"image/svg+xml",                            true,  false, false, false, false, false, true},
-        {"image/x-canon-cr2",                        true,  false, false, false, false, false, false}, // via image/tiff
-        {"image/x-tga",                              true,  false, false, false, false, false, false},
-        {"application/x-targa",                      true,  false, false, false, false, false, false}, // alias of image/x-tga
-        {"application/fits",                         true,  false, false, false, false, false, false}, // alias image/fits
-        {"video/mp4",                                false, true,  false, false, false, false, false},
-        {"video/quicktime",                          false, true,  false, false, false, false, false},
-        {"application/vnd.ms-asf",                   false, true,  false, false, false, false, false}, // alias video/x-ms-asf
-        {"audio/mpeg",                               false, false, true,  false, false, false, false},
-        {"audio/flac",                               false, false, true,  false, false, false, false},
-        {"audio/webm",                               false, false, true,  false, false, false, false}, // not a movie
-        {"audio/x-m4r",                              false, false, true,  false, false, false, false},
-        {"application/pdf",                          false, false, false, false, false, true,  false}, // alias image/pdf ignored
-        {"application/x-pdf",                        false, false, false, false, false, true,  false},
-        {"application/zip",                          false, false, false, true,  false, false, false},
-        {"application/x-zip-compressed",             false, false, false, true,  false, false, false},
-        {"application/x-tar",                        false, false, false, true,  false, false, false},
-        {"application/gzip",                         false, false, false, true,  false, false, false},
-        {"application/x-bzip",                       false, false, false, true,  false, false, false}, // x-bzip2 is its alias
-        {"application/x-xz",                         false, false, false, true,  false, false, false},
-        {"application/zstd",                         false, false, false, true,  false, false, false},
-        {"application/x-7z-compressed",              false, false, false, true,  false, false, false},
-        {"application/vnd.rar",                      false, false, false, true,  false, false, false},
-        {"application/x-rar",                        false, false, false, true,  false, false, false},
-        {"application/x-compressed-tar",             false, false, false, true,  false, false, false},
-        {"application/x-zstd-compressed-tar",        false, false, false, true,  false, false, false},
-        {"application/x-apple-diskimage",            false, false, false, true,  false, false, false},
-        {"application/x-cd-image",                   false, false, false, true,  false, false, false},
-        {"application/x-java-archive",               false, false, false, true,  false, false, false},
-        {docx,                                       false, false, false, false, false, false, false},
-        {xlsx,                                       false, false, false, false, false, false, false},
-        {pptx,                                       false, false, false, false, false, false, false},
-        {"application/vnd.oasis.opendocument.text",  false, false, false, false, false, false, false},
-        {"application/epub+zip",                     false, false, false, false, false, false, false},
-        {"application/vnd.android.package-archive",  false, false, false, false, false, false, false},
-        {"application/vnd.appimage",                 false, false, false, false, true,  false, false},
-        {"application/x-iso9660-appimage",           false, false, false, false, true,  false, false}, // not a cd image
-        {"application/vnd.debian.binary-package",    false, false, false, false, true,  false, false},
-        {"application/x-deb",                        false, false, false, false, true,  false, false},
-        {"application/x-rpm",                        false, false, false, false, true,  false, false},
-        {"application/vnd.flatpak",                  false, false, false, false, true,  false, false},
-        {"application/vnd.flatpak.ref",              false, false, false, false, true,  false, true},
-        {"application/vnd.snap",                     false, false, false, false, true,  false, false},
-        {"application/x-desktop",                    false, false, false, false, true,  false, true},
-        {"text/plain",                               false, false, false, false, false, false, true},
-        {"text/markdown",                            false, false, false, false, false, false, true},
-        {"application/json",                         false, false, false, false, false, false, true},
-        {"application/x-shellscript",                false, false, false, false, false, false, true},
-        {"text/x-kavvo-unknown",                     false, false, false, false, false, false, true},
-        {"image/x-kavvo-unknown",                    true,  false, false, false, false, false, false},
-        {"application/octet-stream",                 false, false, false, false, false, false, false},
-        {"",                                         false, false, false, false, false, false, false},
+        {"image/png", true, false, false, false, false, false, false},
+        {"image/svg+xml", true, false, false, false, false, false, true},
+        {"image/x-canon-cr2", true, false, false, false, false, false, false}, // via image/tiff
+        {"image/x-tga", true, false, false, false, false, false, false},
+        {"application/x-targa", true, false, false, false, false, false, false}, // alias of image/x-tga
+        {"application/fits", true, false, false, false, false, false, false},    // alias image/fits
+        {"video/mp4", false, true, false, false, false, false, false},
+        {"video/quicktime", false, true, false, false, false, false, false},
+        {"application/vnd.ms-asf", false, true, false, false, false, false, false}, // alias video/x-ms-asf
+        {"audio/mpeg", false, false, true, false, false, false, false},
+        {"audio/flac", false, false, true, false, false, false, false},
+        {"audio/webm", false, false, true, false, false, false, false}, // not a movie
+        {"audio/x-m4r", false, false, true, false, false, false, false},
+        {"application/pdf", false, false, false, false, false, true, false}, // alias image/pdf ignored
+        {"application/x-pdf", false, false, false, false, false, true, false},
+        {"application/zip", false, false, false, true, false, false, false},
+        {"application/x-zip-compressed", false, false, false, true, false, false, false},
+        {"application/x-tar", false, false, false, true, false, false, false},
+        {"application/gzip", false, false, false, true, false, false, false},
+        {"application/x-bzip", false, false, false, true, false, false, false}, // x-bzip2 is its alias
+        {"application/x-xz", false, false, false, true, false, false, false},
+        {"application/zstd", false, false, false, true, false, false, false},
+        {"application/x-7z-compressed", false, false, false, true, false, false, false},
+        {"application/vnd.rar", false, false, false, true, false, false, false},
+        {"application/x-rar", false, false, false, true, false, false, false},
+        {"application/x-compressed-tar", false, false, false, true, false, false, false},
+        {"application/x-zstd-compressed-tar", false, false, false, true, false, false, false},
+        {"application/x-apple-diskimage", false, false, false, true, false, false, false},
+        {"application/x-cd-image", false, false, false, true, false, false, false},
+        {"application/x-java-archive", false, false, false, true, false, false, false},
+        {docx, false, false, false, false, false, false, false},
+        {xlsx, false, false, false, false, false, false, false},
+        {pptx, false, false, false, false, false, false, false},
+        {"application/vnd.oasis.opendocument.text", false, false, false, false, false, false, false},
+        {"application/epub+zip", false, false, false, false, false, false, false},
+        {"application/vnd.android.package-archive", false, false, false, false, false, false, false},
+        {"application/vnd.appimage", false, false, false, false, true, false, false},
+        {"application/x-iso9660-appimage", false, false, false, false, true, false, false}, // not a cd image
+        {"application/vnd.debian.binary-package", false, false, false, false, true, false, false},
+        {"application/x-deb", false, false, false, false, true, false, false},
+        {"application/x-rpm", false, false, false, false, true, false, false},
+        {"application/vnd.flatpak", false, false, false, false, true, false, false},
+        {"application/vnd.flatpak.ref", false, false, false, false, true, false, true},
+        {"application/vnd.snap", false, false, false, false, true, false, false},
+        {"application/x-desktop", false, false, false, false, true, false, true},
+        {"text/plain", false, false, false, false, false, false, true},
+        {"text/markdown", false, false, false, false, false, false, true},
+        {"application/json", false, false, false, false, false, false, true},
+        {"application/x-shellscript", false, false, false, false, false, false, true},
+        {"text/x-kavvo-unknown", false, false, false, false, false, false, true},
+        {"image/x-kavvo-unknown", true, false, false, false, false, false, false},
+        {"application/octet-stream", false, false, false, false, false, false, false},
+        {"", false, false, false, false, false, false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mime.toStdString());

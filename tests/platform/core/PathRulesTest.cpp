@@ -13,20 +13,20 @@ TEST(PathRules, PathExtensionIsTheTextAfterTheLastDotOfTheLastComponent)
         const char *extension;
     } cases[] = {
         {"report.pdf", "pdf"},
-        {"Photo.JPEG", "JPEG"},        // case kept
+        {"Photo.JPEG", "JPEG"}, // case kept
         {"archive.tar.gz", "gz"},
         {"/home/me/Downloads/a.b.c", "c"},
-        {"/home/me/folder.d/", "d"},   // trailing slash ignored
+        {"/home/me/folder.d/", "d"}, // trailing slash ignored
         {"/home/me/folder.d//", "d"},
         {"noext", ""},
-        {".bashrc", ""},               // a leading dot starts a hidden name
+        {".bashrc", ""}, // a leading dot starts a hidden name
         {"/home/me/.config", ""},
         {".hidden.txt", "txt"},
         {"name.", ""},
         {"..", ""},
         {".", ""},
         {"..weird", "weird"},
-        {"/a.dir/file", ""},           // dots in a parent don't count
+        {"/a.dir/file", ""}, // dots in a parent don't count
         {"/", ""},
         {"", ""},
         {"Résumé.páges", "páges"},
@@ -43,8 +43,14 @@ TEST(PathRules, LastComponentIgnoresTrailingSlashes)
         const char *path;
         const char *component;
     } cases[] = {
-        {"/home/me/file.txt", "file.txt"}, {"/home/me/", "me"}, {"/home/me///", "me"}, {"file", "file"},
-        {"/", "/"},                        {"///", "/"},          {"", ""},               {"a/b", "b"},
+        {"/home/me/file.txt", "file.txt"},
+        {"/home/me/", "me"},
+        {"/home/me///", "me"},
+        {"file", "file"},
+        {"/", "/"},
+        {"///", "/"},
+        {"", ""},
+        {"a/b", "b"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(PathRules::lastComponent(QString::fromUtf8(c.path)), QString::fromUtf8(c.component)) << c.path;

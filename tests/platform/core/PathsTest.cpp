@@ -9,8 +9,8 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Paths.h"
-#include "support/TempHome.h"
 #include "support/QtPrinters.h"
+#include "support/TempHome.h"
 
 namespace {
 

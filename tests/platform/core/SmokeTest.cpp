@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <QStandardPaths>
+#include <gtest/gtest.h>
 
 #include "support/TempHome.h"
 

@@ -34,8 +34,9 @@ TEST(DesktopEntries, SearchesDataHomeThenEachDataDir)
     touch(home.path() + QStringLiteral("/usr/outside.desktop"));
 
     const QStringList folders = DesktopEntriesLinux::searchFolders();
-    EXPECT_EQ(folders, (QStringList{home.dataHome() + QStringLiteral("/applications"),
-                                    flatpak + QStringLiteral("/applications"), system + QStringLiteral("/applications")}));
+    EXPECT_EQ(folders,
+              (QStringList{home.dataHome() + QStringLiteral("/applications"), flatpak + QStringLiteral("/applications"),
+                           system + QStringLiteral("/applications")}));
 
     const DesktopEntriesLinux entries(folders);
     struct Case

@@ -39,7 +39,8 @@ public:
         if (daemon.isEmpty())
             return;
         m_process.setProgram(daemon);
-        m_process.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        m_process.setArguments(
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
         m_process.start();
         if (!m_process.waitForStarted() || !m_process.waitForReadyRead(5000))
             return;
@@ -99,8 +100,9 @@ TEST(DesktopServicesLinuxTest, RevealAsksTheFileManagerOnceForEveryPath)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty(); }));
     QTest::qWait(20);
     ASSERT_EQ(fileManager.shown.size(), 1);
-    EXPECT_EQ(fileManager.shown.first(), (QStringList{QStringLiteral("file:///home/me/Report%202024.pdf"),
-                                                      QStringLiteral("file:///home/me/Photos/%C3%A9.jpg")}));
+    EXPECT_EQ(fileManager.shown.first(),
+              (QStringList{QStringLiteral("file:///home/me/Report%202024.pdf"),
+                           QStringLiteral("file:///home/me/Photos/%C3%A9.jpg")}));
     EXPECT_EQ(fileManager.startupIds.first(), QString());
     EXPECT_TRUE(opened.urls.isEmpty());
 }

@@ -34,7 +34,8 @@ TEST(FolderChooserLinux, ShowsAFoldersOnlyDialogWithThePromptAndMessage)
     QDir().mkpath(chosen);
     FolderChooserLinux chooser;
 
-    QFuture<std::optional<QString>> answer = chooser.chooseFolder({QStringLiteral("Choose Folder"), QStringLiteral("Pick one."), start});
+    QFuture<std::optional<QString>> answer =
+        chooser.chooseFolder({QStringLiteral("Choose Folder"), QStringLiteral("Pick one."), start});
     QFileDialog *dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(answer.isFinished());
@@ -51,7 +52,8 @@ TEST(FolderChooserLinux, ShowsAFoldersOnlyDialogWithThePromptAndMessage)
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }));
     EXPECT_EQ(answer.result(), chosen);
 
-    QFuture<std::optional<QString>> cancelled = chooser.chooseFolder({QStringLiteral("Choose Folder"), QStringLiteral("Pick one."), std::nullopt});
+    QFuture<std::optional<QString>> cancelled =
+        chooser.chooseFolder({QStringLiteral("Choose Folder"), QStringLiteral("Pick one."), std::nullopt});
     dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->reject();

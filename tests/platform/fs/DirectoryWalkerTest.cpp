@@ -20,17 +20,18 @@ void touch(const QString &path)
 }
 
 // "relative path:kind" for every entry, in walk order.
-QStringList walk(const QString &root, const std::function<void(DirectoryWalker &, const DirectoryWalker::Entry &)> &onEntry = {})
+QStringList walk(const QString &root,
+                 const std::function<void(DirectoryWalker &, const DirectoryWalker::Entry &)> &onEntry = {})
 {
     QStringList seen;
     DirectoryWalker walker(root);
     EXPECT_TRUE(walker.open());
     DirectoryWalker::Entry entry;
     while (walker.next(entry)) {
-        const char *kind = entry.kind == DirectoryWalker::Kind::directory      ? "dir"
-                           : entry.kind == DirectoryWalker::Kind::regularFile  ? "file"
-                           : entry.kind == DirectoryWalker::Kind::symbolicLink ? "link"
-                                                                               : "other";
+        const char *kind = entry.kind == DirectoryWalker::Kind::directory ? "dir"
+            : entry.kind == DirectoryWalker::Kind::regularFile            ? "file"
+            : entry.kind == DirectoryWalker::Kind::symbolicLink           ? "link"
+                                                                          : "other";
         seen.append(entry.path.mid(root.size() + 1) + QLatin1Char(':') + QLatin1String(kind));
         if (onEntry)
             onEntry(walker, entry);
@@ -49,8 +50,9 @@ TEST(DirectoryWalker, WalksDepthFirstInByteOrderWithoutFollowingLinksOrShowingHi
     ASSERT_TRUE(QFile::link(root, root + QStringLiteral("/loop")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("/pipe")).constData(), 0600), 0);
 
-    EXPECT_EQ(walk(root), (QStringList{"B.txt:file", "a.txt:file", "b:dir", "b/a:dir", "b/a/inner.txt:file", "b/z.txt:file",
-                                       "e.txt:file", "loop:link", "pipe:other", "é.txt:file"}));
+    EXPECT_EQ(walk(root),
+              (QStringList{"B.txt:file", "a.txt:file", "b:dir", "b/a:dir", "b/a/inner.txt:file", "b/z.txt:file",
+                           "e.txt:file", "loop:link", "pipe:other", "é.txt:file"}));
     // A root given with a trailing "/" walks the same paths.
     EXPECT_EQ(walk(root + QStringLiteral("/")).size(), 10);
 }
@@ -67,10 +69,11 @@ TEST(DirectoryWalker, GivesEachNameExactlyAsItIsOnDisk)
     touch(root + QStringLiteral("/") + bom + QStringLiteral("folder/") + bom + QStringLiteral("inner.txt"));
     touch(root + QStringLiteral("/mid") + bom + QStringLiteral("dle.txt"));
 
-    EXPECT_EQ(walk(root), (QStringList{QStringLiteral("mid") + bom + QStringLiteral("dle.txt:file"),
-                                       QStringLiteral("notes.txt:file"), bom + QStringLiteral("folder:dir"),
-                                       bom + QStringLiteral("folder/") + bom + QStringLiteral("inner.txt:file"),
-                                       bom + QStringLiteral("notes.txt:file")}));
+    EXPECT_EQ(walk(root),
+              (QStringList{QStringLiteral("mid") + bom + QStringLiteral("dle.txt:file"),
+                           QStringLiteral("notes.txt:file"), bom + QStringLiteral("folder:dir"),
+                           bom + QStringLiteral("folder/") + bom + QStringLiteral("inner.txt:file"),
+                           bom + QStringLiteral("notes.txt:file")}));
 }
 
 TEST(DirectoryWalker, ReportsSizeTimesAndIdentity)
@@ -121,18 +124,21 @@ TEST(DirectoryWalker, AnswersForTheFolderJustReturnedAndItsSiblings)
         if (entry.name == QLatin1String("skipped"))
             walker.skipDescendants();
     });
-    EXPECT_EQ(answers, (QStringList{"proj has package.json: 1", "proj has .git: 1", "proj has Makefile: 0",
-                                    "proj beside Page.html: 1", "proj beside Page.htm: 0"}));
+    EXPECT_EQ(answers,
+              (QStringList{"proj has package.json: 1", "proj has .git: 1", "proj has Makefile: 0",
+                           "proj beside Page.html: 1", "proj beside Page.htm: 0"}));
     // Listing a folder early does not change the walk; a skipped folder is not entered.
-    EXPECT_EQ(seen, (QStringList{"Page.html:file", "proj:dir", "proj/package.json:file", "proj/src:dir",
-                                 "proj/src/main.js:file", "skipped:dir"}));
+    EXPECT_EQ(seen,
+              (QStringList{"Page.html:file", "proj:dir", "proj/package.json:file", "proj/src:dir",
+                           "proj/src/main.js:file", "skipped:dir"}));
 }
 
 TEST(DirectoryWalker, ARootThatCannotBeListedHasNoEntries)
 {
     QTemporaryDir dir;
     touch(dir.filePath(QStringLiteral("file")));
-    for (const QString &root : {dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("file")), QString()}) {
+    for (const QString &root :
+         {dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("file")), QString()}) {
         DirectoryWalker walker(root);
         EXPECT_FALSE(walker.open());
         DirectoryWalker::Entry entry;

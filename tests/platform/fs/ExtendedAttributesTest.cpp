@@ -21,7 +21,8 @@ TEST(ExtendedAttributes, ReadsTheEntryItselfWithoutFollowingLinks)
     ASSERT_TRUE(QFile::link(file, link));
 
     const QByteArray value("https://example.com/a\0b", 23);
-    if (::setxattr(QFile::encodeName(file).constData(), "user.xdg.origin.url", value.constData(), value.size(), 0) != 0) {
+    if (::setxattr(QFile::encodeName(file).constData(), "user.xdg.origin.url", value.constData(), value.size(), 0)
+        != 0) {
         if (errno == EOPNOTSUPP)
             GTEST_SKIP() << "this file system keeps no user attributes";
         FAIL() << "setxattr: " << errno;

@@ -31,23 +31,29 @@ TEST(TrashTest, AMountsTrashIsTheSharedStickyFolderOrTheUsersOwn)
         QString expected; // relative to the top folder
     };
     const Case cases[] = {
-        {"sticky .Trash", [](const QString &top) {
+        {"sticky .Trash",
+         [](const QString &top) {
              ASSERT_EQ(::mkdir(native(top + QStringLiteral("/.Trash")).constData(), 0777), 0);
              ASSERT_EQ(::chmod(native(top + QStringLiteral("/.Trash")).constData(), 01777), 0);
-         }, shared},
+         },
+         shared},
         {"no .Trash", [](const QString &) {}, own},
-        {".Trash without the sticky bit", [](const QString &top) {
-             ASSERT_EQ(::mkdir(native(top + QStringLiteral("/.Trash")).constData(), 0777), 0);
-         }, own},
-        {".Trash is a link to a sticky folder", [](const QString &top) {
+        {".Trash without the sticky bit",
+         [](const QString &top) { ASSERT_EQ(::mkdir(native(top + QStringLiteral("/.Trash")).constData(), 0777), 0); },
+         own},
+        {".Trash is a link to a sticky folder",
+         [](const QString &top) {
              ASSERT_EQ(::mkdir(native(top + QStringLiteral("/elsewhere")).constData(), 0777), 0);
              ASSERT_EQ(::chmod(native(top + QStringLiteral("/elsewhere")).constData(), 01777), 0);
              ASSERT_EQ(::symlink("elsewhere", native(top + QStringLiteral("/.Trash")).constData()), 0);
-         }, own},
-        {".Trash is a file", [](const QString &top) {
+         },
+         own},
+        {".Trash is a file",
+         [](const QString &top) {
              QFile file(top + QStringLiteral("/.Trash"));
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-         }, own},
+         },
+         own},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

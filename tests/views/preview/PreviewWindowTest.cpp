@@ -61,10 +61,9 @@ protected:
 
 TEST_F(PreviewWindowTest, ShowsEachKindOfFileAndPagesWithTheArrowKeys)
 {
-    const QList<QUrl> items{image(QStringLiteral("photo.png"), {640, 480}),
-                            file(QStringLiteral("notes.txt"), "first line\nsecond line\n"),
-                            pdf(QStringLiteral("letter.pdf"), 2),
-                            file(QStringLiteral("data.kvx"), QByteArray("\x00\x01\x02 binary", 10))};
+    const QList<QUrl> items{
+        image(QStringLiteral("photo.png"), {640, 480}), file(QStringLiteral("notes.txt"), "first line\nsecond line\n"),
+        pdf(QStringLiteral("letter.pdf"), 2), file(QStringLiteral("data.kvx"), QByteArray("\x00\x01\x02 binary", 10))};
     PreviewWindow window;
     window.reloadItems(items, 0);
     window.present();
