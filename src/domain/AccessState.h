@@ -1,10 +1,20 @@
 #pragma once
 
+#include "domain/CaseTable.h"
+
 #include <QString>
 #include <optional>
 
 // The state of a folder root's access and scan.
 enum class AccessState { available, needsReconnect, scanning, error };
 
-QString caseName(AccessState state);
-std::optional<AccessState> accessStateFromCaseName(const QString &name);
+template <>
+struct CaseTraits<AccessState>
+{
+    static constexpr CaseTable<AccessState, 4> table{{{
+        {AccessState::available, "available"},
+        {AccessState::needsReconnect, "needsReconnect"},
+        {AccessState::scanning, "scanning"},
+        {AccessState::error, "error"},
+    }}};
+};

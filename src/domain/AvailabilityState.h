@@ -1,13 +1,23 @@
 #pragma once
 
+#include "domain/CaseTable.h"
+
 #include <QString>
 #include <optional>
 
 // Whether a file record's file can be used.
 enum class AvailabilityState { available, unavailable, missing, cloudOnly };
 
-QString caseName(AvailabilityState state);
-std::optional<AvailabilityState> availabilityStateFromCaseName(const QString &name);
+template <>
+struct CaseTraits<AvailabilityState>
+{
+    static constexpr CaseTable<AvailabilityState, 4> table{{{
+        {AvailabilityState::available, "available"},
+        {AvailabilityState::unavailable, "unavailable"},
+        {AvailabilityState::missing, "missing"},
+        {AvailabilityState::cloudOnly, "cloudOnly"},
+    }}};
+};
 
 namespace AvailabilityStates {
 // The downloading status of a cloud-drive item.

@@ -7,6 +7,21 @@
 #include <array>
 #include <optional>
 
+// A stored enumeration describes its cases once, in its own header:
+//
+//     enum class Weather { sunny, rainy };
+//     template <>
+//     struct CaseTraits<Weather>
+//     {
+//         static constexpr CaseTable<Weather, 2> table{{{
+//             {Weather::sunny, "sunny", u"Sunny", "sun.max", Tint::yellow},
+//             {Weather::rainy, "rainy", u"Rainy", "cloud.rain", Tint::blue},
+//         }}};
+//     };
+//
+// and gets caseName(), fromCaseName<E>(), title(), symbol(), tint() and allCases<E>() from
+// the generic functions at the end of this file.
+
 // The cases of a stored enumeration in declaration order, with their case names (what the
 // store and settings keep) and, where the views show them, title, symbol and tint.
 template <typename E>
@@ -53,3 +68,53 @@ public:
 private:
     std::array<CaseInfo<E>, N> m_cases;
 };
+
+// Specialised by every enumeration that has a case table.
+template <typename E>
+struct CaseTraits;
+
+template <typename E>
+concept CaseEnum = requires
+{
+    CaseTraits<E>::table;
+};
+
+// The name that the store and settings keep.
+template <CaseEnum E>
+QString caseName(E value)
+{
+    return CaseTraits<E>::table.name(value);
+}
+
+// The case with exactly this name (case-sensitive), or nothing.
+template <CaseEnum E>
+std::optional<E> fromCaseName(const QString &name)
+{
+    return CaseTraits<E>::table.fromName(name);
+}
+
+template <CaseEnum E>
+QString title(E value)
+{
+    return CaseTraits<E>::table.title(value);
+}
+
+template <CaseEnum E>
+QString symbol(E value)
+{
+    return CaseTraits<E>::table.symbol(value);
+}
+
+template <CaseEnum E>
+Tint tint(E value)
+{
+    return CaseTraits<E>::table.tint(value);
+}
+
+// Every case in declaration order.
+template <CaseEnum E>
+const QList<E> &allCases()
+{
+    static const QList<E> list = CaseTraits<E>::table.allCases();
+    return list;
+}

@@ -1,22 +1,8 @@
 #include "domain/FileCategory.h"
 
-#include "domain/CaseTable.h"
-
 #include "platform/core/ContentTypes.h"
 
 namespace {
-
-constexpr CaseTable<FileCategory, 9> kCategories({{
-    {FileCategory::home, "home", u"Home", "house", Tint::accent},
-    {FileCategory::all, "all", u"All Files", "square.grid.2x2", Tint::secondary},
-    {FileCategory::recent, "recent", u"Recent", "clock", Tint::orange},
-    {FileCategory::images, "images", u"Images", "photo", Tint::blue},
-    {FileCategory::documents, "documents", u"Documents", "doc.text", Tint::green},
-    {FileCategory::videos, "videos", u"Videos", "film", Tint::purple},
-    {FileCategory::audio, "audio", u"Audio", "waveform", Tint::red},
-    {FileCategory::archives, "archives", u"Archives", "doc.zipper", Tint::orange},
-    {FileCategory::apps, "apps", u"Apps", "app", Tint::teal},
-}});
 
 bool isOneOf(const QString &ext, std::initializer_list<const char *> list)
 {
@@ -31,38 +17,7 @@ bool isOneOf(const QString &ext, std::initializer_list<const char *> list)
 
 } // namespace
 
-QString caseName(FileCategory category)
-{
-    return kCategories.name(category);
-}
-
-std::optional<FileCategory> fileCategoryFromCaseName(const QString &name)
-{
-    return kCategories.fromName(name);
-}
-
-QString title(FileCategory category)
-{
-    return kCategories.title(category);
-}
-
-QString symbol(FileCategory category)
-{
-    return kCategories.symbol(category);
-}
-
-Tint tint(FileCategory category)
-{
-    return kCategories.tint(category);
-}
-
 namespace FileCategories {
-
-const QList<FileCategory> &allCases()
-{
-    static const QList<FileCategory> list = kCategories.allCases();
-    return list;
-}
 
 const QList<FileCategory> &libraryNavItems()
 {

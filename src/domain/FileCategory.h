@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/Tint.h"
+#include "domain/CaseTable.h"
 
 #include <QList>
 #include <QString>
@@ -10,15 +10,24 @@
 // declaration order.
 enum class FileCategory { home, all, recent, images, documents, videos, audio, archives, apps };
 
-QString caseName(FileCategory category);
-std::optional<FileCategory> fileCategoryFromCaseName(const QString &name);
-QString title(FileCategory category);
-QString symbol(FileCategory category);
-Tint tint(FileCategory category);
+template <>
+struct CaseTraits<FileCategory>
+{
+    static constexpr CaseTable<FileCategory, 9> table{{{
+        {FileCategory::home, "home", u"Home", "house", Tint::accent},
+        {FileCategory::all, "all", u"All Files", "square.grid.2x2", Tint::secondary},
+        {FileCategory::recent, "recent", u"Recent", "clock", Tint::orange},
+        {FileCategory::images, "images", u"Images", "photo", Tint::blue},
+        {FileCategory::documents, "documents", u"Documents", "doc.text", Tint::green},
+        {FileCategory::videos, "videos", u"Videos", "film", Tint::purple},
+        {FileCategory::audio, "audio", u"Audio", "waveform", Tint::red},
+        {FileCategory::archives, "archives", u"Archives", "doc.zipper", Tint::orange},
+        {FileCategory::apps, "apps", u"Apps", "app", Tint::teal},
+    }}};
+};
 
 namespace FileCategories {
 
-const QList<FileCategory> &allCases();
 // The sidebar's "Library" section.
 const QList<FileCategory> &libraryNavItems();
 // The sidebar's "File Types" section and the dashboard's type tiles.

@@ -1,9 +1,9 @@
 #include "domain/FileRecord.h"
 
-#include "domain/StoredValues.h"
+#include "domain/StoredValueCoding.h"
 #include "platform/core/ContentTypes.h"
 
-using namespace StoredValues;
+using namespace StoredValueCoding;
 
 FileRecord::FileRecord(const Values &v)
     : PersistentModel(v.id), m_normalizedPath(v.normalizedPath), m_resourceIdentifier(v.resourceIdentifier),
@@ -182,7 +182,7 @@ void FileRecord::setLastUsedAt(const std::optional<QDateTime> &value)
 
 FileCategory FileRecord::category() const
 {
-    return fileCategoryFromCaseName(m_categoryRaw).value_or(FileCategory::documents);
+    return fromCaseName<FileCategory>(m_categoryRaw).value_or(FileCategory::documents);
 }
 
 void FileRecord::setCategory(FileCategory category)
@@ -192,7 +192,7 @@ void FileRecord::setCategory(FileCategory category)
 
 AvailabilityState FileRecord::availability() const
 {
-    return availabilityStateFromCaseName(m_availabilityRaw).value_or(AvailabilityState::available);
+    return fromCaseName<AvailabilityState>(m_availabilityRaw).value_or(AvailabilityState::available);
 }
 
 void FileRecord::setAvailability(AvailabilityState state)

@@ -1,8 +1,8 @@
 #include "domain/FolderRoot.h"
 
-#include "domain/StoredValues.h"
+#include "domain/StoredValueCoding.h"
 
-using namespace StoredValues;
+using namespace StoredValueCoding;
 
 FolderRoot::FolderRoot(const QUuid &id, const QByteArray &bookmarkData, const QString &displayName,
                        const QString &lastKnownPath, AccessState accessState)
@@ -101,7 +101,7 @@ void FolderRoot::setLastCompletedScanAt(const std::optional<QDateTime> &value)
 
 AccessState FolderRoot::accessState() const
 {
-    return accessStateFromCaseName(m_accessStateRaw).value_or(AccessState::available);
+    return fromCaseName<AccessState>(m_accessStateRaw).value_or(AccessState::available);
 }
 
 void FolderRoot::setAccessState(AccessState state)

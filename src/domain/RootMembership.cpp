@@ -1,8 +1,8 @@
 #include "domain/RootMembership.h"
 
-#include "domain/StoredValues.h"
+#include "domain/StoredValueCoding.h"
 
-using namespace StoredValues;
+using namespace StoredValueCoding;
 
 RootMembership::RootMembership(const QUuid &id, const QUuid &rootID, const QUuid &fileID, const QString &relativePath,
                                qint64 lastSeenGeneration)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/Tint.h"
+#include "domain/CaseTable.h"
 
 #include <QList>
 #include <QString>
@@ -9,14 +9,19 @@
 // The tool pages of the library window, in declaration order.
 enum class SidebarTool { cleanup, duplicates, downloadedFrom, screenshots, largeFiles };
 
-QString caseName(SidebarTool tool);
-std::optional<SidebarTool> sidebarToolFromCaseName(const QString &name);
-QString title(SidebarTool tool);
-QString symbol(SidebarTool tool);
-Tint tint(SidebarTool tool);
+template <>
+struct CaseTraits<SidebarTool>
+{
+    static constexpr CaseTable<SidebarTool, 5> table{{{
+        {SidebarTool::cleanup, "cleanup", u"Clean Up", "trash", Tint::orange},
+        {SidebarTool::duplicates, "duplicates", u"Duplicates", "doc.on.doc", Tint::purple},
+        {SidebarTool::downloadedFrom, "downloadedFrom", u"Downloaded From", "globe", Tint::blue},
+        {SidebarTool::screenshots, "screenshots", u"Screenshots", "camera.viewfinder", Tint::pink},
+        {SidebarTool::largeFiles, "largeFiles", u"Large Files", "externaldrive", Tint::brown},
+    }}};
+};
 
 namespace SidebarTools {
-const QList<SidebarTool> &allCases();
 // The sidebar's "Collections" section.
 const QList<SidebarTool> &collections();
 } // namespace SidebarTools

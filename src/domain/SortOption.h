@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/CaseTable.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -14,11 +16,15 @@ enum class SortOption {
     sizeAscending
 };
 
-QString caseName(SortOption option);
-std::optional<SortOption> sortOptionFromCaseName(const QString &name);
-// The sort menu's title.
-QString title(SortOption option);
-
-namespace SortOptions {
-const QList<SortOption> &allCases();
-}
+template <>
+struct CaseTraits<SortOption>
+{
+    static constexpr CaseTable<SortOption, 6> table{{{
+        {SortOption::modifiedDescending, "modifiedDescending", u"Date Modified \u25BE"},
+        {SortOption::modifiedAscending, "modifiedAscending", u"Date Modified \u25B4"},
+        {SortOption::nameAscending, "nameAscending", u"Name A\u2013Z"},
+        {SortOption::nameDescending, "nameDescending", u"Name Z\u2013A"},
+        {SortOption::sizeDescending, "sizeDescending", u"Size \u25BE"},
+        {SortOption::sizeAscending, "sizeAscending", u"Size \u25B4"},
+    }}};
+};

@@ -1,21 +1,15 @@
 #pragma once
 
-#include <QString>
-#include <optional>
+#include "domain/CaseTable.h"
 
 // How result files are shown.
 enum class ViewMode { grid, list };
 
-inline QString caseName(ViewMode mode)
+template <>
+struct CaseTraits<ViewMode>
 {
-    return mode == ViewMode::grid ? QStringLiteral("grid") : QStringLiteral("list");
-}
-
-inline std::optional<ViewMode> viewModeFromCaseName(const QString &name)
-{
-    if (name == QLatin1String("grid"))
-        return ViewMode::grid;
-    if (name == QLatin1String("list"))
-        return ViewMode::list;
-    return std::nullopt;
-}
+    static constexpr CaseTable<ViewMode, 2> table{{{
+        {ViewMode::grid, "grid"},
+        {ViewMode::list, "list"},
+    }}};
+};

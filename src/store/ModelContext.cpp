@@ -1,7 +1,7 @@
 #include "store/ModelContext.h"
 
 #include "domain/StandardOrder.h"
-#include "domain/StoredValues.h"
+#include "domain/StoredValueCoding.h"
 #include "store/SqliteDatabase.h"
 #include "store/SqliteError.h"
 
@@ -113,7 +113,7 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
     const int columns = schema.attributes.size();
     try {
         while (query.step()) {
-            const QUuid id = StoredValues::toUuid(query.value(0));
+            const QUuid id = StoredValueCoding::toUuid(query.value(0));
             if (state.deleted.contains(id))
                 continue;
             std::shared_ptr<PersistentModel> model = state.registry.value(id);

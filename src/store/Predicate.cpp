@@ -2,7 +2,7 @@
 
 #include "domain/ModelSchema.h"
 #include "domain/PersistentModel.h"
-#include "domain/StoredValues.h"
+#include "domain/StoredValueCoding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,7 +33,7 @@ std::optional<QByteArray> upperBound(QByteArray prefix)
 
 Predicate Predicate::equal(int attribute, const QUuid &value)
 {
-    return {Op::equal, attribute, StoredValues::fromUuid(value)};
+    return {Op::equal, attribute, StoredValueCoding::fromUuid(value)};
 }
 
 Predicate Predicate::equal(int attribute, const QString &value)
@@ -48,7 +48,7 @@ Predicate Predicate::equal(int attribute, qint64 value)
 
 Predicate Predicate::notEqual(int attribute, const QUuid &value)
 {
-    return {Op::notEqual, attribute, StoredValues::fromUuid(value)};
+    return {Op::notEqual, attribute, StoredValueCoding::fromUuid(value)};
 }
 
 Predicate Predicate::notEqual(int attribute, const QString &value)
@@ -63,7 +63,7 @@ Predicate Predicate::less(int attribute, qint64 value)
 
 Predicate Predicate::atOrAfter(int attribute, const QDateTime &value)
 {
-    return {Op::greaterOrEqual, attribute, StoredValues::secondsFromDate(value)};
+    return {Op::greaterOrEqual, attribute, StoredValueCoding::secondsFromDate(value)};
 }
 
 Predicate Predicate::in(int attribute, const QList<QUuid> &values)
@@ -71,7 +71,7 @@ Predicate Predicate::in(int attribute, const QList<QUuid> &values)
     Predicate p(Op::in, attribute, {});
     p.m_list.reserve(values.size());
     for (const QUuid &id : values)
-        p.m_list.append(StoredValues::fromUuid(id));
+        p.m_list.append(StoredValueCoding::fromUuid(id));
     return p;
 }
 

@@ -67,17 +67,17 @@ TEST(FileCategoryTest, ScreenshotRules)
 
 TEST(EnumerationsTest, CaseNamesAreExactAndTitlesAsShown)
 {
-    EXPECT_EQ(fileCategoryFromCaseName(QStringLiteral("images")), FileCategory::images);
-    EXPECT_EQ(fileCategoryFromCaseName(QStringLiteral("Images")), std::nullopt);
-    for (FileCategory c : FileCategories::allCases())
-        EXPECT_EQ(fileCategoryFromCaseName(caseName(c)), c);
-    for (SortOption o : SortOptions::allCases())
-        EXPECT_EQ(sortOptionFromCaseName(caseName(o)), o);
-    for (SidebarTool t : SidebarTools::allCases())
-        EXPECT_EQ(sidebarToolFromCaseName(caseName(t)), t);
-    EXPECT_EQ(availabilityStateFromCaseName(QStringLiteral("cloudOnly")), AvailabilityState::cloudOnly);
-    EXPECT_EQ(accessStateFromCaseName(QStringLiteral("needsReconnect")), AccessState::needsReconnect);
-    EXPECT_EQ(viewModeFromCaseName(QStringLiteral("Grid")), std::nullopt);
+    EXPECT_EQ(fromCaseName<FileCategory>(QStringLiteral("images")), FileCategory::images);
+    EXPECT_EQ(fromCaseName<FileCategory>(QStringLiteral("Images")), std::nullopt);
+    for (FileCategory c : allCases<FileCategory>())
+        EXPECT_EQ(fromCaseName<FileCategory>(caseName(c)), c);
+    for (SortOption o : allCases<SortOption>())
+        EXPECT_EQ(fromCaseName<SortOption>(caseName(o)), o);
+    for (SidebarTool t : allCases<SidebarTool>())
+        EXPECT_EQ(fromCaseName<SidebarTool>(caseName(t)), t);
+    EXPECT_EQ(fromCaseName<AvailabilityState>(QStringLiteral("cloudOnly")), AvailabilityState::cloudOnly);
+    EXPECT_EQ(fromCaseName<AccessState>(QStringLiteral("needsReconnect")), AccessState::needsReconnect);
+    EXPECT_EQ(fromCaseName<ViewMode>(QStringLiteral("Grid")), std::nullopt);
 
     EXPECT_EQ(title(SortOption::modifiedDescending), QStringLiteral("Date Modified \u25BE"));
     EXPECT_EQ(title(SortOption::nameAscending), QStringLiteral("Name A\u2013Z"));

@@ -2,7 +2,7 @@
 
 FileActionError::FileActionError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail))
 {
-    m_what = message().toUtf8();
+    setWhat(message());
 }
 
 QString FileActionError::message() const

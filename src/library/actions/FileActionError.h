@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QByteArray>
+#include "platform/core/AppError.h"
+
 #include <QString>
-#include <exception>
 
 // The failures of the file actions, each with the text the library shows for it.
-class FileActionError : public std::exception
+class FileActionError : public AppError
 {
 public:
     enum class Kind {
@@ -29,8 +29,7 @@ public:
     // The reason of trashFailed or the file name of putBackBlocked; empty otherwise.
     QString detail() const { return m_detail; }
     // The user-facing text.
-    QString message() const;
-    const char *what() const noexcept override { return m_what.constData(); }
+    QString message() const override;
 
     bool operator==(const FileActionError &other) const { return m_kind == other.m_kind && m_detail == other.m_detail; }
 
@@ -39,5 +38,4 @@ private:
 
     Kind m_kind;
     QString m_detail;
-    QByteArray m_what;
 };

@@ -2,7 +2,7 @@
 
 #include "domain/RootMembership.h"
 #include "domain/StandardOrder.h"
-#include "domain/StoredValues.h"
+#include "domain/StoredValueCoding.h"
 #include "domain/TextFolding.h"
 #include "domain/UuidText.h"
 #include "platform/core/FileTimes.h"
@@ -446,11 +446,12 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
         && category != FileCategory::recent)
         effective = category;
     const bool recentOnly = category == FileCategory::recent;
-    const double cutoff = StoredValues::secondsFromDate(recentCutoff);
+    const double cutoff = StoredValueCoding::secondsFromDate(recentCutoff);
     // Absent date bounds let every date through.
     constexpr double unbounded = std::numeric_limits<double>::infinity();
-    const double after = parsed.modifiedAfter ? StoredValues::secondsFromDate(*parsed.modifiedAfter) : -unbounded;
-    const double before = parsed.modifiedBefore ? StoredValues::secondsFromDate(*parsed.modifiedBefore) : unbounded;
+    const double after = parsed.modifiedAfter ? StoredValueCoding::secondsFromDate(*parsed.modifiedAfter) : -unbounded;
+    const double before =
+        parsed.modifiedBefore ? StoredValueCoding::secondsFromDate(*parsed.modifiedBefore) : unbounded;
     QStringList keywords;
     for (const QString &keyword : parsed.keywords)
         keywords.append(fold(keyword));
@@ -564,7 +565,7 @@ void FileRepository::clearDerivedContent()
 FileRepository::LibraryStats FileRepository::libraryStats(const QDateTime &recentCutoff)
 {
     const Records records = context().fetch(RecordFetch(notMissing()));
-    const double cutoff = StoredValues::secondsFromDate(recentCutoff);
+    const double cutoff = StoredValueCoding::secondsFromDate(recentCutoff);
     LibraryStats stats;
     for (const auto &record : records) {
         const FileCategory category = record->category();

@@ -2,7 +2,7 @@
 
 #include "domain/AvailabilityState.h"
 #include "domain/FileCategory.h"
-#include "library/scan/DownloadAgents.h"
+#include "library/scan/DownloadAgent.h"
 #include "library/scan/SkipRules.h"
 #include "platform/core/ContentTypes.h"
 #include "platform/core/FileTimes.h"

@@ -2,7 +2,7 @@
 
 FolderAccessError::FolderAccessError(Kind kind, QString path) : m_kind(kind), m_path(std::move(path))
 {
-    m_what = message().toStdString();
+    setWhat(message());
 }
 
 QString FolderAccessError::message() const

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "platform/core/AppError.h"
+
 #include <QString>
 
-#include <exception>
-#include <string>
-
 // Why a library folder could not be chosen or opened.
-class FolderAccessError : public std::exception
+class FolderAccessError : public AppError
 {
 public:
     enum class Kind { accessDenied, cancelled, bookmarkFailed, staleBookmark };
@@ -18,13 +17,11 @@ public:
     Kind kind() const { return m_kind; }
     QString path() const { return m_path; }
     // The text shown to the user.
-    QString message() const;
-    const char *what() const noexcept override { return m_what.c_str(); }
+    QString message() const override;
 
     bool operator==(const FolderAccessError &other) const { return m_kind == other.m_kind && m_path == other.m_path; }
 
 private:
     Kind m_kind;
     QString m_path;
-    std::string m_what;
 };

@@ -24,15 +24,15 @@ void FolderWatcher::watch(const QStringList &paths, ChangeHandler onChange)
         return;
     QObject::connect(stream.get(), &DirectoryTreeWatch::changed, stream.get(),
                      [this](const QStringList &changed) { collect(changed); });
-    m_stream = std::move(stream);
-    m_stream->setRoots(paths);
+    m_treeWatch = std::move(stream);
+    m_treeWatch->setRoots(paths);
 }
 
 void FolderWatcher::stop()
 {
-    if (!m_stream)
+    if (!m_treeWatch)
         return;
-    m_stream.reset();
+    m_treeWatch.reset();
     m_handler = nullptr;
     m_latency.stop();
     m_pending.clear();

@@ -32,13 +32,13 @@ public:
     // Ends the running watch and drops the handler and any undelivered paths.
     void stop();
 
-    bool isWatching() const { return m_stream != nullptr; }
+    bool isWatching() const { return m_treeWatch != nullptr; }
 
 private:
     void collect(const QStringList &paths);
     void deliver();
 
-    std::unique_ptr<DirectoryTreeWatch> m_stream;
+    std::unique_ptr<DirectoryTreeWatch> m_treeWatch;
     ChangeHandler m_handler;
     QTimer m_latency;
     QStringList m_pending; // in arrival order, each path once

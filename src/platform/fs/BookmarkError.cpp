@@ -2,7 +2,7 @@
 
 BookmarkError::BookmarkError(Kind kind, QString name) : m_kind(kind), m_name(std::move(name))
 {
-    m_what = message().toStdString();
+    setWhat(message());
 }
 
 QString BookmarkError::message() const

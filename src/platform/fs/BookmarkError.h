@@ -1,12 +1,11 @@
 #pragma once
 
+#include "platform/core/AppError.h"
+
 #include <QString>
 
-#include <exception>
-#include <string>
-
 // Why a bookmark could not be made or resolved into a folder.
-class BookmarkError : public std::exception
+class BookmarkError : public AppError
 {
 public:
     enum class Kind {
@@ -20,13 +19,11 @@ public:
     Kind kind() const { return m_kind; }
     QString name() const { return m_name; }
     // The text shown to the user.
-    QString message() const;
-    const char *what() const noexcept override { return m_what.c_str(); }
+    QString message() const override;
 
     bool operator==(const BookmarkError &other) const { return m_kind == other.m_kind && m_name == other.m_name; }
 
 private:
     Kind m_kind;
     QString m_name;
-    std::string m_what;
 };

@@ -17,6 +17,7 @@ QString describe(int code)
 FileSystemError::FileSystemError(int code) : FileSystemError(code, describe(code))
 { }
 
-FileSystemError::FileSystemError(int code, const QString &message)
-    : std::runtime_error(message.toStdString()), m_code(code), m_message(message)
-{ }
+FileSystemError::FileSystemError(int code, const QString &message) : m_code(code), m_message(message)
+{
+    setWhat(message);
+}

@@ -1,18 +1,19 @@
 #pragma once
 
+#include "platform/core/AppError.h"
+
 #include <QString>
-#include <stdexcept>
 
 // A failure reported by the file system: the errno value and the system's description of it
 // ("No such file or directory"). It travels unchanged to the caller that shows the text.
-class FileSystemError : public std::runtime_error
+class FileSystemError : public AppError
 {
 public:
     explicit FileSystemError(int code);
     FileSystemError(int code, const QString &message);
 
     int code() const { return m_code; }
-    QString message() const { return m_message; }
+    QString message() const override { return m_message; }
 
 private:
     int m_code;

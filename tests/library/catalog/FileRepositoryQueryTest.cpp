@@ -266,7 +266,7 @@ TEST_F(FileRepositoryQueryTest, WithoutHitsNamesThatMatchTheKeywordsComeFirst)
     addRecord(file("Tax 2023", 1, utc(2024, 1, 1)));
     addRecord(file("R\u00E9sum\u00E9", 1, utc(2024, 1, 1)));
     addRecord(file("My r\u00E9sum\u00E9", 2, utc(2024, 2, 1)));
-    for (const SortOption sort : SortOptions::allCases()) {
+    for (const SortOption sort : allCases<SortOption>()) {
         SCOPED_TRACE(caseName(sort).toStdString());
         EXPECT_EQ(names(query(FileCategory::all, keywords({"tax", "2023"}), sort)),
                   (std::vector<std::string>{"Tax 2023", "Tax 2023 final.pdf", "Old tax 2023.pdf"}));

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <sys/xattr.h>
 
-#include "library/scan/DownloadAgents.h"
+#include "library/scan/DownloadAgent.h"
 #include "platform/desktop/DesktopEntriesLinux.h"
 #include "support/FakeDesktopEntries.h"
 

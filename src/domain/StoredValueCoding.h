@@ -8,7 +8,7 @@
 
 // Conversions between model values and their stored form. A stored value of the wrong kind
 // reads as the given fallback, so a damaged row never fails a read.
-namespace StoredValues {
+namespace StoredValueCoding {
 
 StoredValue fromUuid(const QUuid &id);
 QUuid toUuid(const StoredValue &value);
@@ -29,4 +29,4 @@ double secondsOrZero(const StoredValue &value);
 double secondsFromDate(const QDateTime &date);
 QDateTime dateFromSeconds(double seconds);
 
-} // namespace StoredValues
+} // namespace StoredValueCoding

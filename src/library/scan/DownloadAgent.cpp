@@ -1,4 +1,4 @@
-#include "library/scan/DownloadAgents.h"
+#include "library/scan/DownloadAgent.h"
 
 #include <QHash>
 #include <QStringDecoder>

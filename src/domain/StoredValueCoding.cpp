@@ -1,11 +1,11 @@
-#include "domain/StoredValues.h"
+#include "domain/StoredValueCoding.h"
 
 #include "domain/UuidText.h"
 #include "platform/core/FileTimes.h"
 
 #include <cmath>
 
-namespace StoredValues {
+namespace StoredValueCoding {
 
 StoredValue fromUuid(const QUuid &id)
 {
@@ -104,4 +104,4 @@ QDateTime dateFromSeconds(double seconds)
     return FileTimes::fromReferenceSeconds(seconds).value_or(FileTimes::fromReferenceSeconds(0.0).value());
 }
 
-} // namespace StoredValues
+} // namespace StoredValueCoding
