@@ -91,17 +91,16 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
                                                                   std::optional<qint64> limit)
 {
     Entity &state = entity(schema);
-    if (limit && *limit <= 0)
-        limit.reset(); // a limit of 0 means no limit
+    const qint64 cap = limit.value_or(0); // a limit of 0 means no limit
 
     QList<StoredValue> bindings;
     QString sql = QStringLiteral("SELECT ") + columnList(schema) + QStringLiteral(" FROM ") + quoted(schema.entityName)
         + QStringLiteral(" WHERE ") + predicate.sql(schema, bindings) + orderClause(schema, sortBy);
-    if (limit) {
+    if (cap > 0) {
         // Saved rows that pending work hides or changes may drop out below; fetch enough.
         const qint64 slack = state.deleted.size() + state.updated.size();
         sql += QStringLiteral(" LIMIT ?");
-        bindings.append(qint64(std::min<qint64>(*limit, std::numeric_limits<qint64>::max() - slack) + slack));
+        bindings.append(qint64(std::min<qint64>(cap, std::numeric_limits<qint64>::max() - slack) + slack));
     }
 
     SqliteStatement &query = statement(sql);
@@ -164,8 +163,8 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
             return false;
         });
     }
-    if (limit && result.size() > *limit)
-        result.resize(*limit);
+    if (cap > 0 && result.size() > cap)
+        result.resize(cap);
     return result;
 }
 

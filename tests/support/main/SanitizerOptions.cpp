@@ -2,14 +2,9 @@
 // environment's *SAN_OPTIONS still override them.
 extern "C" {
 
-const char *__asan_default_options()
-{
-    return "detect_odr_violation=0";
-}
-
 const char *__lsan_default_options()
 {
-    // Leaks inside system libraries (fontconfig, D-Bus, tesseract, ...) are not ours to fix.
+    // Leaks inside system libraries are not ours to fix; the file names each one.
     return "suppressions=" KAVVO_LSAN_SUPPRESSIONS ":print_suppressions=0";
 }
 
