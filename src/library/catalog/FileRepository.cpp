@@ -6,6 +6,7 @@
 #include "domain/TextFolding.h"
 #include "domain/UuidText.h"
 #include "platform/core/FileTimes.h"
+#include "platform/core/Logging.h"
 #include "store/ModelContainer.h"
 #include "store/ModelContext.h"
 
@@ -309,6 +310,13 @@ Records FileRepository::filesAtPathsOrUnder(const QSet<QString> &paths)
 Records FileRepository::upsert(const IndexBatch &batch)
 {
     ModelContext &ctx = context();
+    // A scan's batches can still arrive after its root was removed. What they would add
+    // belongs to no root that any reconcile visits, so it would stay for good.
+    if (!root(batch.rootID)) {
+        qCInfo(lcLibrary, "Dropped a scan batch of %lld files for a folder that is no longer in the library",
+               qint64(batch.files.size()));
+        return {};
+    }
     QStringList paths;
     paths.reserve(batch.files.size());
     for (const IndexedFile &file : batch.files)

@@ -269,6 +269,33 @@ TEST_F(FileRepositoryTest, RemovingARootDeletesOnlyItsOrphans)
     EXPECT_EQ(relativePaths(b->id()), std::vector<std::string>{"both.txt"});
 }
 
+// A scan's batch can arrive after its root was removed (or name a root never stored): it is
+// dropped whole, for no reconcile would ever remove what it added.
+TEST_F(FileRepositoryTest, ABatchForARootThatIsGoneAddsAndChangesNothing)
+{
+    const auto removed = addRoot(QStringLiteral("/a"));
+    const auto other = addRoot(QStringLiteral("/b"));
+    repository->upsert(batch(removed->id(), 1, {scanned(QStringLiteral("/a/early.txt"), "/a")}));
+    repository->upsert(batch(other->id(), 1, {scanned(QStringLiteral("/a/shared.txt"), "/b")}));
+    repository->removeRoot(removed);
+
+    IndexedFile shared = scanned(QStringLiteral("/a/shared.txt"), "/a");
+    shared.byteSize = 4242;
+    const QList<IndexedFile> late{scanned(QStringLiteral("/a/early.txt"), "/a"),
+                                  scanned(QStringLiteral("/a/late.txt"), "/a"), shared};
+    for (const QUuid &gone : {removed->id(), QUuid::createUuid()}) {
+        EXPECT_TRUE(repository->upsert(batch(gone, 2, late, false)).isEmpty());
+        EXPECT_FALSE(context().hasChanges());
+        EXPECT_TRUE(memberships(gone).isEmpty());
+    }
+
+    reopen();
+    EXPECT_EQ(sortedPaths(repository->allAvailableFiles()), std::vector<std::string>{"/a/shared.txt"});
+    EXPECT_EQ(repository->allAvailableFiles()[0]->byteSize(), 100);
+    EXPECT_TRUE(memberships(removed->id()).isEmpty());
+    EXPECT_EQ(context().fetchCount(FetchDescriptor<RootMembership>()), 1);
+}
+
 TEST_F(FileRepositoryTest, MarkUnavailableTouchesOnlyTheRootsFilesUntilTheNextScan)
 {
     const auto a = addRoot(QStringLiteral("/a"));
