@@ -109,6 +109,8 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
     // Ids are unique in the table; what was found matters only for merging pending work.
     const bool merging = !state.updated.isEmpty() || !state.inserted.empty();
     QSet<QUuid> found;
+    // SQL ordered the rows by their saved values; a changed object may belong elsewhere.
+    bool foundChanged = false;
     const int columns = schema.attributes.size();
     try {
         while (query.step()) {
@@ -117,8 +119,11 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
                 continue;
             std::shared_ptr<PersistentModel> model = state.registry.value(id);
             if (model) {
-                if (state.updated.contains(id) && !predicate.matches(*model))
-                    continue;
+                if (state.updated.contains(id)) {
+                    if (!predicate.matches(*model))
+                        continue;
+                    foundChanged = true;
+                }
             } else {
                 model = make(id);
                 for (int c = 1; c < columns; ++c)
@@ -152,7 +157,7 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
             merged = true;
         }
     }
-    if (merged && !sortBy.isEmpty()) {
+    if ((merged || foundChanged) && !sortBy.isEmpty()) {
         std::stable_sort(result.begin(), result.end(), [&sortBy](const auto &a, const auto &b) {
             for (const SortDescriptor &sort : sortBy) {
                 const int c =

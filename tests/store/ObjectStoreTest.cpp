@@ -262,6 +262,39 @@ TEST_F(ObjectStoreTest, SortOrdersAndLimits)
     EXPECT_EQ(context().fetchCount(Records(Predicate::atOrAfter(FileRecord::modifiedAtAttribute, cutoff))), 3);
 }
 
+// A limited sort must judge objects by their current values: a pending change can move a
+// saved object out of the first places, or into them.
+TEST_F(ObjectStoreTest, LimitedSortsSeePendingChangesToTheSortKey)
+{
+    std::shared_ptr<FileRecord> first;
+    for (const int size : {1, 2, 3, 4}) {
+        auto record = makeRecord(QStringLiteral("/%1").arg(size), size);
+        if (size == 1)
+            first = record;
+        context().insert(record);
+    }
+    context().save();
+    first->setByteSize(10);
+
+    const struct
+    {
+        bool ascending;
+        qint64 limit;
+        QStringList expected;
+    } cases[] = {
+        {true, 1, {QStringLiteral("/2")}},
+        {true, 3, {QStringLiteral("/2"), QStringLiteral("/3"), QStringLiteral("/4")}},
+        {false, 1, {QStringLiteral("/1")}},
+        {false, 2, {QStringLiteral("/1"), QStringLiteral("/4")}},
+    };
+    for (const auto &c : cases) {
+        const SortDescriptor bySize = c.ascending ? SortDescriptor::forward(FileRecord::byteSizeAttribute)
+                                                  : SortDescriptor::reverse(FileRecord::byteSizeAttribute);
+        EXPECT_EQ(paths(context().fetch(Records({}, {bySize}, c.limit))), c.expected)
+            << "ascending " << c.ascending << ", limit " << c.limit;
+    }
+}
+
 TEST_F(ObjectStoreTest, AttributeWritesAreAnnouncedOncePerTurn)
 {
     auto record = makeRecord(QStringLiteral("/a"));
