@@ -15,8 +15,8 @@ struct Collation
 int collate(void *context, int lengthA, const void *a, int lengthB, const void *b)
 {
     const auto *collation = static_cast<Collation *>(context);
-    return collation->compare(QString::fromUtf8(static_cast<const char *>(a), lengthA),
-                              QString::fromUtf8(static_cast<const char *>(b), lengthB));
+    return collation->compare(SqliteStatement::decodeText(static_cast<const char *>(a), lengthA),
+                              SqliteStatement::decodeText(static_cast<const char *>(b), lengthB));
 }
 
 void destroyCollation(void *context)

@@ -2,6 +2,8 @@
 
 #include "store/SqliteError.h"
 
+#include <QStringDecoder>
+#include <cstring>
 #include <sqlite3.h>
 #include <utility>
 
@@ -22,6 +24,17 @@ SqliteStatement &SqliteStatement::operator=(SqliteStatement &&other) noexcept
 SqliteStatement::~SqliteStatement()
 {
     sqlite3_finalize(m_stmt);
+}
+
+QString SqliteStatement::decodeText(const char *utf8, qsizetype size)
+{
+    // Only a text that starts with the mark needs the slower decoder that keeps it.
+    static constexpr char kMark[] = "\xEF\xBB\xBF";
+    if (size < 3 || std::memcmp(utf8, kMark, 3) != 0)
+        return QString::fromUtf8(utf8, size);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8, size));
 }
 
 void SqliteStatement::check(int rc) const
@@ -112,7 +125,7 @@ QString SqliteStatement::text(int column) const
 {
     const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
     const int size = sqlite3_column_bytes(m_stmt, column);
-    return data ? QString::fromUtf8(data, size) : QString();
+    return data ? decodeText(data, size) : QString();
 }
 
 QByteArray SqliteStatement::blob(int column) const

@@ -49,6 +49,10 @@ public:
 
     sqlite3_stmt *handle() const { return m_stmt; }
 
+    // Text as the store holds it, decoded from UTF-8. A leading U+FEFF is part of the text
+    // and is kept (QString::fromUtf8 would take it for a byte order mark and drop it).
+    static QString decodeText(const char *utf8, qsizetype size);
+
 private:
     void check(int rc) const;
 

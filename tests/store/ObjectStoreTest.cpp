@@ -1,6 +1,7 @@
 #include "domain/FileRecord.h"
 #include "domain/FolderRoot.h"
 #include "domain/RootMembership.h"
+#include "domain/StandardOrder.h"
 #include "library/catalog/LibraryContainer.h"
 #include "store/SqliteDatabase.h"
 #include "store/SqliteError.h"
@@ -293,6 +294,41 @@ TEST_F(ObjectStoreTest, LimitedSortsSeePendingChangesToTheSortKey)
         EXPECT_EQ(paths(context().fetch(Records({}, {bySize}, c.limit))), c.expected)
             << "ascending " << c.ascending << ", limit " << c.limit;
     }
+}
+
+// A leading U+FEFF is an ordinary character of a name: it is read back, found, and sorted by
+// the store as it is in memory.
+TEST_F(ObjectStoreTest, TextsKeepALeadingByteOrderMark)
+{
+    const QString bom = QStringLiteral("\uFEFF");
+    QStringList names{bom + QStringLiteral("b"), QStringLiteral("b"), bom + QStringLiteral("a"), QStringLiteral("a"),
+                      bom};
+    std::sort(names.begin(), names.end(), StandardOrder::lessThan);
+    // Stored against the expected order, so that ties the store cannot tell apart come out
+    // reversed.
+    for (auto it = names.crbegin(); it != names.crend(); ++it) {
+        auto record = makeRecord(QStringLiteral("/d/") + *it);
+        record->setDisplayName(*it);
+        record->setOcrText(*it);
+        context().insert(record);
+    }
+    context().save();
+    reopen();
+
+    const auto found = context().fetch(Records(
+        Predicate::equal(FileRecord::normalizedPathAttribute, QStringLiteral("/d/") + bom + QStringLiteral("a"))));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0]->displayName(), bom + QStringLiteral("a"));
+    EXPECT_EQ(found[0]->ocrText(), bom + QStringLiteral("a"));
+    EXPECT_EQ(found[0]->normalizedPath(), QStringLiteral("/d/") + bom + QStringLiteral("a"));
+
+    QStringList order;
+    for (const auto &r :
+         context().fetch(Records({},
+                                 {SortDescriptor::forward(FileRecord::displayNameAttribute,
+                                                          SortDescriptor::Comparator::localizedStandard)})))
+        order.append(r->displayName());
+    EXPECT_EQ(order, names);
 }
 
 TEST_F(ObjectStoreTest, AttributeWritesAreAnnouncedOncePerTurn)
