@@ -3,9 +3,11 @@
 #include "domain/IndexBatch.h"
 #include "library/catalog/FileRepository.h"
 #include "library/catalog/LibraryContainer.h"
+#include "store/SqliteDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
@@ -211,6 +213,31 @@ void BM_FirstQueryAfterOpening(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FirstQueryAfterOpening)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Opening the stored library of 100,000 files, which checks every page of it first, and the
+// page check alone on a connection of its own.
+void BM_OpenStoredLibrary(benchmark::State &state)
+{
+    Library &l = library();
+    for (auto _ : state) {
+        auto opened = LibraryContainer::open(l.dir.path());
+        benchmark::DoNotOptimize(opened.container.get());
+    }
+}
+BENCHMARK(BM_OpenStoredLibrary)->Unit(benchmark::kMillisecond);
+
+void BM_QuickCheckOfStoredLibrary(benchmark::State &state)
+{
+    Library &l = library();
+    const QString path = l.dir.path() + u'/' + LibraryContainer::fileName();
+    for (auto _ : state) {
+        SqliteDatabase db(path);
+        SqliteStatement check = db.prepare(QStringLiteral("PRAGMA quick_check(1)"));
+        benchmark::DoNotOptimize(check.step());
+    }
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
+}
+BENCHMARK(BM_QuickCheckOfStoredLibrary)->Unit(benchmark::kMillisecond);
 
 void BM_QueryAllFiles(benchmark::State &state)
 {

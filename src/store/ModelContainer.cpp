@@ -92,6 +92,16 @@ void ModelContainer::prepareSchema(const QList<const ModelSchema *> &schemas)
     const qint64 tableCount = db.queryInt(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     if (applicationID != kApplicationID && (applicationID != 0 || tableCount != 0))
         throw SqliteError(SQLITE_NOTADB, QStringLiteral("The library store belongs to another application."));
+    // A page damaged past the header shows only when it is read, perhaps long after opening:
+    // check every page now, before anything is written. The quick check reads every page of
+    // every tree and leaves out only the comparison of index entries with table rows; it
+    // stops at the first damage it finds.
+    if (!m_inMemory && tableCount != 0) {
+        SqliteStatement check = db.prepare(QStringLiteral("PRAGMA quick_check(1)"));
+        const QString verdict = check.step() ? check.text(0) : QString();
+        if (verdict != QLatin1String("ok"))
+            throw SqliteError(SQLITE_CORRUPT, QStringLiteral("The library store is damaged: ") + verdict);
+    }
     if (!m_inMemory) {
         db.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
         db.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
@@ -102,7 +112,10 @@ void ModelContainer::prepareSchema(const QList<const ModelSchema *> &schemas)
 
     db.execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {
-        db.execute(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationID));
+        // Written only to a new store: setting it rewrites the header page, and opening a
+        // store should leave its file as it was.
+        if (applicationID != kApplicationID)
+            db.execute(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationID));
         for (const ModelSchema *schema : schemas) {
             QStringList columns;
             for (const AttributeInfo &attribute : schema->attributes) {

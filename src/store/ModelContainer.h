@@ -12,8 +12,9 @@ struct ModelSchema;
 
 // The object store over sqlite: one database with a table per model type and the main
 // context over it. Open a file with onDisk(), or inMemory() for the same schema without a
-// file. A store file of another application, or one that is not a database, is never
-// written: opening it fails.
+// file. A store file of another application, one that is not a database, or one with a
+// damaged page is never written: opening it fails. Opening a sound store writes nothing
+// unless its tables need to change.
 class ModelContainer
 {
 public:
@@ -21,8 +22,8 @@ public:
     ModelContainer(const ModelContainer &) = delete;
     ModelContainer &operator=(const ModelContainer &) = delete;
 
-    // Throws SqliteError when the file cannot be opened, read or written, or belongs to
-    // another application.
+    // Throws SqliteError when the file cannot be opened, read or written, is damaged, or
+    // belongs to another application.
     static std::unique_ptr<ModelContainer> onDisk(const QString &path, const QList<const ModelSchema *> &schemas);
     static std::unique_ptr<ModelContainer> inMemory(const QList<const ModelSchema *> &schemas);
 

@@ -10,7 +10,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -459,4 +461,74 @@ TEST(LibraryContainerTest, FallsBackToMemoryAndLeavesForeignFilesAlone)
     ASSERT_TRUE(opened.container);
     EXPECT_TRUE(opened.container->isInMemory());
     EXPECT_EQ(opened.startupIssue, LibraryContainer::startupWarning());
+}
+
+// A store whose pages are damaged past its header is found out at open, before anything
+// relies on it, and left exactly as it was.
+TEST(LibraryContainerTest, ADamagedPageGivesTheMemoryStoreAndLeavesTheFileAlone)
+{
+    TempHome home;
+    const QString folder = home.dataHome() + QStringLiteral("/Kavvo");
+    const QString file = folder + QStringLiteral("/library.sqlite");
+    {
+        auto good = LibraryContainer::open(folder);
+        ASSERT_FALSE(good.container->isInMemory());
+        for (int i = 0; i < 2000; ++i)
+            good.container->mainContext().insert(makeRecord(QStringLiteral("/home/u/folder/file %1.txt").arg(i)));
+        good.container->mainContext().save();
+    }
+    ASSERT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype pageSize = 4096;
+    const qsizetype pages = bytes.size() / pageSize;
+    ASSERT_GT(pages, 10);
+    QRandomGenerator garbage(11);
+    for (qsizetype i = (pages / 2) * pageSize; i < (pages / 2 + 1) * pageSize; ++i)
+        bytes[i] = char(garbage.generate() & 0xFF);
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+
+    auto opened = LibraryContainer::open(folder);
+    ASSERT_TRUE(opened.container);
+    EXPECT_TRUE(opened.container->isInMemory());
+    EXPECT_EQ(opened.startupIssue, LibraryContainer::startupWarning());
+    opened = {};
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == bytes);
+}
+
+// Opening a healthy store only reads it: its file keeps its bytes and its modification time.
+TEST(LibraryContainerTest, ReopeningAStoreWritesNothing)
+{
+    TempHome home;
+    const QString folder = home.dataHome() + QStringLiteral("/Kavvo");
+    const QString file = folder + QStringLiteral("/library.sqlite");
+    {
+        auto first = LibraryContainer::open(folder);
+        first.container->mainContext().insert(makeRecord(QStringLiteral("/a")));
+        first.container->mainContext().save();
+    }
+    const QDateTime past(QDate(2001, 2, 3), QTime(4, 5, 6), QTimeZone::utc());
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(past, QFileDevice::FileModificationTime));
+    }
+    const auto readFile = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = readFile();
+
+    for (int i = 0; i < 2; ++i) {
+        auto opened = LibraryContainer::open(folder);
+        ASSERT_FALSE(opened.container->isInMemory());
+        EXPECT_EQ(opened.container->mainContext().fetchCount(Records()), 1);
+    }
+    EXPECT_TRUE(readFile() == before);
+    EXPECT_EQ(QFileInfo(file).lastModified(), past);
 }
