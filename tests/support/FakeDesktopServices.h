@@ -4,7 +4,7 @@
 
 #include "platform/desktop/DesktopServices.h"
 
-// Desktop services that record every request ("opened /a", "revealed [/a, /b]") instead of
+// Desktop services that record every request ("opened /a", "opened link https://x", "revealed [/a, /b]") instead of
 // starting anything. open() answers with openSucceeds.
 class FakeDesktopServices : public DesktopServices
 {
@@ -12,6 +12,12 @@ public:
     bool open(const QString &path) override
     {
         calls.append(QStringLiteral("opened ") + path);
+        return openSucceeds;
+    }
+
+    bool openLink(const QUrl &url) override
+    {
+        calls.append(QStringLiteral("opened link ") + url.toString());
         return openSucceeds;
     }
 

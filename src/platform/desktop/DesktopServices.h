@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 // The desktop's file services: opening a file in its default application and showing files
 // in the file manager. Callers check that the paths exist; this layer only hands them on.
@@ -13,6 +14,10 @@ public:
     // Asks the desktop to open the file with its default application. False when it refused
     // (no application for the type, or the opener could not be started).
     virtual bool open(const QString &path) = 0;
+
+    // Asks the desktop to open a web address in the default browser (or whatever handles its
+    // scheme). False when it refused.
+    virtual bool openLink(const QUrl &url) = 0;
 
     // Shows the files selected in the file manager, all in one request; when the file manager
     // can't be asked, opens the folder that holds the first one instead. Returns at once.

@@ -37,6 +37,11 @@ bool DesktopServicesLinux::open(const QString &path)
     return m_openUrl(QUrl::fromLocalFile(path));
 }
 
+bool DesktopServicesLinux::openLink(const QUrl &url)
+{
+    return m_openUrl(url);
+}
+
 void DesktopServicesLinux::reveal(const QStringList &paths)
 {
     if (paths.isEmpty())

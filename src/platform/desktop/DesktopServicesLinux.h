@@ -19,6 +19,7 @@ public:
     explicit DesktopServicesLinux(QDBusConnection bus = QDBusConnection::sessionBus(), UrlOpener openUrl = {});
 
     bool open(const QString &path) override;
+    bool openLink(const QUrl &url) override;
     // The call is asynchronous: an error reply, or no bus at all, opens the first path's
     // parent folder.
     void reveal(const QStringList &paths) override;

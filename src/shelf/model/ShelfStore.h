@@ -1,0 +1,207 @@
+#pragma once
+
+#include "shelf/model/ExportEstimate.h"
+#include "shelf/model/ExportPreset.h"
+#include "shelf/model/ShelfColor.h"
+#include "shelf/model/ShelfItem.h"
+#include "shelf/model/ShelfKind.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class DesktopServices;
+
+// The model of one shelf: its ordered items (oldest first), selection, export state, notice
+// and one-step undo of the last removal. Lives on the GUI thread. Every property tells its
+// observers only when its value really changes; every assignment of the items is written to
+// the shelf file (saveFile) except while the file is being read back at creation.
+class ShelfStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The export state. `done` and `total` count the files of a running export.
+    struct Phase
+    {
+        enum class Kind { exporting, collecting, ready };
+
+        Kind kind = Kind::collecting;
+        int done = 0;
+        int total = 0;
+
+        static Phase exporting(int done, int total) { return {Kind::exporting, done, total}; }
+        static Phase collecting() { return {Kind::collecting, 0, 0}; }
+        static Phase ready() { return {Kind::ready, 0, 0}; }
+
+        bool operator==(const Phase &other) const
+        {
+            return kind == other.kind && (kind != Kind::exporting || (done == other.done && total == other.total));
+        }
+    };
+
+    // What the last removal took away: each item with its position before the removal.
+    struct Removed
+    {
+        int index = 0;
+        ShelfItem item;
+
+        bool operator==(const Removed &other) const = default;
+    };
+
+    // Creates the shelf and reads its items back from saveFile (none: the shelf keeps nothing).
+    explicit ShelfStore(const QUuid &id = QUuid::createUuid(), const QString &name = QStringLiteral("Shelf"),
+                        ShelfColor color = ShelfColor::graphite, ShelfKind kind = ShelfKind::regular(),
+                        bool isPinned = false, std::optional<QString> saveFile = defaultSaveURL(),
+                        QObject *parent = nullptr);
+    ~ShelfStore() override;
+
+    // "Shelf.json" in the app's data folder (created when missing), the file of the older
+    // single-shelf version; none when the folder can't be had.
+    static std::optional<QString> defaultSaveURL();
+
+    // How long a notice stays, in milliseconds.
+    static constexpr int kNoticeDuration = 2500;
+
+    QUuid id() const { return m_id; }
+    ShelfKind kind() const { return m_kind; }
+    std::optional<QString> saveURL() const { return m_saveURL; }
+
+    QString name() const { return m_name; }
+    void setName(const QString &name);
+    ShelfColor color() const { return m_color; }
+    void setColor(ShelfColor color);
+    bool isPinned() const { return m_isPinned; }
+    void setPinned(bool pinned);
+
+    // An optional cap on the number of items, honoured by add(); unset, shelves are unlimited.
+    std::optional<int> maxItems() const { return m_maxItems; }
+    void setMaxItems(std::optional<int> maxItems);
+
+    // Called after the name, colour or pin state changed.
+    const std::function<void()> &onMetadataChange() const { return m_onMetadataChange; }
+    void setOnMetadataChange(std::function<void()> callback);
+
+    const QList<ShelfItem> &items() const { return m_items; }
+    // Stores the list and writes the shelf file, even when the list is unchanged.
+    void setItems(const QList<ShelfItem> &items);
+
+    const ExportPreset &preset() const { return m_preset; }
+    void setPreset(const ExportPreset &preset);
+    bool zipResults() const { return m_zipResults; }
+    void setZipResults(bool zip);
+    const QHash<QUuid, ExportEstimate> &estimates() const { return m_estimates; }
+    void setEstimates(const QHash<QUuid, ExportEstimate> &estimates);
+    Phase phase() const { return m_phase; }
+    void setPhase(const Phase &phase);
+    const QList<QUrl> &results() const { return m_results; }
+    void setResults(const QList<QUrl> &results);
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    void setErrorMessage(const std::optional<QString> &message);
+    std::optional<QUuid> draggingItemID() const { return m_draggingItemID; }
+    void setDraggingItemID(const std::optional<QUuid> &id);
+    const QSet<QUuid> &selection() const { return m_selection; }
+    void setSelection(const QSet<QUuid> &selection);
+    std::optional<QString> notice() const { return m_notice; }
+    const QList<Removed> &lastRemoved() const { return m_lastRemoved; }
+
+    // The name trimmed; "Shelf" when that leaves nothing.
+    QString displayName() const;
+    // The file items in shelf order.
+    QList<ShelfItem> files() const;
+    // What a drag out hands on: the export results when ready, else the files' URLs.
+    QList<QUrl> dragURLs() const;
+    bool isEmpty() const { return m_items.isEmpty(); }
+    bool canUndoRemove() const { return !m_lastRemoved.isEmpty(); }
+
+    // Appends the items; a file already on the shelf (or earlier in the batch) is dropped,
+    // compared by its cleaned path. Links and texts are always added.
+    void add(const QList<ShelfItem> &items);
+    // Removes the items and remembers them for undoRemove(), with the notice "Removed" or
+    // "Removed N". Items not on the shelf are ignored.
+    void remove(const QList<ShelfItem> &items);
+    void remove(const ShelfItem &item);
+    void removeSelected();
+    // Puts the last removed items back at their old places (or at the end of a shorter shelf).
+    void undoRemove();
+    // Updates the selection for a click: Ctrl toggles the item, Shift selects the range from
+    // the anchor, a plain click selects only the item (or nothing, when it was the only one).
+    void click(const ShelfItem &item, Qt::KeyboardModifiers modifiers);
+    void selectAll();
+    // Moves the dragged item to the target's place.
+    void move(const QUuid &draggedID, const QUuid &targetID);
+    // Sets the custom name from typed text; a file keeps its real extension. A name that
+    // cleans up to nothing clears the custom name.
+    void rename(const QUuid &itemID, const QString &typedName);
+    // Replaces a text item's text; a blank text removes the item.
+    void updateText(const QUuid &itemID, const QString &text);
+    // Empties the shelf. The undo record survives.
+    void clear();
+    // Opens a file in its default application or a link in the browser; texts do nothing.
+    void open(const ShelfItem &item);
+    // Shows a one-line notice for kNoticeDuration; a newer one replaces it at once.
+    void showNotice(const QString &notice);
+
+    // Where open() goes; the session's desktop services unless set.
+    void setDesktopServices(DesktopServices *services) { m_desktop = services; }
+
+Q_SIGNALS:
+    void nameChanged();
+    void colorChanged();
+    void isPinnedChanged();
+    void maxItemsChanged();
+    void onMetadataChangeChanged();
+    void itemsChanged();
+    void presetChanged();
+    void zipResultsChanged();
+    void estimatesChanged();
+    void phaseChanged();
+    void resultsChanged();
+    void errorMessageChanged();
+    void draggingItemIDChanged();
+    void selectionChanged();
+    void noticeChanged();
+    void lastRemovedChanged();
+
+private:
+    void setNotice(const std::optional<QString> &notice);
+    void setLastRemoved(const QList<Removed> &removed);
+    void leaveReadyAfterEdit();
+    void persist();
+    void restore();
+    // Recomputes the size estimates of the file items (the export service fills them in).
+    void refreshEstimates();
+
+    const QUuid m_id;
+    const ShelfKind m_kind;
+    QString m_name;
+    ShelfColor m_color;
+    bool m_isPinned;
+    std::optional<int> m_maxItems;
+    std::function<void()> m_onMetadataChange;
+    QList<ShelfItem> m_items;
+    bool m_isRestoring = false;
+    ExportPreset m_preset = ExportPreset::email();
+    bool m_zipResults = false;
+    QHash<QUuid, ExportEstimate> m_estimates;
+    Phase m_phase;
+    QList<QUrl> m_results;
+    std::optional<QString> m_errorMessage;
+    std::optional<QUuid> m_draggingItemID;
+    QSet<QUuid> m_selection;
+    std::optional<QUuid> m_selectionAnchor;
+    const std::optional<QString> m_saveURL;
+    QSet<QString> m_scopedPaths;
+    std::optional<QString> m_notice;
+    QTimer m_noticeTimer;
+    QList<Removed> m_lastRemoved;
+    DesktopServices *m_desktop = nullptr;
+};
