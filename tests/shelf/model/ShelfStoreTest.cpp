@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include "shelf/model/ShelfStore.h"
+#include "support/FakeDesktopServices.h"
+#include "support/QtPrinters.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// A shelf without a file, holding the given items.
+std::unique_ptr<ShelfStore> shelfWith(const QList<ShelfItem> &items)
+{
+    auto shelf = std::make_unique<ShelfStore>(QUuid::createUuid(), QStringLiteral("Shelf"), ShelfColor::graphite,
+                                              ShelfKind::regular(), false, std::nullopt);
+    shelf->add(items);
+    return shelf;
+}
+
+QList<ShelfItem> texts(const QStringList &names)
+{
+    QList<ShelfItem> items;
+    for (const QString &name : names)
+        items.append(ShelfItem::text(name));
+    return items;
+}
+
+QStringList titles(const ShelfStore &shelf)
+{
+    QStringList result;
+    for (const ShelfItem &item : shelf.items())
+        result.append(item.title());
+    return result;
+}
+
+QStringList selectedTitles(const ShelfStore &shelf)
+{
+    QStringList result;
+    for (const ShelfItem &item : shelf.items()) {
+        if (shelf.selection().contains(item.id))
+            result.append(item.title());
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(ShelfItem, Titles)
+{
+    struct Case
+    {
+        ShelfItem item;
+        QString title;
+    };
+    const Case cases[] = {
+        {ShelfItem::file(QStringLiteral("/home/u/photo.jpg")), QStringLiteral("photo.jpg")},
+        {ShelfItem::link(QUrl(QStringLiteral("https://example.com/a/b?q=1"))), QStringLiteral("example.com")},
+        {ShelfItem::link(QUrl(QStringLiteral("mailto:someone@example.com"))),
+         QStringLiteral("mailto:someone@example.com")},
+        {ShelfItem::text(QStringLiteral("\n\n   indented line  \nfurther")), QStringLiteral("indented line  ")},
+        {ShelfItem::text(QStringLiteral("one\u2028two")), QStringLiteral("one")},
+        {ShelfItem::text(QStringLiteral(" \n\t ")), QString()},
+        {ShelfItem::text(QStringLiteral("body"), QStringLiteral("   ")), QStringLiteral("   ")},
+        {ShelfItem::text(QStringLiteral("body"), QString()), QStringLiteral("body")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        EXPECT_EQ(c.item.title(), c.title);
+    }
+    EXPECT_EQ(ShelfItem::file(QStringLiteral("/a/b")).fileURL(), QUrl::fromLocalFile(QStringLiteral("/a/b")));
+    EXPECT_EQ(ShelfItem::text(QStringLiteral("x")).fileURL(), std::nullopt);
+}
+
+TEST(ShelfStore, AddDropsFilesAlreadyThereByAnySpellingOfThePath)
+{
+    auto shelf = shelfWith({ShelfItem::file(QStringLiteral("/a/c.txt"))});
+    shelf->add({ShelfItem::file(QStringLiteral("/a/b/../c.txt")), ShelfItem::file(QStringLiteral("/a/./d.txt")),
+                ShelfItem::file(QStringLiteral("/a//d.txt")), ShelfItem::link(QUrl(QStringLiteral("https://x.org"))),
+                ShelfItem::link(QUrl(QStringLiteral("https://x.org"))), ShelfItem::text(QStringLiteral("t")),
+                ShelfItem::text(QStringLiteral("t"))});
+    EXPECT_EQ(titles(*shelf), QStringList({"c.txt", "d.txt", "x.org", "x.org", "t", "t"}));
+    EXPECT_EQ(shelf->items().at(1).filePath(), QStringLiteral("/a/./d.txt")); // the first spelling wins
+}
+
+TEST(ShelfStore, AnAddOfOnlyDuplicatesChangesNothing)
+{
+    auto shelf = shelfWith({ShelfItem::file(QStringLiteral("/a/x")), ShelfItem::text(QStringLiteral("B"))});
+    shelf->remove(shelf->items().at(1));
+    shelf->setResults({QUrl::fromLocalFile(QStringLiteral("/out/x.jpg"))});
+    shelf->setPhase(ShelfStore::Phase::ready());
+    QSignalSpy items(shelf.get(), &ShelfStore::itemsChanged);
+
+    shelf->add({ShelfItem::file(QStringLiteral("/a/../a/x"))});
+    EXPECT_EQ(items.count(), 0);
+    EXPECT_TRUE(shelf->canUndoRemove());
+    EXPECT_EQ(shelf->phase(), ShelfStore::Phase::ready());
+
+    shelf->add({ShelfItem::text(QStringLiteral("C"))});
+    EXPECT_FALSE(shelf->canUndoRemove());
+    EXPECT_EQ(shelf->phase(), ShelfStore::Phase::collecting());
+    EXPECT_TRUE(shelf->results().isEmpty());
+}
+
+TEST(ShelfStore, MaxItemsDropsTheOldest)
+{
+    auto shelf = shelfWith(texts({"A", "B", "C"}));
+    shelf->setSelection({shelf->items().at(0).id, shelf->items().at(2).id});
+    shelf->setMaxItems(3);
+    shelf->add(texts({"D"}));
+    EXPECT_EQ(titles(*shelf), QStringList({"B", "C", "D"}));
+    EXPECT_EQ(selectedTitles(*shelf), QStringList({"C"}));
+}
+
+TEST(ShelfStore, RemoveShowsTheCountAndUndoPutsItemsBack)
+{
+    auto shelf = shelfWith(texts({"A", "B", "C", "D", "E"}));
+    const QList<ShelfItem> all = shelf->items();
+    shelf->setSelection({all[1].id, all[3].id});
+    shelf->removeSelected();
+    EXPECT_EQ(titles(*shelf), QStringList({"A", "C", "E"}));
+    EXPECT_EQ(shelf->notice(), QStringLiteral("Removed 2"));
+    EXPECT_TRUE(shelf->selection().isEmpty());
+    ASSERT_EQ(shelf->lastRemoved().size(), 2);
+    EXPECT_EQ(shelf->lastRemoved().at(0).index, 1);
+    EXPECT_EQ(shelf->lastRemoved().at(1).index, 3);
+
+    shelf->undoRemove();
+    EXPECT_EQ(shelf->items(), all);
+    EXPECT_TRUE(shelf->selection().isEmpty());
+    EXPECT_EQ(shelf->notice(), std::nullopt);
+    EXPECT_FALSE(shelf->canUndoRemove());
+
+    shelf->remove(shelf->items().at(0));
+    EXPECT_EQ(shelf->notice(), QStringLiteral("Removed"));
+}
+
+TEST(ShelfStore, UndoAfterClearPutsTheItemsAtTheEnd)
+{
+    auto shelf = shelfWith(texts({"A", "B", "C"}));
+    shelf->remove(shelf->items().at(1));
+    shelf->clear();
+    shelf->undoRemove();
+    EXPECT_EQ(titles(*shelf), QStringList({"B"}));
+
+    shelf->add(texts({"X", "Y", "Z"}));
+    const QList<ShelfItem> items = shelf->items();
+    shelf->remove({items[2], items[3]}); // Y, Z
+    shelf->remove(shelf->items().at(0)); // B: only this removal can be undone
+    shelf->undoRemove();
+    EXPECT_EQ(titles(*shelf), QStringList({"B", "X"}));
+}
+
+TEST(ShelfStore, RemovingNothingKeepsTheUndoRecordAndShowsNoNotice)
+{
+    auto shelf = shelfWith(texts({"A", "B"}));
+    shelf->remove(shelf->items().at(0));
+    ASSERT_TRUE(shelf->canUndoRemove());
+    shelf->showNotice(QStringLiteral("other"));
+
+    shelf->removeSelected();                             // nothing selected
+    shelf->remove(ShelfItem::text(QStringLiteral("B"))); // a fresh id, not on the shelf
+    EXPECT_EQ(shelf->notice(), QStringLiteral("other"));
+    EXPECT_TRUE(shelf->canUndoRemove());
+    shelf->undoRemove();
+    EXPECT_EQ(titles(*shelf), QStringList({"A", "B"}));
+}
+
+TEST(ShelfStore, ClickSelection)
+{
+    auto shelf = shelfWith(texts({"1", "2", "3", "4", "5", "6"}));
+    const QList<ShelfItem> items = shelf->items();
+    const auto click = [&](int number, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        shelf->click(items.at(number - 1), modifiers);
+        return selectedTitles(*shelf);
+    };
+
+    // Shift before any anchor acts as a plain click and sets the anchor.
+    EXPECT_EQ(click(4, Qt::ShiftModifier), QStringList({"4"}));
+    EXPECT_EQ(click(2, Qt::ShiftModifier), QStringList({"2", "3", "4"}));
+    EXPECT_EQ(click(6, Qt::ShiftModifier), QStringList({"4", "5", "6"})); // the anchor stays on 4
+    EXPECT_EQ(click(4, Qt::ShiftModifier), QStringList({"4"}));
+    // Plain click on the only selected item empties the selection; with two selected it keeps one.
+    EXPECT_EQ(click(4), QStringList());
+    EXPECT_EQ(click(1, Qt::ControlModifier), QStringList({"1"}));
+    EXPECT_EQ(click(3, Qt::ControlModifier), QStringList({"1", "3"}));
+    EXPECT_EQ(click(3, Qt::ControlModifier), QStringList({"1"}));
+    EXPECT_EQ(click(5, Qt::ShiftModifier), QStringList({"3", "4", "5"})); // 3 stayed the anchor
+    EXPECT_EQ(click(2), QStringList({"2"}));
+    EXPECT_EQ(click(1, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier), QStringList({"1", "2"}));
+
+    // An anchor that left the shelf makes a shift-click a plain click.
+    shelf->remove(items.at(0));
+    EXPECT_EQ(click(3, Qt::ShiftModifier), QStringList({"3"}));
+    shelf->selectAll();
+    EXPECT_EQ(selectedTitles(*shelf).size(), 5);
+}
+
+TEST(ShelfStore, MoveRules)
+{
+    struct Case
+    {
+        QString dragged;
+        QString target;
+        QStringList result;
+    };
+    const Case cases[] = {
+        {"A", "C", {"B", "C", "A", "D"}},
+        {"D", "B", {"A", "D", "B", "C"}},
+        {"B", "B", {"A", "B", "C", "D"}},
+        {"B", "?", {"A", "B", "C", "D"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.dragged + "→" + c.target).toStdString());
+        auto shelf = shelfWith(texts({"A", "B", "C", "D"}));
+        const auto idOf = [&](const QString &title) {
+            for (const ShelfItem &item : shelf->items()) {
+                if (item.title() == title)
+                    return item.id;
+            }
+            return QUuid::createUuid();
+        };
+        shelf->move(idOf(c.dragged), idOf(c.target));
+        EXPECT_EQ(titles(*shelf), c.result);
+    }
+}
+
+TEST(ShelfStore, RenameRules)
+{
+    struct Case
+    {
+        ShelfItem item;
+        QString typed;
+        std::optional<QString> customName;
+    };
+    const Case cases[] = {
+        {ShelfItem::file(QStringLiteral("/p/photo.jpg")), QStringLiteral("  Trip/Day:1.png \n"),
+         QStringLiteral("TripDay1.jpg")},
+        {ShelfItem::file(QStringLiteral("/p/IMG_1.jpg")), QStringLiteral("Holiday"), QStringLiteral("Holiday.jpg")},
+        {ShelfItem::file(QStringLiteral("/p/README")), QStringLiteral("Notes.md"), QStringLiteral("Notes.md")},
+        {ShelfItem::text(QStringLiteral("body")), QStringLiteral("notes.txt"), QStringLiteral("notes.txt")},
+        {ShelfItem::text(QStringLiteral("body"), QStringLiteral("old")), QStringLiteral("/"), std::nullopt},
+        {ShelfItem::file(QStringLiteral("/p/a.jpg"), QStringLiteral("old")), QStringLiteral(" \t "), std::nullopt},
+        {ShelfItem::file(QStringLiteral("/p/a.jpg")), QStringLiteral(".png"), QStringLiteral(".png.jpg")},
+        {ShelfItem::text(QStringLiteral("body")), QStringLiteral("a / b"), QStringLiteral("a  b")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        auto shelf = shelfWith({c.item});
+        shelf->setPhase(ShelfStore::Phase::ready());
+        shelf->setResults({QUrl::fromLocalFile(QStringLiteral("/out/a.jpg"))});
+        shelf->rename(c.item.id, c.typed);
+        EXPECT_EQ(shelf->items().at(0).customName, c.customName);
+        EXPECT_EQ(shelf->phase(), ShelfStore::Phase::collecting());
+        EXPECT_TRUE(shelf->results().isEmpty());
+    }
+}
+
+TEST(ShelfStore, UpdateTextReplacesOrRemoves)
+{
+    auto shelf = shelfWith(
+        {ShelfItem::text(QStringLiteral("old"), QStringLiteral("name")), ShelfItem::file(QStringLiteral("/p/a.jpg"))});
+    const ShelfItem text = shelf->items().at(0);
+    shelf->updateText(text.id, QStringLiteral("  new\n"));
+    EXPECT_EQ(shelf->items().at(0).content.text, QStringLiteral("  new\n"));
+    EXPECT_EQ(shelf->items().at(0).id, text.id);
+    EXPECT_EQ(shelf->items().at(0).customName, QStringLiteral("name"));
+
+    shelf->updateText(shelf->items().at(1).id, QStringLiteral("not a text item"));
+    EXPECT_EQ(shelf->items().at(1).content.kind, ShelfItem::Content::Kind::file);
+
+    shelf->updateText(text.id, QStringLiteral("  \n "));
+    EXPECT_EQ(titles(*shelf), QStringList({"a.jpg"}));
+    EXPECT_EQ(shelf->notice(), QStringLiteral("Removed"));
+    shelf->undoRemove();
+    EXPECT_EQ(shelf->items().at(0).content.text, QStringLiteral("  new\n"));
+}
+
+TEST(ShelfStore, ClearKeepsTheUndoRecordNoticeAndPreset)
+{
+    auto shelf = shelfWith(texts({"A", "B"}));
+    shelf->remove(shelf->items().at(0));
+    shelf->setPreset(ExportPreset::png());
+    shelf->setPhase(ShelfStore::Phase::ready());
+    shelf->setResults({QUrl::fromLocalFile(QStringLiteral("/out/x"))});
+    shelf->selectAll();
+    shelf->clear();
+    EXPECT_TRUE(shelf->isEmpty());
+    EXPECT_TRUE(shelf->selection().isEmpty());
+    EXPECT_EQ(shelf->phase(), ShelfStore::Phase::collecting());
+    EXPECT_TRUE(shelf->results().isEmpty());
+    EXPECT_EQ(shelf->preset(), ExportPreset::png());
+    EXPECT_EQ(shelf->notice(), QStringLiteral("Removed"));
+    EXPECT_TRUE(shelf->canUndoRemove());
+}
+
+TEST(ShelfStore, DerivedValues)
+{
+    auto shelf = shelfWith({ShelfItem::file(QStringLiteral("/p/a.jpg")),
+                            ShelfItem::link(QUrl(QStringLiteral("https://x.org"))), ShelfItem::text("t")});
+    EXPECT_EQ(shelf->dragURLs(), QList<QUrl>({QUrl::fromLocalFile(QStringLiteral("/p/a.jpg"))}));
+    EXPECT_EQ(shelf->files().size(), 1);
+    const QList<QUrl> results{QUrl::fromLocalFile(QStringLiteral("/out/a.jpg")),
+                              QUrl::fromLocalFile(QStringLiteral("/out/b.webloc"))};
+    shelf->setResults(results);
+    shelf->setPhase(ShelfStore::Phase::ready());
+    EXPECT_EQ(shelf->dragURLs(), results);
+
+    shelf->setName(QStringLiteral(" \n "));
+    EXPECT_EQ(shelf->displayName(), QStringLiteral("Shelf"));
+    shelf->setName(QStringLiteral("  Trip "));
+    EXPECT_EQ(shelf->displayName(), QStringLiteral("Trip"));
+    EXPECT_EQ(shelf->name(), QStringLiteral("  Trip "));
+}
+
+TEST(ShelfStore, SettersNotifyOnlyRealChangesAndMetadataCallsBack)
+{
+    auto shelf = shelfWith({});
+    int metadataCalls = 0;
+    shelf->setOnMetadataChange([&] { ++metadataCalls; });
+    QSignalSpy names(shelf.get(), &ShelfStore::nameChanged);
+    QSignalSpy phases(shelf.get(), &ShelfStore::phaseChanged);
+    QSignalSpy items(shelf.get(), &ShelfStore::itemsChanged);
+
+    shelf->setName(QStringLiteral("Shelf"));
+    shelf->setColor(ShelfColor::graphite);
+    shelf->setPinned(false);
+    EXPECT_EQ(metadataCalls, 0);
+    EXPECT_EQ(names.count(), 0);
+    shelf->setName(QStringLiteral("Other"));
+    shelf->setColor(ShelfColor::blue);
+    shelf->setPinned(true);
+    EXPECT_EQ(metadataCalls, 3);
+    EXPECT_EQ(names.count(), 1);
+
+    shelf->setPhase(ShelfStore::Phase::exporting(1, 3));
+    shelf->setPhase(ShelfStore::Phase::exporting(1, 3));
+    shelf->setPhase(ShelfStore::Phase::exporting(2, 3));
+    EXPECT_EQ(phases.count(), 2);
+
+    shelf->add(texts({"A"}));
+    shelf->setItems(shelf->items());
+    EXPECT_EQ(items.count(), 1);
+    EXPECT_EQ(metadataCalls, 3); // items never call the metadata callback
+}
+
+TEST(ShelfStore, OpenHandsFilesAndLinksToTheDesktop)
+{
+    FakeDesktopServices desktop;
+    auto shelf = shelfWith({ShelfItem::file(QStringLiteral("/p/a b.pdf")),
+                            ShelfItem::link(QUrl(QStringLiteral("https://x.org/p"))), ShelfItem::text("t")});
+    shelf->setDesktopServices(&desktop);
+    for (const ShelfItem &item : shelf->items())
+        shelf->open(item);
+    EXPECT_EQ(desktop.calls, QStringList({"opened /p/a b.pdf", "opened link https://x.org/p"}));
+}
+
+TEST(ShelfStore, ANewerNoticeReplacesTheOlderAndStaysItsFullTime)
+{
+    auto shelf = shelfWith({});
+    QElapsedTimer clock;
+    clock.start();
+    shelf->showNotice(QStringLiteral("first"));
+    QTest::qWait(2000);
+    shelf->showNotice(QStringLiteral("second"));
+    const qint64 secondShown = clock.elapsed();
+    EXPECT_EQ(shelf->notice(), QStringLiteral("second"));
+    QTest::qWait(1000); // 3 s after the first
+    EXPECT_EQ(shelf->notice(), QStringLiteral("second"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shelf->notice().has_value(); }, 3000));
+    EXPECT_GE(clock.elapsed() - secondShown, ShelfStore::kNoticeDuration);
+}
