@@ -3,6 +3,7 @@
 #include "platform/fs/Bookmark.h"
 #include "shelf/model/ShelfStore.h"
 #include "support/QtPrinters.h"
+#include "support/WithoutReadOverride.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,6 +147,26 @@ TEST_F(ShelfFile, AnUnreadableFileIsKeptAsideBeforeTheNextWriteReplacesIt)
         shelf->add({ShelfItem::text(QStringLiteral("new"))});
         EXPECT_EQ(Json::parse(bytes().toStdString()).size(), 1u);
     }
+}
+
+TEST_F(ShelfFile, AFileThatCannotBeOpenedIsMovedAsideWhole)
+{
+    write(R"([{"kind":"text","text":"secret"}])");
+    ASSERT_TRUE(QFile::setPermissions(shelfFile, QFileDevice::WriteOwner));
+    {
+        WithoutReadOverride closed;
+        if (!closed.permissionsBind())
+            GTEST_SKIP() << "file permissions do not bind here";
+        auto shelf = openShelf();
+        EXPECT_TRUE(shelf->isEmpty());
+        shelf->add({ShelfItem::text(QStringLiteral("new"))});
+    }
+    const QString aside = shelfFile + QStringLiteral(".corrupt");
+    ASSERT_TRUE(QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QFile kept(aside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray(R"([{"kind":"text","text":"secret"}])"));
+    EXPECT_EQ(Json::parse(bytes().toStdString()).size(), 1u);
 }
 
 TEST_F(ShelfFile, AFolderInPlaceOfTheFileIsLeftAloneAndTheFailureShown)
