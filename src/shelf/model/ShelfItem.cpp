@@ -36,7 +36,7 @@ QString ShelfItem::title() const
         return PathRules::lastComponent(content.url.toLocalFile());
     case Content::Kind::link: {
         const QString host = content.url.host();
-        return host.isEmpty() ? content.url.toString() : host;
+        return host.isEmpty() ? QString::fromUtf8(content.url.toEncoded()) : host;
     }
     case Content::Kind::text: {
         const QString trimmed = content.text.trimmed();
