@@ -1,13 +1,19 @@
 #include "platform/core/ContentTypes.h"
 
-#include <QFileInfo>
+#include "platform/core/UserFile.h"
+
+#include <QFile>
 #include <QMimeDatabase>
 #include <QMimeType>
 #include <QStringList>
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <optional>
 #include <string_view>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -108,16 +114,37 @@ bool conformsToFamily(const QString &mime, std::string_view family)
                        [&](const QString &ancestor) { return inFamily(ancestor, family); });
 }
 
-// By name first; by contents only when the name gives nothing or only the generic type.
-// `file` is a QFileInfo (folders and special files recognised) or a path string (by name).
-template <typename File>
-QString typeOf(const File &file)
+// The type of a special file, as the database names it; nothing for anything else.
+std::optional<QString> specialType(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("inode/directory");
+    if (S_ISCHR(mode))
+        return QStringLiteral("inode/chardevice");
+    if (S_ISBLK(mode))
+        return QStringLiteral("inode/blockdevice");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("inode/fifo");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("inode/socket");
+    return std::nullopt;
+}
+
+// By name first; by contents only when the name gives nothing or only the generic type. The
+// contents are read from a descriptor that is checked to be a regular file, never by path: the
+// path may have become a FIFO since it was looked at, and opening that would block.
+QString typeOf(const QString &path)
 {
     QMimeDatabase &db = database();
-    QMimeType type = db.mimeTypeForFile(file, QMimeDatabase::MatchExtension);
-    if (!type.isValid() || type.isDefault())
-        type = db.mimeTypeForFile(file, QMimeDatabase::MatchContent);
-    return type.isValid() ? type.name() : kGeneric;
+    // The string overload matches by name without touching the file.
+    const QMimeType byName = db.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    if (byName.isValid() && !byName.isDefault())
+        return byName.name();
+    const std::unique_ptr<QFile> file = UserFile::open(path);
+    if (!file)
+        return kGeneric;
+    const QMimeType byContents = db.mimeTypeForData(file.get());
+    return byContents.isValid() ? byContents.name() : kGeneric;
 }
 
 } // namespace
@@ -136,12 +163,18 @@ bool isKnown(const QString &mime)
 
 QString typeForFile(const QString &path)
 {
-    return path.isEmpty() ? kGeneric : typeOf(QFileInfo(path));
+    if (path.isEmpty())
+        return kGeneric;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        if (std::optional<QString> special = specialType(st.st_mode))
+            return *special;
+    }
+    return typeOf(path);
 }
 
 QString typeForRegularFile(const QString &path)
 {
-    // The string overload matches by name without touching the file.
     return path.isEmpty() ? kGeneric : typeOf(path);
 }
 

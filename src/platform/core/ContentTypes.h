@@ -13,10 +13,13 @@ QString genericType();
 bool isKnown(const QString &mime);
 
 // The type of a file: by its name first; by its contents only when the name gives nothing
-// or only the generic type. A folder is "inode/directory".
+// or only the generic type. A folder is "inode/directory", and FIFOs, sockets and devices
+// have their "inode/" types. Contents are read only from a regular file (through UserFile);
+// one that cannot be read is of the generic type.
 QString typeForFile(const QString &path);
 // The same for a path the caller knows to be a regular file (a folder walk): saves the
-// stat that telling a folder apart costs.
+// stat that telling a folder apart costs. Should the path be something else by now, it is
+// never read, and its name alone decides (else the generic type).
 QString typeForRegularFile(const QString &path);
 
 // The type that files with this extension (no dot) have; empty when none is registered.

@@ -5,7 +5,11 @@
 #include <QTemporaryDir>
 
 #include "platform/core/ContentTypes.h"
+#include "support/Fifo.h"
 #include "support/QtPrinters.h"
+
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -17,6 +21,29 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 } // namespace
+
+// A FIFO is never opened: that would wait for a writer. The walk asks for the type of what it
+// saw as a regular file, which may be a FIFO by now; the name alone answers then.
+TEST(ContentTypes, SpecialFilesAreNeverRead)
+{
+    QTemporaryDir dir;
+    Fifo plain(dir.filePath("pipe"));
+    Fifo picture(dir.filePath("pipe.png"));
+    ASSERT_TRUE(plain.isValid() && picture.isValid());
+
+    auto types = std::async(std::launch::async, [&] {
+        return QStringList{ContentTypes::typeForFile(plain.path()), ContentTypes::typeForFile(picture.path()),
+                           ContentTypes::typeForRegularFile(plain.path()),
+                           ContentTypes::typeForRegularFile(picture.path())};
+    });
+    const bool prompt = types.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!prompt) {
+        plain.release();
+        picture.release();
+    }
+    EXPECT_TRUE(prompt);
+    EXPECT_EQ(types.get(), (QStringList{"inode/fifo", "inode/fifo", "application/octet-stream", "image/png"}));
+}
 
 TEST(ContentTypes, LooksUpNamesExtensionsAndDescriptions)
 {

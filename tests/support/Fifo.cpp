@@ -1,0 +1,40 @@
+#include "support/Fifo.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Fifo::Fifo(const QString &path) : m_path(path)
+{
+    m_valid = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+Fifo::~Fifo()
+{
+    if (m_valid)
+        release();
+}
+
+int Fifo::release(int quietMs)
+{
+    const QByteArray native = QFile::encodeName(m_path);
+    int released = 0;
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < quietMs) {
+        // Opening the writing end without waiting succeeds only while a reader is there; the
+        // reader then sees the end of the stream.
+        const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            ++released;
+            quiet.restart();
+        }
+        QThread::msleep(5);
+    }
+    return released;
+}
