@@ -1,11 +1,14 @@
 #include "platform/fs/RecentlyUsed.h"
 
 #include "platform/core/Logging.h"
+#include "platform/core/UserFile.h"
 
 #include <QFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QXmlStreamReader>
+
+#include <memory>
 
 namespace {
 
@@ -40,11 +43,12 @@ QString defaultPath()
 QHash<QString, QDateTime> lastUsedDates(const QString &xbelPath)
 {
     QHash<QString, QDateTime> dates;
-    QFile file(xbelPath);
-    if (!file.open(QIODevice::ReadOnly))
+    // Another program's file: a FIFO or a device in its place is refused, never waited on.
+    const std::unique_ptr<QFile> file = UserFile::open(xbelPath);
+    if (!file)
         return dates;
 
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml(file.get());
     QString path; // of the bookmark being read; empty outside one or for other addresses
     QDateTime latest;
     while (!xml.atEnd()) {

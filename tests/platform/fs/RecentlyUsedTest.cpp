@@ -3,7 +3,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <future>
+
 #include "platform/fs/RecentlyUsed.h"
+#include "support/Fifo.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
 
@@ -63,6 +67,23 @@ TEST(RecentlyUsed, AMissingOrBrokenListGivesWhatCouldBeRead)
 )");
     const QHash<QString, QDateTime> dates = RecentlyUsed::lastUsedDates(broken);
     EXPECT_EQ(dates.keys(), QStringList{QStringLiteral("/home/u/first.txt")});
+}
+
+// Opening a FIFO by path would wait for a writer, and a device would never end.
+TEST(RecentlyUsed, AListThatIsNotARegularFileIsNeverWaitedOn)
+{
+    QTemporaryDir dir;
+    Fifo fifo(dir.filePath(QStringLiteral("recently-used.xbel")));
+    ASSERT_TRUE(fifo.isValid());
+    for (const QString &path : {fifo.path(), dir.path(), QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        auto dates = std::async(std::launch::async, [&] { return RecentlyUsed::lastUsedDates(path); });
+        const bool prompt = dates.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!prompt)
+            fifo.release();
+        EXPECT_TRUE(prompt);
+        EXPECT_TRUE(dates.get().isEmpty());
+    }
 }
 
 TEST(RecentlyUsed, LivesInTheDataHome)
