@@ -1,11 +1,13 @@
 #include "platform/fs/DirectoryWalker.h"
 
 #include "platform/core/FileTimes.h"
+#include "platform/core/Logging.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include <dirent.h>
@@ -56,6 +58,7 @@ struct DirectoryWalker::Listing
 {
     DIR *dir = nullptr;
     QString path;
+    qsizetype pathBytes = 0; // of the path as the file system takes it
     std::vector<std::string> names;
     std::size_t nextIndex = 0;
 
@@ -101,6 +104,7 @@ std::unique_ptr<DirectoryWalker::Listing> DirectoryWalker::list(int parentFd, co
     auto listing = std::make_unique<Listing>();
     listing->dir = dir;
     listing->path = path;
+    listing->pathBytes = QFile::encodeName(path).size();
     // An error part-way through keeps the names read until then.
     while (const dirent *entry = ::readdir(dir)) {
         const char *entryName = entry->d_name;
@@ -118,6 +122,7 @@ bool DirectoryWalker::open()
     m_pending.reset();
     m_lastIsDirectory = false;
     m_pendingListed = false;
+    m_passedOverLongPath = false;
     if (m_rootPath.isEmpty() || m_rootPath.contains(QChar(u'\0')))
         return false;
     auto root = list(AT_FDCWD, QFile::encodeName(m_rootPath), m_rootPath);
@@ -169,6 +174,19 @@ bool DirectoryWalker::next(Entry &entry)
         const std::string &bytes = folder.names[folder.nextIndex++];
         if (bytes.front() == '.')
             continue;
+        // The walk reaches any depth through folder descriptors, but nothing else can use a
+        // path the system refuses (moving it to the Trash, showing it, opening it): such
+        // entries, and everything inside such folders, are passed over.
+        const qsizetype pathBytes =
+            folder.pathBytes + (folder.path.endsWith(QLatin1Char('/')) ? 0 : 1) + qsizetype(bytes.size());
+        if (pathBytes >= PATH_MAX) {
+            if (!m_passedOverLongPath) {
+                m_passedOverLongPath = true;
+                qCInfo(lcPlatform, "Passing over the entries under %s whose paths are longer than %d bytes",
+                       qPrintable(m_rootPath), PATH_MAX - 1);
+            }
+            continue;
+        }
         const std::optional<QString> name = decodeName(bytes);
         if (!name)
             continue;

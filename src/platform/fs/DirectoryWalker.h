@@ -13,7 +13,10 @@
 // entries (names that start with ".") are left out and never entered; folders that cannot be
 // listed below the root (no permission, gone, too deep to open) are passed over silently, and
 // so are entries that vanish before they can be looked at and names that are not UTF-8 (they
-// cannot be represented as a path text). The root itself is opened through links.
+// cannot be represented as a path text). Entries whose path is too long for the system to take
+// (more than PATH_MAX bytes with its final NUL) are passed over, folders with their contents, and
+// logged once per walk: the walk could reach them, but nothing could act on them. The root
+// itself is opened through links.
 //
 // Not thread-safe; one walker is used by one thread at a time.
 class DirectoryWalker
@@ -66,6 +69,7 @@ private:
     QString m_lastPath;
     bool m_lastIsDirectory = false;
     bool m_pendingListed = false;
+    bool m_passedOverLongPath = false; // logged once per walk
 
     // The identifier texts of the device met last; a walk rarely leaves its device.
     struct Device

@@ -2,10 +2,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/fs/DirectoryWalker.h"
 #include "support/QtPrinters.h"
@@ -38,6 +46,53 @@ QStringList walk(const QString &root,
     }
     return seen;
 }
+
+// Removes a tree that may be too deep to name by path, going down through descriptors.
+void removeTree(int parentFd, const char *name)
+{
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        if (DIR *dir = ::fdopendir(fd)) {
+            std::vector<std::string> names;
+            while (const dirent *entry = ::readdir(dir)) {
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    names.emplace_back(entry->d_name);
+            }
+            for (const std::string &child : names) {
+                if (::unlinkat(::dirfd(dir), child.c_str(), 0) != 0)
+                    removeTree(::dirfd(dir), child.c_str());
+            }
+            ::closedir(dir);
+        } else {
+            ::close(fd);
+        }
+    }
+    ::unlinkat(parentFd, name, AT_REMOVEDIR);
+}
+
+// Counts the messages logged in one category while it lives.
+class LogCounter
+{
+public:
+    explicit LogCounter(const char *category)
+    {
+        s_category = category;
+        s_count = 0;
+        m_previous = qInstallMessageHandler(&LogCounter::handle);
+    }
+    ~LogCounter() { qInstallMessageHandler(m_previous); }
+    int count() const { return s_count; }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &context, const QString &)
+    {
+        if (context.category && std::strcmp(context.category, s_category) == 0)
+            ++s_count;
+    }
+    static inline const char *s_category = nullptr;
+    static inline int s_count = 0;
+    QtMessageHandler m_previous = nullptr;
+};
 
 } // namespace
 
@@ -143,5 +198,75 @@ TEST(DirectoryWalker, ARootThatCannotBeListedHasNoEntries)
         EXPECT_FALSE(walker.open());
         DirectoryWalker::Entry entry;
         EXPECT_FALSE(walker.next(entry));
+    }
+}
+
+// The walk goes down through folder descriptors and could reach any depth, but a path of
+// PATH_MAX bytes or more (PATH_MAX counts the final NUL) cannot be handed to the system, so
+// nothing could act on such an entry.
+TEST(DirectoryWalker, PassesOverEntriesWhosePathsAreTooLongToUse)
+{
+    QTemporaryDir dir;
+    const QByteArray top = QFile::encodeName(dir.path());
+    const auto cleanup = qScopeGuard([&] { removeTree(AT_FDCWD, (top + "/deep").constData()); });
+
+    // A chain of folders that ends where one more name of `room` bytes makes a path of
+    // PATH_MAX - 1 bytes, the longest the system takes.
+    int fd = ::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    qsizetype length = top.size();
+    std::string component = "deep";
+    qsizetype folders = 0;
+    for (;;) {
+        ++folders;
+        ASSERT_EQ(::mkdirat(fd, component.c_str(), 0700), 0);
+        const int child = ::openat(fd, component.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        ASSERT_GE(child, 0);
+        fd = child;
+        length += 1 + qsizetype(component.size());
+        const qsizetype left = PATH_MAX - 1 - length - 1;
+        if (left <= 250)
+            break;
+        component = std::string(std::min<qsizetype>(200, left - 100), 'd');
+    }
+    const std::size_t room = std::size_t(PATH_MAX - 1 - length - 1);
+    const auto file = [&](int at, const std::string &name) {
+        const int made = ::openat(at, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(made, 0) << name.size();
+        ::close(made);
+    };
+    const auto folder = [&](const std::string &name) {
+        EXPECT_EQ(::mkdirat(fd, name.c_str(), 0700), 0);
+        return ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    };
+    file(fd, std::string(room, 'k'));                       // PATH_MAX - 1 bytes: kept
+    file(fd, std::string(room + 1, 's'));                   // PATH_MAX bytes: passed over
+    const int tooLong = folder(std::string(room + 1, 't')); // passed over with its contents
+    file(tooLong, "x");
+    ::close(tooLong);
+    const int shortFolder = folder("m"); // kept, its long file passed over
+    file(shortFolder, std::string(room - 1, 'f'));
+    ::close(shortFolder);
+    ::close(fd);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        LogCounter log("app.kavvo.mac.Platform");
+        DirectoryWalker walker(dir.path());
+        ASSERT_TRUE(walker.open());
+        QList<QByteArray> kept;
+        DirectoryWalker::Entry entry;
+        while (walker.next(entry)) {
+            const QByteArray path = QFile::encodeName(entry.path);
+            EXPECT_LT(path.size(), PATH_MAX);
+            struct stat st;
+            EXPECT_EQ(::lstat(path.constData(), &st), 0) << "every entry can be named by its path";
+            kept.append(path.mid(path.lastIndexOf('/') + 1).left(1) + QByteArray::number(path.size()));
+        }
+        ASSERT_EQ(kept.size(), folders + 2);
+        EXPECT_EQ(kept.mid(folders),
+                  (QList<QByteArray>{"k" + QByteArray::number(PATH_MAX - 1), "m" + QByteArray::number(length + 2)}));
+        EXPECT_EQ(log.count(), 1) << "logged once per walk";
     }
 }
