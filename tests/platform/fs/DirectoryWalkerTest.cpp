@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/fs/DirectoryWalker.h"
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 
 namespace {
@@ -69,30 +70,6 @@ void removeTree(int parentFd, const char *name)
     }
     ::unlinkat(parentFd, name, AT_REMOVEDIR);
 }
-
-// Counts the messages logged in one category while it lives.
-class LogCounter
-{
-public:
-    explicit LogCounter(const char *category)
-    {
-        s_category = category;
-        s_count = 0;
-        m_previous = qInstallMessageHandler(&LogCounter::handle);
-    }
-    ~LogCounter() { qInstallMessageHandler(m_previous); }
-    int count() const { return s_count; }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &context, const QString &)
-    {
-        if (context.category && std::strcmp(context.category, s_category) == 0)
-            ++s_count;
-    }
-    static inline const char *s_category = nullptr;
-    static inline int s_count = 0;
-    QtMessageHandler m_previous = nullptr;
-};
 
 } // namespace
 
@@ -252,7 +229,7 @@ TEST(DirectoryWalker, PassesOverEntriesWhosePathsAreTooLongToUse)
 
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
-        LogCounter log("app.kavvo.mac.Platform");
+        LogCapture log("app.kavvo.mac.Platform");
         DirectoryWalker walker(dir.path());
         ASSERT_TRUE(walker.open());
         QList<QByteArray> kept;
@@ -267,6 +244,6 @@ TEST(DirectoryWalker, PassesOverEntriesWhosePathsAreTooLongToUse)
         ASSERT_EQ(kept.size(), folders + 2);
         EXPECT_EQ(kept.mid(folders),
                   (QList<QByteArray>{"k" + QByteArray::number(PATH_MAX - 1), "m" + QByteArray::number(length + 2)}));
-        EXPECT_EQ(log.count(), 1) << "logged once per walk";
+        EXPECT_EQ(log.messages().size(), 1) << "logged once per walk";
     }
 }
