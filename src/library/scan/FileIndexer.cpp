@@ -6,6 +6,7 @@
 #include "library/scan/SkipRules.h"
 #include "platform/core/ContentTypes.h"
 #include "platform/core/FileTimes.h"
+#include "platform/core/Logging.h"
 #include "platform/core/PathRules.h"
 #include "platform/fs/DirectoryWalker.h"
 #include "platform/fs/ExtendedAttributeNames.h"
@@ -20,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 
 struct FileIndexer::ScanTask
 {
@@ -239,16 +241,20 @@ IndexBatch makeBatch(const QUuid &rootID, qint64 generation, QList<IndexedFile> 
 
 } // namespace
 
-// Touches the pool only while the scan is not cancelled: the indexer cancels every scan before
-// its pool goes away.
-QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, QThreadPool *pool, QUuid rootID, QUrl rootURL,
-                                   qint64 generation, BatchHandler onBatch)
+// Runs on the thread that started the scan. After every co_await it first makes sure the
+// indexer still exists: once it is gone, nothing more reaches the handler (whose owner may be
+// gone with it) and the pool is never touched again.
+QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr<const Lifetime> indexer,
+                                   QThreadPool *pool, QUuid rootID, QUrl rootURL, qint64 generation,
+                                   BatchHandler onBatch)
 {
     // Awaited values are named: temporaries inside a co_await expression are not safe with
     // every compiler this builds with.
     // Let scan() return before the first batch can arrive.
     QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
     co_await turn;
+    if (indexer.expired())
+        co_return;
 
     auto walk = std::make_shared<Walk>(rootURL.isLocalFile() ? rootURL.toLocalFile() : QString());
     qint64 totalSeen = 0;
@@ -261,6 +267,8 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, QThreadPool *
             const QFuture<Step> stretch =
                 QtConcurrent::run(pool, [walk, task] { return walkOn(*walk, task->cancelled); });
             Step step = co_await stretch;
+            if (indexer.expired())
+                co_return;
             totalSeen += step.files.size();
             switch (step.end) {
             case StepEnd::unreadable:
@@ -279,10 +287,24 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, QThreadPool *
                 break;
             }
         }
-        QCoro::Task<> handled = onBatch(std::move(batch));
-        co_await handled;
-        if (last)
+        bool handlerFailed = false;
+        try {
+            QCoro::Task<> handled = onBatch(std::move(batch));
+            co_await handled;
+        } catch (const std::exception &error) {
+            handlerFailed = true;
+            qCWarning(lcLibrary) << "The scan of" << rootURL.toLocalFile()
+                                 << "could not take in a batch:" << error.what();
+        } catch (...) {
+            handlerFailed = true;
+            qCWarning(lcLibrary) << "The scan of" << rootURL.toLocalFile() << "could not take in a batch";
+        }
+        if (indexer.expired() || last)
             co_return;
+        // A batch that was not taken in leaves the scan short of what it walked: it ends
+        // like a cancelled one, so that no one takes its files for the whole folder.
+        if (handlerFailed)
+            task->cancelled = true;
     }
 }
 
@@ -291,13 +313,14 @@ QString FileIndexer::unreadableFolderMessage()
     return QStringLiteral("Could not read this folder.");
 }
 
-FileIndexer::FileIndexer()
+FileIndexer::FileIndexer() : m_lifetime(std::make_shared<Lifetime>())
 {
     m_pool.setMaxThreadCount(1);
 }
 
 FileIndexer::~FileIndexer()
 {
+    m_lifetime.reset();
     cancelAll();
 }
 
@@ -309,7 +332,7 @@ void FileIndexer::scan(const QUuid &rootID, const QUrl &rootURL, qint64 generati
     auto task = std::make_shared<ScanTask>();
     m_tasks.insert(rootID, task);
     // Runs on by itself; the task object is not kept.
-    runScan(task, &m_pool, rootID, rootURL, generation, std::move(onBatch));
+    runScan(task, m_lifetime, &m_pool, rootID, rootURL, generation, std::move(onBatch));
 }
 
 void FileIndexer::cancel(const QUuid &rootID)

@@ -21,7 +21,9 @@
 // scan (the GUI thread), strictly in order, and the walk goes on only once the handler's task
 // has finished. Every scan hands over at least one batch: the last one of a complete walk,
 // the one after a cancellation, or the error batch of a folder that cannot be read.
-// Nothing here writes to the files it walks.
+// A handler that throws (a store that cannot save the batch) is logged, and the scan then ends
+// as a cancelled one would, with an empty incomplete batch: a complete scan would claim that
+// the files it walked were all handed over. Nothing here writes to the files it walks.
 class FileIndexer
 {
 public:
@@ -33,7 +35,7 @@ public:
     static QString unreadableFolderMessage();
 
     FileIndexer();
-    // Cancels every scan. Their last batches still reach the handlers from the event loop.
+    // Cancels every scan; from then on no batch reaches any handler, whose owners may be gone.
     ~FileIndexer();
     FileIndexer(const FileIndexer &) = delete;
     FileIndexer &operator=(const FileIndexer &) = delete;
@@ -51,12 +53,18 @@ public:
 
 private:
     struct ScanTask;
+    // Shared with every scan, which holds it weakly: expired once the indexer is gone.
+    struct Lifetime
+    { };
 
     // Drives one scan on the thread that started it: walks a batch on the pool, hands it over,
-    // waits for the handler, and so on until the walk ends or the scan is cancelled.
-    static QCoro::Task<> runScan(std::shared_ptr<ScanTask> task, QThreadPool *pool, QUuid rootID, QUrl rootURL,
-                                 qint64 generation, BatchHandler onBatch);
+    // waits for the handler, and so on until the walk ends, the scan is cancelled or the
+    // indexer is gone.
+    static QCoro::Task<> runScan(std::shared_ptr<ScanTask> task, std::weak_ptr<const Lifetime> indexer,
+                                 QThreadPool *pool, QUuid rootID, QUrl rootURL, qint64 generation,
+                                 BatchHandler onBatch);
 
+    std::shared_ptr<const Lifetime> m_lifetime;
     QHash<QUuid, std::shared_ptr<ScanTask>> m_tasks; // the last scan started for each root
     QThreadPool m_pool;
 };

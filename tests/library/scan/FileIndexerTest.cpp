@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -17,6 +19,8 @@
 
 #include "library/scan/FileIndexer.h"
 #include "platform/core/FileTimes.h"
+#include "support/Fifo.h"
+#include "support/LogCapture.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
 #include "support/WithoutReadOverride.h"
@@ -242,20 +246,75 @@ TEST(FileIndexer, ANewScanOfTheRootCancelsTheOldOne)
     EXPECT_EQ(shapes(cancelled.batches), (QList<BatchShape>{{150, 150, false}, {0, 150, false}}));
 }
 
-TEST(FileIndexer, DestroyingTheIndexerCancelsItsScans)
+// Whether destroyed from inside a handler or while a stretch of the walk runs on the worker,
+// the indexer hands nothing more to the handlers: their owners may be gone with it.
+TEST(FileIndexer, DestroyingTheIndexerStopsItsScansWithoutAnotherBatch)
 {
     QTemporaryDir root;
     makeFiles(root.path(), 400);
-    auto indexer = std::make_unique<FileIndexer>();
-    Recorder scan;
-    scan.onEach = [&](const IndexBatch &) {
-        if (scan.batches.size() == 1)
-            indexer.reset(); // from inside the handler, while the scan waits for it
+    for (const bool fromHandler : {true, false}) {
+        SCOPED_TRACE(fromHandler);
+        auto indexer = std::make_unique<FileIndexer>();
+        Recorder scan;
+        scan.onEach = [&](const IndexBatch &) {
+            if (scan.batches.size() != 1)
+                return;
+            if (fromHandler)
+                indexer.reset(); // while the scan waits for the handler
+            else
+                QTimer::singleShot(0, [&] { indexer.reset(); }); // once the next stretch is under way
+        };
+        indexer->scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, scan.handler());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !indexer; }, 20000));
+        QTest::qWait(200);
+        EXPECT_EQ(shapes(scan.batches), (QList<BatchShape>{{150, 150, false}}));
+    }
+}
+
+// A handler that throws (a store that cannot save) is logged; the scan then ends as a
+// cancelled one, so the files it could not hand over are never taken for the whole folder.
+TEST(FileIndexer, AHandlerThatThrowsIsLoggedAndTheScanEndsIncomplete)
+{
+    struct Case
+    {
+        int files;
+        QList<int> throwingBatches; // 1-based
+        QList<BatchShape> expected;
+        int warnings;
     };
-    indexer->scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, scan.handler());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scan.batches.size() >= 2; }, 20000));
-    QTest::qWait(100);
-    EXPECT_EQ(shapes(scan.batches), (QList<BatchShape>{{150, 150, false}, {0, 150, false}}));
+    const Case cases[] = {
+        {400, {1}, {{150, 150, false}, {0, 150, false}}, 1},
+        {400, {2}, {{150, 150, false}, {150, 300, false}, {0, 300, false}}, 1},
+        {400, {1, 2}, {{150, 150, false}, {0, 150, false}}, 2}, // the ending batch throws too
+        {20, {1}, {{20, 20, true}}, 1},                         // the last batch throws
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.files);
+        SCOPED_TRACE(c.throwingBatches.size());
+        QTemporaryDir root;
+        makeFiles(root.path(), c.files);
+        LogCapture log("app.kavvo.mac.Library");
+        FileIndexer indexer;
+        QList<IndexBatch> batches;
+        int handled = 0;
+        const FileIndexer::BatchHandler handler = [&](IndexBatch batch) -> QCoro::Task<> {
+            batches.append(batch);
+            // Throws once the handler has waited, the way a store call after an await would.
+            QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(1));
+            co_await turn;
+            ++handled;
+            if (c.throwingBatches.contains(batches.size()))
+                throw std::runtime_error("database disk image is malformed");
+        };
+        indexer.scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, handler);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return handled == c.expected.size(); }, 20000));
+        QTest::qWait(200);
+        EXPECT_EQ(shapes(batches), c.expected);
+        const QStringList warnings = log.messages();
+        EXPECT_EQ(warnings.size(), c.warnings) << warnings.join(u'\n').toStdString();
+        for (const QString &warning : warnings)
+            EXPECT_TRUE(warning.contains(QLatin1String("database disk image is malformed"))) << warning.toStdString();
+    }
 }
 
 TEST(FileIndexer, ScansOfSeveralRootsRunSideBySideEachInOrder)
@@ -433,6 +492,32 @@ TEST(FileIndexer, PassesOverWhatVanishesOrCannotBeReadDuringTheWalk)
     EXPECT_FALSE(found.contains(QStringLiteral("locked/secret.pdf")));
     EXPECT_TRUE(scan.batches.constLast().isComplete);
     EXPECT_EQ(scan.batches.constLast().errorMessage, std::nullopt);
+}
+
+// Opening a FIFO waits for a writer: neither the recently-used list nor a file whose type is
+// read from its contents may be one, or the walk's only thread would be stuck for good.
+TEST(FileIndexer, FifosInTheTreeOrAsTheRecentlyUsedListNeverStopTheScan)
+{
+    TempHome home;
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    writeFile(root + QStringLiteral("/paper"), "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n");
+    writeFile(root + QStringLiteral("/notes.txt"), "words");
+    ASSERT_TRUE(QDir().mkpath(home.dataHome()));
+
+    FileIndexer indexer; // outlived by the FIFOs, which let go of a stuck worker when they go
+    Fifo recentlyUsed(home.dataHome() + QStringLiteral("/recently-used.xbel"));
+    Fifo plain(root + QStringLiteral("/pipe"));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/inner")));
+    Fifo nested(root + QStringLiteral("/inner/pipe.png"));
+    ASSERT_TRUE(recentlyUsed.isValid() && plain.isValid() && nested.isValid());
+
+    const Recorder scan = scanToEnd(indexer, root);
+    ASSERT_TRUE(scan.ended());
+    EXPECT_TRUE(scan.batches.constLast().isComplete);
+    EXPECT_EQ(scan.relativePaths(), (QStringList{"notes.txt", "paper"}));
+    ASSERT_NE(scan.file(QStringLiteral("paper")), nullptr);
+    EXPECT_EQ(scan.file(QStringLiteral("paper"))->contentTypeIdentifier, QStringLiteral("application/pdf"));
 }
 
 TEST(FileIndexer, FillsEachFileFromItsMetadataAndTheRecentlyUsedList)
