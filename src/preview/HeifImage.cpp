@@ -1,5 +1,7 @@
 #include "preview/HeifImage.h"
 
+#include "platform/core/UserFile.h"
+
 #include <QFile>
 
 #include <libheif/heif.h>
@@ -19,18 +21,43 @@ void initializeOnce()
     std::call_once(once, [] { heif_init(nullptr); });
 }
 
-bool looksLikeHeif(const QString &path)
+bool looksLikeHeif(QIODevice &device)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!device.isReadable() || device.isSequential() || !device.seek(0))
         return false;
-    const QByteArray head = file.read(64);
-    if (head.size() < 12)
+    const QByteArray head = device.read(64);
+    if (head.size() < 12 || !device.seek(0))
         return false;
     const heif_filetype_result kind =
         heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), static_cast<int>(head.size()));
     return kind == heif_filetype_yes_supported || kind == heif_filetype_maybe;
 }
+
+// libheif reads the file through these, from the device; it may read more at any time until
+// the image is decoded.
+int64_t devicePosition(void *device)
+{
+    return static_cast<QIODevice *>(device)->pos();
+}
+
+int readFromDevice(void *data, size_t size, void *device)
+{
+    const qint64 wanted = qint64(size);
+    return static_cast<QIODevice *>(device)->read(static_cast<char *>(data), wanted) == wanted ? 0 : -1;
+}
+
+int seekDevice(int64_t position, void *device)
+{
+    return static_cast<QIODevice *>(device)->seek(position) ? 0 : -1;
+}
+
+heif_reader_grow_status waitForDeviceSize(int64_t targetSize, void *device)
+{
+    return targetSize > static_cast<QIODevice *>(device)->size() ? heif_reader_grow_status_size_beyond_eof
+                                                                 : heif_reader_grow_status_size_reached;
+}
+
+const heif_reader kDeviceReader{1, devicePosition, readFromDevice, seekDevice, waitForDeviceSize};
 
 struct ContextFree
 {
@@ -49,14 +76,22 @@ struct ImageRelease
 
 std::optional<QImage> read(const QString &path, int maxSide)
 {
-    if (!looksLikeHeif(path))
+    const std::unique_ptr<QFile> file = UserFile::open(path);
+    if (!file)
+        return std::nullopt;
+    return read(*file, maxSide);
+}
+
+std::optional<QImage> read(QIODevice &device, int maxSide)
+{
+    if (!looksLikeHeif(device))
         return std::nullopt;
     initializeOnce();
 
     std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context)
         return std::nullopt;
-    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
+    if (heif_context_read_from_reader(context.get(), &kDeviceReader, &device, nullptr).code != heif_error_Ok)
         return std::nullopt;
 
     heif_image_handle *rawHandle = nullptr;

@@ -2,9 +2,11 @@
 
 #include "platform/core/Logging.h"
 #include "platform/core/PathRules.h"
+#include "platform/core/UserFile.h"
 #include "preview/HeifImage.h"
 
 #include <QCoro/QCoroFuture>
+#include <QFile>
 #include <QFuture>
 #include <QImageReader>
 #include <QLocale>
@@ -83,12 +85,18 @@ QImage engineInput(const QImage &image)
 }
 
 // The whole image at full size, upright; HEIF through libheif, anything else through Qt's
-// readers, either chosen by the file's contents.
+// readers, either chosen by the file's contents. Only a regular file is read, from the one
+// descriptor opened without blocking (a FIFO named like an image would never answer).
 std::optional<QImage> loadImage(const QString &path)
 {
-    if (std::optional<QImage> heif = HeifImage::read(path))
+    const std::unique_ptr<QFile> file = UserFile::open(path);
+    if (!file)
+        return std::nullopt;
+    if (std::optional<QImage> heif = HeifImage::read(*file))
         return heif;
-    QImageReader reader(path);
+    if (!file->seek(0))
+        return std::nullopt;
+    QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     QImage image = reader.read();

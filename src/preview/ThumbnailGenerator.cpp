@@ -2,6 +2,7 @@
 
 #include "platform/core/ContentTypes.h"
 #include "platform/core/Logging.h"
+#include "platform/core/UserFile.h"
 #include "preview/HeifImage.h"
 
 #include <QCryptographicHash>
@@ -67,7 +68,10 @@ bool isHeif(const QString &mime)
 // it (JPEG decodes at 1/2, 1/4 or 1/8 directly). The file's orientation is applied.
 QImage decodeImage(const QString &path, const QSize &box)
 {
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> file = UserFile::open(path);
+    if (!file)
+        return {};
+    QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     reader.setQuality(90);              // smooth scaling after the format's own reduction
@@ -86,7 +90,11 @@ QImage decodeImage(const QString &path, const QSize &box)
 
 QImage renderPdf(const QString &path, const QSize &box)
 {
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    // The document reads from the file for as long as it lives.
+    const std::unique_ptr<QFile> file = UserFile::open(path);
+    if (!file)
+        return {};
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(file.get());
     if (!document || document->isLocked() || document->numPages() < 1)
         return {};
     document->setRenderHint(Poppler::Document::Antialiasing);
@@ -121,10 +129,12 @@ QImage cachedThumbnail(const QString &path, const QSize &box)
             order.push_back(&*it);
     }
     for (const Flavour *flavour : order) {
-        const QString file = ThumbnailGenerator::cachedThumbnailPath(path, QLatin1String(flavour->name));
-        if (!QFileInfo::exists(file))
+        // Another program's file, read like the user's own.
+        const std::unique_ptr<QFile> file =
+            UserFile::open(ThumbnailGenerator::cachedThumbnailPath(path, QLatin1String(flavour->name)));
+        if (!file)
             continue;
-        QImageReader reader(file, "png");
+        QImageReader reader(file.get(), "png");
         const QImage image = reader.read();
         if (image.isNull())
             continue;
@@ -184,9 +194,10 @@ QStringList splitExec(const QString &exec)
 
 std::optional<Thumbnailer> readThumbnailer(const QString &file)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+    const std::unique_ptr<QFile> opened = UserFile::open(file);
+    if (!opened)
         return std::nullopt;
+    QFile &in = *opened;
     Thumbnailer entry;
     QString tryExec;
     bool inGroup = false;

@@ -8,8 +8,11 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -17,6 +20,7 @@
 
 #include "preview/HeifImage.h"
 #include "preview/OCRService.h"
+#include "support/Fifo.h"
 #include "support/HeicWriter.h"
 
 // Found by gtest through the outcome's own namespace.
@@ -198,4 +202,32 @@ TEST_F(OCRServiceTest, FilesThatDoNotDecodeCannotBeOpened)
     }
     for (const QString &path : paths)
         EXPECT_EQ(recognize(path), Outcome::failed(kCannotOpen)) << path.toStdString();
+}
+
+// Opening a FIFO by path waits for a writer, and the service's only thread would be stuck for
+// good; one named like an image is refused at once, as any file that is not a regular file.
+TEST_F(OCRServiceTest, AFifoNamedLikeAnImageIsRefusedAtOnce)
+{
+    for (const char *name : {"scan.png", "shot.heic"}) {
+        SCOPED_TRACE(name);
+        Fifo fifo(filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(fifo.isValid());
+        std::optional<Outcome> outcome;
+        auto run = [&]() -> QCoro::Task<> { outcome = co_await m_ocr.recognize(fifo.path()); };
+        QCoro::Task<> running = run();
+        const bool prompt = QTest::qWaitFor([&] { return outcome.has_value(); }, 5000);
+        if (!prompt) {
+            fifo.release();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 20000));
+        }
+        EXPECT_TRUE(prompt);
+        EXPECT_EQ(outcome, Outcome::failed(kCannotOpen));
+
+        auto heif = std::async(std::launch::async, [&] { return HeifImage::read(fifo.path()); });
+        const bool heifPrompt = heif.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!heifPrompt)
+            fifo.release();
+        EXPECT_TRUE(heifPrompt);
+        EXPECT_FALSE(heif.get());
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "preview/ThumbnailGenerator.h"
 #include "preview/ThumbnailService.h"
+#include "support/Fifo.h"
 #include "support/HeicWriter.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
@@ -16,8 +17,10 @@
 #include <QSemaphore>
 #include <QTest>
 
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <libheif/heif.h>
 #include <sys/stat.h>
 
@@ -352,6 +355,23 @@ TEST_F(ThumbnailFilesTest, UnreadableFilesGiveNoPicture)
         SCOPED_TRACE(file.toStdString());
         const ThumbnailGenerator::Result result = ThumbnailGenerator::generate(file, {100, 100});
         EXPECT_TRUE(result.isEmpty());
+    }
+}
+
+// A FIFO named like a picture would keep the decoding thread waiting for a writer.
+TEST_F(ThumbnailFilesTest, AFifoNamedLikeAPictureGivesNoPictureAtOnce)
+{
+    for (const char *name : {"pipe.png", "pipe.heic"}) {
+        SCOPED_TRACE(name);
+        Fifo fifo(path(QString::fromLatin1(name)));
+        ASSERT_TRUE(fifo.isValid());
+        auto image =
+            std::async(std::launch::async, [&] { return ThumbnailGenerator::readImage(fifo.path(), QSize(100, 100)); });
+        const bool prompt = image.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!prompt)
+            fifo.release();
+        EXPECT_TRUE(prompt);
+        EXPECT_TRUE(image.get().isNull());
     }
 }
 

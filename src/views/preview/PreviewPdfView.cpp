@@ -22,9 +22,10 @@ PreviewPdfView::PreviewPdfView(QWidget *parent) : QAbstractScrollArea(parent)
 
 PreviewPdfView::~PreviewPdfView() = default;
 
-void PreviewPdfView::setDocument(std::unique_ptr<Poppler::Document> document)
+void PreviewPdfView::setDocument(std::unique_ptr<Poppler::Document> document, std::unique_ptr<QIODevice> source)
 {
-    m_document = std::move(document);
+    m_document = std::move(document); // the earlier document goes before its source
+    m_source = std::move(source);
     m_pageSizes.clear();
     m_renderings.clear();
     m_renderOrder.clear();

@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QHash>
+#include <QIODevice>
 #include <QImage>
 
 #include <memory>
@@ -20,8 +21,9 @@ public:
     explicit PreviewPdfView(QWidget *parent = nullptr);
     ~PreviewPdfView() override;
 
-    // Shows the document from its first page; null shows nothing.
-    void setDocument(std::unique_ptr<Poppler::Document> document);
+    // Shows the document from its first page; null shows nothing. `source` is the device the
+    // document reads from, if any: it is kept for as long as the document.
+    void setDocument(std::unique_ptr<Poppler::Document> document, std::unique_ptr<QIODevice> source = {});
     int pageCount() const { return int(m_pageSizes.size()); }
     // Pages rendered since the document was set (for checking what was drawn).
     int renderedPages() const { return m_rendered; }
@@ -35,6 +37,7 @@ private:
     void layoutPages();
     QImage renderPage(int index, const QSize &size);
 
+    std::unique_ptr<QIODevice> m_source; // outlives the document that reads it
     std::unique_ptr<Poppler::Document> m_document;
     QList<QSizeF> m_pageSizes; // points
     QList<QRect> m_pageRects;

@@ -2,6 +2,7 @@
 
 #include "domain/ByteCountFormat.h"
 #include "platform/core/ContentTypes.h"
+#include "platform/core/UserFile.h"
 #include "platform/desktop/FileIcons.h"
 #include "preview/ThumbnailGenerator.h"
 #include "views/preview/PreviewImageView.h"
@@ -219,20 +220,23 @@ void PreviewWindow::showCurrent()
         showImage(path, mime);
         return;
     }
+    // The file is read only through UserFile: should it have become a FIFO since it was looked
+    // at, opening it by path would wait for a writer.
     if (info.isFile() && ContentTypes::isPdf(mime)) {
-        std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-        if (document && !document->isLocked() && document->numPages() > 0) {
-            m_pdfView->setDocument(std::move(document));
-            setContent(Content::pdf, m_pdfView);
-            return;
+        if (std::unique_ptr<QFile> file = UserFile::open(path)) {
+            std::unique_ptr<Poppler::Document> document = Poppler::Document::load(file.get());
+            if (document && !document->isLocked() && document->numPages() > 0) {
+                m_pdfView->setDocument(std::move(document), std::move(file));
+                setContent(Content::pdf, m_pdfView);
+                return;
+            }
         }
     }
     if (info.isFile() && ContentTypes::isText(mime)) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
+        if (const std::optional<QByteArray> bytes = UserFile::read(path, textLimit)) {
             // A character cut at the limit is left out rather than shown broken.
             QStringDecoder decoder(QStringDecoder::Utf8);
-            const QString text = decoder.decode(file.read(textLimit));
+            const QString text = decoder.decode(*bytes);
             m_textView->setPlainText(text);
             setContent(Content::text, m_textView);
             return;
