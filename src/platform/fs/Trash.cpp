@@ -3,6 +3,7 @@
 #include "platform/core/Logging.h"
 #include "platform/core/PathRules.h"
 #include "platform/core/Paths.h"
+#include "platform/core/UserFile.h"
 #include "platform/fs/FileSystemError.h"
 
 #include <QDateTime>
@@ -240,12 +241,13 @@ void forget(const QString &trashedPath)
                   qPrintable(FileSystemError(errno).message()));
 
     // directorysizes: one "size mtime escaped-name" line per trashed folder.
-    QFile sizes(trashDir + QStringLiteral("/directorysizes"));
-    if (!sizes.exists() || !sizes.open(QIODevice::ReadOnly))
+    // Shared with every other program that uses the Trash: read like a user's file.
+    const QString sizesPath = trashDir + QStringLiteral("/directorysizes");
+    const std::optional<QByteArray> sizes = UserFile::read(sizesPath);
+    if (!sizes)
         return;
     const QByteArray escapedName = native(name);
-    const QList<QByteArray> lines = sizes.readAll().split('\n');
-    sizes.close();
+    const QList<QByteArray> lines = sizes->split('\n');
     QByteArray kept;
     bool removed = false;
     for (const QByteArray &line : lines) {
@@ -260,9 +262,9 @@ void forget(const QString &trashedPath)
     }
     if (!removed)
         return;
-    QSaveFile out(sizes.fileName());
+    QSaveFile out(sizesPath);
     if (!out.open(QIODevice::WriteOnly) || out.write(kept) != kept.size() || !out.commit())
-        qCWarning(lcPlatform, "Could not update %s: %s", qPrintable(sizes.fileName()), qPrintable(out.errorString()));
+        qCWarning(lcPlatform, "Could not update %s: %s", qPrintable(sizesPath), qPrintable(out.errorString()));
 }
 
 } // namespace Trash

@@ -2,12 +2,16 @@
 
 #include "platform/fs/FileSystemError.h"
 #include "platform/fs/Trash.h"
+#include "support/Fifo.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <future>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +92,39 @@ TEST(TrashTest, ForgetLeavesPathsOutsideATrashAlone)
     EXPECT_TRUE(info.exists());
     Trash::forget(dir.path() + QStringLiteral("/Trash/files/a.txt"));
     EXPECT_FALSE(info.exists());
+}
+
+// directorysizes holds one "size mtime name" line per trashed folder; forgetting a folder
+// drops its line. The file is shared with other programs: a FIFO there is never waited on.
+TEST(TrashTest, ForgetDropsTheFoldersSizeLineAndNeverWaitsOnAFifo)
+{
+    QTemporaryDir dir;
+    const QString trash = dir.path() + QStringLiteral("/Trash");
+    QDir().mkpath(trash + QStringLiteral("/info"));
+    QDir().mkpath(trash + QStringLiteral("/files"));
+    {
+        QFile sizes(trash + QStringLiteral("/directorysizes"));
+        ASSERT_TRUE(sizes.open(QIODevice::WriteOnly));
+        sizes.write("10 1700000000 a%20b\n20 1700000001 c\n");
+    }
+    Trash::forget(trash + QStringLiteral("/files/a b"));
+    QFile sizes(trash + QStringLiteral("/directorysizes"));
+    ASSERT_TRUE(sizes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sizes.readAll(), "20 1700000001 c\n");
+    sizes.close();
+
+    ASSERT_TRUE(sizes.remove());
+    Fifo fifo(sizes.fileName());
+    ASSERT_TRUE(fifo.isValid());
+    auto forgotten = std::async(std::launch::async, [&] { Trash::forget(trash + QStringLiteral("/files/c")); });
+    const bool prompt = forgotten.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!prompt)
+        fifo.release();
+    forgotten.get();
+    EXPECT_TRUE(prompt);
+    struct stat st;
+    ASSERT_EQ(::stat(native(fifo.path()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "left as it was";
 }
 
 } // namespace
