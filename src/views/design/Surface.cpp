@@ -1,0 +1,94 @@
+#include "views/design/Surface.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+QColor mix(const QColor &a, const QColor &b, qreal amountOfB)
+{
+    const auto channel = [amountOfB](qreal x, qreal y) { return x + (y - x) * amountOfB; };
+    return QColor::fromRgbF(channel(a.redF(), b.redF()), channel(a.greenF(), b.greenF()), channel(a.blueF(), b.blueF()),
+                            channel(a.alphaF(), b.alphaF()));
+}
+
+} // namespace
+
+namespace Surface {
+
+bool isDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
+QColor withOpacity(QColor color, qreal opacity)
+{
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+QColor content(const QPalette &palette)
+{
+    return palette.color(QPalette::Window);
+}
+
+QColor card(const QPalette &palette)
+{
+    return palette.color(QPalette::Base);
+}
+
+QColor elevated(const QPalette &palette)
+{
+    const QColor window = palette.color(QPalette::Window);
+    return mix(window, isDark(palette) ? QColor(Qt::white) : QColor(Qt::black), 0.06);
+}
+
+QColor hairline(const QPalette &palette)
+{
+    return withOpacity(palette.color(QPalette::WindowText), isDark(palette) ? 0.16 : 0.12);
+}
+
+QColor well(const QPalette &palette)
+{
+    return withOpacity(palette.color(QPalette::WindowText), 0.04);
+}
+
+QColor selection(const QPalette &palette)
+{
+    return withOpacity(palette.color(QPalette::Highlight), 0.14);
+}
+
+QColor selectionStrong(const QPalette &palette)
+{
+    return withOpacity(palette.color(QPalette::Highlight), 0.22);
+}
+
+QColor content()
+{
+    return content(QGuiApplication::palette());
+}
+QColor card()
+{
+    return card(QGuiApplication::palette());
+}
+QColor elevated()
+{
+    return elevated(QGuiApplication::palette());
+}
+QColor hairline()
+{
+    return hairline(QGuiApplication::palette());
+}
+QColor well()
+{
+    return well(QGuiApplication::palette());
+}
+QColor selection()
+{
+    return selection(QGuiApplication::palette());
+}
+QColor selectionStrong()
+{
+    return selectionStrong(QGuiApplication::palette());
+}
+
+} // namespace Surface
