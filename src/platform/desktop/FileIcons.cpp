@@ -1,6 +1,7 @@
 #include "platform/desktop/FileIcons.h"
 
 #include "platform/core/ContentTypes.h"
+#include "platform/desktop/IconTheme.h"
 
 #include <QApplication>
 #include <QHash>
@@ -16,6 +17,7 @@ QIcon icon(const QString &mime)
     if (const auto found = cache->constFind(mime); found != cache->cend())
         return *found;
 
+    IconTheme::ensureSetUp();
     QIcon result;
     const QMimeType type = QMimeDatabase().mimeTypeForName(mime);
     for (const QString &name : {ContentTypes::iconName(mime), type.isValid() ? type.genericIconName() : QString(),

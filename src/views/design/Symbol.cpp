@@ -1,6 +1,7 @@
 #include "views/design/Symbol.h"
 
 #include "platform/core/Logging.h"
+#include "platform/desktop/IconTheme.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -135,7 +136,7 @@ QIcon bundledIcon(const QString &name)
 // The table's icon for `name`, null when the name is unknown or its icon can't be found.
 QIcon lookUp(const QString &name)
 {
-    Symbol::ensureTheme();
+    IconTheme::ensureSetUp();
     if (isBundled(name))
         return bundledIcon(name);
     const auto &table = themeNames();
@@ -154,17 +155,6 @@ bool drawable(const QIcon &icon)
 } // namespace
 
 namespace Symbol {
-
-void ensureTheme()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
-}
 
 QStringList names()
 {

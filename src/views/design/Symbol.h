@@ -27,8 +27,4 @@ QIcon icon(const QString &name);
 // application's device pixel ratio.
 QPixmap pixmap(const QString &name, int side, const QColor &tint);
 
-// Sets up the icon theme lookup: Adwaita as the fallback theme, and as the theme when the
-// desktop names none. Called by the functions above; the app may call it early.
-void ensureTheme();
-
 } // namespace Symbol
