@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -29,8 +30,6 @@ constexpr quint32 kOptionKey = 0x0800;
 constexpr quint32 kControlKey = 0x1000;
 constexpr quint32 kKnownCarbonMask = kCmdKey | kShiftKey | kOptionKey | kControlKey;
 
-constexpr uint8_t kBadAccess = 10;
-
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
@@ -42,10 +41,10 @@ HotKeyGrabber *HotKeyGrabber::system()
     if (!connection)
         return nullptr;
     static HotKeyGrabberX11 *grabber = new HotKeyGrabberX11(*connection); // lives as long as the process
-    return grabber;
+    return grabber->connected() ? grabber : nullptr;
 }
 
-HotKeyGrabberX11::HotKeyGrabberX11(XConnection &connection) : m_connection(connection)
+HotKeyGrabberX11::HotKeyGrabberX11(XConnection &connection) : m_connection(&connection)
 {
     xcb_connection_t *c = connection.connection();
     m_symbols = xcb_key_symbols_alloc(c);
@@ -69,14 +68,15 @@ HotKeyGrabberX11::HotKeyGrabberX11(XConnection &connection) : m_connection(conne
 
 HotKeyGrabberX11::~HotKeyGrabberX11()
 {
-    m_connection.removeEventFilter(m_filter);
+    if (m_connection)
+        m_connection->removeEventFilter(m_filter);
     if (m_symbols)
         xcb_key_symbols_free(m_symbols);
 }
 
 void HotKeyGrabberX11::readModifierMasks()
 {
-    xcb_connection_t *c = m_connection.connection();
+    xcb_connection_t *c = m_connection->connection();
     m_superMask = 0;
     m_numLockMask = 0;
     Reply<xcb_get_modifier_mapping_reply_t> mapping(
@@ -115,7 +115,7 @@ void HotKeyGrabberX11::readModifierMasks()
                 m_numLockMask = uint16_t(1u << modifier);
         }
     }
-    m_connection.scheduleDrain();
+    m_connection->scheduleDrain();
 }
 
 xcb_keycode_t HotKeyGrabberX11::keycodeFor(quint32 keyCode) const
@@ -138,6 +138,24 @@ xcb_keycode_t HotKeyGrabberX11::keycodeFor(quint32 keyCode) const
     return codes && codes.get()[0] != XCB_NO_SYMBOL ? codes.get()[0] : 0;
 }
 
+std::optional<uint16_t> HotKeyGrabberX11::maskFor(quint32 carbonModifiers) const
+{
+    // Carbon's command, option, shift and control are Control, Mod1, Shift and Super.
+    uint16_t mask = 0;
+    if (carbonModifiers & kCmdKey)
+        mask |= XCB_MOD_MASK_CONTROL;
+    if (carbonModifiers & kOptionKey)
+        mask |= XCB_MOD_MASK_1;
+    if (carbonModifiers & kShiftKey)
+        mask |= XCB_MOD_MASK_SHIFT;
+    if (carbonModifiers & kControlKey) {
+        if (!m_superMask)
+            return std::nullopt;
+        mask |= m_superMask;
+    }
+    return mask;
+}
+
 std::vector<uint16_t> HotKeyGrabberX11::variants(uint16_t mask) const
 {
     std::vector<uint16_t> result{mask, uint16_t(mask | XCB_MOD_MASK_LOCK)};
@@ -150,11 +168,11 @@ std::vector<uint16_t> HotKeyGrabberX11::variants(uint16_t mask) const
 
 bool HotKeyGrabberX11::grabVariants(xcb_keycode_t keycode, uint16_t mask)
 {
-    xcb_connection_t *c = m_connection.connection();
+    xcb_connection_t *c = m_connection->connection();
     const std::vector<uint16_t> masks = variants(mask);
     std::vector<xcb_void_cookie_t> cookies;
     for (const uint16_t variant : masks) {
-        cookies.push_back(xcb_grab_key_checked(c, 0, m_connection.root(), variant, keycode, XCB_GRAB_MODE_ASYNC,
+        cookies.push_back(xcb_grab_key_checked(c, 0, m_connection->root(), variant, keycode, XCB_GRAB_MODE_ASYNC,
                                                XCB_GRAB_MODE_ASYNC));
     }
     bool allTaken = true;
@@ -169,40 +187,32 @@ bool HotKeyGrabberX11::grabVariants(xcb_keycode_t keycode, uint16_t mask)
     }
     if (!allTaken) {
         for (const uint16_t variant : taken)
-            xcb_ungrab_key(c, keycode, m_connection.root(), variant);
+            xcb_ungrab_key(c, keycode, m_connection->root(), variant);
         xcb_flush(c);
     }
-    m_connection.scheduleDrain();
+    m_connection->scheduleDrain();
     return allTaken;
 }
 
 void HotKeyGrabberX11::ungrabVariants(xcb_keycode_t keycode, uint16_t mask)
 {
-    xcb_connection_t *c = m_connection.connection();
+    xcb_connection_t *c = m_connection->connection();
     for (const uint16_t variant : variants(mask))
-        xcb_ungrab_key(c, keycode, m_connection.root(), variant);
+        xcb_ungrab_key(c, keycode, m_connection->root(), variant);
     xcb_flush(c);
 }
 
 bool HotKeyGrabberX11::grab(quint32 id, quint32 keyCode, quint32 carbonModifiers)
 {
-    if (m_grabs.count(id) || (carbonModifiers & ~kKnownCarbonMask))
+    if (!m_connection || m_grabs.count(id) || (carbonModifiers & ~kKnownCarbonMask))
         return false;
     const xcb_keycode_t keycode = keycodeFor(keyCode);
     if (keycode == 0)
         return false;
-    uint16_t mask = 0;
-    if (carbonModifiers & kCmdKey)
-        mask |= XCB_MOD_MASK_CONTROL;
-    if (carbonModifiers & kOptionKey)
-        mask |= XCB_MOD_MASK_1;
-    if (carbonModifiers & kShiftKey)
-        mask |= XCB_MOD_MASK_SHIFT;
-    if (carbonModifiers & kControlKey) {
-        if (!m_superMask)
-            return false;
-        mask |= m_superMask;
-    }
+    const std::optional<uint16_t> found = maskFor(carbonModifiers);
+    if (!found)
+        return false;
+    const uint16_t mask = *found;
     // Grabbing again what this client holds would not fail in X; a second registration of
     // one key is refused here instead, as the first one would lose its grab with it.
     for (const auto &[otherID, other] : m_grabs) {
@@ -222,32 +232,28 @@ void HotKeyGrabberX11::ungrab(quint32 id)
         return;
     const Grab grab = found->second;
     m_grabs.erase(found);
+    if (!m_connection)
+        return; // the connection, and with it every grab, went with the application
     ungrabVariants(grab.keycode, grab.mask);
     m_down.erase(grab.keycode);
 }
 
 void HotKeyGrabberX11::regrabAll()
 {
-    xcb_connection_t *c = m_connection.connection();
-    for (const auto &[id, grab] : m_grabs)
-        ungrabVariants(grab.keycode, grab.mask);
+    for (const auto &[id, grab] : m_grabs) {
+        if (grab.keycode != 0)
+            ungrabVariants(grab.keycode, grab.mask);
+    }
     readModifierMasks();
     m_down.clear();
-    for (auto it = m_grabs.begin(); it != m_grabs.end();) {
-        Grab &grab = it->second;
-        grab.keycode = keycodeFor(grab.keyCode);
-        uint16_t mask = grab.mask & ~uint16_t(XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5);
-        if (grab.carbonModifiers & kControlKey)
-            mask |= m_superMask;
-        grab.mask = mask;
+    for (auto &[id, grab] : m_grabs) {
         // A key that is gone from the new layout, or now taken, stays registered but inert.
-        if (grab.keycode == 0 || !((grab.carbonModifiers & kControlKey) == 0 || m_superMask)
-            || !grabVariants(grab.keycode, grab.mask)) {
+        const std::optional<uint16_t> mask = maskFor(grab.carbonModifiers);
+        grab.keycode = keycodeFor(grab.keyCode);
+        grab.mask = mask.value_or(0);
+        if (grab.keycode != 0 && (!mask || !grabVariants(grab.keycode, grab.mask)))
             grab.keycode = 0;
-        }
-        ++it;
     }
-    xcb_flush(c);
 }
 
 bool HotKeyGrabberX11::handleEvent(const xcb_generic_event_t *event)

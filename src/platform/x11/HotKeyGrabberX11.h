@@ -1,14 +1,17 @@
 #pragma once
 
 #include "platform/x11/HotKeyGrabber.h"
+#include "platform/x11/XConnection.h"
+
+#include <QPointer>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include <xcb/xcb.h>
 
-class XConnection;
 struct _XCBKeySymbols;
 
 // Hot keys as passive key grabs on the root window. Each key is grabbed with its modifiers
@@ -19,6 +22,9 @@ class HotKeyGrabberX11 : public HotKeyGrabber
 public:
     explicit HotKeyGrabberX11(XConnection &connection);
     ~HotKeyGrabberX11() override;
+
+    // False once the X connection has closed (with the application).
+    bool connected() const { return !m_connection.isNull(); }
 
     bool grab(quint32 id, quint32 keyCode, quint32 carbonModifiers) override;
     void ungrab(quint32 id) override;
@@ -35,13 +41,15 @@ private:
     bool handleEvent(const xcb_generic_event_t *event);
     void readModifierMasks();
     xcb_keycode_t keycodeFor(quint32 keyCode) const;
+    // The X modifier mask of a Carbon mask; nothing when the server has no Super modifier.
+    std::optional<uint16_t> maskFor(quint32 carbonModifiers) const;
     std::vector<uint16_t> variants(uint16_t mask) const;
     // Grabs every variant; on any failure undoes the ones it made. Waits for the replies.
     bool grabVariants(xcb_keycode_t keycode, uint16_t mask);
     void ungrabVariants(xcb_keycode_t keycode, uint16_t mask);
     void regrabAll();
 
-    XConnection &m_connection;
+    QPointer<XConnection> m_connection;
     _XCBKeySymbols *m_symbols = nullptr;
     int m_filter = 0;
     uint16_t m_superMask = 0;

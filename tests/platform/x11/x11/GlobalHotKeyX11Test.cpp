@@ -128,6 +128,8 @@ TEST_F(GlobalHotKeyX11Test, AReleasedKeyIsInertAndANewRegistrationGetsALargerId)
     const quint32 firstID = shelfKey->id();
     Sentinel sentinel;
     ASSERT_TRUE(sentinel.valid());
+    // One key is registered once in the process.
+    EXPECT_FALSE(GlobalHotKey::create(kKeyS, kControlOption, [&] { shelves += 100; }));
 
     shelfKey.reset();
     xdotool({"key", "super+alt+s"});
