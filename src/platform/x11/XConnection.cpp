@@ -12,29 +12,34 @@
 XConnection *XConnection::shared()
 {
     static QPointer<XConnection> instance;
-    static bool tried = false;
-    if (tried)
-        return instance;
-    tried = true;
+    static bool opened = false;
+    static bool reported = false;
+    if (opened)
+        return instance; // null once the application has gone
+    const auto reportOnce = [](const char *why) {
+        if (!reported)
+            qCInfo(lcPlatform,
+                   "%s: global hot keys, drag triggers and watching other applications' "
+                   "clipboard are off",
+                   why);
+        reported = true;
+    };
 
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("xcb")) {
-        qCInfo(lcPlatform,
-               "No X11 connection on the \"%s\" platform: global hot keys, drag triggers and "
-               "watching other applications' clipboard are off",
-               qPrintable(platform));
+        reportOnce(qPrintable(QStringLiteral("No X11 connection on the \"%1\" platform").arg(platform)));
         return nullptr;
     }
+    // A server that can't be reached now is tried again at the next use.
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
     if (!connection || xcb_connection_has_error(connection)) {
         if (connection)
             xcb_disconnect(connection);
-        qCInfo(lcPlatform,
-               "Could not open an X11 connection: global hot keys, drag triggers and watching "
-               "other applications' clipboard are off");
+        reportOnce("Could not open an X11 connection");
         return nullptr;
     }
+    opened = true;
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
         xcb_screen_next(&screens);

@@ -21,7 +21,8 @@ public:
     using EventFilter = std::function<bool(const xcb_generic_event_t *event)>;
 
     // The connection, opened on first use; null unless the application runs on the xcb
-    // platform and the server could be reached. Without it, that is logged once.
+    // platform and the server can be reached (an unreachable one is tried again at the next
+    // call). Without it, that is logged once.
     static XConnection *shared();
 
     ~XConnection() override;
