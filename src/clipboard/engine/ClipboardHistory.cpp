@@ -1,0 +1,480 @@
+#include "clipboard/engine/ClipboardHistory.h"
+
+#include "clipboard/engine/ClipFactory.h"
+#include "clipboard/engine/ClipPasteboardWriter.h"
+#include "clipboard/engine/ClipText.h"
+#include "platform/core/AppError.h"
+#include "platform/core/Logging.h"
+#include "platform/core/Paths.h"
+#include "platform/fs/Bookmark.h"
+
+#include <QCoreApplication>
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+// Compares by Unicode code points, so that characters beyond U+FFFF sort after U+FFFF.
+bool codePointLess(const QString &a, const QString &b)
+{
+    const QList<uint> left = a.toUcs4();
+    const QList<uint> right = b.toUcs4();
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
+}
+
+} // namespace
+
+std::optional<QString> ClipboardHistory::defaultFolder()
+{
+    const QString data = Paths::dataDir();
+    if (data.isEmpty())
+        return std::nullopt;
+    return data + QStringLiteral("/Clipboard");
+}
+
+ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, QObject *parent)
+    : QObject(parent), m_board(&board)
+{
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(saveDelay);
+    connect(&m_saveTimer, &QTimer::timeout, this, &ClipboardHistory::flush);
+    // A change made just before quitting is written before the process ends.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (hasPendingSave())
+                flush();
+        });
+    }
+
+    if (!folder)
+        return;
+    m_storage.emplace(*folder);
+    if (std::optional<ClipboardStorage::Snapshot> snapshot = m_storage->load()) {
+        m_clips = snapshot->clips;
+        m_tags = snapshot->tags;
+        m_ignoredBundleIDs = QSet<QString>(snapshot->ignoredBundleIDs.begin(), snapshot->ignoredBundleIDs.end());
+        setLimit(std::max(snapshot->limit, 1));
+    }
+}
+
+ClipboardHistory::~ClipboardHistory()
+{
+    if (hasPendingSave())
+        flush();
+}
+
+void ClipboardHistory::setClips(const QList<Clip> &clips)
+{
+    if (clips == m_clips)
+        return;
+    m_clips = clips;
+    Q_EMIT clipsChanged();
+}
+
+void ClipboardHistory::setTags(const QList<ClipTag> &tags)
+{
+    if (tags == m_tags)
+        return;
+    m_tags = tags;
+    Q_EMIT tagsChanged();
+}
+
+void ClipboardHistory::setLimit(int limit)
+{
+    const bool changed = limit != m_limit;
+    m_limit = limit;
+    if (changed)
+        Q_EMIT limitChanged();
+    trim();
+    scheduleSave();
+}
+
+void ClipboardHistory::setIgnoredBundleIDs(const QSet<QString> &bundleIDs)
+{
+    const bool changed = bundleIDs != m_ignoredBundleIDs;
+    m_ignoredBundleIDs = bundleIDs;
+    if (changed)
+        Q_EMIT ignoredBundleIDsChanged();
+    scheduleSave();
+}
+
+void ClipboardHistory::insertIgnoredBundleID(const QString &bundleID)
+{
+    QSet<QString> ids = m_ignoredBundleIDs;
+    ids.insert(bundleID);
+    setIgnoredBundleIDs(ids);
+}
+
+void ClipboardHistory::removeIgnoredBundleID(const QString &bundleID)
+{
+    QSet<QString> ids = m_ignoredBundleIDs;
+    ids.remove(bundleID);
+    setIgnoredBundleIDs(ids);
+}
+
+std::optional<Clip> ClipboardHistory::record(const QList<ClipCandidate> &candidates,
+                                             const std::optional<QString> &bundleID,
+                                             const std::optional<QString> &sourceName)
+{
+    if (bundleID && m_ignoredBundleIDs.contains(*bundleID))
+        return std::nullopt;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const std::optional<ClipFactory::Draft> draft = ClipFactory::draft(candidates, bundleID, sourceName, now);
+    if (!draft)
+        return std::nullopt;
+
+    std::optional<Clip> recorded;
+    if (const std::optional<QString> key = draft->clip.contentKey()) {
+        const auto existing =
+            std::find_if(m_clips.cbegin(), m_clips.cend(), [&](const Clip &clip) { return clip.contentKey() == key; });
+        if (existing != m_clips.cend()) {
+            Clip merged = *existing;
+            merged.copiedAt = draft->clip.copiedAt;
+            if (draft->clip.sourceBundleID)
+                merged.sourceBundleID = draft->clip.sourceBundleID;
+            if (draft->clip.sourceName)
+                merged.sourceName = draft->clip.sourceName;
+            merged.expiresAt = draft->clip.expiresAt;
+            if (draft->clip.fileBookmarks)
+                merged.fileBookmarks = draft->clip.fileBookmarks;
+            recorded = merged;
+        }
+    }
+    if (!recorded) {
+        recorded = stored(draft->clip, draft->png);
+        if (!recorded)
+            return std::nullopt;
+    }
+    putFirst(*recorded);
+    trim();
+    scheduleSave();
+    return recorded;
+}
+
+std::optional<Clip> ClipboardHistory::stored(const Clip &clip, const std::optional<QByteArray> &png)
+{
+    if (!png || !m_storage)
+        return clip;
+    try {
+        Clip withImage = clip;
+        withImage.imageFileName = m_storage->writeImage(*png, clip.id);
+        return withImage;
+    } catch (const AppError &error) {
+        qCWarning(lcClipboard, "Could not save copied image: %s", qUtf8Printable(error.message()));
+        return std::nullopt;
+    }
+}
+
+void ClipboardHistory::putFirst(const Clip &clip)
+{
+    QList<Clip> list;
+    list.reserve(m_clips.size() + 1);
+    list.append(clip);
+    for (const Clip &other : std::as_const(m_clips)) {
+        if (other.id != clip.id)
+            list.append(other);
+    }
+    m_clips = std::move(list);
+    Q_EMIT clipsChanged();
+}
+
+void ClipboardHistory::importShelfItems(const QList<ShelfItemImport> &items)
+{
+    for (const ShelfItemImport &item : items) {
+        ClipCandidate candidate;
+        switch (item.kind) {
+        case ShelfItemImport::Kind::file:
+            candidate = ClipCandidate::fromFiles({item.url});
+            break;
+        case ShelfItemImport::Kind::link:
+            candidate = ClipCandidate::fromLink(item.url);
+            break;
+        case ShelfItemImport::Kind::text:
+            candidate = ClipCandidate::fromText(item.text);
+            break;
+        }
+        const std::optional<Clip> clip = record({candidate});
+        if (clip && item.customName && !item.customName->isEmpty())
+            setTitle(clip->id, item.customName);
+    }
+}
+
+QList<Clip> ClipboardHistory::results(const ClipQuery &query) const
+{
+    QHash<QUuid, QString> tagNames;
+    for (const ClipTag &tag : m_tags)
+        tagNames.insert(tag.id, tag.name);
+    QList<Clip> found;
+    for (const Clip &clip : m_clips) {
+        if (ClipFactory::matches(clip, query, tagNames))
+            found.append(clip);
+    }
+    return found;
+}
+
+QList<ClipSource> ClipboardHistory::sources() const
+{
+    QList<ClipSource> list;
+    QHash<QString, qsizetype> index;
+    for (const Clip &clip : m_clips) {
+        if (!clip.sourceBundleID)
+            continue;
+        const QString &id = *clip.sourceBundleID;
+        auto it = index.find(id);
+        if (it == index.end()) {
+            it = index.insert(id, list.size());
+            list.append(ClipSource{id, QString(), 0});
+        }
+        ClipSource &source = list[*it];
+        ++source.count;
+        if (source.name.isEmpty() && clip.sourceName)
+            source.name = *clip.sourceName;
+    }
+    for (ClipSource &source : list) {
+        if (source.name.isEmpty())
+            source.name = source.id;
+    }
+    std::stable_sort(list.begin(), list.end(), [](const ClipSource &a, const ClipSource &b) {
+        if (a.count != b.count)
+            return a.count > b.count;
+        return codePointLess(a.name, b.name);
+    });
+    return list;
+}
+
+std::optional<QUrl> ClipboardHistory::imageURL(const Clip &clip) const
+{
+    if (!m_storage || !clip.imageFileName)
+        return std::nullopt;
+    const QUrl url = m_storage->imageURL(*clip.imageFileName);
+    if (url.isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+QList<QUrl> ClipboardHistory::fileURLs(const Clip &clip)
+{
+    const QStringList paths = clip.filePaths.value_or(QStringList());
+    const QList<QByteArray> bookmarks = clip.fileBookmarks.value_or(QList<QByteArray>());
+    QList<QUrl> urls;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (i < bookmarks.size() && !bookmarks.at(i).isEmpty()) {
+            if (const std::optional<QString> resolved = Bookmark::resolve(bookmarks.at(i))) {
+                if (!m_scopedPaths.contains(*resolved) && Bookmark::startAccessing(*resolved))
+                    m_scopedPaths.insert(*resolved);
+                urls.append(QUrl::fromLocalFile(*resolved));
+                continue;
+            }
+        }
+        urls.append(QUrl::fromLocalFile(paths.at(i)));
+    }
+    return urls;
+}
+
+Clip ClipboardHistory::current(const Clip &clip) const
+{
+    const auto it = std::find_if(m_clips.cbegin(), m_clips.cend(), [&](const Clip &c) { return c.id == clip.id; });
+    return it != m_clips.cend() ? *it : clip;
+}
+
+void ClipboardHistory::copy(const Clip &clip)
+{
+    const Clip latest = current(clip);
+    const QList<QUrl> files = latest.kind == ClipKind::file ? fileURLs(latest) : QList<QUrl>();
+    ClipPasteboardWriter::write(latest, imageURL(latest), files, *m_board);
+    markUsed(latest.id);
+}
+
+void ClipboardHistory::copyAsPlainText(const Clip &clip)
+{
+    const Clip latest = current(clip);
+    ClipPasteboardWriter::writeText(ClipPasteboardWriter::plainText(latest), *m_board);
+    markUsed(latest.id);
+}
+
+QString ClipboardHistory::merge(const QList<QUuid> &ids)
+{
+    const QSet<QUuid> wanted(ids.begin(), ids.end());
+    QStringList texts;
+    for (const Clip &clip : std::as_const(m_clips)) {
+        if (!wanted.contains(clip.id))
+            continue;
+        const QString text = ClipPasteboardWriter::plainText(clip);
+        if (!text.isEmpty())
+            texts.append(text);
+    }
+    const QString merged = texts.join(QLatin1Char('\n'));
+    ClipPasteboardWriter::writeText(merged, *m_board);
+    return merged;
+}
+
+void ClipboardHistory::markUsed(const QUuid &id)
+{
+    const auto it = std::find_if(m_clips.cbegin(), m_clips.cend(), [&](const Clip &c) { return c.id == id; });
+    if (it == m_clips.cend())
+        return;
+    Clip used = *it;
+    used.lastUsedAt = QDateTime::currentDateTimeUtc();
+    ++used.useCount;
+    putFirst(used);
+    scheduleSave();
+}
+
+void ClipboardHistory::update(const QSet<QUuid> &ids, const std::function<void(Clip &)> &change)
+{
+    for (Clip &clip : m_clips) {
+        if (ids.contains(clip.id))
+            change(clip);
+    }
+    Q_EMIT clipsChanged();
+    scheduleSave();
+}
+
+void ClipboardHistory::updateTag(const QUuid &id, const std::function<void(ClipTag &)> &change)
+{
+    for (ClipTag &tag : m_tags) {
+        if (tag.id == id)
+            change(tag);
+    }
+    Q_EMIT tagsChanged();
+    scheduleSave();
+}
+
+void ClipboardHistory::setPinned(const QSet<QUuid> &ids, bool pinned)
+{
+    update(ids, [pinned](Clip &clip) { clip.isPinned = pinned; });
+}
+
+void ClipboardHistory::setTitle(const QUuid &id, const std::optional<QString> &title)
+{
+    const QString trimmed = title ? ClipText::trimmed(*title) : QString();
+    update({id}, [&trimmed](Clip &clip) {
+        if (trimmed.isEmpty())
+            clip.title.reset();
+        else
+            clip.title = trimmed;
+    });
+}
+
+void ClipboardHistory::setOCRText(const QUuid &id, const QString &text)
+{
+    update({id}, [&text](Clip &clip) { clip.ocrText = text; });
+}
+
+void ClipboardHistory::remove(const std::function<bool(const Clip &)> &condition)
+{
+    QList<Clip> kept;
+    QList<Clip> removed;
+    for (const Clip &clip : std::as_const(m_clips))
+        (condition(clip) ? removed : kept).append(clip);
+    if (removed.isEmpty())
+        return;
+    if (m_storage) {
+        for (const Clip &clip : std::as_const(removed)) {
+            if (clip.imageFileName)
+                m_storage->deleteImage(*clip.imageFileName);
+        }
+    }
+    m_clips = std::move(kept);
+    Q_EMIT clipsChanged();
+    scheduleSave();
+}
+
+void ClipboardHistory::deleteClips(const QSet<QUuid> &ids)
+{
+    remove([&ids](const Clip &clip) { return ids.contains(clip.id); });
+}
+
+void ClipboardHistory::clearUnpinned()
+{
+    remove([](const Clip &clip) { return !clip.isPinned; });
+}
+
+void ClipboardHistory::purgeExpired(const QDateTime &now)
+{
+    remove([&now](const Clip &clip) { return !clip.isPinned && clip.expiresAt && *clip.expiresAt <= now; });
+}
+
+void ClipboardHistory::trim()
+{
+    const qsizetype bound = std::max(m_limit, 1);
+    if (m_clips.size() <= bound)
+        return;
+    qsizetype excess = m_clips.size() - bound;
+    QSet<QUuid> oldest;
+    for (auto it = m_clips.crbegin(); it != m_clips.crend() && excess > 0; ++it) {
+        if (!it->isPinned) {
+            oldest.insert(it->id);
+            --excess;
+        }
+    }
+    remove([&oldest](const Clip &clip) { return oldest.contains(clip.id); });
+}
+
+ClipTag ClipboardHistory::createTag(const QString &name, ShelfColor color)
+{
+    ClipTag tag{QUuid::createUuid(), ClipText::trimmed(name), color};
+    m_tags.append(tag);
+    Q_EMIT tagsChanged();
+    scheduleSave();
+    return tag;
+}
+
+void ClipboardHistory::renameTag(const QUuid &id, const QString &name)
+{
+    const QString trimmed = ClipText::trimmed(name);
+    if (trimmed.isEmpty())
+        return;
+    updateTag(id, [&trimmed](ClipTag &tag) { tag.name = trimmed; });
+}
+
+void ClipboardHistory::recolorTag(const QUuid &id, ShelfColor color)
+{
+    updateTag(id, [color](ClipTag &tag) { tag.color = color; });
+}
+
+void ClipboardHistory::deleteTag(const QUuid &id)
+{
+    m_tags.removeIf([&id](const ClipTag &tag) { return tag.id == id; });
+    Q_EMIT tagsChanged();
+    bool touched = false;
+    for (Clip &clip : m_clips)
+        touched |= clip.tagIDs.removeAll(id) > 0;
+    if (touched)
+        Q_EMIT clipsChanged();
+    scheduleSave();
+}
+
+void ClipboardHistory::toggleTag(const QUuid &tagID, const QSet<QUuid> &clipIDs)
+{
+    const bool adding = std::any_of(m_clips.cbegin(), m_clips.cend(), [&](const Clip &clip) {
+        return clipIDs.contains(clip.id) && !clip.tagIDs.contains(tagID);
+    });
+    update(clipIDs, [&](Clip &clip) {
+        clip.tagIDs.removeAll(tagID);
+        if (adding)
+            clip.tagIDs.append(tagID);
+    });
+}
+
+void ClipboardHistory::scheduleSave()
+{
+    if (!m_storage)
+        return;
+    m_saveTimer.start();
+}
+
+void ClipboardHistory::flush()
+{
+    m_saveTimer.stop();
+    if (!m_storage)
+        return;
+    QStringList ignored(m_ignoredBundleIDs.begin(), m_ignoredBundleIDs.end());
+    std::sort(ignored.begin(), ignored.end(), codePointLess);
+    try {
+        m_storage->save({m_clips, m_tags, ignored, m_limit});
+    } catch (const AppError &error) {
+        qCWarning(lcClipboard, "Could not save clipboard history: %s", qUtf8Printable(error.message()));
+    }
+}

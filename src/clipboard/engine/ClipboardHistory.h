@@ -1,0 +1,132 @@
+#pragma once
+
+#include "clipboard/engine/Clip.h"
+#include "clipboard/engine/ClipCandidate.h"
+#include "clipboard/engine/ClipQuery.h"
+#include "clipboard/engine/ClipSource.h"
+#include "clipboard/engine/ClipTag.h"
+#include "clipboard/engine/ClipboardStorage.h"
+#include "clipboard/engine/ShelfItemImport.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class SystemClipboard;
+
+// The one store of the clipboard history, on the GUI thread: the clips newest first, the
+// user's tags, the limit and the applications whose copies are never recorded. A repeated copy
+// of the same content renews the existing clip; the list is kept within the limit (pinned clips
+// are exempt), and the whole state is saved 0.5 s after the last change (and at once when the
+// application quits).
+class ClipboardHistory : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int defaultLimit = 500;
+    static constexpr std::chrono::milliseconds saveDelay{500};
+
+    // The data folder's "Clipboard"; nothing when there is no data folder.
+    static std::optional<QString> defaultFolder();
+
+    // Without a folder the history lives in memory only and never touches the disk. With one,
+    // the saved history is loaded at once.
+    ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, QObject *parent = nullptr);
+    ~ClipboardHistory() override;
+
+    const QList<Clip> &clips() const { return m_clips; }
+    const QList<ClipTag> &tags() const { return m_tags; }
+    int limit() const { return m_limit; }
+    const QSet<QString> &ignoredBundleIDs() const { return m_ignoredBundleIDs; }
+
+    // Only publish the change; the operations below schedule their own saves.
+    void setClips(const QList<Clip> &clips);
+    void setTags(const QList<ClipTag> &tags);
+    // Trims the list and schedules a save, also when the value is unchanged.
+    void setLimit(int limit);
+    // Each change schedules a save; none trims.
+    void setIgnoredBundleIDs(const QSet<QString> &bundleIDs);
+    void insertIgnoredBundleID(const QString &bundleID);
+    void removeIgnoredBundleID(const QString &bundleID);
+
+    // Where the history is saved; nothing for an in-memory history.
+    const ClipboardStorage *storage() const { return m_storage ? &*m_storage : nullptr; }
+    bool hasPendingSave() const { return m_saveTimer.isActive(); }
+
+    // Records one copy: merged into an existing clip with the same content, else a new clip at
+    // the front. Nothing when the application is ignored, nothing qualified, or an image could
+    // not be saved.
+    std::optional<Clip> record(const QList<ClipCandidate> &candidates, const std::optional<QString> &bundleID = {},
+                               const std::optional<QString> &sourceName = {});
+
+    // Records shelf items as clips, keeping their custom names as titles; the last item given
+    // ends up first.
+    void importShelfItems(const QList<ShelfItemImport> &items);
+
+    QList<Clip> results(const ClipQuery &query) const;
+    // The applications clips came from, most clips first.
+    QList<ClipSource> sources() const;
+    std::optional<QUrl> imageURL(const Clip &clip) const;
+    // One URL per stored path: the bookmark's file when it resolves, else the stored path.
+    QList<QUrl> fileURLs(const Clip &clip);
+
+    // Writes the clip to the clipboard in all its forms and marks it used.
+    void copy(const Clip &clip);
+    // Writes only the clip's text and marks it used.
+    void copyAsPlainText(const Clip &clip);
+    // Writes the texts of those clips, in list order and joined by line feeds, as one text.
+    QString merge(const QList<QUuid> &ids);
+
+    void setPinned(const QSet<QUuid> &ids, bool pinned);
+    void setTitle(const QUuid &id, const std::optional<QString> &title);
+    void setOCRText(const QUuid &id, const QString &text);
+    void deleteClips(const QSet<QUuid> &ids);
+    void clearUnpinned();
+    void purgeExpired(const QDateTime &now);
+
+    ClipTag createTag(const QString &name, ShelfColor color);
+    void renameTag(const QUuid &id, const QString &name);
+    void recolorTag(const QUuid &id, ShelfColor color);
+    void deleteTag(const QUuid &id);
+    // Adds the tag to every one of the clips when one of them lacks it, else removes it.
+    void toggleTag(const QUuid &tagID, const QSet<QUuid> &clipIDs);
+
+    // Writes the state now and cancels a pending save.
+    void flush();
+
+Q_SIGNALS:
+    void clipsChanged();
+    void tagsChanged();
+    void limitChanged();
+    void ignoredBundleIDsChanged();
+
+private:
+    void trim();
+    void scheduleSave();
+    void update(const QSet<QUuid> &ids, const std::function<void(Clip &)> &change);
+    void updateTag(const QUuid &id, const std::function<void(ClipTag &)> &change);
+    void remove(const std::function<bool(const Clip &)> &condition);
+    void markUsed(const QUuid &id);
+    std::optional<Clip> stored(const Clip &clip, const std::optional<QByteArray> &png);
+    void putFirst(const Clip &clip);
+    Clip current(const Clip &clip) const;
+
+    QList<Clip> m_clips;
+    QList<ClipTag> m_tags;
+    int m_limit = defaultLimit;
+    QSet<QString> m_ignoredBundleIDs;
+    std::optional<ClipboardStorage> m_storage;
+    SystemClipboard *m_board;
+    QTimer m_saveTimer;
+    QSet<QString> m_scopedPaths;
+};
