@@ -1,0 +1,454 @@
+#include <gtest/gtest.h>
+
+#include "clipboard/engine/ClipboardHistory.h"
+#include "support/FakeSystemClipboard.h"
+#include "support/QtPrinters.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QList<ClipCandidate> text(const QString &value)
+{
+    return {ClipCandidate::fromText(value)};
+}
+
+QList<ClipCandidate> image(const QByteArray &png)
+{
+    return {ClipCandidate::fromImage(png)};
+}
+
+QStringList texts(const QList<Clip> &clips)
+{
+    QStringList list;
+    for (const Clip &clip : clips)
+        list.append(clip.kind == ClipKind::image ? QStringLiteral("<image>") : clip.text.value_or("-"));
+    return list;
+}
+
+// Every file below the folder with its bytes, except those under the skipped subfolder.
+QMap<QString, QByteArray> filesBelow(const QString &folder, const QString &skipped)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.startsWith(skipped + "/"))
+            files.insert(path, readAll(path));
+    }
+    return files;
+}
+
+// Files may grow no larger than the limit while this lives, as on a full disk: writes past it
+// fail with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+class ClipboardHistoryTest : public ::testing::Test
+{
+protected:
+    QString folder() const { return m_dir.path() + "/Clipboard"; }
+    QString historyFile() const { return folder() + "/history.json"; }
+    QString imagePath(const Clip &clip) const { return folder() + "/Images/" + clip.imageFileName.value_or("?"); }
+    std::unique_ptr<ClipboardHistory> open() { return std::make_unique<ClipboardHistory>(folder(), m_board); }
+
+    QTemporaryDir m_dir;
+    FakeSystemClipboard m_board;
+};
+
+} // namespace
+
+TEST_F(ClipboardHistoryTest, RepeatedCopyRenewsTheExistingClip)
+{
+    auto history = open();
+    const Clip first = *history->record(text("hello"), QString("org.a.App"), QString("A"));
+    history->setTitle(first.id, "Greeting");
+    history->setPinned({first.id}, true);
+    const ClipTag tag = history->createTag("Work", ShelfColor::blue);
+    history->toggleTag(tag.id, {first.id});
+    history->copy(first);
+    history->record(text("other"));
+    QTest::qWait(5);
+
+    const Clip again = *history->record(text("hello"), QString("org.b.App"), std::nullopt);
+    EXPECT_EQ(texts(history->clips()), (QStringList{"hello", "other"}));
+    const Clip &merged = history->clips().first();
+    EXPECT_EQ(merged, again);
+    EXPECT_EQ(merged.id, first.id);
+    EXPECT_EQ(merged.title, QString("Greeting"));
+    EXPECT_TRUE(merged.isPinned);
+    EXPECT_EQ(merged.tagIDs, QList<QUuid>{tag.id});
+    EXPECT_EQ(merged.useCount, 1);
+    EXPECT_GT(merged.copiedAt, first.copiedAt);
+    EXPECT_EQ(merged.sourceBundleID, QString("org.b.App"));
+    EXPECT_EQ(merged.sourceName, QString("A")) << "a draft without a name keeps the old one";
+
+    // Text is compared exactly: a trailing space is other content.
+    history->record(text("hello "));
+    EXPECT_EQ(history->clips().size(), 3);
+
+    // A repeated one-time code gets a fresh expiry.
+    const Clip code = *history->record(text("482913"));
+    ASSERT_TRUE(code.expiresAt);
+    QTest::qWait(5);
+    const Clip codeAgain = *history->record(text("482913"));
+    EXPECT_EQ(codeAgain.id, code.id);
+    EXPECT_GT(*codeAgain.expiresAt, *code.expiresAt);
+}
+
+TEST_F(ClipboardHistoryTest, ImageIsWrittenOnceAndDeletedWithItsClip)
+{
+    auto history = open();
+    const Clip clip = *history->record(image("png bytes"));
+    EXPECT_EQ(clip.imageFileName, clip.id.toString(QUuid::WithoutBraces).toUpper() + ".png");
+    EXPECT_EQ(readAll(imagePath(clip)), "png bytes");
+    EXPECT_EQ(history->imageURL(clip), QUrl::fromLocalFile(imagePath(clip)));
+
+    writeAll(imagePath(clip), "untouched");
+    const Clip again = *history->record(image("png bytes"));
+    EXPECT_EQ(again.id, clip.id);
+    EXPECT_EQ(again.imageFileName, clip.imageFileName);
+    EXPECT_EQ(readAll(imagePath(clip)), "untouched") << "a repeated image is not written again";
+    EXPECT_EQ(QDir(folder() + "/Images").entryList(QDir::Files).size(), 1);
+
+    history->deleteClips({clip.id});
+    EXPECT_FALSE(QFileInfo::exists(imagePath(clip)));
+    EXPECT_TRUE(history->clips().isEmpty());
+}
+
+TEST_F(ClipboardHistoryTest, TrimmingSparesPinnedClips)
+{
+    {
+        auto history = open();
+        const Clip old = *history->record(text("old"));
+        history->setPinned({history->record(text("p1"))->id, history->record(text("p2"))->id}, true);
+        history->setLimit(3);
+        history->record(text("new"));
+        EXPECT_EQ(texts(history->clips()), (QStringList{"new", "p2", "p1"}));
+        Q_UNUSED(old);
+    }
+    {
+        ClipboardHistory history(std::nullopt, m_board);
+        QSet<QUuid> pins;
+        for (const char *name : {"a", "b", "c", "d"})
+            pins.insert(history.record(text(name))->id);
+        history.setPinned(pins, true);
+        history.setLimit(3);
+        EXPECT_EQ(history.clips().size(), 4) << "pinned clips may exceed the limit";
+        const std::optional<Clip> returned = history.record(text("e"));
+        EXPECT_TRUE(returned) << "the clip is returned although the trim removes it again";
+        EXPECT_EQ(texts(history.clips()), (QStringList{"d", "c", "b", "a"}));
+    }
+    {
+        auto history = open();
+        QSet<QUuid> pins;
+        for (const char *name : {"a", "b", "c", "d"})
+            pins.insert(history->record(text(name))->id);
+        history->setPinned(pins, true);
+        history->setLimit(3);
+        const Clip picture = *history->record(image("pic"));
+        EXPECT_FALSE(QFileInfo::exists(imagePath(picture))) << "the trimmed image clip takes its file along";
+    }
+}
+
+TEST_F(ClipboardHistoryTest, ExpiryPurgeAndClearing)
+{
+    ClipboardHistory history(std::nullopt, m_board);
+    const Clip code = *history.record(text("1234"));
+    const Clip pinnedCode = *history.record(text("5678"));
+    const Clip plain = *history.record(text("plain"));
+    history.setPinned({pinnedCode.id}, true);
+
+    history.purgeExpired(code.expiresAt->addMSecs(-1));
+    EXPECT_EQ(history.clips().size(), 3);
+    history.purgeExpired(*code.expiresAt);
+    EXPECT_EQ(texts(history.clips()), (QStringList{"plain", "5678"}));
+    history.purgeExpired(code.expiresAt->addDays(1));
+    EXPECT_EQ(texts(history.clips()), (QStringList{"plain", "5678"})) << "pinned codes never expire";
+
+    history.clearUnpinned();
+    EXPECT_EQ(texts(history.clips()), (QStringList{"5678"}));
+    Q_UNUSED(plain);
+}
+
+TEST_F(ClipboardHistoryTest, Tags)
+{
+    ClipboardHistory history(std::nullopt, m_board);
+    const Clip a = *history.record(text("a"));
+    const Clip b = *history.record(text("b"));
+    const ClipTag work = history.createTag("  Work \n", ShelfColor::red);
+    const ClipTag home = history.createTag(" ", ShelfColor::green);
+    EXPECT_EQ(work.name, "Work");
+    EXPECT_EQ(home.name, "") << "a blank name is not refused";
+
+    history.renameTag(work.id, "   ");
+    EXPECT_EQ(history.tags().first().name, "Work");
+    history.renameTag(work.id, " Job ");
+    history.recolorTag(work.id, ShelfColor::yellow);
+    EXPECT_EQ(history.tags().first(), (ClipTag{work.id, "Job", ShelfColor::yellow}));
+
+    auto tagsOf = [&](const Clip &clip) {
+        for (const Clip &c : history.clips())
+            if (c.id == clip.id)
+                return c.tagIDs;
+        return QList<QUuid>{};
+    };
+    history.toggleTag(work.id, {a.id});
+    history.toggleTag(home.id, {a.id});
+    history.toggleTag(work.id, {a.id, b.id}); // b lacks it: added to both, moved last on a
+    EXPECT_EQ(tagsOf(a), (QList<QUuid>{home.id, work.id}));
+    EXPECT_EQ(tagsOf(b), QList<QUuid>{work.id});
+    history.toggleTag(work.id, {a.id, b.id}); // both carry it: removed from both
+    EXPECT_EQ(tagsOf(a), QList<QUuid>{home.id});
+    EXPECT_TRUE(tagsOf(b).isEmpty());
+
+    ClipQuery byName;
+    byName.text = "job";
+    history.toggleTag(work.id, {b.id});
+    EXPECT_EQ(texts(history.results(byName)), QStringList{"b"});
+
+    history.deleteTag(work.id);
+    EXPECT_EQ(history.tags().size(), 1);
+    EXPECT_TRUE(tagsOf(b).isEmpty());
+    EXPECT_TRUE(history.results(byName).isEmpty());
+}
+
+TEST_F(ClipboardHistoryTest, CopyMergeAndUse)
+{
+    ClipboardHistory history(std::nullopt, m_board);
+    const Clip empty = *history.record(image("img")); // no recognised text
+    const Clip one = *history.record(text("one"));
+    const Clip two = *history.record(text("two"));
+
+    EXPECT_EQ(history.merge({one.id, two.id, empty.id}), "two\none") << "list order, empty texts dropped";
+    EXPECT_EQ(m_board.mimeData()->text(), "two\none");
+    EXPECT_EQ(history.merge({empty.id}), "");
+    EXPECT_EQ(m_board.mimeData()->text(), "");
+    EXPECT_EQ(history.clips().first().useCount, 0) << "merging marks nothing used";
+
+    history.copyAsPlainText(empty);
+    EXPECT_EQ(m_board.mimeData()->text(), "");
+    EXPECT_EQ(history.clips().first().id, empty.id);
+    EXPECT_EQ(history.clips().first().useCount, 1);
+    EXPECT_TRUE(history.clips().first().lastUsedAt);
+
+    history.copy(one);
+    EXPECT_EQ(m_board.mimeData()->formats().first(), "app.kavvo.own");
+    EXPECT_EQ(texts(history.clips()), (QStringList{"one", "<image>", "two"}));
+
+    history.deleteClips({two.id});
+    const QList<Clip> before = history.clips();
+    history.copy(two);
+    EXPECT_EQ(m_board.mimeData()->text(), "two") << "a clip no longer in the history is still written";
+    EXPECT_EQ(history.clips(), before);
+}
+
+TEST_F(ClipboardHistoryTest, SourcesIgnoredAppsAndShelfImports)
+{
+    ClipboardHistory history(std::nullopt, m_board);
+    history.record(text("1"), QString("org.b"), std::nullopt);
+    history.record(text("2"), QString("org.a"), QString("Alpha old"));
+    history.record(text("3"), QString("org.a"), QString("Alpha"));
+    history.record(text("4"), QString("org.c"), QString("Beta"));
+    history.record(text("5"));
+    EXPECT_EQ(history.sources(),
+              (QList<ClipSource>{{"org.a", "Alpha", 2}, {"org.c", "Beta", 1}, {"org.b", "org.b", 1}}));
+
+    history.insertIgnoredBundleID("org.secret");
+    EXPECT_FALSE(history.record(text("pw"), QString("org.secret"), QString("Vault")));
+    EXPECT_EQ(history.clips().size(), 5);
+
+    history.importShelfItems({
+        {ShelfItemImport::Kind::file, QUrl::fromLocalFile("/tmp/x.txt"), {}, QString("  Notes ")},
+        {ShelfItemImport::Kind::link, QUrl("https://example.com"), {}, QString("")},
+        {ShelfItemImport::Kind::text, {}, "shelf text", std::nullopt},
+    });
+    ASSERT_EQ(history.clips().size(), 8);
+    EXPECT_EQ(history.clips()[0].text, QString("shelf text"));
+    EXPECT_EQ(history.clips()[1].kind, ClipKind::link);
+    EXPECT_EQ(history.clips()[1].title, std::nullopt);
+    EXPECT_EQ(history.clips()[2].kind, ClipKind::file);
+    EXPECT_EQ(history.clips()[2].title, QString("Notes"));
+    EXPECT_EQ(history.fileURLs(history.clips()[2]), QList<QUrl>{QUrl::fromLocalFile("/tmp/x.txt")});
+}
+
+TEST_F(ClipboardHistoryTest, ABurstOfChangesIsWrittenOnce)
+{
+    auto history = open();
+    for (int i = 0; i < 4; ++i) {
+        history->record(text(QString::number(i) + " apples"));
+        QTest::qWait(200);
+        EXPECT_FALSE(QFileInfo::exists(historyFile())) << "each change restarts the wait";
+    }
+    QTest::qWait(450);
+    ASSERT_TRUE(QFileInfo::exists(historyFile()));
+    const QDateTime written = QFileInfo(historyFile()).lastModified();
+    EXPECT_FALSE(history->hasPendingSave());
+    QTest::qWait(700);
+    EXPECT_EQ(QFileInfo(historyFile()).lastModified(), written) << "nothing more is written";
+
+    const std::optional<ClipboardStorage::Snapshot> saved = ClipboardStorage(folder()).load();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->clips, history->clips());
+    EXPECT_EQ(saved->limit, 500);
+}
+
+TEST_F(ClipboardHistoryTest, PendingChangesAreWrittenWhenTheHistoryCloses)
+{
+    {
+        auto history = open();
+        history->record(text("keep"));
+        const Clip gone = *history->record(text("delete me"));
+        history->flush();
+        history->deleteClips({gone.id});
+        history->insertIgnoredBundleID("org.z");
+        history->insertIgnoredBundleID("org.a");
+        EXPECT_TRUE(history->hasPendingSave());
+    } // closed at once, as when the application quits
+    auto reopened = open();
+    EXPECT_EQ(texts(reopened->clips()), QStringList{"keep"});
+    EXPECT_EQ(reopened->ignoredBundleIDs(), (QSet<QString>{"org.a", "org.z"}));
+    const auto saved = ClipboardStorage(folder()).load();
+    EXPECT_EQ(saved->ignoredBundleIDs, (QStringList{"org.a", "org.z"})) << "sorted";
+}
+
+TEST_F(ClipboardHistoryTest, LoadingRaisesTheLimitAndWritesBack)
+{
+    ClipboardStorage::Snapshot snapshot;
+    for (const char *name : {"a", "b", "c"}) {
+        Clip clip;
+        clip.text = QString::fromLatin1(name);
+        snapshot.clips.append(clip);
+    }
+    snapshot.limit = -4;
+    ClipboardStorage(folder()).save(snapshot);
+    auto history = open();
+    EXPECT_EQ(history->limit(), 1);
+    EXPECT_EQ(texts(history->clips()), QStringList{"a"});
+    EXPECT_TRUE(history->hasPendingSave());
+
+    // An unreadable file: an empty history that schedules nothing, the bad bytes set aside.
+    history.reset();
+    writeAll(historyFile(), "{ not json");
+    history = open();
+    EXPECT_TRUE(history->clips().isEmpty());
+    EXPECT_FALSE(history->hasPendingSave());
+    EXPECT_EQ(readAll(historyFile() + ".corrupt"), "{ not json");
+}
+
+TEST_F(ClipboardHistoryTest, InMemoryHistoryNeverTouchesTheDisk)
+{
+    ClipboardHistory history(std::nullopt, m_board);
+    const Clip picture = *history.record(image("png"));
+    EXPECT_FALSE(picture.imageFileName);
+    EXPECT_FALSE(history.imageURL(picture));
+    history.setLimit(2);
+    EXPECT_FALSE(history.hasPendingSave());
+    history.flush();
+    EXPECT_TRUE(QDir(m_dir.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+TEST_F(ClipboardHistoryTest, BadInputLeavesEverythingElseAlone)
+{
+    writeAll(m_dir.path() + "/victim.txt", "precious");
+    writeAll(m_dir.path() + "/Images/x.png", "not ours");
+    const QMap<QString, QByteArray> outside = filesBelow(m_dir.path(), folder());
+
+    // A history file whose image names point elsewhere.
+    writeAll(historyFile(), R"({"clips":[
+        {"id":"AAAAAAAA-0000-0000-0000-000000000001","kind":"image","imageFileName":"../../victim.txt","copiedAt":1,
+         "useCount":0,"isPinned":false,"tagIDs":[],"detections":[],"characterCount":0},
+        {"id":"AAAAAAAA-0000-0000-0000-000000000002","kind":"image","imageFileName":"../Images/x.png","copiedAt":1,
+         "useCount":0,"isPinned":false,"tagIDs":[],"detections":[],"characterCount":0}],
+        "tags":[],"ignoredBundleIDs":[],"limit":500})");
+    auto history = open();
+    ASSERT_EQ(history->clips().size(), 2);
+    history->copy(history->clips().first());
+    EXPECT_EQ(m_board.mimeData()->formats(), (QStringList{"app.kavvo.own", "text/plain"}));
+
+    // A huge text and binary garbage.
+    const QString huge = QString("lorem ipsum dolor sit amet ").repeated(400'000);
+    ASSERT_GT(huge.size(), 10'000'000);
+    const Clip big = *history->record(text(huge));
+    EXPECT_EQ(big.characterCount, huge.size());
+    EXPECT_EQ(big.displayTitle().size(), Clip::maxTitleLength);
+    const QByteArray noise = QByteArray::fromHex("00ff d800 dfff fffe 0d0a 1b5b 3130 6d").repeated(1000);
+    const std::optional<Clip> garbage = history->record(text(QString::fromUtf8(noise)));
+    ASSERT_TRUE(garbage);
+    history->record(
+        {ClipCandidate::fromText(QString(reinterpret_cast<const QChar *>(noise.constData()), noise.size() / 2))});
+    ClipQuery query;
+    query.text = "ipsum";
+    EXPECT_EQ(history->results(query).size(), 1);
+
+    history->clearUnpinned();
+    history->flush();
+    EXPECT_EQ(filesBelow(m_dir.path(), folder()), outside);
+    EXPECT_TRUE(history->clips().isEmpty());
+}
+
+TEST_F(ClipboardHistoryTest, AFullDiskKeepsTheHistoryInMemory)
+{
+    auto history = open();
+    history->record(text("saved before"));
+    history->flush();
+    const QByteArray before = readAll(historyFile());
+    ASSERT_FALSE(before.isEmpty());
+
+    const QString big = QString(64 * 1024, 'x');
+    {
+        FileSizeLimit full(4096);
+        history->record(text(big));
+        history->flush();
+        EXPECT_FALSE(history->record(image(QByteArray(64 * 1024, 'p'))))
+            << "an image that can't be saved isn't recorded";
+    }
+    EXPECT_EQ(readAll(historyFile()), before) << "the old file survives a failed save";
+    EXPECT_EQ(texts(history->clips()), (QStringList{big, "saved before"}));
+    EXPECT_TRUE(QDir(folder() + "/Images").entryList(QDir::Files).isEmpty()) << "no partial image left behind";
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"history.json"})
+        << "no temporary file left behind";
+
+    history->setPinned({history->clips().first().id}, true);
+    history->flush();
+    EXPECT_EQ(ClipboardStorage(folder()).load()->clips, history->clips()) << "the next save catches up";
+}
