@@ -14,7 +14,9 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 using Json = nlohmann::ordered_json;
@@ -46,84 +48,216 @@ QString fromStd(const std::string &text)
 }
 
 // ---- encoding ----
+//
+// The history is written by hand rather than through a JSON tree: a save rewrites the whole
+// file, and building thousands of small tree nodes first would take most of its time.
 
-Json encodeDate(const QDateTime &date)
+class JsonWriter
 {
-    return FileTimes::toReferenceSeconds(date);
-}
+public:
+    JsonWriter() { m_out.reserve(1 << 20); }
 
-Json encodeDetection(const ClipDetection &detection)
-{
-    Json payload = Json::object();
-    switch (detection.kind) {
-    case ClipDetectionKind::color:
-        payload["hex"] = toStd(detection.value);
-        break;
-    case ClipDetectionKind::code:
-        break;
-    default:
-        payload["_0"] = toStd(detection.value);
-        break;
+    QByteArray take() { return std::move(m_out); }
+
+    void raw(char c) { m_out.append(c); }
+    void raw(const char *text) { m_out.append(text); }
+
+    // "key": — preceded by a comma unless it is the first member.
+    void key(const char *name)
+    {
+        separate();
+        m_out.append('"').append(name).append("\":");
+        m_first = false;
     }
-    Json object = Json::object();
-    object[toStd(caseName(detection.kind))] = std::move(payload);
-    return object;
+
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+
+    // An element of an array: the comma before all but the first.
+    void element()
+    {
+        separate();
+        m_first = false;
+    }
+
+    void string(const QString &text) { string(text.toUtf8()); }
+
+    void string(const QByteArray &utf8)
+    {
+        m_out.append('"');
+        qsizetype runStart = 0;
+        for (qsizetype i = 0; i < utf8.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(utf8[i]);
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            m_out.append(utf8.constData() + runStart, i - runStart);
+            runStart = i + 1;
+            switch (c) {
+            case '"':
+                m_out.append("\\\"");
+                break;
+            case '\\':
+                m_out.append("\\\\");
+                break;
+            case '\n':
+                m_out.append("\\n");
+                break;
+            case '\r':
+                m_out.append("\\r");
+                break;
+            case '\t':
+                m_out.append("\\t");
+                break;
+            case '\b':
+                m_out.append("\\b");
+                break;
+            case '\f':
+                m_out.append("\\f");
+                break;
+            default: {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                m_out.append(escaped);
+            }
+            }
+        }
+        m_out.append(utf8.constData() + runStart, utf8.size() - runStart);
+        m_out.append('"');
+    }
+
+    void integer(qint64 value) { m_out.append(QByteArray::number(value)); }
+    void boolean(bool value) { m_out.append(value ? "true" : "false"); }
+
+    // The shortest text that reads back as the same double.
+    void number(double value)
+    {
+        if (!std::isfinite(value))
+            value = 0;
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        m_out.append(buffer, result.ptr - buffer);
+    }
+
+private:
+    void open(char bracket)
+    {
+        m_out.append(bracket);
+        m_first = true;
+    }
+    void close(char bracket)
+    {
+        m_out.append(bracket);
+        m_first = false;
+    }
+    void separate()
+    {
+        if (!m_first)
+            m_out.append(',');
+    }
+
+    QByteArray m_out;
+    bool m_first = true;
+};
+
+void writeDate(JsonWriter &out, const char *key, const QDateTime &date)
+{
+    out.key(key);
+    out.number(FileTimes::toReferenceSeconds(date));
 }
 
-Json encodeClip(const Clip &clip)
+void writeOptionalString(JsonWriter &out, const char *key, const std::optional<QString> &value)
 {
-    Json object = Json::object();
-    auto optionalString = [&object](const char *key, const std::optional<QString> &value) {
-        if (value)
-            object[key] = toStd(*value);
-    };
-    object["id"] = toStd(UuidText::toString(clip.id));
-    object["kind"] = toStd(caseName(clip.kind));
-    optionalString("text", clip.text);
-    optionalString("imageFileName", clip.imageFileName);
+    if (!value)
+        return;
+    out.key(key);
+    out.string(*value);
+}
+
+void writeDetection(JsonWriter &out, const ClipDetection &detection)
+{
+    out.beginObject();
+    out.key(caseName(detection.kind).toLatin1().constData());
+    out.beginObject();
+    if (detection.kind != ClipDetectionKind::code) {
+        out.key(detection.kind == ClipDetectionKind::color ? "hex" : "_0");
+        out.string(detection.value);
+    }
+    out.endObject();
+    out.endObject();
+}
+
+void writeClip(JsonWriter &out, const Clip &clip)
+{
+    out.beginObject();
+    out.key("id");
+    out.string(UuidText::toString(clip.id));
+    out.key("kind");
+    out.string(caseName(clip.kind));
+    writeOptionalString(out, "text", clip.text);
+    writeOptionalString(out, "imageFileName", clip.imageFileName);
     if (clip.fileBookmarks) {
-        Json list = Json::array();
-        for (const QByteArray &bookmark : *clip.fileBookmarks)
-            list.push_back(bookmark.toBase64().toStdString());
-        object["fileBookmarks"] = std::move(list);
+        out.key("fileBookmarks");
+        out.beginArray();
+        for (const QByteArray &bookmark : *clip.fileBookmarks) {
+            out.element();
+            out.string(bookmark.toBase64());
+        }
+        out.endArray();
     }
     if (clip.filePaths) {
-        Json list = Json::array();
-        for (const QString &path : *clip.filePaths)
-            list.push_back(toStd(path));
-        object["filePaths"] = std::move(list);
+        out.key("filePaths");
+        out.beginArray();
+        for (const QString &path : *clip.filePaths) {
+            out.element();
+            out.string(path);
+        }
+        out.endArray();
     }
-    optionalString("ocrText", clip.ocrText);
-    optionalString("title", clip.title);
-    optionalString("sourceBundleID", clip.sourceBundleID);
-    optionalString("sourceName", clip.sourceName);
-    object["copiedAt"] = encodeDate(clip.copiedAt);
+    writeOptionalString(out, "ocrText", clip.ocrText);
+    writeOptionalString(out, "title", clip.title);
+    writeOptionalString(out, "sourceBundleID", clip.sourceBundleID);
+    writeOptionalString(out, "sourceName", clip.sourceName);
+    writeDate(out, "copiedAt", clip.copiedAt);
     if (clip.lastUsedAt)
-        object["lastUsedAt"] = encodeDate(*clip.lastUsedAt);
-    object["useCount"] = clip.useCount;
-    object["isPinned"] = clip.isPinned;
-    Json tagIDs = Json::array();
-    for (const QUuid &tagID : clip.tagIDs)
-        tagIDs.push_back(toStd(UuidText::toString(tagID)));
-    object["tagIDs"] = std::move(tagIDs);
-    Json detections = Json::array();
-    for (const ClipDetection &detection : clip.detections)
-        detections.push_back(encodeDetection(detection));
-    object["detections"] = std::move(detections);
-    object["characterCount"] = clip.characterCount;
+        writeDate(out, "lastUsedAt", *clip.lastUsedAt);
+    out.key("useCount");
+    out.integer(clip.useCount);
+    out.key("isPinned");
+    out.boolean(clip.isPinned);
+    out.key("tagIDs");
+    out.beginArray();
+    for (const QUuid &tagID : clip.tagIDs) {
+        out.element();
+        out.string(UuidText::toString(tagID));
+    }
+    out.endArray();
+    out.key("detections");
+    out.beginArray();
+    for (const ClipDetection &detection : clip.detections) {
+        out.element();
+        writeDetection(out, detection);
+    }
+    out.endArray();
+    out.key("characterCount");
+    out.integer(clip.characterCount);
     if (clip.expiresAt)
-        object["expiresAt"] = encodeDate(*clip.expiresAt);
-    optionalString("imageHash", clip.imageHash);
-    return object;
+        writeDate(out, "expiresAt", *clip.expiresAt);
+    writeOptionalString(out, "imageHash", clip.imageHash);
+    out.endObject();
 }
 
-Json encodeTag(const ClipTag &tag)
+void writeTag(JsonWriter &out, const ClipTag &tag)
 {
-    Json object = Json::object();
-    object["id"] = toStd(UuidText::toString(tag.id));
-    object["name"] = toStd(tag.name);
-    object["color"] = toStd(caseName(tag.color));
-    return object;
+    out.beginObject();
+    out.key("id");
+    out.string(UuidText::toString(tag.id));
+    out.key("name");
+    out.string(tag.name);
+    out.key("color");
+    out.string(caseName(tag.color));
+    out.endObject();
 }
 
 // ---- decoding ----
@@ -427,22 +561,33 @@ bool ClipboardStorage::isPlainFileName(const QString &name)
 
 QByteArray ClipboardStorage::encode(const Snapshot &snapshot)
 {
-    Json root = Json::object();
-    Json clips = Json::array();
-    for (const Clip &clip : snapshot.clips)
-        clips.push_back(encodeClip(clip));
-    root["clips"] = std::move(clips);
-    Json tags = Json::array();
-    for (const ClipTag &tag : snapshot.tags)
-        tags.push_back(encodeTag(tag));
-    root["tags"] = std::move(tags);
-    Json ignored = Json::array();
-    for (const QString &bundleID : snapshot.ignoredBundleIDs)
-        ignored.push_back(toStd(bundleID));
-    root["ignoredBundleIDs"] = std::move(ignored);
-    root["limit"] = snapshot.limit;
-    const std::string text = root.dump(-1, ' ', false, Json::error_handler_t::replace);
-    return QByteArray(text.data(), qsizetype(text.size()));
+    JsonWriter out;
+    out.beginObject();
+    out.key("clips");
+    out.beginArray();
+    for (const Clip &clip : snapshot.clips) {
+        out.element();
+        writeClip(out, clip);
+    }
+    out.endArray();
+    out.key("tags");
+    out.beginArray();
+    for (const ClipTag &tag : snapshot.tags) {
+        out.element();
+        writeTag(out, tag);
+    }
+    out.endArray();
+    out.key("ignoredBundleIDs");
+    out.beginArray();
+    for (const QString &bundleID : snapshot.ignoredBundleIDs) {
+        out.element();
+        out.string(bundleID);
+    }
+    out.endArray();
+    out.key("limit");
+    out.integer(snapshot.limit);
+    out.endObject();
+    return out.take();
 }
 
 ClipboardStorage::Snapshot ClipboardStorage::decode(const QByteArray &json)
