@@ -48,7 +48,8 @@ QByteArray bookmark(const QUrl &url)
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
     if (std::optional<QByteArray> made = Bookmark::create(path))
         return *made;
-    qCDebug(lcClipboard, "No bookmark for copied file: %s", qUtf8Printable(url.toDisplayString()));
+    qCDebug(lcClipboard, "No bookmark for copied file: %s",
+            qUtf8Printable(QStringLiteral("\u201C%1\u201D is not an absolute file path.").arg(url.toDisplayString())));
     return {};
 }
 

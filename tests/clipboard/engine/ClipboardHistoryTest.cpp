@@ -153,6 +153,11 @@ TEST_F(ClipboardHistoryTest, ImageIsWrittenOnceAndDeletedWithItsClip)
     history->deleteClips({clip.id});
     EXPECT_FALSE(QFileInfo::exists(imagePath(clip)));
     EXPECT_TRUE(history->clips().isEmpty());
+
+    history->flush();
+    history->deleteClips({QUuid::createUuid()});
+    history->purgeExpired(QDateTime::currentDateTimeUtc());
+    EXPECT_FALSE(history->hasPendingSave()) << "removing nothing saves nothing";
 }
 
 TEST_F(ClipboardHistoryTest, TrimmingSparesPinnedClips)
@@ -349,6 +354,21 @@ TEST_F(ClipboardHistoryTest, PendingChangesAreWrittenWhenTheHistoryCloses)
     EXPECT_EQ(reopened->ignoredBundleIDs(), (QSet<QString>{"org.a", "org.z"}));
     const auto saved = ClipboardStorage(folder()).load();
     EXPECT_EQ(saved->ignoredBundleIDs, (QStringList{"org.a", "org.z"})) << "sorted";
+}
+
+TEST_F(ClipboardHistoryTest, PendingChangesAreWrittenWhenTheApplicationQuits)
+{
+    auto history = open();
+    const Clip gone = *history->record(text("deleted just before quitting"));
+    history->flush();
+    history->deleteClips({gone.id});
+    ASSERT_TRUE(history->hasPendingSave());
+
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    qApp->exec(); // emits aboutToQuit on its way out
+    EXPECT_FALSE(history->hasPendingSave());
+    EXPECT_TRUE(ClipboardStorage(folder()).load()->clips.isEmpty())
+        << "the deletion is on disk while the history lives";
 }
 
 TEST_F(ClipboardHistoryTest, LoadingRaisesTheLimitAndWritesBack)
