@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clipboard/engine/ShelfColor.h"
+#include "shelf/model/ShelfColor.h"
 
 #include <QString>
 #include <QUuid>
