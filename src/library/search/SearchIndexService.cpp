@@ -9,6 +9,7 @@
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
 #include <QFuture>
+#include <QSet>
 #include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -72,22 +73,29 @@ bool isLetterOrNumber(QStringView cluster)
         || u_getIntPropertyValue(static_cast<UChar32>(first), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
-// The maximal runs of letters and numbers that are at least two user-perceived characters
-// long, as typed. Everything else only separates.
-QStringList searchTokens(const QString &text)
+} // namespace
+
+QStringList SearchIndexService::searchTokens(const QString &text)
 {
+    // Every extra term costs the match time over all the others' hits, so a long pasted text
+    // would cost the square of its length; the first few distinct words find the same files
+    // in practice, and the repository's keyword test still applies every word.
     QStringList tokens;
+    QSet<QString> seen; // case-folded, as the index compares
     QString run;
     int runLength = 0;
     auto endRun = [&] {
-        if (runLength >= 2)
+        if (runLength >= 2 && !seen.contains(run.toCaseFolded())) {
+            seen.insert(run.toCaseFolded());
             tokens.append(run);
+        }
         run.clear();
         runLength = 0;
     };
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end > start; start = end, end = finder.toNextBoundary()) {
+    for (qsizetype end = finder.toNextBoundary(); end > start && tokens.size() < maxSearchTokens;
+         start = end, end = finder.toNextBoundary()) {
         const QStringView cluster = QStringView(text).mid(start, end - start);
         if (isLetterOrNumber(cluster)) {
             run += cluster;
@@ -96,11 +104,10 @@ QStringList searchTokens(const QString &text)
             endRun();
         }
     }
-    endRun();
+    if (tokens.size() < maxSearchTokens)
+        endRun();
     return tokens;
 }
-
-} // namespace
 
 SearchIndexService &SearchIndexService::shared()
 {

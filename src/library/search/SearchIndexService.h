@@ -64,9 +64,15 @@ public:
     QCoro::Task<> remove(QUuid fileID);
     // Deletes every row and rebuilds the FTS table.
     QCoro::Task<> clear();
-    // Hits for the words of `freeText`, best first, at most `limit`. Every word of at least
-    // two characters must begin some indexed word of the name, text, source or path.
+    // Hits for the words of `freeText` (searchTokens), best first, at most `limit`. Every such
+    // word must begin some indexed word of the name, text, source or path.
     QCoro::Task<QList<Hit>> search(QString freeText, int limit = 200);
+
+    static constexpr int maxSearchTokens = 32;
+    // The words a search looks for: the maximal runs of letters and numbers at least two
+    // user-perceived characters long, as typed (everything else only separates); each word
+    // once, ignoring case, and only the first maxSearchTokens of them.
+    static QStringList searchTokens(const QString &text);
 
     // The FTS5 MATCH text for `tokens`: each token a quoted phrase (quotes doubled) with a
     // prefix star, joined by " AND ". Nothing in a token can act as query syntax.

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "domain/UuidText.h"
+#include "library/search/QueryParser.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/core/Paths.h"
 #include "store/SqliteDatabase.h"
@@ -216,6 +217,39 @@ TEST_F(SearchIndexServiceTest, QuotedTermsStayValidMatchSyntax)
     query.bind(1, SearchIndexService::literalPrefixQuery({QStringLiteral("say\"hi"), QStringLiteral("NOT")}));
     ASSERT_NO_THROW(query.step());
     EXPECT_EQ(query.int64(0), 0);
+}
+
+// Each extra term of the match costs time over every other term's hits: a pasted text that
+// repeats a few words must not make the one index thread work for hours.
+TEST_F(SearchIndexServiceTest, ALongTextSearchesItsFirstDistinctWordsOnly)
+{
+    const Document sized{idFor(5), QStringLiteral("/home/ada/5 kb limit.txt"), QStringLiteral("5 kb limit.txt"),
+                         QString(), QString()};
+    await(index().upsertBatch({kInvoice, sized}));
+
+    // A megabyte of "5 kb ", as the search field hands it over: the parser keeps every word,
+    // the index looks for "kb" once.
+    const QString pasted = QStringLiteral("5 kb ").repeated((1 << 20) / 5);
+    const ParsedQuery parsed = QueryParser::parse(pasted);
+    ASSERT_EQ(parsed.keywords.size(), 2 * ((1 << 20) / 5));
+    const QString freeText = parsed.keywords.join(u' ');
+    EXPECT_EQ(SearchIndexService::searchTokens(freeText), QStringList{QStringLiteral("kb")});
+    EXPECT_EQ(find(freeText), QList<QUuid>{sized.fileID});
+
+    // Repeats are dropped ignoring case, keeping the first spelling and the typed order.
+    EXPECT_EQ(SearchIndexService::searchTokens(QStringLiteral("Invoice, march INVOICE march-invoice Mar")),
+              (QStringList{QStringLiteral("Invoice"), QStringLiteral("march"), QStringLiteral("Mar")}));
+    EXPECT_EQ(find(QStringLiteral("invoice INVOICE march invoice")), QList<QUuid>{kInvoice.fileID});
+
+    // Only the first distinct words count: the 33rd on is not looked for.
+    QStringList words;
+    for (int n = 1; n <= 2 * SearchIndexService::maxSearchTokens; ++n)
+        words.append(QStringLiteral("w%1").arg(n, 3, 10, QLatin1Char('0')));
+    const QStringList tokens = SearchIndexService::searchTokens(words.join(u' '));
+    EXPECT_EQ(tokens, words.mid(0, SearchIndexService::maxSearchTokens));
+    const Document wordy{idFor(6), QStringLiteral("/w"), QStringLiteral("words.txt"), tokens.join(u' '), QString()};
+    await(index().upsertBatch({wordy}));
+    EXPECT_EQ(find(words.join(u' ')), QList<QUuid>{wordy.fileID});
 }
 
 TEST_F(SearchIndexServiceTest, HitsComeBestFirstScoredByBm25PlusTenFlooredAtZero)
