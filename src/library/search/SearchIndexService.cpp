@@ -7,17 +7,25 @@
 #include "store/SqliteError.h"
 
 #include <QCoro/QCoroFuture>
+#include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QSet>
 #include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <filesystem>
 #include <optional>
 #include <sqlite3.h>
 #include <unicode/uchar.h>
 
 namespace {
+
+// Marks the files this index writes ("KAVS"), so that a foreign database is never touched.
+constexpr qint64 kApplicationID = 0x4B415653;
+
+// Appended to the path of a damaged index that was set aside.
+const QLatin1String kDamagedSuffix(".corrupt");
 
 // The schema, run statement by statement every time the database is opened. Every statement
 // is idempotent, so an existing index is kept as it is.
@@ -141,27 +149,84 @@ std::unique_ptr<SqliteDatabase> SearchIndexService::openDatabase(const QString &
         return nullptr;
     }
     Paths::ensureDir(QFileInfo(path).absolutePath()); // a failure shows up as a failed open
-    std::unique_ptr<SqliteDatabase> db;
-    try {
-        db = std::make_unique<SqliteDatabase>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX);
-    } catch (const SqliteError &error) {
-        qCWarning(lcStore) << "search index: cannot open" << path << "-" << error.message()
-                           << "; full-text search is off";
-        return nullptr;
+    // A damaged file is set aside once and a fresh index made in its place; the next scan
+    // refills it.
+    for (bool mayStartAfresh = true;; mayStartAfresh = false) {
+        try {
+            auto db = std::make_unique<SqliteDatabase>(
+                path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX);
+            if (!isOwnDatabase(*db)) {
+                qCWarning(lcStore) << "search index:" << path
+                                   << "belongs to another application; it is left alone and full-text search is off";
+                return nullptr;
+            }
+            prepareSchema(*db);
+            return db;
+        } catch (const SqliteError &error) {
+            const int primary = error.code() & 0xff;
+            const bool damaged = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+            if (damaged && mayStartAfresh && setAside(path)) {
+                qCWarning(lcStore) << "search index:" << path << "is damaged (" << error.message() << "); kept as"
+                                   << path + kDamagedSuffix << "and starting a fresh index";
+                continue;
+            }
+            qCWarning(lcStore) << "search index: cannot open" << path << "-" << error.message()
+                               << "; full-text search is off";
+            return nullptr;
+        }
     }
+}
+
+bool SearchIndexService::isOwnDatabase(SqliteDatabase &db)
+{
+    // Reading the header and the schema fails here for a file that is not a database or whose
+    // first pages are damaged; a truncated file fails the header's page count.
+    const qint64 applicationID = db.queryInt(QStringLiteral("PRAGMA application_id;"));
+    const qint64 others = db.queryInt(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name <> 'docs' AND name "
+                                                     "NOT GLOB 'docs_*' AND name NOT GLOB 'sqlite_*';"));
+    // An index made before the file was marked has the index's tables and nothing else.
+    return applicationID == kApplicationID || (applicationID == 0 && others == 0);
+}
+
+void SearchIndexService::prepareSchema(SqliteDatabase &db)
+{
     try {
         // Keep the index's pages in memory: a search over 100,000 documents reads a few
         // thousand of them.
-        db->execute(QStringLiteral("PRAGMA cache_size = -32768;"));
+        db.execute(QStringLiteral("PRAGMA cache_size = -32768;"));
     } catch (const SqliteError &) { }
     for (const char *statement : kSchema) {
         try {
-            db->execute(QString::fromUtf8(statement));
+            db.execute(QString::fromUtf8(statement));
         } catch (const SqliteError &error) {
             qCWarning(lcStore) << "search index: schema statement failed:" << error.message();
         }
     }
-    return db;
+    // Written once: marking the file on every open would rewrite its first page each time.
+    try {
+        if (db.queryInt(QStringLiteral("PRAGMA application_id;")) != kApplicationID)
+            db.execute(QStringLiteral("PRAGMA application_id = %1;").arg(kApplicationID));
+    } catch (const SqliteError &error) {
+        qCWarning(lcStore) << "search index: cannot mark the file:" << error.message();
+    }
+}
+
+bool SearchIndexService::setAside(const QString &path)
+{
+    const auto fsPath = [](const QString &name) {
+        return std::filesystem::path(QFile::encodeName(name).toStdString());
+    };
+    std::error_code error;
+    std::filesystem::rename(fsPath(path), fsPath(path + kDamagedSuffix), error);
+    if (error) {
+        qCWarning(lcStore) << "search index: cannot set aside" << path << "-" << error.message().c_str();
+        return false;
+    }
+    // What sqlite left of a journal belongs to the damaged file; the fresh index must never take
+    // it for its own.
+    for (const char *companion : {"-journal", "-wal", "-shm"})
+        std::filesystem::remove(fsPath(path + QLatin1String(companion)), error);
+    return true;
 }
 
 void SearchIndexService::deleteRow(const QUuid &fileID)

@@ -16,9 +16,11 @@ class SqliteDatabase;
 // over it that triggers keep in step. Searches give file ids best match first.
 //
 // Every use of the connection runs on the service's own one-thread pool, one at a time; the
-// database is opened there as the first piece of work. When it cannot be opened the service
-// stays inert for its whole life: writes do nothing and searches give no hits. No operation
-// reports an error; the index holds derived data only and the next scan refills it.
+// database is opened there as the first piece of work. A file that is damaged is renamed to
+// "search.sqlite.corrupt" and a fresh index made in its place; a database of another
+// application is left untouched. When no index can be opened the service stays inert for its
+// whole life: writes do nothing and searches give no hits. No operation reports an error; the
+// index holds derived data only and the next scan refills it.
 class SearchIndexService
 {
 public:
@@ -80,6 +82,9 @@ public:
 
 private:
     static std::unique_ptr<SqliteDatabase> openDatabase(const QString &path);
+    static bool isOwnDatabase(SqliteDatabase &db);
+    static void prepareSchema(SqliteDatabase &db);
+    static bool setAside(const QString &path);
     void writeRow(const Document &document);
     void writeBatch(const QList<Document> &documents);
     void deleteRow(const QUuid &fileID);

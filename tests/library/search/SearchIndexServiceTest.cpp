@@ -353,13 +353,32 @@ TEST_F(SearchIndexServiceTest, AFailedCommitDoesNotStrandLaterWrites)
     expectInStep();
 }
 
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// A file that is an index, damaged or not, or another application's database: nothing of it is
+// changed, and the service neither writes nor finds anything.
 TEST_F(SearchIndexServiceTest, ADatabaseThatCannotBeUsedLeavesTheServiceInert)
 {
-    const QByteArray garbage = QByteArray("this is not a database, only some words: invoice receipt. ").repeated(40);
     struct Case
     {
         const char *name;
         std::function<QString()> prepare; // returns the database path
+    };
+    const auto foreign = [&](const QString &name, const QString &sql) {
+        const QString databasePath = m_dir.filePath(name);
+        SqliteDatabase(databasePath).execute(sql);
+        return databasePath;
     };
     const Case cases[] = {
         {"path is a folder",
@@ -373,30 +392,101 @@ TEST_F(SearchIndexServiceTest, ADatabaseThatCannotBeUsedLeavesTheServiceInert)
              EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
              return m_dir.filePath(QStringLiteral("blocker/search.sqlite"));
          }},
-        {"file is corrupt",
-         [&] {
-             QFile file(m_dir.filePath(QStringLiteral("corrupt.sqlite")));
-             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write(garbage);
-             return file.fileName();
-         }},
         {"no data folder", [] { return QString(); }},
+        {"another application's tables",
+         [&] {
+             return foreign(QStringLiteral("notes.sqlite"),
+                            QStringLiteral("CREATE TABLE notes (title TEXT); INSERT INTO notes VALUES ('invoice');"));
+         }},
+        {"another application's mark on tables like the index's",
+         [&] {
+             return foreign(QStringLiteral("marked.sqlite"),
+                            QStringLiteral("PRAGMA application_id = 1129270354;"
+                                           "CREATE TABLE docs (file_id TEXT PRIMARY KEY, path TEXT, name TEXT);"));
+         }},
+        {"another application's mark on an empty database",
+         [&] { return foreign(QStringLiteral("empty.sqlite"), QStringLiteral("PRAGMA application_id = 42;")); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString databasePath = c.prepare();
-        SearchIndexService service(databasePath);
-        await(service.upsert(kInvoice.fileID, kInvoice.path, kInvoice.name, kInvoice.body, kInvoice.source));
-        await(service.upsertBatch({kInvoice, kReceipt}));
-        await(service.remove(QList<QUuid>{kInvoice.fileID}));
-        await(service.remove(kReceipt.fileID));
-        await(service.clear());
-        EXPECT_TRUE(await(service.search(QStringLiteral("invoice"))).isEmpty());
-        EXPECT_TRUE(await(service.search(QStringLiteral("receipt"), 400)).isEmpty());
-        if (QFileInfo(databasePath).isFile()) {
-            QFile file(databasePath);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_EQ(file.readAll(), garbage); // never overwritten
+        const QByteArray before = contents(databasePath);
+        {
+            SearchIndexService service(databasePath);
+            await(service.upsert(kInvoice.fileID, kInvoice.path, kInvoice.name, kInvoice.body, kInvoice.source));
+            await(service.upsertBatch({kInvoice, kReceipt}));
+            await(service.remove(QList<QUuid>{kInvoice.fileID}));
+            await(service.remove(kReceipt.fileID));
+            await(service.clear());
+            EXPECT_TRUE(await(service.search(QStringLiteral("invoice"))).isEmpty());
+            EXPECT_TRUE(await(service.search(QStringLiteral("receipt"), 400)).isEmpty());
         }
+        EXPECT_EQ(contents(databasePath), before); // never written
+        EXPECT_FALSE(QFileInfo::exists(databasePath + QStringLiteral(".corrupt")));
     }
+}
+
+// A damaged index would fail every search for good: it is kept aside, byte for byte, and a
+// fresh one is started for the next scan to fill.
+TEST_F(SearchIndexServiceTest, ADamagedIndexIsSetAsideAndAFreshOneTakesItsPlace)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<QByteArray(const QByteArray &)> damage; // of a working index's bytes
+    };
+    const Case cases[] = {
+        {"truncated to half", [](const QByteArray &index) { return index.left(index.size() / 2); }},
+        {"truncated within its header", [](const QByteArray &index) { return index.left(50); }},
+        {"not a database",
+         [](const QByteArray &) {
+             return QByteArray("this is not a database, only some words: invoice receipt. ").repeated(40);
+         }},
+        {"schema page overwritten",
+         [](const QByteArray &index) { return index.left(100) + QByteArray(index.size() - 100, '\xA5'); }},
+    };
+    QList<Document> documents{kInvoice};
+    for (int n = 10; n < 200; ++n) // a few pages of index
+        documents.append(Document{idFor(n), QStringLiteral("/scans/page %1.png").arg(n),
+                                  QStringLiteral("page %1.png").arg(n), QStringLiteral("invoice number %1").arg(n),
+                                  QString()});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString databasePath = folder.filePath(QStringLiteral("search.sqlite"));
+        {
+            SearchIndexService service(databasePath);
+            await(service.upsertBatch(documents));
+        }
+        const QByteArray damaged = c.damage(contents(databasePath));
+        writeFile(databasePath, damaged);
+
+        {
+            SearchIndexService service(databasePath);
+            EXPECT_TRUE(await(service.search(QStringLiteral("invoice"))).isEmpty());
+            await(service.upsertBatch({kReceipt}));
+            EXPECT_EQ(idsOf(await(service.search(QStringLiteral("receipt")))), QList<QUuid>{kReceipt.fileID});
+        }
+        EXPECT_EQ(contents(databasePath + QStringLiteral(".corrupt")), damaged);
+        SqliteDatabase fresh(databasePath);
+        EXPECT_EQ(fresh.queryInt(QStringLiteral("SELECT count(*) FROM docs;")), 1);
+        EXPECT_NO_THROW(
+            fresh.execute(QStringLiteral("INSERT INTO docs_fts(docs_fts, rank) VALUES('integrity-check', 1);")));
+
+        // The fresh index is kept across launches.
+        SearchIndexService reopened(databasePath);
+        EXPECT_EQ(idsOf(await(reopened.search(QStringLiteral("receipt")))), QList<QUuid>{kReceipt.fileID});
+        EXPECT_EQ(contents(databasePath + QStringLiteral(".corrupt")), damaged);
+    }
+}
+
+// An index written before the file carried its mark is still the index.
+TEST_F(SearchIndexServiceTest, AnUnmarkedIndexIsKeptAndMarked)
+{
+    await(index().upsertBatch({kInvoice}));
+    m_index.reset();
+    raw()->execute(QStringLiteral("PRAGMA application_id = 0;"));
+    EXPECT_EQ(find(QStringLiteral("invoice")), QList<QUuid>{kInvoice.fileID});
+    EXPECT_NE(raw()->queryInt(QStringLiteral("PRAGMA application_id;")), 0);
+    EXPECT_FALSE(QFileInfo::exists(path() + QStringLiteral(".corrupt")));
 }
