@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QFuture>
+#include <QFutureInterface>
+#include <QHash>
+#include <QMutex>
+#include <QThreadPool>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+// Threads that run an owner's jobs away from the GUI thread, and that the owner can leave
+// without waiting for ever on a job that is stuck (a read that never returns, a recognition
+// that takes minutes).
+//
+// run() queues a job and gives the future of its result. stop(), which the destructor calls,
+// lets the jobs run for a bounded time; then every job that has not begun is dropped and every
+// future not yet finished is cancelled and finished at once, so that an awaiting coroutine
+// resumes without a result. A job still running then ends on its own thread, unwaited: what it
+// uses must be kept alive by the job itself (captured by value or by shared pointer), never
+// borrowed from its owner, and its result goes nowhere.
+class WorkerPool
+{
+public:
+    // How long stop() lets the jobs run by default.
+    static constexpr std::chrono::milliseconds shutdownGrace{2000};
+
+    enum class Threads {
+        expire,      // an idle thread ends after a while
+        keptForLife, // a thread, once started, runs every later job (for per-thread state)
+    };
+
+    explicit WorkerPool(int maxThreads, Threads threads = Threads::expire);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool &) = delete;
+    WorkerPool &operator=(const WorkerPool &) = delete;
+
+    // Queues `job`; its result, or the exception it throws, goes to the future. After stop() the
+    // job is dropped and the future is cancelled.
+    template <typename Job>
+    auto run(Job job) -> QFuture<std::invoke_result_t<Job &>>
+    {
+        using Result = std::invoke_result_t<Job &>;
+        QFutureInterface<Result> promise;
+        promise.reportStarted();
+        const QFuture<Result> future = promise.future();
+        submit(promise, [promise, job = std::move(job)]() mutable {
+            if constexpr (std::is_void_v<Result>)
+                job();
+            else
+                promise.reportResult(job());
+        });
+        return future;
+    }
+
+    // Drops every job that has not begun; their futures are cancelled.
+    void dropQueued();
+
+    // Lets the jobs run for at most `grace`, then drops those that have not begun and leaves
+    // those still running; every unfinished future is cancelled. True when all jobs ended in
+    // time. The pool takes no job afterwards.
+    bool stop(std::chrono::milliseconds grace = shutdownGrace);
+
+private:
+    struct Ledger;
+
+    void submit(const QFutureInterfaceBase &future, std::function<void()> work);
+
+    std::shared_ptr<Ledger> m_ledger; // shared with the jobs
+    std::unique_ptr<QThreadPool> m_pool;
+};

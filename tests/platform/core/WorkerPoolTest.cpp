@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/core/WorkerPool.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Holds the jobs that acquire it until the test releases them.
+struct Latch
+{
+    void wait() { semaphore.acquire(); }
+    void release() { semaphore.release(1000); }
+    QSemaphore semaphore;
+};
+
+// Lets the pool's threads and the event loop turn until `done` holds, for at most five seconds.
+template <typename Predicate>
+bool eventually(Predicate done)
+{
+    QDeadlineTimer deadline(5000);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+} // namespace
+
+TEST(WorkerPoolTest, RunsJobsAndHandsBackTheirResultsAndExceptions)
+{
+    WorkerPool pool(2);
+    std::atomic<int> ran = 0;
+    QFuture<int> answer = pool.run([] { return 42; });
+    QFuture<void> done = pool.run([&] { ++ran; });
+    QFuture<int> failing = pool.run([]() -> int { throw std::runtime_error("no"); });
+    answer.waitForFinished();
+    done.waitForFinished();
+    EXPECT_EQ(answer.result(), 42);
+    EXPECT_EQ(ran, 1);
+    EXPECT_THROW(failing.waitForFinished(), std::runtime_error);
+}
+
+TEST(WorkerPoolTest, StoppingLetsJobsThatEndInTimeFinish)
+{
+    WorkerPool pool(1, WorkerPool::Threads::keptForLife);
+    QList<QFuture<int>> futures;
+    for (int n = 0; n < 5; ++n)
+        futures.append(pool.run([n] {
+            QThread::msleep(20);
+            return n;
+        }));
+    EXPECT_TRUE(pool.stop());
+    for (int n = 0; n < 5; ++n) {
+        ASSERT_TRUE(futures[n].isFinished());
+        EXPECT_FALSE(futures[n].isCanceled());
+        EXPECT_EQ(futures[n].result(), n);
+    }
+    // Nothing runs after stop.
+    std::atomic<bool> ran = false;
+    QFuture<void> late = pool.run([&] { ran = true; });
+    EXPECT_TRUE(late.isFinished());
+    EXPECT_TRUE(late.isCanceled());
+    QThread::msleep(20);
+    EXPECT_FALSE(ran);
+}
+
+// A stuck job would hold quitting for as long as it is stuck: stopping leaves it behind after
+// the grace period, drops what waited behind it and delivers nothing of it afterwards.
+TEST(WorkerPoolTest, StoppingLeavesAStuckJobBehindWithinTheGracePeriod)
+{
+    Latch latch;
+    std::atomic<bool> started = false;
+    std::atomic<int> queuedRan = 0;
+    auto state = std::make_shared<int>(7); // what the stuck job uses, kept alive by the job
+    std::weak_ptr<int> watch = state;
+    QFuture<int> stuck;
+    QList<QFuture<void>> queued;
+    QElapsedTimer clock;
+    {
+        auto pool = std::make_unique<WorkerPool>(1, WorkerPool::Threads::keptForLife);
+        stuck = pool->run([state = std::move(state), &latch, &started] {
+            started = true;
+            latch.wait();
+            return *state;
+        });
+        for (int n = 0; n < 3; ++n)
+            queued.append(pool->run([&] { ++queuedRan; }));
+        ASSERT_TRUE(eventually([&] { return started.load(); }));
+
+        clock.start();
+        EXPECT_FALSE(pool->stop(200ms));
+        pool.reset();
+    }
+    EXPECT_LT(clock.elapsed(), 2000); // the job is stuck until released below
+
+    // Every future is finished, cancelled, at once: awaiting coroutines resume now.
+    EXPECT_TRUE(stuck.isFinished());
+    EXPECT_TRUE(stuck.isCanceled());
+    for (const QFuture<void> &future : queued) {
+        EXPECT_TRUE(future.isFinished());
+        EXPECT_TRUE(future.isCanceled());
+    }
+
+    latch.release();
+    // The job ends on its own thread and lets go of what it held; its result goes nowhere.
+    EXPECT_TRUE(eventually([&] { return watch.expired(); }));
+    EXPECT_EQ(stuck.resultCount(), 0);
+    EXPECT_EQ(queuedRan, 0);
+}
+
+TEST(WorkerPoolTest, DroppingQueuedJobsLeavesTheRunningOneToFinish)
+{
+    Latch latch;
+    std::atomic<bool> started = false;
+    std::atomic<int> queuedRan = 0;
+    WorkerPool pool(1, WorkerPool::Threads::keptForLife);
+    QFuture<int> running = pool.run([&] {
+        started = true;
+        latch.wait();
+        return 1;
+    });
+    QFuture<void> queued = pool.run([&] { ++queuedRan; });
+    ASSERT_TRUE(eventually([&] { return started.load(); }));
+
+    pool.dropQueued();
+    EXPECT_TRUE(queued.isFinished());
+    EXPECT_TRUE(queued.isCanceled());
+    EXPECT_FALSE(running.isFinished());
+
+    latch.release();
+    running.waitForFinished();
+    EXPECT_FALSE(running.isCanceled());
+    EXPECT_EQ(running.result(), 1);
+    // Jobs queued later still run.
+    QFuture<int> later = pool.run([] { return 2; });
+    later.waitForFinished();
+    EXPECT_EQ(later.result(), 2);
+    EXPECT_EQ(queuedRan, 0);
+}
