@@ -12,7 +12,6 @@
 #include <QFuture>
 #include <QSet>
 #include <QTextBoundaryFinder>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <filesystem>
 #include <optional>
@@ -26,6 +25,9 @@ constexpr qint64 kApplicationID = 0x4B415653;
 
 // Appended to the path of a damaged index that was set aside.
 const QLatin1String kDamagedSuffix(".corrupt");
+
+// The index the application installed; used on the GUI thread only.
+SearchIndexService *sharedIndex = nullptr;
 
 // The schema, run statement by statement every time the database is opened. Every statement
 // is idempotent, so an existing index is kept as it is.
@@ -83,6 +85,21 @@ bool isLetterOrNumber(QStringView cluster)
 
 } // namespace
 
+// The index's database, used only on the pool's thread; the jobs that use it keep it alive.
+struct SearchIndexService::Connection
+{
+    std::unique_ptr<SqliteDatabase> db; // none when the index could not be opened
+
+    void writeRow(const Document &document);
+    void writeBatch(const QList<Document> &documents);
+    void deleteRow(const QUuid &fileID);
+    void deleteRows(const QList<QUuid> &fileIDs);
+    void deleteAll();
+    void rollBack();
+    void commitOrRollBack();
+    QList<Hit> ftsSearch(const QString &text, int limit);
+};
+
 QStringList SearchIndexService::searchTokens(const QString &text)
 {
     // Every extra term costs the match time over all the others' hits, so a long pasted text
@@ -117,10 +134,14 @@ QStringList SearchIndexService::searchTokens(const QString &text)
     return tokens;
 }
 
-SearchIndexService &SearchIndexService::shared()
+SearchIndexService *SearchIndexService::shared()
 {
-    static SearchIndexService instance;
-    return instance;
+    return sharedIndex;
+}
+
+void SearchIndexService::installShared(SearchIndexService *index)
+{
+    sharedIndex = index;
 }
 
 QString SearchIndexService::defaultDatabasePath()
@@ -129,17 +150,21 @@ QString SearchIndexService::defaultDatabasePath()
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/search.sqlite");
 }
 
-SearchIndexService::SearchIndexService(const QString &databasePath) : m_path(databasePath)
+SearchIndexService::SearchIndexService(const QString &databasePath)
+    : m_path(databasePath), m_connection(std::make_shared<Connection>()),
+      m_pool(1, WorkerPool::Threads::keptForLife) // one thread for the service's whole life
 {
-    m_pool.setMaxThreadCount(1);
-    m_pool.setExpiryTimeout(-1); // one thread for the service's whole life
     // Opening is the pool's first piece of work, so every later operation finds it done.
-    m_pool.start([this] { m_db = openDatabase(m_path); });
+    m_pool.run([connection = m_connection, path = m_path] { connection->db = openDatabase(path); });
 }
 
 SearchIndexService::~SearchIndexService()
 {
-    m_pool.waitForDone();
+    if (sharedIndex == this)
+        sharedIndex = nullptr;
+    // Writes still queued get a moment to finish; a job stuck beyond it keeps the connection
+    // alive until it ends, and the next scan refills what was dropped.
+    m_pool.stop();
 }
 
 std::unique_ptr<SqliteDatabase> SearchIndexService::openDatabase(const QString &path)
@@ -229,10 +254,10 @@ bool SearchIndexService::setAside(const QString &path)
     return true;
 }
 
-void SearchIndexService::deleteRow(const QUuid &fileID)
+void SearchIndexService::Connection::deleteRow(const QUuid &fileID)
 {
     try {
-        SqliteStatement statement = m_db->prepare(kDeleteRow);
+        SqliteStatement statement = db->prepare(kDeleteRow);
         statement.bind(1, UuidText::toString(fileID));
         statement.step();
     } catch (const SqliteError &error) {
@@ -240,11 +265,11 @@ void SearchIndexService::deleteRow(const QUuid &fileID)
     }
 }
 
-void SearchIndexService::writeRow(const Document &document)
+void SearchIndexService::Connection::writeRow(const Document &document)
 {
     deleteRow(document.fileID);
     try {
-        SqliteStatement statement = m_db->prepare(kInsertRow);
+        SqliteStatement statement = db->prepare(kInsertRow);
         statement.bind(1, UuidText::toString(document.fileID));
         statement.bind(2, document.path);
         statement.bind(3, document.name);
@@ -256,21 +281,21 @@ void SearchIndexService::writeRow(const Document &document)
     }
 }
 
-void SearchIndexService::rollBack()
+void SearchIndexService::Connection::rollBack()
 {
-    if (!m_db->inTransaction())
+    if (!db->inTransaction())
         return;
     try {
-        m_db->execute(QStringLiteral("ROLLBACK;"));
+        db->execute(QStringLiteral("ROLLBACK;"));
     } catch (const SqliteError &error) {
         qCWarning(lcStore) << "search index: rollback failed:" << error.message();
     }
 }
 
-void SearchIndexService::commitOrRollBack()
+void SearchIndexService::Connection::commitOrRollBack()
 {
     try {
-        m_db->execute(QStringLiteral("COMMIT;"));
+        db->execute(QStringLiteral("COMMIT;"));
     } catch (const SqliteError &error) {
         // A transaction left open would make every later "BEGIN IMMEDIATE;" fail, and with it
         // every later batch; give this one up instead.
@@ -279,15 +304,17 @@ void SearchIndexService::commitOrRollBack()
     }
 }
 
-// Each operation hands a copy of its arguments to the pool and awaits the result; the work
-// itself is in the functions below, which run on the pool's thread only.
+// Each operation hands a copy of its arguments and the connection to the pool and awaits the
+// result; the work itself is in the Connection functions, which run on the pool's thread only.
+// After an await nothing of the service is touched: it may be gone, and its pool then cancels
+// the job.
 
 QCoro::Task<> SearchIndexService::upsert(QUuid fileID, QString path, QString name, QString body, QString source)
 {
     const Document document{fileID, path, name, body, source};
-    QFuture<void> done = QtConcurrent::run(&m_pool, [this, document] {
-        if (m_db)
-            writeRow(document);
+    QFuture<void> done = m_pool.run([connection = m_connection, document] {
+        if (connection->db)
+            connection->writeRow(document);
     });
     co_await done;
 }
@@ -296,7 +323,7 @@ QCoro::Task<> SearchIndexService::upsertBatch(QList<Document> documents)
 {
     if (documents.isEmpty())
         co_return;
-    QFuture<void> done = QtConcurrent::run(&m_pool, [this, documents] { writeBatch(documents); });
+    QFuture<void> done = m_pool.run([connection = m_connection, documents] { connection->writeBatch(documents); });
     co_await done;
 }
 
@@ -304,22 +331,22 @@ QCoro::Task<> SearchIndexService::remove(QList<QUuid> fileIDs)
 {
     if (fileIDs.isEmpty())
         co_return;
-    QFuture<void> done = QtConcurrent::run(&m_pool, [this, fileIDs] { deleteRows(fileIDs); });
+    QFuture<void> done = m_pool.run([connection = m_connection, fileIDs] { connection->deleteRows(fileIDs); });
     co_await done;
 }
 
 QCoro::Task<> SearchIndexService::remove(QUuid fileID)
 {
-    QFuture<void> done = QtConcurrent::run(&m_pool, [this, fileID] {
-        if (m_db)
-            deleteRow(fileID);
+    QFuture<void> done = m_pool.run([connection = m_connection, fileID] {
+        if (connection->db)
+            connection->deleteRow(fileID);
     });
     co_await done;
 }
 
 QCoro::Task<> SearchIndexService::clear()
 {
-    QFuture<void> done = QtConcurrent::run(&m_pool, [this] { deleteAll(); });
+    QFuture<void> done = m_pool.run([connection = m_connection] { connection->deleteAll(); });
     co_await done;
 }
 
@@ -328,16 +355,21 @@ QCoro::Task<QList<SearchIndexService::Hit>> SearchIndexService::search(QString f
     const QString text = freeText.trimmed();
     if (text.isEmpty())
         co_return QList<Hit>();
-    QFuture<QList<Hit>> hits = QtConcurrent::run(&m_pool, [this, text, limit] { return ftsSearch(text, limit); });
-    co_return co_await hits;
+    const QFuture<QList<Hit>> hits =
+        m_pool.run([connection = m_connection, text, limit] { return connection->ftsSearch(text, limit); });
+    QFuture<void> done(hits);
+    co_await done;
+    if (hits.isCanceled() || hits.resultCount() == 0) // the service went away meanwhile
+        co_return QList<Hit>();
+    co_return hits.result();
 }
 
-void SearchIndexService::writeBatch(const QList<Document> &documents)
+void SearchIndexService::Connection::writeBatch(const QList<Document> &documents)
 {
-    if (!m_db)
+    if (!db)
         return;
     try {
-        m_db->execute(QStringLiteral("BEGIN IMMEDIATE;"));
+        db->execute(QStringLiteral("BEGIN IMMEDIATE;"));
     } catch (const SqliteError &error) {
         qCWarning(lcStore) << "search index: batch of" << documents.size() << "dropped:" << error.message();
         return;
@@ -347,19 +379,19 @@ void SearchIndexService::writeBatch(const QList<Document> &documents)
     commitOrRollBack();
 }
 
-void SearchIndexService::deleteRows(const QList<QUuid> &fileIDs)
+void SearchIndexService::Connection::deleteRows(const QList<QUuid> &fileIDs)
 {
-    if (!m_db)
+    if (!db)
         return;
     try {
-        m_db->execute(QStringLiteral("BEGIN IMMEDIATE;"));
+        db->execute(QStringLiteral("BEGIN IMMEDIATE;"));
     } catch (const SqliteError &error) {
         qCWarning(lcStore) << "search index: removal dropped:" << error.message();
         return;
     }
     bool completed = true;
     try {
-        SqliteStatement statement = m_db->prepare(kDeleteRow);
+        SqliteStatement statement = db->prepare(kDeleteRow);
         for (const QUuid &fileID : fileIDs) {
             statement.reset();
             statement.bind(1, UuidText::toString(fileID));
@@ -378,14 +410,14 @@ void SearchIndexService::deleteRows(const QList<QUuid> &fileIDs)
         rollBack();
 }
 
-void SearchIndexService::deleteAll()
+void SearchIndexService::Connection::deleteAll()
 {
-    if (!m_db)
+    if (!db)
         return;
     for (const QString &sql :
          {QStringLiteral("DELETE FROM docs;"), QStringLiteral("INSERT INTO docs_fts(docs_fts) VALUES('rebuild');")}) {
         try {
-            SqliteStatement statement = m_db->prepare(sql);
+            SqliteStatement statement = db->prepare(sql);
             statement.step();
         } catch (const SqliteError &error) {
             qCWarning(lcStore) << "search index: clearing failed:" << error.message();
@@ -393,16 +425,16 @@ void SearchIndexService::deleteAll()
     }
 }
 
-QList<SearchIndexService::Hit> SearchIndexService::ftsSearch(const QString &text, int limit)
+QList<SearchIndexService::Hit> SearchIndexService::Connection::ftsSearch(const QString &text, int limit)
 {
     QList<Hit> hits;
-    if (!m_db)
+    if (!db)
         return hits;
     const QStringList tokens = searchTokens(text);
     if (tokens.isEmpty())
         return hits;
     try {
-        SqliteStatement statement = m_db->prepare(kQuery);
+        SqliteStatement statement = db->prepare(kQuery);
         statement.bind(1, literalPrefixQuery(tokens));
         statement.bind(2, limit);
         while (statement.step()) {

@@ -4,8 +4,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 #include <QUuid>
+
+#include "platform/core/WorkerPool.h"
 
 #include <memory>
 
@@ -44,13 +45,18 @@ public:
         bool operator==(const Document &) const = default;
     };
 
-    // The process-wide index on Paths::dataDir() + "/search.sqlite", opened on first use.
-    static SearchIndexService &shared();
+    // The application's index, which the application makes on defaultDatabasePath(), installs
+    // and destroys before it quits; null when none is installed. GUI thread only.
+    static SearchIndexService *shared();
+    // Makes `index` the shared one; null removes it. An index removes itself when destroyed.
+    static void installShared(SearchIndexService *index);
 
     // "search.sqlite" in the data folder.
     static QString defaultDatabasePath();
 
     explicit SearchIndexService(const QString &databasePath = defaultDatabasePath());
+    // Lets queued work finish for a moment (WorkerPool::shutdownGrace), then drops the rest and
+    // leaves a stuck job behind; awaiting callers resume without a result.
     ~SearchIndexService();
     SearchIndexService(const SearchIndexService &) = delete;
     SearchIndexService &operator=(const SearchIndexService &) = delete;
@@ -81,20 +87,14 @@ public:
     static QString literalPrefixQuery(const QStringList &tokens);
 
 private:
+    struct Connection;
+
     static std::unique_ptr<SqliteDatabase> openDatabase(const QString &path);
     static bool isOwnDatabase(SqliteDatabase &db);
     static void prepareSchema(SqliteDatabase &db);
     static bool setAside(const QString &path);
-    void writeRow(const Document &document);
-    void writeBatch(const QList<Document> &documents);
-    void deleteRow(const QUuid &fileID);
-    void deleteRows(const QList<QUuid> &fileIDs);
-    void deleteAll();
-    void rollBack();
-    void commitOrRollBack();
-    QList<Hit> ftsSearch(const QString &text, int limit);
 
     QString m_path;
-    std::unique_ptr<SqliteDatabase> m_db; // touched only on m_pool's thread
-    QThreadPool m_pool;
+    std::shared_ptr<Connection> m_connection; // shared with the jobs under way
+    WorkerPool m_pool;
 };

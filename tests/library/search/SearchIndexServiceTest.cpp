@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "domain/UuidText.h"
 #include "library/search/QueryParser.h"
@@ -489,4 +491,42 @@ TEST_F(SearchIndexServiceTest, AnUnmarkedIndexIsKeptAndMarked)
     EXPECT_EQ(find(QStringLiteral("invoice")), QList<QUuid>{kInvoice.fileID});
     EXPECT_NE(raw()->queryInt(QStringLiteral("PRAGMA application_id;")), 0);
     EXPECT_FALSE(QFileInfo::exists(path() + QStringLiteral(".corrupt")));
+}
+
+// Quitting waits on the index's thread for a moment at most, however much work is queued or
+// however long a statement waits; what was dropped is refilled by the next scan.
+TEST_F(SearchIndexServiceTest, DestroyingTheServiceWaitsForItsWorkOnlyAMoment)
+{
+    await(index().upsertBatch({kInvoice}));
+    auto locker = raw();
+    locker->execute(QStringLiteral("BEGIN EXCLUSIVE;")); // each statement of the index now waits 2 s
+    std::vector<QCoro::Task<>> writes;
+    for (int n = 0; n < 8; ++n)
+        writes.push_back(index().upsert(idFor(100 + n), QStringLiteral("/w"), QStringLiteral("waiting"), {}, {}));
+    QCoro::Task<QList<Hit>> search = index().search(QStringLiteral("invoice"));
+
+    QElapsedTimer clock;
+    clock.start();
+    m_index.reset();
+    EXPECT_LT(clock.elapsed(), 2 * WorkerPool::shutdownGrace.count()); // the queue holds 30 s of waiting
+    locker->execute(QStringLiteral("ROLLBACK;"));
+
+    // The callers resume without a result, though the invoice is in the index.
+    EXPECT_TRUE(await(std::move(search)).isEmpty());
+    for (QCoro::Task<> &write : writes)
+        QCoro::waitFor(std::move(write));
+}
+
+TEST_F(SearchIndexServiceTest, TheSharedIndexIsTheOneTheApplicationInstalled)
+{
+    EXPECT_EQ(SearchIndexService::shared(), nullptr);
+    SearchIndexService::installShared(&index());
+    EXPECT_EQ(SearchIndexService::shared(), &index());
+    m_index.reset(); // the application quits
+    EXPECT_EQ(SearchIndexService::shared(), nullptr);
+
+    SearchIndexService other(path());
+    SearchIndexService::installShared(&other);
+    SearchIndexService::installShared(nullptr);
+    EXPECT_EQ(SearchIndexService::shared(), nullptr);
 }
