@@ -4,28 +4,28 @@
 
 #include <QMutexLocker>
 
-#include <exception>
 #include <thread>
 
 // The futures of the jobs that have not ended, by job number, and whether each has begun.
-// Jobs and their owner both reach it, under its mutex.
+// Jobs and their owner both reach it, under its mutex; whoever takes a job's entry out finishes
+// its future, so that it is finished, and its continuations run, exactly once.
 struct WorkerPool::Ledger
 {
     struct Entry
     {
-        QFutureInterfaceBase future;
+        std::function<void(bool cancelled)> settle; // finishes the job's future
         bool begun = false;
     };
 
     // Cancels and finishes the futures of the entries `which` picks, and forgets them.
     void cancel(const std::function<bool(const Entry &)> &which)
     {
-        QList<QFutureInterfaceBase> cancelled;
+        QList<std::function<void(bool)>> cancelled;
         {
             QMutexLocker lock(&mutex);
             for (auto entry = entries.begin(); entry != entries.end();) {
                 if (which(*entry)) {
-                    cancelled.append(entry->future);
+                    cancelled.append(entry->settle);
                     entry = entries.erase(entry);
                 } else {
                     ++entry;
@@ -33,10 +33,8 @@ struct WorkerPool::Ledger
             }
         }
         // Outside the lock: finishing runs the futures' continuations.
-        for (QFutureInterfaceBase &future : cancelled) {
-            future.cancel();
-            future.reportFinished();
-        }
+        for (const std::function<void(bool)> &settle : cancelled)
+            settle(true);
     }
 
     QMutex mutex;
@@ -58,23 +56,21 @@ WorkerPool::~WorkerPool()
     stop();
 }
 
-void WorkerPool::submit(const QFutureInterfaceBase &future, std::function<void()> work)
+void WorkerPool::submit(std::function<void()> work, std::function<void(bool cancelled)> settle)
 {
     quint64 number = 0; // none: the pool has stopped
     {
         QMutexLocker lock(&m_ledger->mutex);
         if (!m_ledger->stopped) {
             number = ++m_ledger->nextNumber;
-            m_ledger->entries.insert(number, Ledger::Entry{future, false});
+            m_ledger->entries.insert(number, Ledger::Entry{settle, false});
         }
     }
     if (number == 0) {
-        QFutureInterfaceBase dropped(future);
-        dropped.cancel();
-        dropped.reportFinished();
+        settle(true);
         return;
     }
-    m_pool->start([ledger = m_ledger, number, future = QFutureInterfaceBase(future), work = std::move(work)]() mutable {
+    m_pool->start([ledger = m_ledger, number, work = std::move(work)] {
         {
             QMutexLocker lock(&ledger->mutex);
             const auto entry = ledger->entries.find(number);
@@ -82,14 +78,14 @@ void WorkerPool::submit(const QFutureInterfaceBase &future, std::function<void()
                 return; // dropped before it began
             entry->begun = true;
         }
-        try {
-            work();
-        } catch (...) {
-            future.reportException(std::current_exception());
+        work();
+        std::function<void(bool)> settle;
+        {
+            QMutexLocker lock(&ledger->mutex);
+            settle = ledger->entries.take(number).settle; // none when the owner cancelled it
         }
-        future.reportFinished(); // does nothing when the owner cancelled it meanwhile
-        QMutexLocker lock(&ledger->mutex);
-        ledger->entries.remove(number);
+        if (settle)
+            settle(false);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -47,12 +48,23 @@ public:
         QFutureInterface<Result> promise;
         promise.reportStarted();
         const QFuture<Result> future = promise.future();
-        submit(promise, [promise, job = std::move(job)]() mutable {
-            if constexpr (std::is_void_v<Result>)
-                job();
-            else
-                promise.reportResult(job());
-        });
+        submit(
+            [promise, job = std::move(job)]() mutable {
+                try {
+                    if constexpr (std::is_void_v<Result>)
+                        job();
+                    else
+                        promise.reportResult(job()); // ignored once cancelled
+                } catch (...) {
+                    promise.reportException(std::current_exception());
+                }
+            },
+            // Only the typed interface's reportFinished() runs the future's continuations.
+            [promise](bool cancelled) mutable {
+                if (cancelled)
+                    promise.cancel();
+                promise.reportFinished();
+            });
         return future;
     }
 
@@ -67,7 +79,9 @@ public:
 private:
     struct Ledger;
 
-    void submit(const QFutureInterfaceBase &future, std::function<void()> work);
+    // Queues `work`, which reports its result to its future. `settle` finishes that future, once:
+    // after the work, or cancelled when the job is dropped or left behind, whichever comes first.
+    void submit(std::function<void()> work, std::function<void(bool cancelled)> settle);
 
     std::shared_ptr<Ledger> m_ledger; // shared with the jobs
     std::unique_ptr<QThreadPool> m_pool;
