@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QPromise>
 #include <QScreen>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <charconv>
 #include <cmath>
@@ -46,16 +45,15 @@ ThumbnailService::ThumbnailService(QObject *parent) : ThumbnailService(Thumbnail
 { }
 
 ThumbnailService::ThumbnailService(Generator generator, QObject *parent)
-    : QObject(parent), m_generator(std::move(generator))
-{
-    m_pool.setMaxThreadCount(maxConcurrent);
-}
+    : QObject(parent), m_generator(std::move(generator)), m_pool(maxConcurrent)
+{ }
 
 ThumbnailService::~ThumbnailService()
 {
-    // Generations still under way end without a result; their requesters get none.
+    // Generations still under way end without a result; their requesters get none. A generation
+    // that is stuck (a file that never reads) is left running: it uses nothing of the service.
     m_waiters.clear();
-    m_pool.waitForDone();
+    m_pool.stop();
 }
 
 QString ThumbnailService::cacheKey(const QUuid &fileId, qint64 byteSize, double modifiedAt, const QSizeF &size)
@@ -98,35 +96,37 @@ QFuture<std::optional<QImage>> ThumbnailService::startGeneration(const QString &
     m_inflight.insert(key, future);
 
     withSlot([this, key, path, box, scale, promise] {
-        QtConcurrent::run(&m_pool, [generator = m_generator, path, box] {
-            try {
-                return generator(path, box);
-            } catch (...) {
-                return ThumbnailGenerator::Result{};
-            }
-        }).then(this, [this, key, box, scale, promise](ThumbnailGenerator::Result result) {
-            std::optional<QImage> image;
-            if (!result.image.isNull()) {
-                image = result.image;
-            } else if (!result.iconType.isEmpty()) {
-                // Icons are drawn here, on the GUI thread.
-                const QImage icon = FileIcons::icon(result.iconType).pixmap(box).toImage();
-                if (!icon.isNull())
-                    image = icon;
-            }
-            if (image)
-                image->setDevicePixelRatio(scale);
+        m_pool
+            .run([generator = m_generator, path, box] {
+                try {
+                    return generator(path, box);
+                } catch (...) {
+                    return ThumbnailGenerator::Result{};
+                }
+            })
+            .then(this, [this, key, box, scale, promise](ThumbnailGenerator::Result result) {
+                std::optional<QImage> image;
+                if (!result.image.isNull()) {
+                    image = result.image;
+                } else if (!result.iconType.isEmpty()) {
+                    // Icons are drawn here, on the GUI thread.
+                    const QImage icon = FileIcons::icon(result.iconType).pixmap(box).toImage();
+                    if (!icon.isNull())
+                        image = icon;
+                }
+                if (image)
+                    image->setDevicePixelRatio(scale);
 
-            releaseSlot();
-            m_inflight.remove(key);
-            if (image) {
-                m_cache.insert(key, *image);
-                if (m_cache.size() > cacheLimit)
-                    m_cache.clear();
-            }
-            promise->addResult(image);
-            promise->finish();
-        });
+                releaseSlot();
+                m_inflight.remove(key);
+                if (image) {
+                    m_cache.insert(key, *image);
+                    if (m_cache.size() > cacheLimit)
+                        m_cache.clear();
+                }
+                promise->addResult(image);
+                promise->finish();
+            });
     });
     return future;
 }

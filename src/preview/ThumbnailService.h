@@ -7,7 +7,6 @@
 #include <QSize>
 #include <QSizeF>
 #include <QString>
-#include <QThreadPool>
 #include <QUuid>
 
 #include <QCoro/QCoroTask>
@@ -16,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/core/WorkerPool.h"
 #include "preview/ThumbnailGenerator.h"
 
 // The small pictures of files for the grid, the inspector and the dashboard. Finished images
@@ -39,6 +39,8 @@ public:
 
     explicit ThumbnailService(QObject *parent = nullptr);
     explicit ThumbnailService(Generator generator, QObject *parent = nullptr);
+    // Waits a moment (WorkerPool::shutdownGrace) for generations under way, then leaves them to
+    // end unwaited; their requesters get none.
     ~ThumbnailService() override;
 
     // The picture of the file at path for a size in points (scaled by the primary screen's
@@ -74,5 +76,5 @@ private:
     QHash<QString, QFuture<std::optional<QImage>>> m_inflight;
     int m_running = 0;
     std::deque<std::function<void()>> m_waiters;
-    QThreadPool m_pool;
+    WorkerPool m_pool; // last: stopped before anything else goes
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/WorkerPool.h"
 #include "preview/ThumbnailGenerator.h"
 #include "preview/ThumbnailService.h"
 #include "support/Fifo.h"
@@ -10,6 +11,7 @@
 #include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QPainter>
@@ -23,6 +25,7 @@
 #include <future>
 #include <libheif/heif.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -244,6 +247,46 @@ TEST(ThumbnailServiceTest, ClearAndInvalidateForgetKeptPicturesButNotGenerations
     service.clear();
     imageNow(service, QStringLiteral("/files/b.png"), b, {360, 360}, 7e8);
     EXPECT_EQ(generator.calls(), 6);
+}
+
+// Quitting never waits on generations that are stuck (files that never read): the service
+// leaves them behind within a moment, and their requesters get no picture, then or later.
+TEST(ThumbnailServiceTest, DestroyingTheServiceLeavesStuckGenerationsBehind)
+{
+    FakeGenerator generator;
+    generator.state->gated = true;
+    // Opens the gate after a while at the latest, so that a service that waits cannot hang the test.
+    QSemaphore destroyed;
+    std::thread opener([&] {
+        destroyed.tryAcquire(1, 3 * int(WorkerPool::shutdownGrace.count()));
+        generator.state->gate.release(ThumbnailService::maxConcurrent);
+    });
+    std::optional<QImage> results[ThumbnailService::maxConcurrent + 1];
+    int done = 0;
+    QElapsedTimer clock;
+    {
+        auto service = std::make_unique<ThumbnailService>(generator.function());
+        for (auto &result : results) {
+            result = QImage(1, 1, QImage::Format_RGB32); // replaced by what the request gives
+            request(service.get(), QStringLiteral("/files/%1.png").arg(&result - results), QUuid::createUuid(),
+                    {360, 360}, 7e8, &result, &done);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return generator.calls() == ThumbnailService::maxConcurrent; }));
+        clock.start();
+        service.reset();
+    }
+    const qint64 elapsed = clock.elapsed();
+    destroyed.release();
+    opener.join();
+    EXPECT_LT(elapsed, 2 * WorkerPool::shutdownGrace.count());
+
+    // Every requester resumes without a picture; the generations, set free, deliver nothing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done == ThumbnailService::maxConcurrent + 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(done, ThumbnailService::maxConcurrent + 1);
+    for (const auto &result : results)
+        EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(generator.calls(), ThumbnailService::maxConcurrent);
 }
 
 // Real files through the real generator.
