@@ -12,9 +12,9 @@
 #include <QLocale>
 #include <QPainter>
 #include <QStringList>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
@@ -108,25 +108,32 @@ std::optional<QImage> loadImage(const QString &path)
 } // namespace
 
 OCRService::OCRService()
-{
-    m_pool.setMaxThreadCount(1);
-    m_pool.setExpiryTimeout(-1); // the engine stays on the thread it was set up on
-}
+    : m_engine(std::make_shared<Engine>()), m_stopping(std::make_shared<std::atomic<bool>>(false)),
+      m_pool(1, WorkerPool::Threads::keptForLife) // the engine stays on the thread it was set up on
+{ }
 
 OCRService::~OCRService()
 {
-    m_pool.waitForDone();
+    *m_stopping = true;
+    m_pool.dropQueued();
+    m_pool.stop();
 }
 
 QCoro::Task<OCRService::Outcome> OCRService::recognize(QString path)
 {
-    QFuture<Outcome> outcome = QtConcurrent::run(&m_pool, [this, path] { return recognizeNow(path); });
-    co_return co_await outcome;
+    const QFuture<Outcome> outcome =
+        m_pool.run([engine = m_engine, stopping = m_stopping, path] { return recognizeNow(*engine, *stopping, path); });
+    QFuture<void> done(outcome);
+    co_await done;
+    // Nothing of the service is touched after the await: it may be gone, its work dropped.
+    if (outcome.isCanceled() || outcome.resultCount() == 0)
+        co_return Outcome::failed(kRecognitionFailed);
+    co_return outcome.result();
 }
 
-bool OCRService::startEngine()
+bool OCRService::startEngine(Engine &current)
 {
-    if (m_engine)
+    if (current)
         return true;
     auto engine = std::make_unique<tesseract::TessBaseAPI>();
     // Tesseract's own chatter ("Empty page!!") would go to stderr; our log says what matters.
@@ -145,11 +152,11 @@ bool OCRService::startEngine()
         }
     }
     engine->SetPageSegMode(tesseract::PSM_AUTO);
-    m_engine = std::move(engine);
+    current = std::move(engine);
     return true;
 }
 
-OCRService::Outcome OCRService::recognizeNow(const QString &path)
+OCRService::Outcome OCRService::recognizeNow(Engine &engine, const std::atomic<bool> &stopping, const QString &path)
 {
     if (!isAcceptedExtension(PathRules::pathExtension(path).toLower()))
         return Outcome::unsupported();
@@ -161,20 +168,29 @@ OCRService::Outcome OCRService::recognizeNow(const QString &path)
     if (input.isNull())
         return Outcome::failed(kCannotOpen);
 
-    if (!startEngine())
+    if (!startEngine(engine))
         return Outcome::failed(kNoLanguageData);
 
-    m_engine->SetImage(input.constBits(), input.width(), input.height(), input.depth() / 8,
-                       static_cast<int>(input.bytesPerLine()));
-    m_engine->SetSourceResolution(300);
-    if (m_engine->Recognize(nullptr) != 0) {
-        m_engine->Clear();
+    engine->SetImage(input.constBits(), input.width(), input.height(), input.depth() / 8,
+                     static_cast<int>(input.bytesPerLine()));
+    engine->SetSourceResolution(300);
+    // Recognition asks between words whether to go on, so that quitting never waits for it.
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = [](void *flag, int) { return static_cast<const std::atomic<bool> *>(flag)->load(); };
+    monitor.cancel_this = const_cast<std::atomic<bool> *>(&stopping);
+    const int status = engine->Recognize(&monitor);
+    if (stopping) { // what was recognised so far is no answer
+        engine->Clear();
+        return Outcome::failed(kRecognitionFailed);
+    }
+    if (status != 0) {
+        engine->Clear();
         qCWarning(lcLibrary) << "text recognition failed for" << path;
         return Outcome::failed(kRecognitionFailed);
     }
 
     QStringList lines;
-    if (std::unique_ptr<tesseract::ResultIterator> line{m_engine->GetIterator()}) {
+    if (std::unique_ptr<tesseract::ResultIterator> line{engine->GetIterator()}) {
         do {
             const std::unique_ptr<char[]> utf8{line->GetUTF8Text(tesseract::RIL_TEXTLINE)};
             if (!utf8)
@@ -187,7 +203,7 @@ OCRService::Outcome OCRService::recognizeNow(const QString &path)
                 lines.append(text);
         } while (line->Next(tesseract::RIL_TEXTLINE));
     }
-    m_engine->Clear();
+    engine->Clear();
 
     const QString text = lines.join(QLatin1Char('\n')).trimmed();
     return text.isEmpty() ? Outcome::empty() : Outcome::text(text);

@@ -2,9 +2,11 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
-#include <QThreadPool>
 
+#include <atomic>
 #include <memory>
+
+#include "platform/core/WorkerPool.h"
 
 namespace tesseract {
 class TessBaseAPI;
@@ -38,6 +40,9 @@ public:
     };
 
     OCRService();
+    // Drops the recognitions that have not begun and stops the one under way, leaving it to end
+    // unwaited when it does not within a moment (WorkerPool::shutdownGrace); their callers get
+    // `failed`.
     ~OCRService();
     OCRService(const OCRService &) = delete;
     OCRService &operator=(const OCRService &) = delete;
@@ -49,9 +54,13 @@ public:
     QCoro::Task<Outcome> recognize(QString path);
 
 private:
-    Outcome recognizeNow(const QString &path);
-    bool startEngine();
+    using Engine = std::unique_ptr<tesseract::TessBaseAPI>;
 
-    std::unique_ptr<tesseract::TessBaseAPI> m_engine; // used only on m_pool's thread
-    QThreadPool m_pool;
+    static Outcome recognizeNow(Engine &engine, const std::atomic<bool> &stopping, const QString &path);
+    static bool startEngine(Engine &current);
+
+    // Used only on m_pool's thread; a recognition left running at shutdown keeps it alive.
+    std::shared_ptr<Engine> m_engine;
+    std::shared_ptr<std::atomic<bool>> m_stopping; // set when the service goes
+    WorkerPool m_pool;
 };

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/core/WorkerPool.h"
 #include "preview/HeifImage.h"
 #include "preview/OCRService.h"
 #include "support/Fifo.h"
@@ -36,6 +38,7 @@ using Outcome = OCRService::Outcome;
 
 const QString kLines = QStringLiteral("Quarterly report\nRevenue grew\nPaid in full");
 const QString kCannotOpen = QStringLiteral("Couldn\u2019t open this image.");
+const QString kRecognitionFailed = QStringLiteral("Text recognition failed for this image.");
 
 // Text in a large font, `ink` on `background`, one line per line of `lines`.
 QImage drawText(const QString &lines, QColor background = Qt::white, QColor ink = QColor(20, 20, 20))
@@ -230,4 +233,22 @@ TEST_F(OCRServiceTest, AFifoNamedLikeAnImageIsRefusedAtOnce)
         EXPECT_TRUE(heifPrompt);
         EXPECT_FALSE(heif.get());
     }
+}
+
+// Quitting never waits for recognitions: those queued are dropped, the one under way is told to
+// stop, and every caller gets a failure rather than a partial text.
+TEST_F(OCRServiceTest, DestroyingTheServiceStopsItsRecognitions)
+{
+    const QString path = save(drawText(kLines.repeated(3)), QStringLiteral("long.png"), "png");
+    auto service = std::make_unique<OCRService>();
+    std::vector<QCoro::Task<Outcome>> recognitions;
+    for (int n = 0; n < 3; ++n)
+        recognitions.push_back(service->recognize(path));
+    QTest::qWait(500); // the first one is under way
+    QElapsedTimer clock;
+    clock.start();
+    service.reset();
+    EXPECT_LT(clock.elapsed(), 2 * WorkerPool::shutdownGrace.count());
+    for (QCoro::Task<Outcome> &recognition : recognitions)
+        EXPECT_EQ(QCoro::waitFor(std::move(recognition)), Outcome::failed(kRecognitionFailed));
 }
