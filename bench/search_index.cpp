@@ -1,6 +1,7 @@
 // The full-text index at library size: 100,000 documents written in scan batches of 150, then
-// the one- and two-word prefix searches a person types, each through the service's own thread
-// as the library calls it (limit 400). Reports the p50 and p95 latency of each query.
+// the one- and two-word prefix searches a person types, and long pasted texts, each through the
+// service's own thread as the library calls it (limit 400). Reports the p50 and p95 latency of
+// each query.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -178,24 +179,36 @@ void BM_UpsertBatch(benchmark::State &state)
 }
 BENCHMARK(BM_UpsertBatch)->Iterations(kDocuments / kBatchSize)->Unit(benchmark::kMillisecond);
 
-void BM_Search(benchmark::State &state, const char *query)
+void measureSearch(benchmark::State &state, const QString &query)
 {
     SearchIndexService &service = *filledIndex().service;
     std::vector<double> milliseconds;
     qsizetype hits = 0;
     for (auto _ : state) {
         const auto began = Clock::now();
-        hits = QCoro::waitFor(service.search(QString::fromUtf8(query), 400)).size();
+        hits = QCoro::waitFor(service.search(query, 400)).size();
         milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
     }
     state.counters["hits"] = static_cast<double>(hits);
     // How many documents match before the limit: the work bm25 ranking has to do.
     SqliteDatabase db(filledIndex().dir.filePath(QStringLiteral("search.sqlite")));
     SqliteStatement count = db.prepare(QStringLiteral("SELECT count(*) FROM docs_fts WHERE docs_fts MATCH ?;"));
-    count.bind(1, SearchIndexService::literalPrefixQuery(QString::fromUtf8(query).split(QLatin1Char(' '))));
+    count.bind(1, SearchIndexService::literalPrefixQuery(SearchIndexService::searchTokens(query)));
     state.counters["matches"] = count.step() ? static_cast<double>(count.int64(0)) : 0.0;
     reportPercentiles(state, milliseconds);
 }
+
+void BM_Search(benchmark::State &state, const char *query)
+{
+    measureSearch(state, QString::fromUtf8(query));
+}
+
+// A text pasted into the search field: "5 kb " over and over, `bytes` long in all.
+void BM_SearchPasted(benchmark::State &state, int bytes)
+{
+    measureSearch(state, QStringLiteral("5 kb ").repeated(bytes / 5));
+}
+
 BENCHMARK_CAPTURE(BM_Search, one_word_rare, "wireframe")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, one_word, "passport")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, one_word_common, "report")->Unit(benchmark::kMillisecond);
@@ -208,6 +221,8 @@ BENCHMARK_CAPTURE(BM_Search, two_words_camera_name, "img 48")->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_Search, two_words_name_and_source, "screenshot github")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, two_words_name_and_folder, "meeting downloads")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, no_match, "zebra crossing")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchPasted, repeated_64_kB, 64 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchPasted, repeated_1_MB, 1024 * 1024)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
