@@ -26,6 +26,13 @@ constexpr qint64 kApplicationID = 0x4B415653;
 // Appended to the path of a damaged index that was set aside.
 const QLatin1String kDamagedSuffix(".corrupt");
 
+// Whether `error` says that the file is not a database or is damaged.
+bool isDamage(const SqliteError &error)
+{
+    const int primary = error.code() & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 // The index the application installed; used on the GUI thread only.
 SearchIndexService *sharedIndex = nullptr;
 
@@ -88,7 +95,14 @@ bool isLetterOrNumber(QStringView cluster)
 // The index's database, used only on the pool's thread; the jobs that use it keep it alive.
 struct SearchIndexService::Connection
 {
+    QString path;
     std::unique_ptr<SqliteDatabase> db; // none when the index could not be opened
+    bool damaged = false;               // a statement found the file damaged
+
+    void noteFailure(const SqliteError &error) { damaged = damaged || isDamage(error); }
+    // Sets a file found damaged aside and starts a fresh index, once the operation that found
+    // it is over: a damaged index would fail every later search.
+    void recoverIfDamaged();
 
     void writeRow(const Document &document);
     void writeBatch(const QList<Document> &documents);
@@ -151,11 +165,12 @@ QString SearchIndexService::defaultDatabasePath()
 }
 
 SearchIndexService::SearchIndexService(const QString &databasePath)
-    : m_path(databasePath), m_connection(std::make_shared<Connection>()),
+    : m_connection(std::make_shared<Connection>()),
       m_pool(1, WorkerPool::Threads::keptForLife) // one thread for the service's whole life
 {
     // Opening is the pool's first piece of work, so every later operation finds it done.
-    m_pool.run([connection = m_connection, path = m_path] { connection->db = openDatabase(path); });
+    m_connection->path = databasePath;
+    m_pool.run([connection = m_connection] { connection->db = openDatabase(connection->path); });
 }
 
 SearchIndexService::~SearchIndexService()
@@ -188,9 +203,7 @@ std::unique_ptr<SqliteDatabase> SearchIndexService::openDatabase(const QString &
             prepareSchema(*db);
             return db;
         } catch (const SqliteError &error) {
-            const int primary = error.code() & 0xff;
-            const bool damaged = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-            if (damaged && mayStartAfresh && setAside(path)) {
+            if (isDamage(error) && mayStartAfresh && setAside(path)) {
                 qCWarning(lcStore) << "search index:" << path << "is damaged (" << error.message() << "); kept as"
                                    << path + kDamagedSuffix << "and starting a fresh index";
                 continue;
@@ -254,6 +267,17 @@ bool SearchIndexService::setAside(const QString &path)
     return true;
 }
 
+void SearchIndexService::Connection::recoverIfDamaged()
+{
+    if (!damaged)
+        return;
+    damaged = false;
+    qCWarning(lcStore) << "search index:" << path << "is damaged; setting it aside";
+    db.reset();
+    if (setAside(path))
+        db = openDatabase(path);
+}
+
 void SearchIndexService::Connection::deleteRow(const QUuid &fileID)
 {
     try {
@@ -261,6 +285,7 @@ void SearchIndexService::Connection::deleteRow(const QUuid &fileID)
         statement.bind(1, UuidText::toString(fileID));
         statement.step();
     } catch (const SqliteError &error) {
+        noteFailure(error);
         qCDebug(lcStore) << "search index: delete skipped:" << error.message();
     }
 }
@@ -277,6 +302,7 @@ void SearchIndexService::Connection::writeRow(const Document &document)
         statement.bind(5, document.source);
         statement.step();
     } catch (const SqliteError &error) {
+        noteFailure(error);
         qCDebug(lcStore) << "search index: insert skipped:" << error.message();
     }
 }
@@ -288,6 +314,7 @@ void SearchIndexService::Connection::rollBack()
     try {
         db->execute(QStringLiteral("ROLLBACK;"));
     } catch (const SqliteError &error) {
+        noteFailure(error);
         qCWarning(lcStore) << "search index: rollback failed:" << error.message();
     }
 }
@@ -297,6 +324,7 @@ void SearchIndexService::Connection::commitOrRollBack()
     try {
         db->execute(QStringLiteral("COMMIT;"));
     } catch (const SqliteError &error) {
+        noteFailure(error);
         // A transaction left open would make every later "BEGIN IMMEDIATE;" fail, and with it
         // every later batch; give this one up instead.
         qCWarning(lcStore) << "search index: commit failed:" << error.message();
@@ -315,6 +343,7 @@ QCoro::Task<> SearchIndexService::upsert(QUuid fileID, QString path, QString nam
     QFuture<void> done = m_pool.run([connection = m_connection, document] {
         if (connection->db)
             connection->writeRow(document);
+        connection->recoverIfDamaged();
     });
     co_await done;
 }
@@ -323,7 +352,10 @@ QCoro::Task<> SearchIndexService::upsertBatch(QList<Document> documents)
 {
     if (documents.isEmpty())
         co_return;
-    QFuture<void> done = m_pool.run([connection = m_connection, documents] { connection->writeBatch(documents); });
+    QFuture<void> done = m_pool.run([connection = m_connection, documents] {
+        connection->writeBatch(documents);
+        connection->recoverIfDamaged();
+    });
     co_await done;
 }
 
@@ -331,7 +363,10 @@ QCoro::Task<> SearchIndexService::remove(QList<QUuid> fileIDs)
 {
     if (fileIDs.isEmpty())
         co_return;
-    QFuture<void> done = m_pool.run([connection = m_connection, fileIDs] { connection->deleteRows(fileIDs); });
+    QFuture<void> done = m_pool.run([connection = m_connection, fileIDs] {
+        connection->deleteRows(fileIDs);
+        connection->recoverIfDamaged();
+    });
     co_await done;
 }
 
@@ -340,13 +375,17 @@ QCoro::Task<> SearchIndexService::remove(QUuid fileID)
     QFuture<void> done = m_pool.run([connection = m_connection, fileID] {
         if (connection->db)
             connection->deleteRow(fileID);
+        connection->recoverIfDamaged();
     });
     co_await done;
 }
 
 QCoro::Task<> SearchIndexService::clear()
 {
-    QFuture<void> done = m_pool.run([connection = m_connection] { connection->deleteAll(); });
+    QFuture<void> done = m_pool.run([connection = m_connection] {
+        connection->deleteAll();
+        connection->recoverIfDamaged();
+    });
     co_await done;
 }
 
@@ -355,8 +394,11 @@ QCoro::Task<QList<SearchIndexService::Hit>> SearchIndexService::search(QString f
     const QString text = freeText.trimmed();
     if (text.isEmpty())
         co_return QList<Hit>();
-    const QFuture<QList<Hit>> hits =
-        m_pool.run([connection = m_connection, text, limit] { return connection->ftsSearch(text, limit); });
+    const QFuture<QList<Hit>> hits = m_pool.run([connection = m_connection, text, limit] {
+        const QList<Hit> hits = connection->ftsSearch(text, limit);
+        connection->recoverIfDamaged();
+        return hits;
+    });
     QFuture<void> done(hits);
     co_await done;
     if (hits.isCanceled() || hits.resultCount() == 0) // the service went away meanwhile
@@ -371,6 +413,7 @@ void SearchIndexService::Connection::writeBatch(const QList<Document> &documents
     try {
         db->execute(QStringLiteral("BEGIN IMMEDIATE;"));
     } catch (const SqliteError &error) {
+        noteFailure(error);
         qCWarning(lcStore) << "search index: batch of" << documents.size() << "dropped:" << error.message();
         return;
     }
@@ -386,6 +429,7 @@ void SearchIndexService::Connection::deleteRows(const QList<QUuid> &fileIDs)
     try {
         db->execute(QStringLiteral("BEGIN IMMEDIATE;"));
     } catch (const SqliteError &error) {
+        noteFailure(error);
         qCWarning(lcStore) << "search index: removal dropped:" << error.message();
         return;
     }
@@ -401,6 +445,7 @@ void SearchIndexService::Connection::deleteRows(const QList<QUuid> &fileIDs)
             }
         }
     } catch (const SqliteError &error) {
+        noteFailure(error);
         qCWarning(lcStore) << "search index: removal rolled back:" << error.message();
         completed = false;
     }
@@ -420,6 +465,7 @@ void SearchIndexService::Connection::deleteAll()
             SqliteStatement statement = db->prepare(sql);
             statement.step();
         } catch (const SqliteError &error) {
+            noteFailure(error);
             qCWarning(lcStore) << "search index: clearing failed:" << error.message();
         }
     }
@@ -446,6 +492,7 @@ QList<SearchIndexService::Hit> SearchIndexService::Connection::ftsSearch(const Q
             hits.append(Hit{*fileID, score >= 0 ? score : 0.0}); // NaN fails the test too
         }
     } catch (const SqliteError &error) {
+        noteFailure(error);
         qCWarning(lcStore) << "search index: query failed:" << error.message();
     }
     return hits;

@@ -94,7 +94,6 @@ private:
     static void prepareSchema(SqliteDatabase &db);
     static bool setAside(const QString &path);
 
-    QString m_path;
     std::shared_ptr<Connection> m_connection; // shared with the jobs under way
     WorkerPool m_pool;
 };

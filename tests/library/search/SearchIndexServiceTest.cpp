@@ -482,6 +482,31 @@ TEST_F(SearchIndexServiceTest, ADamagedIndexIsSetAsideAndAFreshOneTakesItsPlace)
     }
 }
 
+// Damage past the first pages shows only when a statement reads it: the index is then set aside
+// like one found damaged at opening, and the next writes go to a fresh one.
+TEST_F(SearchIndexServiceTest, DamageFoundWhileSearchingSetsTheIndexAside)
+{
+    QList<Document> documents;
+    for (int n = 10; n < 400; ++n)
+        documents.append(Document{idFor(n), QStringLiteral("/scans/page %1.png").arg(n),
+                                  QStringLiteral("page %1.png").arg(n), QStringLiteral("invoice number %1").arg(n),
+                                  QString()});
+    await(index().upsertBatch(documents));
+    m_index.reset();
+    QByteArray damaged = contents(path());
+    const qsizetype page = 4096;
+    ASSERT_GT(damaged.size(), 8 * page);
+    damaged.replace(2 * page, damaged.size() - 3 * page, QByteArray(damaged.size() - 3 * page, '\xA5'));
+    writeFile(path(), damaged);
+
+    EXPECT_TRUE(find(QStringLiteral("invoice")).isEmpty()); // opens, then the search meets the damage
+    EXPECT_EQ(contents(path() + QStringLiteral(".corrupt")), damaged);
+    await(index().upsertBatch({kReceipt}));
+    EXPECT_EQ(find(QStringLiteral("receipt")), QList<QUuid>{kReceipt.fileID});
+    EXPECT_EQ(rowCount(), 1);
+    expectInStep();
+}
+
 // An index written before the file carried its mark is still the index.
 TEST_F(SearchIndexServiceTest, AnUnmarkedIndexIsKeptAndMarked)
 {
