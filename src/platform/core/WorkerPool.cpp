@@ -2,6 +2,9 @@
 
 #include "platform/core/Logging.h"
 
+#include <QHash>
+#include <QList>
+#include <QMutex>
 #include <QMutexLocker>
 
 #include <thread>

@@ -2,8 +2,6 @@
 
 #include <QFuture>
 #include <QFutureInterface>
-#include <QHash>
-#include <QMutex>
 #include <QThreadPool>
 
 #include <chrono>
