@@ -267,6 +267,21 @@ void BM_QueryKeywords(benchmark::State &state)
 }
 BENCHMARK(BM_QueryKeywords)->Unit(benchmark::kMillisecond);
 
+// A text pasted into the search field: one word repeated 200,000 times.
+void BM_QueryRepeatedKeyword(benchmark::State &state)
+{
+    Library &l = library();
+    ParsedQuery parsed;
+    for (int i = 0; i < 200'000; ++i)
+        parsed.keywords.append(QStringLiteral("report"));
+    const QDateTime cutoff = FileRepository::recentCutoff(kNow, Calendar());
+    qsizetype found = 0;
+    for (auto _ : state)
+        found = l.repository.query(FileCategory::all, parsed, SortOption::modifiedDescending, cutoff).size();
+    state.counters["found"] = double(found);
+}
+BENCHMARK(BM_QueryRepeatedKeyword)->Unit(benchmark::kMillisecond);
+
 void BM_QueryCategoryAndSize(benchmark::State &state)
 {
     Library &l = library();

@@ -463,6 +463,10 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
     QStringList keywords;
     for (const QString &keyword : parsed.keywords)
         keywords.append(fold(keyword));
+    // Every keyword must match, so one that repeats adds nothing but time: a pasted text can
+    // repeat a word hundreds of thousands of times.
+    QStringList distinctKeywords = keywords;
+    distinctKeywords.removeDuplicates();
 
     std::vector<Sortable> kept;
     kept.reserve(size_t(all.size()));
@@ -499,7 +503,7 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
             name = fold(r.displayName());
             std::optional<QString> text, source;
             bool matched = true;
-            for (const QString &keyword : std::as_const(keywords)) {
+            for (const QString &keyword : std::as_const(distinctKeywords)) {
                 if (name.contains(keyword))
                     continue;
                 if (!text)
