@@ -1,0 +1,353 @@
+#include "library/tools/DuplicateScanner.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A file opened for reading without blocking on FIFOs or devices, kept only when it is a
+// regular file. Closing errors are ignored: nothing was written.
+class RegularFile
+{
+public:
+    explicit RegularFile(const QString &path)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        m_fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (m_fd < 0)
+            return;
+        if (::fstat(m_fd, &m_stat) != 0 || !S_ISREG(m_stat.st_mode)) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~RegularFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RegularFile(const RegularFile &) = delete;
+    RegularFile &operator=(const RegularFile &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    const struct stat &status() const { return m_stat; }
+
+    // Reads up to `length` bytes, retrying interrupted reads; -1 on an error.
+    qint64 read(char *buffer, qint64 length)
+    {
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer, std::size_t(length));
+            if (got >= 0)
+                return got;
+            if (errno != EINTR)
+                return -1;
+        }
+    }
+
+    // Whether the file still has the size and modification time it had when it was opened.
+    bool isUnchanged() const
+    {
+        struct stat now = {};
+        return ::fstat(m_fd, &now) == 0 && sameContentStamp(now, m_stat);
+    }
+
+    void adviseSequential() const { ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL); }
+
+    static bool sameContentStamp(const struct stat &a, const struct stat &b)
+    {
+        return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+    }
+
+private:
+    int m_fd = -1;
+    struct stat m_stat = {};
+};
+
+// One hashing thread's SHA-256 state and read buffer, reused for every file it hashes.
+class Hasher
+{
+public:
+    Hasher() : m_context(EVP_MD_CTX_new()), m_digest(EVP_MD_fetch(nullptr, "SHA256", nullptr)) { }
+    ~Hasher()
+    {
+        EVP_MD_CTX_free(m_context);
+        EVP_MD_free(m_digest);
+    }
+    Hasher(const Hasher &) = delete;
+    Hasher &operator=(const Hasher &) = delete;
+
+    char *buffer()
+    {
+        if (!m_buffer)
+            m_buffer = std::make_unique<char[]>(std::size_t(DuplicateScanner::chunkSize));
+        return m_buffer.get();
+    }
+
+    bool begin() { return m_context && m_digest && EVP_DigestInit_ex(m_context, m_digest, nullptr) == 1; }
+    bool update(const char *data, qint64 length) { return EVP_DigestUpdate(m_context, data, std::size_t(length)) == 1; }
+    QByteArray finish()
+    {
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (EVP_DigestFinal_ex(m_context, out, &length) != 1)
+            return {};
+        return QByteArray(reinterpret_cast<const char *>(out), int(length));
+    }
+
+private:
+    EVP_MD_CTX *m_context;
+    EVP_MD *m_digest;
+    std::unique_ptr<char[]> m_buffer;
+};
+
+// What the first look at a candidate found.
+struct Probe
+{
+    bool ok = false;
+    bool complete = false; // the first block was the whole file, so `digest` is the file's digest
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct stat status = {};
+    QByteArray digest; // of the first block, or of the whole file when complete
+};
+
+Probe probe(const QString &path, Hasher &hasher)
+{
+    Probe result;
+    RegularFile file(path);
+    if (!file.isOpen() || !hasher.begin())
+        return result;
+    char block[DuplicateScanner::firstBlockSize];
+    qint64 filled = 0;
+    while (filled < DuplicateScanner::firstBlockSize) {
+        const qint64 got = file.read(block + filled, DuplicateScanner::firstBlockSize - filled);
+        if (got < 0)
+            return result;
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    result.complete = filled < DuplicateScanner::firstBlockSize;
+    if (result.complete && (filled != file.status().st_size || !file.isUnchanged()))
+        return result; // changed while we looked
+    if (!hasher.update(block, filled))
+        return result;
+    result.digest = hasher.finish();
+    result.ok = !result.digest.isEmpty();
+    result.device = file.status().st_dev;
+    result.inode = file.status().st_ino;
+    result.status = file.status();
+    return result;
+}
+
+// The digest of the whole file, when it is still the file `expected` describes and stays so
+// while it is read; empty otherwise or when `stop` is requested.
+QByteArray wholeDigest(const QString &path, const struct stat *expected, Hasher &hasher, const std::stop_token &stop)
+{
+    RegularFile file(path);
+    if (!file.isOpen() || !hasher.begin())
+        return {};
+    const struct stat &status = file.status();
+    if (expected
+        && (status.st_dev != expected->st_dev || status.st_ino != expected->st_ino
+            || !RegularFile::sameContentStamp(status, *expected)))
+        return {};
+    file.adviseSequential();
+    char *buffer = hasher.buffer();
+    qint64 total = 0;
+    for (;;) {
+        if (stop.stop_requested())
+            return {};
+        const qint64 got = file.read(buffer, DuplicateScanner::chunkSize);
+        if (got < 0)
+            return {};
+        if (got == 0)
+            break;
+        if (!hasher.update(buffer, got))
+            return {};
+        total += got;
+    }
+    if (stop.stop_requested() || total != status.st_size || !file.isUnchanged())
+        return {};
+    return hasher.finish();
+}
+
+// Calls work(i, hasher) for every i below count on up to `threads` threads, each with its
+// own hasher; stops handing out work once `stop` is requested.
+template <typename Work>
+void forEachIndex(qsizetype count, int threads, const std::stop_token &stop, Work work)
+{
+    std::atomic<qsizetype> next{0};
+    auto run = [&] {
+        Hasher hasher;
+        for (;;) {
+            if (stop.stop_requested())
+                return;
+            const qsizetype i = next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= count)
+                return;
+            work(i, hasher);
+        }
+    };
+    threads = int(std::min<qsizetype>(threads, count));
+    if (threads <= 1) {
+        run();
+        return;
+    }
+    std::vector<std::jthread> helpers;
+    helpers.reserve(std::size_t(threads - 1));
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(run);
+    run();
+}
+
+QString hex(const QByteArray &digest)
+{
+    return QString::fromLatin1(digest.toHex());
+}
+
+} // namespace
+
+DuplicateScanner::DuplicateScanner()
+{
+    m_pool.setMaxThreadCount(1);
+}
+
+DuplicateScanner::~DuplicateScanner()
+{
+    m_pool.waitForDone();
+}
+
+QCoro::Task<QList<DuplicateGroup>> DuplicateScanner::findExactDuplicates(QList<Entry> entries, std::stop_token stop)
+{
+    // The future is made before the first suspension point, so the captures never live in a
+    // temporary of the co_await expression.
+    QFuture<QList<DuplicateGroup>> groups = QtConcurrent::run(&m_pool, [entries, stop] { return scan(entries, stop); });
+    co_return co_await groups;
+}
+
+QString DuplicateScanner::sha256Hex(const QString &path, std::stop_token stop)
+{
+    Hasher hasher;
+    return hex(wholeDigest(path, nullptr, hasher, stop));
+}
+
+QList<DuplicateGroup> DuplicateScanner::scan(const QList<Entry> &entries, std::stop_token stop, int parallelism)
+{
+    if (parallelism <= 0)
+        parallelism = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+
+    // 1. Recorded sizes: only sizes that two entries share are read.
+    QHash<qint64, QList<qsizetype>> bySize;
+    QList<qint64> sizeOrder;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const qint64 size = entries[i].size;
+        if (size <= 0)
+            continue;
+        auto it = bySize.find(size);
+        if (it == bySize.end()) {
+            sizeOrder.append(size);
+            it = bySize.insert(size, {});
+        }
+        it->append(i);
+    }
+    QList<qsizetype> candidates; // entry indexes, in input order
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].size > 0 && bySize.value(entries[i].size).size() >= 2)
+            candidates.append(i);
+    }
+
+    // 2. First block of every candidate, with its inode.
+    std::vector<Probe> probes(std::size_t(candidates.size()));
+    forEachIndex(candidates.size(), parallelism, stop, [&](qsizetype c, Hasher &hasher) {
+        probes[std::size_t(c)] = probe(entries[candidates[c]].path, hasher);
+    });
+
+    // 3. One entry per inode: further paths to it (hard links, repeated paths) drop out.
+    QSet<QPair<quint64, quint64>> inodes;
+    for (Probe &p : probes) {
+        if (!p.ok)
+            continue;
+        const auto inode = qMakePair(quint64(p.device), quint64(p.inode));
+        if (inodes.contains(inode))
+            p.ok = false;
+        else
+            inodes.insert(inode);
+    }
+
+    // 4. Whole files, for the candidates whose size and first block match another's.
+    QHash<QString, int> keyCounts;
+    auto keyOf = [&](qsizetype c) {
+        const Probe &p = probes[std::size_t(c)];
+        return QString::number(entries[candidates[c]].size) + QLatin1Char(':')
+            + QString::number(qint64(p.status.st_size)) + QLatin1Char(':') + QString::fromLatin1(p.digest.toHex());
+    };
+    for (qsizetype c = 0; c < candidates.size(); ++c) {
+        if (probes[std::size_t(c)].ok)
+            keyCounts[keyOf(c)] += 1;
+    }
+    std::vector<QByteArray> digests(std::size_t(candidates.size()));
+    QList<qsizetype> toHash;
+    for (qsizetype c = 0; c < candidates.size(); ++c) {
+        const Probe &p = probes[std::size_t(c)];
+        if (!p.ok || keyCounts.value(keyOf(c)) < 2)
+            continue;
+        if (p.complete)
+            digests[std::size_t(c)] = p.digest;
+        else
+            toHash.append(c);
+    }
+    forEachIndex(toHash.size(), parallelism, stop, [&](qsizetype h, Hasher &hasher) {
+        const qsizetype c = toHash[h];
+        digests[std::size_t(c)] =
+            wholeDigest(entries[candidates[c]].path, &probes[std::size_t(c)].status, hasher, stop);
+    });
+
+    // 5. Groups: per recorded size, entries with equal digests, in input order.
+    QHash<qsizetype, qsizetype> candidateOfEntry;
+    for (qsizetype c = 0; c < candidates.size(); ++c)
+        candidateOfEntry.insert(candidates[c], c);
+    QList<DuplicateGroup> groups;
+    for (qint64 size : std::as_const(sizeOrder)) {
+        const QList<qsizetype> &members = bySize[size];
+        if (members.size() < 2)
+            continue;
+        QList<QByteArray> digestOrder;
+        QHash<QByteArray, QList<QUuid>> byDigest;
+        for (qsizetype i : members) {
+            const QByteArray &digest = digests[std::size_t(candidateOfEntry.value(i))];
+            if (digest.isEmpty())
+                continue;
+            auto it = byDigest.find(digest);
+            if (it == byDigest.end()) {
+                digestOrder.append(digest);
+                it = byDigest.insert(digest, {});
+            }
+            it->append(entries[i].id);
+        }
+        for (const QByteArray &digest : std::as_const(digestOrder)) {
+            const QList<QUuid> &ids = byDigest[digest];
+            if (ids.size() >= 2)
+                groups.append(DuplicateGroup{QUuid::createUuid(), size, ids});
+        }
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const DuplicateGroup &a, const DuplicateGroup &b) {
+        return a.reclaimableBytes() > b.reclaimableBytes();
+    });
+    return groups;
+}
