@@ -1,0 +1,27 @@
+#pragma once
+
+#include "preview/ThumbnailService.h"
+
+class ClipboardHistoryControl;
+class FileActions;
+class FolderChooser;
+class ShelfControl;
+class SoundSink;
+class TextClipboard;
+class UptimeClock;
+
+// What the library view model uses of the world outside it. Every pointer left null stands for
+// the desktop's own service (system()); tests pass fakes. The shelves and the clipboard history
+// are not there until their controllers exist, so those two stay null until then.
+struct LibraryEnvironment
+{
+    FileActions *fileActions = nullptr;
+    TextClipboard *clipboard = nullptr;
+    FolderChooser *folderChooser = nullptr;
+    SoundSink *sound = nullptr;
+    UptimeClock *clock = nullptr;
+    // Makes thumbnails on the service's worker threads; empty for the real renderer.
+    ThumbnailService::Generator thumbnailGenerator;
+    ShelfControl *shelf = nullptr;
+    ClipboardHistoryControl *clipboardHistory = nullptr;
+};

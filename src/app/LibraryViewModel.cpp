@@ -1,0 +1,382 @@
+#include "app/LibraryViewModel.h"
+
+#include "app/FileActions.h"
+#include "app/TextClipboard.h"
+#include "app/UptimeClock.h"
+#include "domain/ByteCountFormat.h"
+#include "library/scan/FileIndexer.h"
+#include "library/scan/FolderAccessService.h"
+#include "library/scan/FolderWatcher.h"
+#include "library/tools/DuplicateScanner.h"
+#include "platform/core/AppError.h"
+#include "platform/core/CallStack.h"
+#include "platform/core/FileTimes.h"
+#include "platform/core/Logging.h"
+#include "platform/desktop/FolderChooser.h"
+#include "platform/desktop/SoundSink.h"
+#include "preview/OCRService.h"
+#include "preview/PreviewCoordinator.h"
+#include "preview/ThumbnailService.h"
+#include "store/ModelContainer.h"
+
+#include <QLocale>
+
+namespace {
+
+std::unique_ptr<ThumbnailService> makeThumbnails(const ThumbnailService::Generator &generator)
+{
+    return generator ? std::make_unique<ThumbnailService>(generator) : std::make_unique<ThumbnailService>();
+}
+
+// The user-facing text of a failure.
+QString describe(const std::exception &error)
+{
+    if (const auto *appError = dynamic_cast<const AppError *>(&error))
+        return appError->message();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *parent)
+    : QObject(parent), m_access(std::make_unique<FolderAccessService>(
+                           environment.folderChooser ? *environment.folderChooser : FolderChooser::system())),
+      m_indexer(std::make_unique<FileIndexer>()), m_thumbnails(makeThumbnails(environment.thumbnailGenerator)),
+      m_ocr(std::make_unique<OCRService>()), m_duplicateScanner(std::make_unique<DuplicateScanner>()),
+      m_preview(std::make_unique<PreviewCoordinator>()), m_lastProgressReload(FileTimes::distantPast()),
+      m_watcher(std::make_unique<FolderWatcher>()), m_environment(environment),
+      m_fileActions(environment.fileActions ? *environment.fileActions : FileActions::system()),
+      m_clipboard(environment.clipboard ? *environment.clipboard : TextClipboard::system()),
+      m_sound(environment.sound ? *environment.sound : SoundSink::system()),
+      m_clock(environment.clock ? *environment.clock : UptimeClock::system())
+{ }
+
+LibraryViewModel::~LibraryViewModel() = default;
+
+// Start-up.
+
+void LibraryViewModel::attach(ModelContainer &container)
+{
+    m_container = &container;
+    m_repository = std::make_unique<FileRepository>(container);
+}
+
+QCoro::Task<> LibraryViewModel::restoreFolders()
+{
+    if (!m_repository)
+        co_return;
+    {
+        ChangeBatch batch(*this);
+        try {
+            setRoots(m_repository->allRoots());
+        } catch (const std::exception &error) {
+            setErrorMessage(describe(error));
+            co_return;
+        }
+        setShowWelcome(m_roots.isEmpty());
+    }
+    // Opening the roots, their scans and the watcher over them come with folder scanning.
+    co_await reloadResults(true);
+}
+
+QCoro::Task<> LibraryViewModel::reloadResults(bool includeSlowSections)
+{
+    Q_UNUSED(includeSlowSections)
+    if (!m_repository)
+        co_return;
+    ChangeBatch batch(*this);
+    try {
+        const QDateTime cutoff = FileRepository::recentCutoff(QDateTime::currentDateTimeUtc(), Calendar::current());
+        setFiles(m_repository->query(m_selectedCategory, m_parsedQuery, m_sortOption, cutoff));
+        const FileRepository::LibraryStats stats = m_repository->libraryStats(cutoff);
+        setCategoryCounts(stats.counts);
+        setCategoryBytes(stats.bytes);
+        setTotalByteSize(stats.totalBytes);
+    } catch (const std::exception &error) {
+        setErrorMessage(describe(error));
+    }
+    co_return;
+}
+
+// Values the views write.
+
+void LibraryViewModel::setViewMode(ViewMode mode)
+{
+    assign(m_viewMode, mode, &LibraryViewModel::viewModeChanged);
+}
+
+void LibraryViewModel::setShowInspector(bool show)
+{
+    assign(m_showInspector, show, &LibraryViewModel::showInspectorChanged);
+}
+
+void LibraryViewModel::setErrorMessage(const std::optional<QString> &message)
+{
+    assign(m_errorMessage, message, &LibraryViewModel::errorMessageChanged);
+}
+
+void LibraryViewModel::setTrashToast(const std::optional<TrashToast> &toast)
+{
+    assign(m_trashToast, toast, &LibraryViewModel::trashToastChanged);
+}
+
+void LibraryViewModel::flushGroups()
+{
+    const unsigned dirty = m_dirtyGroups;
+    m_dirtyGroups = noGroup;
+    if (dirty & selectionGroup)
+        Q_EMIT selectionChanged();
+    if (dirty & navigationGroup)
+        Q_EMIT navigationChanged();
+    if (dirty & indexingGroup)
+        Q_EMIT indexingChanged();
+    if (dirty & dashboardGroup)
+        Q_EMIT dashboardDataChanged();
+}
+
+// Pages and summaries.
+
+bool LibraryViewModel::showsHomeDashboard() const
+{
+    return !m_selectedTool && !m_selectedRootID && m_selectedCategory == FileCategory::home && m_parsedQuery.isEmpty()
+        && m_searchText.trimmed().isEmpty();
+}
+
+bool LibraryViewModel::showsCleanup() const
+{
+    return m_selectedTool == SidebarTool::cleanup;
+}
+
+bool LibraryViewModel::showsDuplicates() const
+{
+    return m_selectedTool == SidebarTool::duplicates;
+}
+
+bool LibraryViewModel::showsDownloadedFrom() const
+{
+    return m_selectedTool == SidebarTool::downloadedFrom && !m_selectedSourceHost;
+}
+
+bool LibraryViewModel::showsFileBrowser() const
+{
+    return !showsHomeDashboard() && !showsCleanup() && !showsDuplicates() && !showsDownloadedFrom();
+}
+
+QString LibraryViewModel::librarySummary() const
+{
+    const qint64 count = m_categoryCounts.value(FileCategory::all, m_files.size());
+    if (count == 0)
+        return QStringLiteral("No files indexed yet");
+    return QLocale().toString(count) + QStringLiteral(" files \u00B7 ") + ByteCountFormat::string(m_totalByteSize);
+}
+
+qint64 LibraryViewModel::count(FileCategory category) const
+{
+    return m_categoryCounts.value(category, 0);
+}
+
+// Selection.
+
+void LibraryViewModel::click(const QUuid &fileID, Qt::KeyboardModifiers modifiers)
+{
+    m_lastFileClickAt = m_clock.now();
+    const bool command = modifiers.testFlag(Qt::ControlModifier);
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    if (command || (m_isSelectionMode && !shift))
+        toggleSelection(fileID);
+    else if (shift)
+        extendSelection(fileID);
+    else
+        select(fileID);
+}
+
+void LibraryViewModel::select(const std::optional<QUuid> &fileID)
+{
+    if (fileID)
+        qCInfo(lcShelf, "selection set by: %s", qUtf8Printable(CallStack::describe(1, 4)));
+    ChangeBatch batch(*this);
+    setIsSelectionMode(false);
+    setSelectedFileID(fileID);
+    setSelectedFileIDs(fileID ? QSet<QUuid>{*fileID} : QSet<QUuid>{});
+    m_selectionAnchorID = fileID;
+    setOcrPreviewText(std::nullopt);
+}
+
+void LibraryViewModel::toggleSelection(const QUuid &fileID)
+{
+    ChangeBatch batch(*this);
+    QSet<QUuid> ids = m_selectedFileIDs;
+    std::optional<QUuid> primary = m_selectedFileID;
+    if (ids.remove(fileID)) {
+        if (primary == fileID) {
+            primary.reset();
+            for (const auto &file : std::as_const(m_files)) {
+                if (ids.contains(file->id())) {
+                    primary = file->id();
+                    break;
+                }
+            }
+        }
+    } else {
+        ids.insert(fileID);
+        primary = fileID;
+    }
+    setSelectedFileID(primary);
+    setSelectedFileIDs(ids);
+    m_selectionAnchorID = fileID;
+    setOcrPreviewText(std::nullopt);
+    if (ids.isEmpty())
+        setIsSelectionMode(false);
+}
+
+void LibraryViewModel::extendSelection(const QUuid &fileID)
+{
+    const std::optional<QUuid> anchor = m_selectionAnchorID ? m_selectionAnchorID : m_selectedFileID;
+    if (!anchor) {
+        select(fileID);
+        return;
+    }
+    qsizetype anchorIndex = -1;
+    qsizetype targetIndex = -1;
+    for (qsizetype i = 0; i < m_files.size(); ++i) {
+        const QUuid id = m_files[i]->id();
+        if (id == *anchor)
+            anchorIndex = i;
+        if (id == fileID)
+            targetIndex = i;
+    }
+    if (anchorIndex < 0 || targetIndex < 0) {
+        select(fileID);
+        return;
+    }
+    ChangeBatch batch(*this);
+    QSet<QUuid> range;
+    for (qsizetype i = std::min(anchorIndex, targetIndex); i <= std::max(anchorIndex, targetIndex); ++i)
+        range.insert(m_files[i]->id());
+    setSelectedFileIDs(range);
+    setSelectedFileID(fileID);
+    setOcrPreviewText(std::nullopt);
+}
+
+void LibraryViewModel::setSelection(const QSet<QUuid> &fileIDs)
+{
+    m_lastFileClickAt = m_clock.now();
+    if (fileIDs.size() <= 1) {
+        select(fileIDs.isEmpty() ? std::nullopt : std::optional<QUuid>(*fileIDs.cbegin()));
+        return;
+    }
+    qCInfo(lcShelf, "selection set (%lld) by: %s", qlonglong(fileIDs.size()),
+           qUtf8Printable(CallStack::describe(1, 4)));
+    ChangeBatch batch(*this);
+    setSelectedFileIDs(fileIDs);
+    if (!m_selectedFileID || !fileIDs.contains(*m_selectedFileID)) {
+        std::optional<QUuid> primary;
+        for (const auto &file : std::as_const(m_files)) {
+            if (fileIDs.contains(file->id())) {
+                primary = file->id();
+                break;
+            }
+        }
+        setSelectedFileID(primary);
+    }
+}
+
+void LibraryViewModel::beginSelectionMode(const QUuid &fileID)
+{
+    m_lastFileClickAt = m_clock.now();
+    ChangeBatch batch(*this);
+    // Entering the mode drops the earlier selection; the pressed file joins it.
+    QSet<QUuid> ids = m_isSelectionMode ? m_selectedFileIDs : QSet<QUuid>{};
+    const bool adds = !ids.contains(fileID);
+    ids.insert(fileID);
+    setIsSelectionMode(true);
+    setSelectedFileIDs(ids);
+    if (adds) {
+        setSelectedFileID(fileID);
+        m_selectionAnchorID = fileID;
+    }
+    // A long press would also give haptic feedback; the desktop has none.
+}
+
+void LibraryViewModel::endSelectionMode()
+{
+    ChangeBatch batch(*this);
+    setIsSelectionMode(false);
+    select(m_selectedFileID);
+}
+
+void LibraryViewModel::selectAll()
+{
+    if (!showsFileBrowser() || m_files.isEmpty())
+        return;
+    ChangeBatch batch(*this);
+    QSet<QUuid> ids;
+    ids.reserve(m_files.size());
+    for (const auto &file : std::as_const(m_files))
+        ids.insert(file->id());
+    setSelectedFileIDs(ids);
+    if (!m_selectedFileID)
+        setSelectedFileID(m_files.first()->id());
+}
+
+void LibraryViewModel::clickEnded(double uptime)
+{
+    if (m_selectedFileIDs.isEmpty() || m_isSelectionMode || m_pointerInDetails || !(uptime > m_lastFileClickAt))
+        return;
+    select(std::nullopt);
+}
+
+void LibraryViewModel::noteFileClick()
+{
+    m_lastFileClickAt = m_clock.now();
+}
+
+void LibraryViewModel::prepareContextAction(const QUuid &fileID)
+{
+    if (!isSelected(fileID))
+        select(fileID);
+}
+
+std::shared_ptr<FileRecord> LibraryViewModel::selectedFile() const
+{
+    if (!m_selectedFileID)
+        return nullptr;
+    for (const auto &file : m_files) {
+        if (file->id() == *m_selectedFileID)
+            return file;
+    }
+    if (!m_repository)
+        return nullptr;
+    try {
+        return m_repository->file(*m_selectedFileID);
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
+LibraryViewModel::Records LibraryViewModel::selectedFiles() const
+{
+    Records result;
+    QSet<QUuid> shown;
+    for (const auto &file : m_files) {
+        if (m_selectedFileIDs.contains(file->id())) {
+            result.append(file);
+            shown.insert(file->id());
+        }
+    }
+    if (m_repository) {
+        for (const QUuid &id : m_selectedFileIDs) {
+            if (shown.contains(id))
+                continue;
+            try {
+                if (auto record = m_repository->file(id))
+                    result.append(record);
+            } catch (const std::exception &) { }
+        }
+    }
+    if (result.isEmpty()) {
+        if (auto primary = selectedFile())
+            result.append(primary);
+    }
+    return result;
+}

@@ -1,0 +1,447 @@
+#pragma once
+
+#include "app/LibraryEnvironment.h"
+#include "domain/FileCategory.h"
+#include "domain/FileRecord.h"
+#include "domain/FolderRoot.h"
+#include "domain/SidebarTool.h"
+#include "domain/SortOption.h"
+#include "domain/TrashToast.h"
+#include "domain/ViewMode.h"
+#include "library/catalog/FileRepository.h"
+#include "library/search/FilterChip.h"
+#include "library/search/ParsedQuery.h"
+#include "library/tools/CleanupCard.h"
+#include "library/tools/DuplicateGroup.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+class DuplicateScanner;
+class FileIndexer;
+class FolderAccessService;
+class FolderWatcher;
+class ModelContainer;
+class OCRService;
+class PreviewCoordinator;
+class ThumbnailService;
+
+// The one model behind the library window: what it shows (results, navigation, search,
+// selection, indexing progress, notices, dashboard data) and the operations the views call.
+// It lives on the GUI thread and owns the library's services; the views read its state and
+// repaint from its signals, and never reach the services or the store themselves.
+//
+// Every observed value has its own change signal, emitted only when an assignment changes the
+// value. Related values also share a group signal (selectionChanged, navigationChanged,
+// indexingChanged, dashboardDataChanged), emitted once per operation that changed any of them.
+class LibraryViewModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Records = FileRepository::Records;
+
+    // One file of the last move to the Trash, kept for undo.
+    struct TrashedFile
+    {
+        QString originalPath; // the file's normalizedPath when it was trashed
+        QUrl trashedURL;      // where it lies in the Trash
+
+        bool operator==(const TrashedFile &) const = default;
+    };
+
+    explicit LibraryViewModel(LibraryEnvironment environment = {}, QObject *parent = nullptr);
+    ~LibraryViewModel() override;
+
+    // Start-up.
+
+    // Keeps the container and makes a new repository over it; a later call replaces both.
+    void attach(ModelContainer &container);
+    // Loads the saved folder roots and what the store holds for them. Nothing without a
+    // repository.
+    QCoro::Task<> restoreFolders();
+
+    // Observed state.
+
+    const QList<std::shared_ptr<FolderRoot>> &roots() const { return m_roots; }
+    const Records &files() const { return m_files; }
+    FileCategory selectedCategory() const { return m_selectedCategory; }
+    std::optional<SidebarTool> selectedTool() const { return m_selectedTool; }
+    std::optional<QUuid> selectedRootID() const { return m_selectedRootID; }
+    std::optional<QUuid> selectedFileID() const { return m_selectedFileID; }
+    const QSet<QUuid> &selectedFileIDs() const { return m_selectedFileIDs; }
+    bool isSelectionMode() const { return m_isSelectionMode; }
+    const QString &searchText() const { return m_searchText; }
+    const ParsedQuery &parsedQuery() const { return m_parsedQuery; }
+    const QList<FilterChip> &chips() const { return m_chips; }
+    ViewMode viewMode() const { return m_viewMode; }
+    SortOption sortOption() const { return m_sortOption; }
+    bool showInspector() const { return m_showInspector; }
+    bool isIndexing() const { return m_isIndexing; }
+    qint64 indexingCount() const { return m_indexingCount; }
+    const std::optional<QString> &indexingMessage() const { return m_indexingMessage; }
+    const std::optional<QString> &statusMessage() const { return m_statusMessage; }
+    bool showWelcome() const { return m_showWelcome; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    const QMap<FileCategory, qint64> &categoryCounts() const { return m_categoryCounts; }
+    qint64 totalByteSize() const { return m_totalByteSize; }
+    const QMap<FileCategory, qint64> &categoryBytes() const { return m_categoryBytes; }
+    const QMap<FileCategory, Records> &shelfPreviews() const { return m_shelfPreviews; }
+    const Records &recentPreviews() const { return m_recentPreviews; }
+    const Records &recentDownloads() const { return m_recentDownloads; }
+    const QList<FileRepository::DownloadAgentGroup> &downloadApps() const { return m_downloadApps; }
+    const QList<CleanupCard> &cleanupCards() const { return m_cleanupCards; }
+    const QList<DuplicateGroup> &duplicateGroups() const { return m_duplicateGroups; }
+    bool isScanningDuplicates() const { return m_isScanningDuplicates; }
+    const QList<FileRepository::DownloadSourceGroup> &downloadSources() const { return m_downloadSources; }
+    const std::optional<QString> &selectedSourceHost() const { return m_selectedSourceHost; }
+    const QSet<QUuid> &trashingFileIDs() const { return m_trashingFileIDs; }
+    const std::optional<TrashToast> &trashToast() const { return m_trashToast; }
+    bool ocrBusy() const { return m_ocrBusy; }
+    const std::optional<QString> &ocrPreviewText() const { return m_ocrPreviewText; }
+
+    // Written by the views: the toolbar, menus and settings (mode, inspector), the alert
+    // (clears the error) and the trash notice (clears itself).
+    void setViewMode(ViewMode mode);
+    void setShowInspector(bool show);
+    void setErrorMessage(const std::optional<QString> &message);
+    void setTrashToast(const std::optional<TrashToast> &toast);
+
+    // Unobserved: the uptime of the last click on a file, and whether the pointer is over the
+    // details pane (written by the inspector).
+    double lastFileClickAt() const { return m_lastFileClickAt; }
+    bool pointerInDetails() const { return m_pointerInDetails; }
+    void setPointerInDetails(bool inside) { m_pointerInDetails = inside; }
+
+    // The owned preview driver, for the views that show Quick Look.
+    PreviewCoordinator &preview() const { return *m_preview; }
+    // The shelves and the clipboard history, when they exist.
+    ShelfControl *shelf() const { return m_environment.shelf; }
+    ClipboardHistoryControl *clipboardHistory() const { return m_environment.clipboardHistory; }
+
+    // Which page the window shows.
+
+    bool showsHomeDashboard() const;
+    bool showsCleanup() const;
+    bool showsDuplicates() const;
+    bool showsDownloadedFrom() const;
+    bool showsFileBrowser() const;
+
+    // "No files indexed yet", or "1,234 files · 5.6 GB".
+    QString librarySummary() const;
+    // The number of files of the category, 0 when unknown.
+    qint64 count(FileCategory category) const;
+
+    // Selection.
+
+    // A click on a file. Ctrl toggles the file (so does a plain click in selection mode),
+    // Shift extends the range from the anchor, anything else selects the file alone.
+    void click(const QUuid &fileID, Qt::KeyboardModifiers modifiers);
+    // Makes the file the only selection, or clears it; leaves selection mode.
+    void select(const std::optional<QUuid> &fileID);
+    void toggleSelection(const QUuid &fileID);
+    void extendSelection(const QUuid &fileID);
+    // A marquee's or the list's selection; records a click.
+    void setSelection(const QSet<QUuid> &fileIDs);
+    // A long press on a file.
+    void beginSelectionMode(const QUuid &fileID);
+    void endSelectionMode();
+    // Selects every shown file; only while the file browser shows.
+    void selectAll();
+    // A mouse release anywhere in the window at `uptime` (UptimeClock seconds): clears the
+    // selection when no file was clicked since.
+    void clickEnded(double uptime);
+    // Records a click on a file that a view handled itself.
+    void noteFileClick();
+    // Before a context action on a file: selects it unless it is selected already.
+    void prepareContextAction(const QUuid &fileID);
+    bool isSelected(const QUuid &fileID) const { return m_selectedFileIDs.contains(fileID); }
+    // The primary file, from the results or the store.
+    std::shared_ptr<FileRecord> selectedFile() const;
+    // The selected files: the shown ones in display order, then the others from the store;
+    // the primary file alone when that gives none.
+    Records selectedFiles() const;
+
+Q_SIGNALS:
+    void rootsChanged();
+    void filesChanged();
+    void selectedCategoryChanged();
+    void selectedToolChanged();
+    void selectedRootIDChanged();
+    void selectedFileIDChanged();
+    void selectedFileIDsChanged();
+    void isSelectionModeChanged();
+    void searchTextChanged();
+    void parsedQueryChanged();
+    void chipsChanged();
+    void viewModeChanged();
+    void sortOptionChanged();
+    void showInspectorChanged();
+    void isIndexingChanged();
+    void indexingCountChanged();
+    void indexingMessageChanged();
+    void statusMessageChanged();
+    void showWelcomeChanged();
+    void errorMessageChanged();
+    void categoryCountsChanged();
+    void totalByteSizeChanged();
+    void categoryBytesChanged();
+    void shelfPreviewsChanged();
+    void recentPreviewsChanged();
+    void recentDownloadsChanged();
+    void downloadAppsChanged();
+    void cleanupCardsChanged();
+    void duplicateGroupsChanged();
+    void isScanningDuplicatesChanged();
+    void downloadSourcesChanged();
+    void selectedSourceHostChanged();
+    void trashingFileIDsChanged();
+    void trashToastChanged();
+    void ocrBusyChanged();
+    void ocrPreviewTextChanged();
+
+    // Groups: the primary file, the selected set or selection mode; the category, tool, root
+    // or download host; scanning state and progress; the dashboard's and tool pages' data.
+    void selectionChanged();
+    void navigationChanged();
+    void indexingChanged();
+    void dashboardDataChanged();
+
+protected:
+    // Setters of the observed state, for the model's operations.
+    void setRoots(const QList<std::shared_ptr<FolderRoot>> &value)
+    {
+        assign(m_roots, value, &LibraryViewModel::rootsChanged);
+    }
+    void setFiles(const Records &value) { assign(m_files, value, &LibraryViewModel::filesChanged); }
+    void setSelectedCategory(FileCategory value)
+    {
+        assign(m_selectedCategory, value, &LibraryViewModel::selectedCategoryChanged, navigationGroup);
+    }
+    void setSelectedTool(const std::optional<SidebarTool> &value)
+    {
+        assign(m_selectedTool, value, &LibraryViewModel::selectedToolChanged, navigationGroup);
+    }
+    void setSelectedRootID(const std::optional<QUuid> &value)
+    {
+        assign(m_selectedRootID, value, &LibraryViewModel::selectedRootIDChanged, navigationGroup);
+    }
+    void setSelectedFileID(const std::optional<QUuid> &value)
+    {
+        assign(m_selectedFileID, value, &LibraryViewModel::selectedFileIDChanged, selectionGroup);
+    }
+    void setSelectedFileIDs(const QSet<QUuid> &value)
+    {
+        assign(m_selectedFileIDs, value, &LibraryViewModel::selectedFileIDsChanged, selectionGroup);
+    }
+    void setIsSelectionMode(bool value)
+    {
+        assign(m_isSelectionMode, value, &LibraryViewModel::isSelectionModeChanged, selectionGroup);
+    }
+    void setSearchText(const QString &value) { assign(m_searchText, value, &LibraryViewModel::searchTextChanged); }
+    void setParsedQuery(const ParsedQuery &value)
+    {
+        assign(m_parsedQuery, value, &LibraryViewModel::parsedQueryChanged);
+    }
+    void setChips(const QList<FilterChip> &value) { assign(m_chips, value, &LibraryViewModel::chipsChanged); }
+    void setSortOption(SortOption value) { assign(m_sortOption, value, &LibraryViewModel::sortOptionChanged); }
+    void setIsIndexing(bool value) { assign(m_isIndexing, value, &LibraryViewModel::isIndexingChanged, indexingGroup); }
+    void setIndexingCount(qint64 value)
+    {
+        assign(m_indexingCount, value, &LibraryViewModel::indexingCountChanged, indexingGroup);
+    }
+    void setIndexingMessage(const std::optional<QString> &value)
+    {
+        assign(m_indexingMessage, value, &LibraryViewModel::indexingMessageChanged, indexingGroup);
+    }
+    void setStatusMessage(const std::optional<QString> &value)
+    {
+        assign(m_statusMessage, value, &LibraryViewModel::statusMessageChanged);
+    }
+    void setShowWelcome(bool value) { assign(m_showWelcome, value, &LibraryViewModel::showWelcomeChanged); }
+    void setCategoryCounts(const QMap<FileCategory, qint64> &value)
+    {
+        assign(m_categoryCounts, value, &LibraryViewModel::categoryCountsChanged, dashboardGroup);
+    }
+    void setTotalByteSize(qint64 value)
+    {
+        assign(m_totalByteSize, value, &LibraryViewModel::totalByteSizeChanged, dashboardGroup);
+    }
+    void setCategoryBytes(const QMap<FileCategory, qint64> &value)
+    {
+        assign(m_categoryBytes, value, &LibraryViewModel::categoryBytesChanged, dashboardGroup);
+    }
+    void setShelfPreviews(const QMap<FileCategory, Records> &value)
+    {
+        assign(m_shelfPreviews, value, &LibraryViewModel::shelfPreviewsChanged, dashboardGroup);
+    }
+    void setRecentPreviews(const Records &value)
+    {
+        assign(m_recentPreviews, value, &LibraryViewModel::recentPreviewsChanged, dashboardGroup);
+    }
+    void setRecentDownloads(const Records &value)
+    {
+        assign(m_recentDownloads, value, &LibraryViewModel::recentDownloadsChanged, dashboardGroup);
+    }
+    void setDownloadApps(const QList<FileRepository::DownloadAgentGroup> &value)
+    {
+        assign(m_downloadApps, value, &LibraryViewModel::downloadAppsChanged, dashboardGroup);
+    }
+    void setCleanupCards(const QList<CleanupCard> &value)
+    {
+        assign(m_cleanupCards, value, &LibraryViewModel::cleanupCardsChanged, dashboardGroup);
+    }
+    void setDuplicateGroups(const QList<DuplicateGroup> &value)
+    {
+        assign(m_duplicateGroups, value, &LibraryViewModel::duplicateGroupsChanged, dashboardGroup);
+    }
+    void setIsScanningDuplicates(bool value)
+    {
+        assign(m_isScanningDuplicates, value, &LibraryViewModel::isScanningDuplicatesChanged, dashboardGroup);
+    }
+    void setDownloadSources(const QList<FileRepository::DownloadSourceGroup> &value)
+    {
+        assign(m_downloadSources, value, &LibraryViewModel::downloadSourcesChanged, dashboardGroup);
+    }
+    void setSelectedSourceHost(const std::optional<QString> &value)
+    {
+        assign(m_selectedSourceHost, value, &LibraryViewModel::selectedSourceHostChanged, navigationGroup);
+    }
+    void setTrashingFileIDs(const QSet<QUuid> &value)
+    {
+        assign(m_trashingFileIDs, value, &LibraryViewModel::trashingFileIDsChanged);
+    }
+    void setOcrBusy(bool value) { assign(m_ocrBusy, value, &LibraryViewModel::ocrBusyChanged); }
+    void setOcrPreviewText(const std::optional<QString> &value)
+    {
+        assign(m_ocrPreviewText, value, &LibraryViewModel::ocrPreviewTextChanged);
+    }
+
+    FileRepository *repository() const { return m_repository.get(); }
+
+    // Reloads the results and the library's statistics from the store.
+    QCoro::Task<> reloadResults(bool includeSlowSections);
+
+    // Holds back the group signals until the outermost batch of an operation ends, so that each
+    // group changes once per operation; the per-value signals still fire at once.
+    class ChangeBatch
+    {
+    public:
+        explicit ChangeBatch(LibraryViewModel &model) : m_model(model) { ++m_model.m_batchDepth; }
+        ~ChangeBatch()
+        {
+            if (--m_model.m_batchDepth == 0)
+                m_model.flushGroups();
+        }
+        ChangeBatch(const ChangeBatch &) = delete;
+        ChangeBatch &operator=(const ChangeBatch &) = delete;
+
+    private:
+        LibraryViewModel &m_model;
+    };
+
+private:
+    enum Group : unsigned {
+        noGroup = 0,
+        selectionGroup = 1,
+        navigationGroup = 2,
+        indexingGroup = 4,
+        dashboardGroup = 8
+    };
+
+    template <typename T>
+    void assign(T &field, const T &value, void (LibraryViewModel::*changed)(), Group group = noGroup)
+    {
+        if (field == value)
+            return;
+        field = value;
+        Q_EMIT(this->*changed)();
+        if (group == noGroup)
+            return;
+        m_dirtyGroups |= group;
+        if (m_batchDepth == 0)
+            flushGroups();
+    }
+    void flushGroups();
+
+    // The stored state, in this order.
+    QList<std::shared_ptr<FolderRoot>> m_roots;
+    Records m_files;
+    FileCategory m_selectedCategory = FileCategory::home;
+    std::optional<SidebarTool> m_selectedTool;
+    std::optional<QUuid> m_selectedRootID;
+    std::optional<QUuid> m_selectedFileID;
+    QSet<QUuid> m_selectedFileIDs;
+    bool m_isSelectionMode = false;
+    QString m_searchText;
+    ParsedQuery m_parsedQuery;
+    QList<FilterChip> m_chips;
+    ViewMode m_viewMode = ViewMode::grid;
+    SortOption m_sortOption = SortOption::modifiedDescending;
+    bool m_showInspector = true;
+    bool m_isIndexing = false;
+    qint64 m_indexingCount = 0;
+    std::optional<QString> m_indexingMessage;
+    std::optional<QString> m_statusMessage;
+    bool m_showWelcome = false;
+    std::optional<QString> m_errorMessage;
+    QMap<FileCategory, qint64> m_categoryCounts;
+    qint64 m_totalByteSize = 0;
+    QMap<FileCategory, qint64> m_categoryBytes;
+    QMap<FileCategory, Records> m_shelfPreviews;
+    Records m_recentPreviews;
+    Records m_recentDownloads;
+    QList<FileRepository::DownloadAgentGroup> m_downloadApps;
+    QList<CleanupCard> m_cleanupCards;
+    QList<DuplicateGroup> m_duplicateGroups;
+    bool m_isScanningDuplicates = false;
+    QList<FileRepository::DownloadSourceGroup> m_downloadSources;
+    std::optional<QString> m_selectedSourceHost;
+    QSet<QUuid> m_trashingFileIDs;
+    std::optional<TrashToast> m_trashToast;
+    bool m_ocrBusy = false;
+    std::optional<QString> m_ocrPreviewText;
+
+protected:
+    std::unique_ptr<FileRepository> m_repository;
+    const std::unique_ptr<FolderAccessService> m_access;
+    const std::unique_ptr<FileIndexer> m_indexer;
+    const std::unique_ptr<ThumbnailService> m_thumbnails;
+    const std::unique_ptr<OCRService> m_ocr;
+    const std::unique_ptr<DuplicateScanner> m_duplicateScanner;
+    const std::unique_ptr<PreviewCoordinator> m_preview;
+    std::optional<std::stop_source> m_searchTask; // the pending debounced search
+    ModelContainer *m_container = nullptr;
+    QSet<QUuid> m_duplicateFileIDs;
+    QDateTime m_lastProgressReload;
+    std::optional<QUuid> m_selectionAnchorID;
+    QList<TrashedFile> m_lastTrashed;
+    const std::unique_ptr<FolderWatcher> m_watcher;
+    QStringList m_watchedPaths;
+    QStringList m_pendingChangedPaths;
+    std::optional<std::stop_source> m_changeDebounceTask; // the pending change debounce
+    double m_lastFileClickAt = 0;
+    bool m_pointerInDetails = false;
+
+    // What the services above and the operations use of the desktop.
+    LibraryEnvironment m_environment;
+    FileActions &m_fileActions;
+    TextClipboard &m_clipboard;
+    SoundSink &m_sound;
+    UptimeClock &m_clock;
+
+private:
+    int m_batchDepth = 0;
+    unsigned m_dirtyGroups = noGroup;
+};
