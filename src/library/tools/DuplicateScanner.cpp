@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -59,6 +60,18 @@ public:
         }
     }
 
+    // Reads up to `length` bytes at `offset`, retrying interrupted reads; -1 on an error.
+    qint64 readAt(char *buffer, qint64 length, qint64 offset)
+    {
+        for (;;) {
+            const ssize_t got = ::pread(m_fd, buffer, std::size_t(length), off_t(offset));
+            if (got >= 0)
+                return got;
+            if (errno != EINTR)
+                return -1;
+        }
+    }
+
     // Whether the file still has the size and modification time it had when it was opened.
     bool isUnchanged() const
     {
@@ -98,6 +111,13 @@ public:
         return m_buffer.get();
     }
 
+    char *secondBuffer()
+    {
+        if (!m_secondBuffer)
+            m_secondBuffer = std::make_unique<char[]>(std::size_t(DuplicateScanner::chunkSize));
+        return m_secondBuffer.get();
+    }
+
     bool begin() { return m_context && m_digest && EVP_DigestInit_ex(m_context, m_digest, nullptr) == 1; }
     bool update(const char *data, qint64 length) { return EVP_DigestUpdate(m_context, data, std::size_t(length)) == 1; }
     QByteArray finish()
@@ -113,6 +133,7 @@ private:
     EVP_MD_CTX *m_context;
     EVP_MD *m_digest;
     std::unique_ptr<char[]> m_buffer;
+    std::unique_ptr<char[]> m_secondBuffer;
 };
 
 // What the first look at a candidate found.
@@ -123,7 +144,7 @@ struct Probe
     dev_t device = 0;
     ino_t inode = 0;
     struct stat status = {};
-    QByteArray digest; // of the first block, or of the whole file when complete
+    QByteArray digest; // of the first and last blocks, or of the whole file when complete
 };
 
 Probe probe(const QString &path, Hasher &hasher)
@@ -132,21 +153,30 @@ Probe probe(const QString &path, Hasher &hasher)
     RegularFile file(path);
     if (!file.isOpen() || !hasher.begin())
         return result;
-    char block[DuplicateScanner::firstBlockSize];
+    char block[DuplicateScanner::outerBlockSize];
     qint64 filled = 0;
-    while (filled < DuplicateScanner::firstBlockSize) {
-        const qint64 got = file.read(block + filled, DuplicateScanner::firstBlockSize - filled);
+    while (filled < DuplicateScanner::outerBlockSize) {
+        const qint64 got = file.read(block + filled, DuplicateScanner::outerBlockSize - filled);
         if (got < 0)
             return result;
         if (got == 0)
             break;
         filled += got;
     }
-    result.complete = filled < DuplicateScanner::firstBlockSize;
+    result.complete = filled < DuplicateScanner::outerBlockSize;
     if (result.complete && (filled != file.status().st_size || !file.isUnchanged()))
         return result; // changed while we looked
     if (!hasher.update(block, filled))
         return result;
+    // Files that differ often differ at their end (appended or patched data), so the last
+    // block joins the first in the key before whole files are read.
+    const qint64 size = file.status().st_size;
+    if (!result.complete && size > DuplicateScanner::outerBlockSize) {
+        const qint64 tailLength = std::min<qint64>(DuplicateScanner::outerBlockSize, size - filled);
+        const qint64 got = file.readAt(block, tailLength, size - tailLength);
+        if (got != tailLength || !hasher.update(block, got))
+            return result;
+    }
     result.digest = hasher.finish();
     result.ok = !result.digest.isEmpty();
     result.device = file.status().st_dev;
@@ -185,6 +215,54 @@ QByteArray wholeDigest(const QString &path, const struct stat *expected, Hasher 
     if (stop.stop_requested() || total != status.st_size || !file.isUnchanged())
         return {};
     return hasher.finish();
+}
+
+// Reads up to `length` bytes, fewer only at the end of the file; -1 on an error.
+qint64 readFully(RegularFile &file, char *buffer, qint64 length)
+{
+    qint64 filled = 0;
+    while (filled < length) {
+        const qint64 got = file.read(buffer + filled, length - filled);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    return filled;
+}
+
+// Whether two files, still the ones `expectedA` and `expectedB` describe and unchanged while
+// they are read, have the same content; false also when either cannot be read to its end or
+// `stop` is requested.
+bool sameContent(const QString &pathA, const struct stat &expectedA, const QString &pathB, const struct stat &expectedB,
+                 Hasher &hasher, const std::stop_token &stop)
+{
+    RegularFile a(pathA);
+    RegularFile b(pathB);
+    auto isExpected = [](const RegularFile &file, const struct stat &expected) {
+        return file.isOpen() && file.status().st_dev == expected.st_dev && file.status().st_ino == expected.st_ino
+            && RegularFile::sameContentStamp(file.status(), expected);
+    };
+    if (!isExpected(a, expectedA) || !isExpected(b, expectedB))
+        return false;
+    a.adviseSequential();
+    b.adviseSequential();
+    char *bufferA = hasher.buffer();
+    char *bufferB = hasher.secondBuffer();
+    qint64 total = 0;
+    for (;;) {
+        if (stop.stop_requested())
+            return false;
+        const qint64 gotA = readFully(a, bufferA, DuplicateScanner::chunkSize);
+        const qint64 gotB = readFully(b, bufferB, DuplicateScanner::chunkSize);
+        if (gotA < 0 || gotA != gotB || std::memcmp(bufferA, bufferB, std::size_t(gotA)) != 0)
+            return false;
+        total += gotA;
+        if (gotA < DuplicateScanner::chunkSize)
+            break;
+    }
+    return !stop.stop_requested() && total == a.status().st_size && a.isUnchanged() && b.isUnchanged();
 }
 
 // Calls work(i, hasher) for every i below count on up to `threads` threads, each with its
@@ -272,7 +350,7 @@ QList<DuplicateGroup> DuplicateScanner::scan(const QList<Entry> &entries, std::s
             candidates.append(i);
     }
 
-    // 2. First block of every candidate, with its inode.
+    // 2. First and last blocks of every candidate, with its inode.
     std::vector<Probe> probes(std::size_t(candidates.size()));
     forEachIndex(candidates.size(), parallelism, stop, [&](qsizetype c, Hasher &hasher) {
         probes[std::size_t(c)] = probe(entries[candidates[c]].path, hasher);
@@ -290,32 +368,61 @@ QList<DuplicateGroup> DuplicateScanner::scan(const QList<Entry> &entries, std::s
             inodes.insert(inode);
     }
 
-    // 4. Whole files, for the candidates whose size and first block match another's.
-    QHash<QString, int> keyCounts;
-    auto keyOf = [&](qsizetype c) {
-        const Probe &p = probes[std::size_t(c)];
-        return QString::number(entries[candidates[c]].size) + QLatin1Char(':')
-            + QString::number(qint64(p.status.st_size)) + QLatin1Char(':') + QString::fromLatin1(p.digest.toHex());
-    };
+    // 4. Whole files, for the candidates whose size and outer blocks match another's. Most
+    //    such sets are pairs, which are compared byte for byte (cheaper than two digests);
+    //    larger sets are told apart by each member's whole-file digest.
+    QHash<QString, QList<qsizetype>> sets;
+    QList<QString> setOrder;
     for (qsizetype c = 0; c < candidates.size(); ++c) {
-        if (probes[std::size_t(c)].ok)
-            keyCounts[keyOf(c)] += 1;
+        const Probe &p = probes[std::size_t(c)];
+        if (!p.ok)
+            continue;
+        const QString key = QString::number(entries[candidates[c]].size) + QLatin1Char(':')
+            + QString::number(qint64(p.status.st_size)) + QLatin1Char(':') + QString::fromLatin1(p.digest.toHex());
+        auto it = sets.find(key);
+        if (it == sets.end()) {
+            setOrder.append(key);
+            it = sets.insert(key, {});
+        }
+        it->append(c);
     }
     std::vector<QByteArray> digests(std::size_t(candidates.size()));
-    QList<qsizetype> toHash;
-    for (qsizetype c = 0; c < candidates.size(); ++c) {
-        const Probe &p = probes[std::size_t(c)];
-        if (!p.ok || keyCounts.value(keyOf(c)) < 2)
+    struct Work
+    {
+        qsizetype first;
+        qsizetype second = -1; // a pair to compare; -1 for one file to hash
+    };
+    std::vector<Work> work;
+    for (const QString &key : std::as_const(setOrder)) {
+        const QList<qsizetype> &members = sets[key];
+        if (members.size() < 2)
             continue;
-        if (p.complete)
-            digests[std::size_t(c)] = p.digest;
-        else
-            toHash.append(c);
+        if (probes[std::size_t(members.first())].complete) {
+            for (qsizetype c : members)
+                digests[std::size_t(c)] = probes[std::size_t(c)].digest;
+        } else if (members.size() == 2) {
+            work.push_back({members[0], members[1]});
+        } else {
+            for (qsizetype c : members)
+                work.push_back({c});
+        }
     }
-    forEachIndex(toHash.size(), parallelism, stop, [&](qsizetype h, Hasher &hasher) {
-        const qsizetype c = toHash[h];
-        digests[std::size_t(c)] =
-            wholeDigest(entries[candidates[c]].path, &probes[std::size_t(c)].status, hasher, stop);
+    forEachIndex(qsizetype(work.size()), parallelism, stop, [&](qsizetype w, Hasher &hasher) {
+        const Work &item = work[std::size_t(w)];
+        const qsizetype a = item.first;
+        if (item.second < 0) {
+            digests[std::size_t(a)] =
+                wholeDigest(entries[candidates[a]].path, &probes[std::size_t(a)].status, hasher, stop);
+            return;
+        }
+        const qsizetype b = item.second;
+        if (sameContent(entries[candidates[a]].path, probes[std::size_t(a)].status, entries[candidates[b]].path,
+                        probes[std::size_t(b)].status, hasher, stop)) {
+            // Equal contents have equal digests; a key of its own stands for the pair's.
+            const QByteArray token = QByteArray("pair:") + QByteArray::number(qlonglong(a));
+            digests[std::size_t(a)] = token;
+            digests[std::size_t(b)] = token;
+        }
     });
 
     // 5. Groups: per recorded size, entries with equal digests, in input order.

@@ -14,10 +14,12 @@
 //
 // Only files that share their recorded size with another file are read, and only regular files
 // (a FIFO or a device at an indexed path has no digest); several paths to one inode (hard links)
-// count once, as the first of them. Files are compared in stages: recorded size, then the
-// digest of their first block, then the digest of the whole file, read sequentially in 1 MiB
-// pieces, several files at a time. A file that changes while it is read, or cannot be read to
-// its end, joins no group. Nothing is written; files are opened for reading only.
+// count once, as the first of them. Files are compared in stages: recorded size, then a SHA-256
+// digest of their first and last blocks, then their whole contents, read sequentially in 1 MiB
+// pieces, several files at a time: two remaining candidates are compared byte for byte, more
+// of them by their whole-file SHA-256 digests, so a group is always a set of files with equal
+// whole-file digests. A file that changes while it is read, or cannot be read to its end, joins
+// no group. Nothing is written; files are opened for reading only.
 class DuplicateScanner
 {
 public:
@@ -31,8 +33,8 @@ public:
 
     // The largest piece read at once; cancellation is noticed between pieces.
     static constexpr qint64 chunkSize = 1 << 20;
-    // The part of a file compared before the whole of it is read.
-    static constexpr qint64 firstBlockSize = 4096;
+    // The parts of a file (at its start and at its end) compared before the whole of it is read.
+    static constexpr qint64 outerBlockSize = 4096;
 
     DuplicateScanner();
     ~DuplicateScanner();

@@ -51,7 +51,10 @@ TEST_F(DuplicateScannerTest, GroupsEqualContentAcrossFoldersAndKeepsInputOrder)
     const QByteArray a = bytes(10'000, 'a');
     QByteArray b = a;
     b[9'999] = 'b'; // same size, differs in the last byte only
+    QByteArray c = a;
+    c[5'000] = 'c'; // differs in the middle, away from the first and last blocks
     const Entry other = file(QStringLiteral("x/other.bin"), b);
+    const Entry middle = file(QStringLiteral("x/middle.bin"), c);
     const Entry one = file(QStringLiteral("x/one.bin"), a);
     const Entry two = file(QStringLiteral("y/two.bin"), a);
     const Entry three = file(QStringLiteral("z/deep/three.bin"), a);
@@ -59,7 +62,7 @@ TEST_F(DuplicateScannerTest, GroupsEqualContentAcrossFoldersAndKeepsInputOrder)
     const Entry small2 = file(QStringLiteral("s2.txt"), "hello");
     const Entry lonely = file(QStringLiteral("lonely.txt"), "unique size");
 
-    const auto groups = DuplicateScanner::scan({other, one, small1, two, three, lonely, small2});
+    const auto groups = DuplicateScanner::scan({other, one, small1, middle, two, three, lonely, small2});
 
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(groups[0].fileIDs, (QList<QUuid>{one.id, two.id, three.id}));
@@ -67,6 +70,13 @@ TEST_F(DuplicateScannerTest, GroupsEqualContentAcrossFoldersAndKeepsInputOrder)
     EXPECT_EQ(groups[0].reclaimableBytes(), 20'000);
     EXPECT_EQ(groups[1].fileIDs, (QList<QUuid>{small1.id, small2.id}));
     EXPECT_NE(groups[0].id, groups[1].id);
+
+    // A pair is compared whole as well.
+    QByteArray d = bytes(9'000, 'd');
+    const Entry pairA = file(QStringLiteral("p/a.bin"), d);
+    d[4'500] = 'e';
+    const Entry pairB = file(QStringLiteral("p/b.bin"), d);
+    EXPECT_TRUE(DuplicateScanner::scan({pairA, pairB}).isEmpty());
 
     // A second scan finds the same files under new ids.
     const auto again = DuplicateScanner::scan({other, one, small1, two, three, lonely, small2});
@@ -122,8 +132,9 @@ TEST_F(DuplicateScannerTest, PassesOverFifosUnreadableAndVanishedFiles)
     EXPECT_EQ(membersOf(groups), (QList<QList<QUuid>>{{a.id, b.id}}));
 
     // With its only twin unreadable, a file is in no group.
-    if (noOverride.permissionsBind())
+    if (noOverride.permissionsBind()) {
         EXPECT_TRUE(DuplicateScanner::scan({a, locked, fifo}).isEmpty());
+    }
     EXPECT_TRUE(DuplicateScanner::sha256Hex(fifoPath).isEmpty());
 }
 
@@ -176,10 +187,10 @@ TEST_F(DuplicateScannerTest, AFileGrowingDuringTheScanJoinsNoGroup)
 
 TEST_F(DuplicateScannerTest, CancellationStopsBetweenPieces)
 {
-    // Sparse files: large to read, free on disk.
+    // Sparse files: large to read, free on disk. A pair is compared, a trio hashed.
     const qint64 size = qint64(1) << 30;
     QList<Entry> entries;
-    for (const QString name : {QStringLiteral("big1"), QStringLiteral("big2")}) {
+    for (const QString &name : {QStringLiteral("big1"), QStringLiteral("big2"), QStringLiteral("big3")}) {
         QFile out(dir.filePath(name));
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         ASSERT_TRUE(out.resize(size));
@@ -190,18 +201,21 @@ TEST_F(DuplicateScannerTest, CancellationStopsBetweenPieces)
     before.request_stop();
     EXPECT_TRUE(DuplicateScanner::scan(entries, before.get_token()).isEmpty());
 
-    std::stop_source source;
-    QElapsedTimer sinceStop;
-    std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        sinceStop.start();
-        source.request_stop();
-    });
-    const auto groups = DuplicateScanner::scan(entries, source.get_token());
-    const qint64 afterStop = sinceStop.elapsed();
-    canceller.join();
-    EXPECT_TRUE(groups.isEmpty());
-    EXPECT_LT(afterStop, 250); // a 1 GiB file takes far longer; one piece takes about a millisecond
+    for (const qsizetype count : {2, 3}) {
+        std::stop_source source;
+        QElapsedTimer sinceStop;
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            sinceStop.start();
+            source.request_stop();
+        });
+        const auto groups = DuplicateScanner::scan(entries.mid(0, count), source.get_token());
+        const qint64 afterStop = sinceStop.elapsed();
+        canceller.join();
+        EXPECT_TRUE(groups.isEmpty()) << count << " files";
+        // Reading 1 GiB takes far longer; one piece takes about a millisecond.
+        EXPECT_LT(afterStop, 250) << count << " files";
+    }
 }
 
 TEST_F(DuplicateScannerTest, FindsDuplicatesOffTheCallingThread)
