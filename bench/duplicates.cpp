@@ -188,9 +188,10 @@ void measure(benchmark::State &state, Timing &timing, int cpuOf, Run run)
     }
     (cold ? timing.coldSeconds : timing.warmSeconds) = total / double(state.iterations());
     const double cpu = (cpuSeconds(cpuOf) - cpuBefore) / double(state.iterations());
-    if (!cold)
+    if (!cold) { // a cold run's figure would include dropping the cache
         timing.warmCpuSeconds = cpu;
-    state.counters["cpu_s"] = cpu;
+        state.counters["cpu_s"] = cpu;
+    }
     state.counters["groups"] = double(timing.groups.size());
     state.counters["MB/s"] =
         benchmark::Counter(double(dataSet().bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
