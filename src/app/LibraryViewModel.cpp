@@ -261,12 +261,14 @@ void LibraryViewModel::extendSelection(const QUuid &fileID)
 void LibraryViewModel::setSelection(const QSet<QUuid> &fileIDs)
 {
     m_lastFileClickAt = m_clock.now();
+    if (!fileIDs.isEmpty()) {
+        qCInfo(lcShelf, "selection set (%lld) by: %s", qlonglong(fileIDs.size()),
+               qUtf8Printable(CallStack::describe(1, 4)));
+    }
     if (fileIDs.size() <= 1) {
         select(fileIDs.isEmpty() ? std::nullopt : std::optional<QUuid>(*fileIDs.cbegin()));
         return;
     }
-    qCInfo(lcShelf, "selection set (%lld) by: %s", qlonglong(fileIDs.size()),
-           qUtf8Printable(CallStack::describe(1, 4)));
     ChangeBatch batch(*this);
     setSelectedFileIDs(fileIDs);
     if (!m_selectedFileID || !fileIDs.contains(*m_selectedFileID)) {

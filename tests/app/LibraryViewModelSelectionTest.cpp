@@ -277,3 +277,31 @@ TEST_F(LibraryViewModelTest, SelectedFilesFollowDisplayOrderAndFallBackToThePrim
 }
 
 } // namespace
+
+namespace {
+
+QStringList g_traceLines;
+
+void collectTrace(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtInfoMsg && QLatin1String(context.category) == QLatin1String("app.kavvo.mac.Shelf"))
+        g_traceLines.append(message.section(QStringLiteral(": "), 0, 0));
+}
+
+TEST_F(LibraryViewModelTest, SelectionChangesAreTracedOnTheShelfCategory)
+{
+    model->setFiles(files);
+    g_traceLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectTrace);
+    model->select(id(1));
+    model->select(std::nullopt);
+    model->setSelection({id(2), id(3), id(4)});
+    model->setSelection({id(5)});
+    model->setSelection({});
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_traceLines,
+              (QStringList{QStringLiteral("selection set by"), QStringLiteral("selection set (3) by"),
+                           QStringLiteral("selection set (1) by"), QStringLiteral("selection set by")}));
+}
+
+} // namespace
