@@ -1,15 +1,15 @@
 #include "app/UptimeClock.h"
 
-#include <chrono>
+#include "platform/core/MonotonicClock.h"
 
 namespace {
 
-class SteadyUptimeClock final : public UptimeClock
+class SystemUptimeClock final : public UptimeClock
 {
 public:
     double now() const override
     {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        return std::chrono::duration<double>(MonotonicClock::now().time_since_epoch()).count();
     }
 };
 
@@ -17,6 +17,6 @@ public:
 
 UptimeClock &UptimeClock::system()
 {
-    static SteadyUptimeClock clock;
+    static SystemUptimeClock clock;
     return clock;
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-// The monotonic clock that stamps clicks and mouse releases, in seconds since an arbitrary
-// start (the system's uptime). The views stamp their events with the same clock, so times from
-// both sides can be compared.
+// The clock of the model's click rules, in seconds since an arbitrary start. The system one
+// reads MonotonicClock, which also stamps the views' mouse releases, so times from both sides
+// compare; tests pass a clock they move by hand.
 class UptimeClock
 {
 public:
     virtual ~UptimeClock() = default;
     virtual double now() const = 0;
 
-    // std::chrono::steady_clock.
+    // MonotonicClock, in seconds.
     static UptimeClock &system();
 };
