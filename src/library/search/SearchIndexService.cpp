@@ -14,6 +14,7 @@
 #include <QTextBoundaryFinder>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sqlite3.h>
 #include <unicode/uchar.h>
@@ -72,6 +73,7 @@ END;)",
 };
 
 const QString kDeleteRow = QStringLiteral("DELETE FROM docs WHERE file_id = ?;");
+const QString kSelectRow = QStringLiteral("SELECT path, name, body, source FROM docs WHERE file_id = ?;");
 const QString kInsertRow = QStringLiteral("INSERT INTO docs(file_id, path, name, body, source)\n"
                                           "VALUES (?, ?, ?, ?, ?);");
 const QString kQuery = QStringLiteral("SELECT file_id, bm25(docs_fts) AS rank\n"
@@ -97,13 +99,21 @@ struct SearchIndexService::Connection
 {
     QString path;
     std::unique_ptr<SqliteDatabase> db; // none when the index could not be opened
-    bool damaged = false;               // a statement found the file damaged
+    // Statements of db, each prepared once; finalized before db closes.
+    std::map<QString, std::unique_ptr<SqliteStatement>> statements;
+    bool damaged = false; // a statement found the file damaged
+
+    // How a document compares with the row the index holds for its file.
+    enum class StoredRow { absent, same, different };
 
     void noteFailure(const SqliteError &error) { damaged = damaged || isDamage(error); }
     // Sets a file found damaged aside and starts a fresh index, once the operation that found
     // it is over: a damaged index would fail every later search.
     void recoverIfDamaged();
 
+    // The statement for `sql`, prepared once and reset for another use.
+    SqliteStatement &statement(const QString &sql);
+    StoredRow storedRow(const Document &document);
     void writeRow(const Document &document);
     void writeBatch(const QList<Document> &documents);
     void deleteRow(const QUuid &fileID);
@@ -228,11 +238,18 @@ bool SearchIndexService::isOwnDatabase(SqliteDatabase &db)
 
 void SearchIndexService::prepareSchema(SqliteDatabase &db)
 {
-    try {
-        // Keep the index's pages in memory: a search over 100,000 documents reads a few
-        // thousand of them.
-        db.execute(QStringLiteral("PRAGMA cache_size = -32768;"));
-    } catch (const SqliteError &) { }
+    // A page cache for the pages a search reads (a few thousand over 100,000 documents). A
+    // write-ahead log with normal syncing makes a batch's commit one append to the log instead
+    // of a journal, a rewrite and two full syncs; a crash can lose the last batches, which the
+    // next scan writes again.
+    for (const char *pragma :
+         {"PRAGMA cache_size = -16384;", "PRAGMA journal_mode = WAL;", "PRAGMA synchronous = NORMAL;"}) {
+        try {
+            db.execute(QString::fromLatin1(pragma));
+        } catch (const SqliteError &error) {
+            qCDebug(lcStore) << "search index:" << pragma << "failed:" << error.message();
+        }
+    }
     for (const char *statement : kSchema) {
         try {
             db.execute(QString::fromUtf8(statement));
@@ -273,34 +290,73 @@ void SearchIndexService::Connection::recoverIfDamaged()
         return;
     damaged = false;
     qCWarning(lcStore) << "search index:" << path << "is damaged; setting it aside";
+    statements.clear();
     db.reset();
     if (setAside(path))
         db = openDatabase(path);
 }
 
+SqliteStatement &SearchIndexService::Connection::statement(const QString &sql)
+{
+    auto it = statements.find(sql);
+    if (it == statements.end())
+        it = statements.emplace(sql, std::make_unique<SqliteStatement>(db->prepare(sql))).first;
+    it->second->reset();
+    return *it->second;
+}
+
 void SearchIndexService::Connection::deleteRow(const QUuid &fileID)
 {
     try {
-        SqliteStatement statement = db->prepare(kDeleteRow);
-        statement.bind(1, UuidText::toString(fileID));
-        statement.step();
+        SqliteStatement &del = statement(kDeleteRow);
+        del.bind(1, UuidText::toString(fileID));
+        del.step();
+        del.reset();
     } catch (const SqliteError &error) {
         noteFailure(error);
         qCDebug(lcStore) << "search index: delete skipped:" << error.message();
     }
 }
 
+SearchIndexService::Connection::StoredRow SearchIndexService::Connection::storedRow(const Document &document)
+{
+    try {
+        SqliteStatement &select = statement(kSelectRow);
+        select.bind(1, UuidText::toString(document.fileID));
+        StoredRow found = StoredRow::absent;
+        if (select.step()) {
+            found = select.text(0) == document.path && select.text(1) == document.name
+                    && select.text(2) == document.body && select.text(3) == document.source
+                ? StoredRow::same
+                : StoredRow::different;
+        }
+        select.reset();
+        return found;
+    } catch (const SqliteError &error) {
+        noteFailure(error);
+        qCDebug(lcStore) << "search index: lookup failed:" << error.message();
+        return StoredRow::different;
+    }
+}
+
 void SearchIndexService::Connection::writeRow(const Document &document)
 {
-    deleteRow(document.fileID);
+    // A row whose text is unchanged is left alone: rewriting it would only add the same
+    // terms to the FTS table again (and grow it until its segments are merged).
+    const StoredRow stored = storedRow(document);
+    if (stored == StoredRow::same)
+        return;
+    if (stored == StoredRow::different)
+        deleteRow(document.fileID);
     try {
-        SqliteStatement statement = db->prepare(kInsertRow);
-        statement.bind(1, UuidText::toString(document.fileID));
-        statement.bind(2, document.path);
-        statement.bind(3, document.name);
-        statement.bind(4, document.body);
-        statement.bind(5, document.source);
-        statement.step();
+        SqliteStatement &insert = statement(kInsertRow);
+        insert.bind(1, UuidText::toString(document.fileID));
+        insert.bind(2, document.path);
+        insert.bind(3, document.name);
+        insert.bind(4, document.body);
+        insert.bind(5, document.source);
+        insert.step();
+        insert.reset();
     } catch (const SqliteError &error) {
         noteFailure(error);
         qCDebug(lcStore) << "search index: insert skipped:" << error.message();
@@ -435,15 +491,16 @@ void SearchIndexService::Connection::deleteRows(const QList<QUuid> &fileIDs)
     }
     bool completed = true;
     try {
-        SqliteStatement statement = db->prepare(kDeleteRow);
+        SqliteStatement &del = statement(kDeleteRow);
         for (const QUuid &fileID : fileIDs) {
-            statement.reset();
-            statement.bind(1, UuidText::toString(fileID));
-            if (statement.step()) { // a delete yields no rows; anything else is not completion
+            del.reset();
+            del.bind(1, UuidText::toString(fileID));
+            if (del.step()) { // a delete yields no rows; anything else is not completion
                 completed = false;
                 break;
             }
         }
+        del.reset();
     } catch (const SqliteError &error) {
         noteFailure(error);
         qCWarning(lcStore) << "search index: removal rolled back:" << error.message();

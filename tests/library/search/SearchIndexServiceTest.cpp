@@ -140,6 +140,43 @@ TEST_F(SearchIndexServiceTest, InsertReplaceAndRemoveKeepTheFullTextTableInStep)
     EXPECT_EQ(rowCount(), 1);
 }
 
+TEST_F(SearchIndexServiceTest, RowsWhoseTextIsUnchangedAreNotRewritten)
+{
+    await(index().upsertBatch({kInvoice, kReceipt}));
+    raw()->execute(QStringLiteral("CREATE TABLE replaced (name TEXT); "
+                                  "CREATE TRIGGER noted AFTER DELETE ON docs BEGIN "
+                                  "INSERT INTO replaced VALUES (old.name); END;"));
+    const auto replaced = [this] { return raw()->queryInt(QStringLiteral("SELECT count(*) FROM replaced;")); };
+
+    // The same rows again, one of them with a new source: only that one is replaced.
+    Document moved = kReceipt;
+    moved.source = QStringLiteral("store.example.net");
+    await(index().upsertBatch({kInvoice, moved}));
+    await(index().upsert(kInvoice.fileID, kInvoice.path, kInvoice.name, kInvoice.body, kInvoice.source));
+    EXPECT_EQ(replaced(), 1);
+    EXPECT_EQ(raw()->queryInt(QStringLiteral("SELECT count(*) FROM replaced WHERE name = 'receipt-42.png';")), 1);
+    expectInStep();
+    EXPECT_EQ(rowCount(), 2);
+    EXPECT_EQ(find(QStringLiteral("store")), QList<QUuid>{kReceipt.fileID});
+    EXPECT_TRUE(find(QStringLiteral("shop")).isEmpty());
+    EXPECT_EQ(find(QStringLiteral("invoice")), QList<QUuid>{kInvoice.fileID});
+
+    // Each column counts: a new recognised text, path or name replaces the row.
+    for (const auto &change : std::initializer_list<std::function<void(Document &)>>{
+             [](Document &d) { d.body = QStringLiteral("total amount due, paid"); },
+             [](Document &d) { d.path = QStringLiteral("/home/ada/Invoice March.pdf"); },
+             [](Document &d) { d.name = QStringLiteral("Invoice march.pdf"); }}) {
+        Document changed = kInvoice;
+        change(changed);
+        const qint64 before = replaced();
+        await(index().upsertBatch({changed}));
+        EXPECT_EQ(replaced(), before + 1);
+        await(index().upsertBatch({kInvoice}));
+    }
+    EXPECT_EQ(find(QStringLiteral("paid")), QList<QUuid>{});
+    expectInStep();
+}
+
 TEST_F(SearchIndexServiceTest, EveryWordMustBeginAnIndexedWordInAnySearchableColumn)
 {
     await(index().upsertBatch({kInvoice, kReceipt, kResume, kOperators}));
@@ -338,6 +375,11 @@ TEST_F(SearchIndexServiceTest, ARemovalThatFailsPartWayRemovesNothing)
 TEST_F(SearchIndexServiceTest, AFailedCommitDoesNotStrandLaterWrites)
 {
     await(index().upsertBatch({kInvoice}));
+    // The index keeps a write-ahead log, which readers don't block. Back in a rollback journal,
+    // with a reader that stays from before the service opens (so that it cannot switch to its
+    // log), every commit fails.
+    m_index.reset();
+    raw()->execute(QStringLiteral("PRAGMA journal_mode = DELETE;"));
     {
         auto reader = raw();
         reader->execute(QStringLiteral("BEGIN; SELECT count(*) FROM docs;"));
