@@ -1,0 +1,624 @@
+// The library engine at scale, beside peers on the same tree, in one run:
+//  - makes a home-like tree (camera, screenshot, document, music and download names, log-normal
+//    sizes as sparse files, three years of dates): 100,000 files in 5,000 folders by default,
+//    `--files N` for another count (20 files a folder);
+//  - times `find -printf` over it (and `updatedb` + `plocate` when they are installed);
+//  - adds the folder through the engine as the library window wires it (scan batches → store
+//    upsert → full-text index batch, a progress reload at most every 2 s, reconcile and a full
+//    reload after the complete batch) until every file is searchable, then rescans it unchanged;
+//  - runs typical searches as the user types them (parse, full-text, query, sort, up to 10,000
+//    results), alone and with the dashboard's slower sections;
+//  - prints every figure with its goal and the resident memory.
+//
+// Options: --files N, --tree DIR (kept between runs when given; made when missing),
+// --repeat N (runs of each search phrase, 50 by default).
+#include "domain/Calendar.h"
+#include "domain/IndexBatch.h"
+#include "library/catalog/FileRepository.h"
+#include "library/catalog/LibraryContainer.h"
+#include "library/scan/FileIndexer.h"
+#include "library/search/QueryParser.h"
+#include "library/search/SearchIndexService.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Deterministic pseudo-random numbers (splitmix64), the same on every machine.
+class Random
+{
+public:
+    explicit Random(quint64 seed) : m_state(seed) { }
+    quint64 next()
+    {
+        quint64 z = (m_state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    int below(int n) { return int(next() % quint64(n)); }
+    double unit() { return double(next() >> 11) / double(1ULL << 53); }
+    double normal()
+    {
+        const double u = std::max(unit(), 1e-12), v = unit();
+        return std::sqrt(-2 * std::log(u)) * std::cos(6.283185307179586 * v);
+    }
+    // Log-normal around `median` bytes.
+    qint64 size(double median, double sigma)
+    {
+        return std::clamp<qint64>(qint64(median * std::exp(sigma * normal())), 0, qint64(8) << 30);
+    }
+
+private:
+    quint64 m_state;
+};
+
+constexpr int kFilesPerFolder = 20;
+const char *const kWords[] = {"invoice", "report",    "budget",  "notes", "letter", "contract", "receipt",
+                              "tax",     "resume",    "meeting", "plan",  "draft",  "summary",  "proposal",
+                              "travel",  "insurance", "bank",    "lease", "manual", "recipe"};
+const char *const kArtists[] = {"Miles Davis", "Nina Simone", "Radiohead",      "Björk",     "Daft Punk",
+                                "Arvo Pärt",   "The Beatles", "Massive Attack", "Sigur Rós", "Aphex Twin"};
+const char *const kDocExt[] = {"pdf", "docx", "txt", "odt", "xlsx", "md", "pptx", "csv"};
+const char *const kDownloads[] = {"setup-%1.deb",  "archive-%1.zip",        "video_%1.mp4", "paper_%1.pdf",
+                                  "photo-%1.jpeg", "installer-%1.AppImage", "data-%1.json", "backup-%1.tar.gz",
+                                  "ebook %1.epub", "track_%1.flac"};
+
+struct TreeFile
+{
+    QString path;
+    qint64 size;
+    qint64 mtime;
+};
+
+// One folder of the tree: its path below the root and how its 20 files are named.
+QList<TreeFile> folderFiles(int folder, Random &random, qint64 now)
+{
+    QList<TreeFile> files;
+    const qint64 threeYears = qint64(3) * 365 * 86400;
+    const int kind = folder % 10; // 3 camera, 2 documents, 2 music, 1 screenshots, 2 downloads
+    QString dir;
+    switch (kind) {
+    case 0:
+    case 1:
+    case 2:
+        dir = QStringLiteral("Pictures/Camera/%1/%2-%3")
+                  .arg(2022 + folder % 3)
+                  .arg(1 + folder / 3 % 12, 2, 10, QLatin1Char('0'))
+                  .arg(folder);
+        break;
+    case 3:
+    case 4:
+        dir = QStringLiteral("Documents/%1/%2 %3")
+                  .arg(QLatin1String(kWords[folder % 20]))
+                  .arg(folder / 20)
+                  .arg(QLatin1String(kWords[(folder / 7) % 20]));
+        break;
+    case 5:
+    case 6:
+        dir = QStringLiteral("Music/%1/Album %2").arg(QString::fromUtf8(kArtists[folder % 10])).arg(folder);
+        break;
+    case 7:
+        dir = QStringLiteral("Pictures/Screenshots/%1").arg(folder);
+        break;
+    default:
+        dir = QStringLiteral("Downloads/%1").arg(folder);
+        break;
+    }
+    for (int i = 0; i < kFilesPerFolder; ++i) {
+        const qint64 mtime = now - qint64(random.unit() * double(threeYears));
+        const QDateTime when = QDateTime::fromSecsSinceEpoch(mtime, QTimeZone::utc());
+        QString name;
+        qint64 size = 0;
+        const int serial = folder * kFilesPerFolder + i;
+        switch (kind) {
+        case 0:
+        case 1:
+        case 2:
+            if (i % 7 == 6) {
+                name = QStringLiteral("VID_%1.mp4").arg(when.toString(QStringLiteral("yyyyMMdd_HHmmss")));
+                size = random.size(60e6, 1.0);
+            } else {
+                name = (i % 2 ? QStringLiteral("IMG_%1.jpg") : QStringLiteral("DSC%1.JPG"))
+                           .arg(i % 2 ? when.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QString::number(i)
+                                      : QString::number(serial).rightJustified(5, QLatin1Char('0')));
+                size = random.size(3e6, 0.5);
+            }
+            break;
+        case 3:
+        case 4:
+            name = QStringLiteral("%1 %2 %3.%4")
+                       .arg(QLatin1String(kWords[random.below(20)]), QLatin1String(kWords[random.below(20)]))
+                       .arg(2022 + random.below(3))
+                       .arg(QLatin1String(kDocExt[random.below(8)]));
+            name = QString::number(serial) + u' ' + name;
+            size = random.size(120e3, 1.5);
+            break;
+        case 5:
+        case 6:
+            name = QStringLiteral("%1 - Track %2.%3")
+                       .arg(i + 1, 2, 10, QLatin1Char('0'))
+                       .arg(serial)
+                       .arg(i % 4 == 3 ? QStringLiteral("flac") : QStringLiteral("mp3"));
+            size = random.size(7e6, 0.4);
+            break;
+        case 7:
+            name = QStringLiteral("Screenshot %1 %2.png")
+                       .arg(when.toString(QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss")))
+                       .arg(serial);
+            size = random.size(400e3, 0.7);
+            break;
+        default:
+            name = QString::fromLatin1(kDownloads[random.below(10)]).arg(serial);
+            size = random.size(5e6, 2.0);
+            break;
+        }
+        files.append({dir + u'/' + name, size, mtime});
+    }
+    return files;
+}
+
+// Makes the tree under `root` (sparse files, so it costs almost no disk). Returns the file count.
+int makeTree(const QString &root, int fileCount)
+{
+    Random random(20240601);
+    // Dates run up to the start of today, so that date searches find files; the rest of the
+    // tree is the same on every run.
+    const qint64 now = QDateTime(QDate::currentDate(), QTime(), QTimeZone::utc()).toSecsSinceEpoch();
+    const int folders = (fileCount + kFilesPerFolder - 1) / kFilesPerFolder;
+    int made = 0;
+    for (int folder = 0; folder < folders && made < fileCount; ++folder) {
+        const QList<TreeFile> files = folderFiles(folder, random, now);
+        QDir().mkpath(root + u'/' + files.first().path.section(u'/', 0, -2));
+        for (const TreeFile &file : files) {
+            if (made == fileCount)
+                break;
+            const QByteArray path = QFile::encodeName(root + u'/' + file.path);
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0)
+                continue;
+            if (::ftruncate(fd, file.size) != 0)
+                std::perror("ftruncate");
+            const timespec times[2] = {{file.mtime, 0}, {file.mtime, 0}};
+            ::futimens(fd, times);
+            ::close(fd);
+            ++made;
+        }
+    }
+    return made;
+}
+
+double residentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+double secondsOf(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// Runs a program to its end with its output thrown away; its wall time in seconds, or -1.
+double timeProgram(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return secondsOf(timer);
+}
+
+// The longest time the GUI thread stays away from its event loop, sampled by a 1 ms timer.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last - 1'000'000);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    double stopMs()
+    {
+        m_timer.stop();
+        return double(m_longest) / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// The engine as the library window drives it.
+class Engine
+{
+public:
+    Engine(const QString &dataFolder)
+        : m_opened(LibraryContainer::open(dataFolder)), m_repository(*m_opened.container),
+          m_index(dataFolder + QStringLiteral("/search.sqlite"))
+    { }
+
+    FileRepository &repository() { return m_repository; }
+    SearchIndexService &index() { return m_index; }
+
+    struct ScanFigures
+    {
+        double seconds = 0;
+        double upsertSeconds = 0;
+        double indexSeconds = 0;
+        double reloadSeconds = 0;
+        double reconcileSeconds = 0;
+        int reloads = 0;
+        qint64 seen = 0;
+        double longestStallMs = 0;
+    };
+
+    ScanFigures scanFolder(const std::shared_ptr<FolderRoot> &root, const QString &path)
+    {
+        m_figures = {};
+        root->setLastScanGeneration(root->lastScanGeneration() + 1);
+        m_repository.save();
+        QEventLoop loop;
+        m_loop = &loop;
+        StallMeter stalls;
+        QElapsedTimer timer;
+        timer.start();
+        stalls.start();
+        m_indexer.scan(root->id(), QUrl::fromLocalFile(path), root->lastScanGeneration(),
+                       [this](IndexBatch batch) { return handle(std::move(batch)); });
+        loop.exec();
+        m_figures.longestStallMs = stalls.stopMs();
+        m_figures.seconds = secondsOf(timer);
+        m_loop = nullptr;
+        return m_figures;
+    }
+
+    // The reload of the window's sections, on the "All Files" list; with the slow sections when
+    // `full`.
+    QCoro::Task<FileRepository::Records> reload(bool full, const ParsedQuery &parsed = {})
+    {
+        const QDateTime cutoff = FileRepository::recentCutoff(QDateTime::currentDateTimeUtc(), Calendar::current());
+        m_repository.libraryStats(cutoff);
+        m_repository.shelfPreviews(4);
+        m_repository.recentFiles(24, cutoff);
+        if (full) {
+            m_repository.downloadSourceGroups();
+            m_repository.recentDownloads(8);
+            m_repository.downloadAgentGroups();
+            m_repository.allAvailableFiles(); // the clean-up analysis reads every available record
+        }
+        co_return co_await search(parsed);
+    }
+
+    // The result list for a search: full-text hits first when there are keywords, then the query.
+    QCoro::Task<FileRepository::Records> search(ParsedQuery parsed)
+    {
+        std::optional<QList<QUuid>> ranked;
+        if (!parsed.keywords.isEmpty()) {
+            const QList<SearchIndexService::Hit> hits = co_await m_index.search(parsed.keywords.join(u' '), 400);
+            if (!hits.isEmpty()) {
+                ranked.emplace();
+                for (const SearchIndexService::Hit &hit : hits)
+                    ranked->append(hit.fileID);
+            }
+        }
+        const QDateTime cutoff = FileRepository::recentCutoff(QDateTime::currentDateTimeUtc(), Calendar::current());
+        // The window keeps the list it shows until the next one replaces it.
+        m_files = m_repository.query(FileCategory::all, parsed, SortOption::modifiedDescending, cutoff,
+                                     FileRepository::defaultResultLimit, ranked);
+        co_return m_files;
+    }
+
+private:
+    QCoro::Task<> handle(IndexBatch batch)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const FileRepository::Records records = m_repository.upsert(batch);
+        m_figures.upsertSeconds += secondsOf(timer);
+        QList<SearchIndexService::Document> documents;
+        documents.reserve(records.size());
+        for (const auto &record : records) {
+            documents.append({record->id(), record->normalizedPath(), record->displayName(),
+                              record->ocrText().value_or(QString()), record->downloadSource().value_or(QString())});
+        }
+        // The index writes of one batch overlap the walk and the store writes of the next: the
+        // index's one thread takes the batches in order, and a batch waits only for the index
+        // write of the batch before it.
+        timer.start();
+        if (m_pendingIndexWrite)
+            co_await *std::exchange(m_pendingIndexWrite, std::nullopt);
+        m_pendingIndexWrite.emplace(m_index.upsertBatch(documents));
+        if (batch.isComplete)
+            co_await *std::exchange(m_pendingIndexWrite, std::nullopt);
+        m_figures.indexSeconds += secondsOf(timer);
+        if (batch.isComplete) {
+            timer.start();
+            if (auto root = m_repository.root(batch.rootID); root && !batch.errorMessage) {
+                const QList<QUuid> deleted = m_repository.reconcile(batch.rootID, batch.generation);
+                co_await m_index.remove(deleted);
+                root->setLastCompletedScanAt(QDateTime::currentDateTimeUtc());
+                m_repository.save();
+            }
+            m_figures.reconcileSeconds += secondsOf(timer);
+        }
+        if (batch.isComplete || !m_lastReload.isValid() || m_lastReload.elapsed() >= 2000) {
+            m_lastReload.start();
+            timer.start();
+            co_await reload(batch.isComplete);
+            m_figures.reloadSeconds += secondsOf(timer);
+            ++m_figures.reloads;
+        }
+        m_repository.allRoots();
+        m_figures.seen = batch.totalSeen;
+        if ((batch.isComplete || batch.errorMessage) && m_loop)
+            m_loop->quit();
+    }
+
+    LibraryContainer m_opened;
+    FileRepository m_repository;
+    SearchIndexService m_index;
+    FileIndexer m_indexer;
+    ScanFigures m_figures;
+    FileRepository::Records m_files;
+    std::optional<QCoro::Task<>> m_pendingIndexWrite;
+    QElapsedTimer m_lastReload;
+    QEventLoop *m_loop = nullptr;
+};
+
+struct Phrase
+{
+    const char *text;
+    const char *kind;
+};
+
+const Phrase kPhrases[] = {
+    {"invoice", "one word"},
+    {"tax receipt", "two words"},
+    {"in", "two-letter prefix"},
+    {"scr", "three-letter prefix"},
+    {"IMG", "three-letter prefix"},
+    {"radiohead track", "two words"},
+    {"pdf", "type word"},
+    {"photos", "type word"},
+    {"music", "type word"},
+    {"videos", "type word"},
+    {"zips", "type word"},
+    {"over 100 mb", "size"},
+    {"under 10 kb", "size"},
+    {"last week", "date"},
+    {"last 30 days", "date"},
+    {"yesterday", "date"},
+    {"pdfs last 90 days", "combination"},
+    {"budget pdf over 1 mb", "combination"},
+    {"screenshot last 30 days", "combination"},
+    {"images over 5mb older than 12 months", "combination"},
+    {"xylophonequartz", "no match"},
+    {"report 2024", "word and number"},
+};
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = size_t(std::clamp(std::ceil(p * double(values.size())) - 1, 0.0, double(values.size() - 1)));
+    return values[at];
+}
+
+void line(const char *job, const QString &value, const QString &goal)
+{
+    std::printf("%-58s %-34s %s\n", job, qPrintable(value), qPrintable(goal));
+}
+
+QString verdict(bool met)
+{
+    return met ? QStringLiteral("met") : QStringLiteral("NOT met");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int fileCount = 100'000;
+    int repeat = 50;
+    QString treePath;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--files"))
+            fileCount = args[++i].toInt();
+        else if (args[i] == QLatin1String("--tree"))
+            treePath = args[++i];
+        else if (args[i] == QLatin1String("--repeat"))
+            repeat = args[++i].toInt();
+    }
+
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/kavvo-scale-XXXXXX"));
+    const bool ownTree = treePath.isEmpty();
+    if (ownTree)
+        treePath = scratch.path() + QStringLiteral("/home");
+    if (!QDir(treePath).exists()) {
+        std::fprintf(stderr, "Making %d files in %d folders under %s...\n", fileCount,
+                     (fileCount + kFilesPerFolder - 1) / kFilesPerFolder, qPrintable(treePath));
+        makeTree(treePath, fileCount);
+    }
+    const QString dataFolder = scratch.path() + QStringLiteral("/data");
+    QDir().mkpath(dataFolder);
+
+    // Peers.
+    const QStringList findArgs = {treePath, QStringLiteral("-printf"), QStringLiteral("%s %T@ %p\n")};
+    timeProgram(QStringLiteral("find"), findArgs); // warms the caches
+    double findSeconds = 1e9;
+    for (int i = 0; i < 3; ++i)
+        findSeconds = std::min(findSeconds, timeProgram(QStringLiteral("find"), findArgs));
+    double locateSeconds = -1;
+    if (!QStandardPaths::findExecutable(QStringLiteral("updatedb")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("plocate")).isEmpty()) {
+        const QString db = scratch.path() + QStringLiteral("/plocate.db");
+        const double update = timeProgram(
+            QStringLiteral("updatedb"),
+            {QStringLiteral("-l"), QStringLiteral("0"), QStringLiteral("-U"), treePath, QStringLiteral("-o"), db});
+        const double lookup =
+            timeProgram(QStringLiteral("plocate"), {QStringLiteral("-d"), db, QStringLiteral("invoice")});
+        if (update >= 0 && lookup >= 0)
+            locateSeconds = update + lookup;
+    }
+
+    const double baseMB = residentMB();
+    Engine engine(dataFolder);
+    auto root = std::make_shared<FolderRoot>(QByteArray(), QStringLiteral("home"), treePath);
+    engine.repository().insertRoot(root);
+
+    const Engine::ScanFigures add = engine.scanFolder(root, treePath);
+    const double addMB = residentMB();
+    const Engine::ScanFigures rescan = engine.scanFolder(root, treePath);
+    const double rescanMB = residentMB();
+
+    // Searches as the user types them.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const Calendar calendar = Calendar::current();
+    std::vector<double> searchMs, dashboardMs;
+    // The phrases take turns, as different searches follow each other while the user types.
+    constexpr size_t phraseCount = std::size(kPhrases);
+    std::vector<std::vector<double>> times(phraseCount);
+    std::vector<qsizetype> results(phraseCount);
+    for (int round = 0; round < repeat; ++round) {
+        for (size_t p = 0; p < phraseCount; ++p) {
+            QElapsedTimer timer;
+            timer.start();
+            const ParsedQuery parsed = QueryParser::parse(QString::fromUtf8(kPhrases[p].text), now, calendar);
+            results[p] = QCoro::waitFor(engine.search(parsed)).size();
+            times[p].push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    std::printf("\nphrase                                      kind                  results  p50 ms  p95 ms\n");
+    for (size_t p = 0; p < phraseCount; ++p) {
+        searchMs.insert(searchMs.end(), times[p].begin(), times[p].end());
+        std::printf("%-43s %-21s %7lld %7.1f %7.1f\n", kPhrases[p].text, kPhrases[p].kind, qlonglong(results[p]),
+                    percentile(times[p], 0.5), percentile(times[p], 0.95));
+    }
+    for (const Phrase &phrase : kPhrases) {
+        for (int i = 0; i < std::max(1, repeat / 5); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const ParsedQuery parsed = QueryParser::parse(QString::fromUtf8(phrase.text), now, calendar);
+            QCoro::waitFor(engine.reload(true, parsed));
+            dashboardMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+
+    // The first search after opening the library anew.
+    double firstSearchMs = 0;
+    {
+        Engine reopened(dataFolder);
+        QElapsedTimer timer;
+        timer.start();
+        QCoro::waitFor(reopened.search(QueryParser::parse(QStringLiteral("invoice"), now, calendar)));
+        firstSearchMs = double(timer.nsecsElapsed()) / 1e6;
+    }
+
+    const double files = double(add.seen);
+    const double addRate = files / add.seconds;
+    std::printf("\n%d files in the tree; the scan saw %lld; %d + %d reloads\n\n", fileCount, qlonglong(add.seen),
+                add.reloads, rescan.reloads);
+    std::printf("%-58s %-34s %s\n", "job", "Kavvo", "goal");
+    line("find -printf over the tree", QStringLiteral("%1 s").arg(findSeconds, 0, 'f', 2), QString());
+    if (locateSeconds >= 0)
+        line("updatedb + plocate", QStringLiteral("%1 s").arg(locateSeconds, 0, 'f', 2), QString());
+    line("add the folder until searchable",
+         QStringLiteral("%1 s (%2 files/s, %3× find)")
+             .arg(add.seconds, 0, 'f', 2)
+             .arg(addRate, 0, 'f', 0)
+             .arg(add.seconds / findSeconds, 0, 'f', 1),
+         QStringLiteral(">= 20,000 files/s: ") + verdict(addRate >= 20'000));
+    line("  store upserts / index writes / reloads / reconcile",
+         QStringLiteral("%1 / %2 / %3 / %4 s")
+             .arg(add.upsertSeconds, 0, 'f', 2)
+             .arg(add.indexSeconds, 0, 'f', 2)
+             .arg(add.reloadSeconds, 0, 'f', 2)
+             .arg(add.reconcileSeconds, 0, 'f', 2),
+         QString());
+    line("rescan of the unchanged tree",
+         QStringLiteral("%1 s (%2× find)").arg(rescan.seconds, 0, 'f', 2).arg(rescan.seconds / findSeconds, 0, 'f', 1),
+         QStringLiteral("<= 3× find: ") + verdict(rescan.seconds <= 3 * findSeconds));
+    line("  store upserts / index writes / reloads / reconcile",
+         QStringLiteral("%1 / %2 / %3 / %4 s")
+             .arg(rescan.upsertSeconds, 0, 'f', 2)
+             .arg(rescan.indexSeconds, 0, 'f', 2)
+             .arg(rescan.reloadSeconds, 0, 'f', 2)
+             .arg(rescan.reconcileSeconds, 0, 'f', 2),
+         QString());
+    const double stall = std::max(add.longestStallMs, rescan.longestStallMs);
+    line("longest GUI-thread stretch during a scan (add / rescan)",
+         QStringLiteral("%1 / %2 ms").arg(add.longestStallMs, 0, 'f', 0).arg(rescan.longestStallMs, 0, 'f', 0),
+         QStringLiteral("<= 50 ms: ") + verdict(stall <= 50));
+    const double p95 = percentile(searchMs, 0.95);
+    line("search as the user types, p50 / p95",
+         QStringLiteral("%1 / %2 ms").arg(percentile(searchMs, 0.5), 0, 'f', 1).arg(p95, 0, 'f', 1),
+         QStringLiteral("p95 <= %1 ms: ").arg(fileCount > 200'000 ? 150 : 15)
+             + verdict(p95 <= (fileCount > 200'000 ? 150 : 15)));
+    line("first search after opening", QStringLiteral("%1 ms").arg(firstSearchMs, 0, 'f', 1),
+         QStringLiteral("<= 100 ms: ") + verdict(firstSearchMs <= 100));
+    const double dashboardP95 = percentile(dashboardMs, 0.95);
+    line("search with the dashboard's slower sections, p50 / p95",
+         QStringLiteral("%1 / %2 ms").arg(percentile(dashboardMs, 0.5), 0, 'f', 1).arg(dashboardP95, 0, 'f', 1),
+         QStringLiteral("p95 <= 60 ms: ") + verdict(dashboardP95 <= 60));
+    const double memoryGoal = fileCount > 200'000 ? 600 : 120;
+    line("resident memory after adding / after the rescan",
+         QStringLiteral("%1 / %2 MB").arg(addMB, 0, 'f', 0).arg(rescanMB, 0, 'f', 0),
+         QStringLiteral("<= %1 MB: ").arg(memoryGoal) + verdict(std::max(addMB, rescanMB) <= memoryGoal));
+    line("  growth per file after adding",
+         QStringLiteral("%1 bytes").arg((addMB - baseMB) * 1048576.0 / files, 0, 'f', 0),
+         QStringLiteral("<= 400 bytes: ") + verdict((addMB - baseMB) * 1048576.0 / files <= 400));
+    const QFileInfo index(dataFolder + QStringLiteral("/search.sqlite"));
+    const QFileInfo store(dataFolder + QStringLiteral("/library.sqlite"));
+    line("search.sqlite / library.sqlite after the rescan",
+         QStringLiteral("%1 / %2 MB")
+             .arg(double(index.size()) / 1e6, 0, 'f', 1)
+             .arg(double(store.size()) / 1e6, 0, 'f', 1),
+         QString());
+    return 0;
+}
