@@ -3,6 +3,7 @@
 #include "domain/AvailabilityState.h"
 #include "domain/FileCategory.h"
 #include "domain/PersistentModel.h"
+#include "domain/TimeOrderedUuid.h"
 
 #include <QDateTime>
 #include <QString>
@@ -37,7 +38,7 @@ public:
     // Every attribute of a new record, in declaration order, with its default.
     struct Values
     {
-        QUuid id = QUuid::createUuid();
+        QUuid id = TimeOrderedUuid::create();
         QString normalizedPath;
         std::optional<QString> resourceIdentifier;
         std::optional<QString> volumeIdentifier;

@@ -1,6 +1,7 @@
 #include "domain/FolderRoot.h"
 
 #include "domain/StoredValueCoding.h"
+#include "domain/TimeOrderedUuid.h"
 
 using namespace StoredValueCoding;
 
@@ -12,7 +13,7 @@ FolderRoot::FolderRoot(const QUuid &id, const QByteArray &bookmarkData, const QS
 
 FolderRoot::FolderRoot(const QByteArray &bookmarkData, const QString &displayName, const QString &lastKnownPath,
                        AccessState accessState)
-    : FolderRoot(QUuid::createUuid(), bookmarkData, displayName, lastKnownPath, accessState)
+    : FolderRoot(TimeOrderedUuid::create(), bookmarkData, displayName, lastKnownPath, accessState)
 { }
 
 FolderRoot::FolderRoot(const QUuid &id) : PersistentModel(id)

@@ -1,6 +1,7 @@
 #include "domain/RootMembership.h"
 
 #include "domain/StoredValueCoding.h"
+#include "domain/TimeOrderedUuid.h"
 
 using namespace StoredValueCoding;
 
@@ -11,7 +12,7 @@ RootMembership::RootMembership(const QUuid &id, const QUuid &rootID, const QUuid
 { }
 
 RootMembership::RootMembership(const QUuid &rootID, const QUuid &fileID, const QString &relativePath)
-    : RootMembership(QUuid::createUuid(), rootID, fileID, relativePath)
+    : RootMembership(TimeOrderedUuid::create(), rootID, fileID, relativePath)
 { }
 
 RootMembership::RootMembership(const QUuid &id) : PersistentModel(id)
