@@ -48,6 +48,39 @@ QString orderClause(const ModelSchema &schema, const QList<SortDescriptor> &sort
     return QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
 }
 
+// A key that is equal for equal assignments: the columns and, by kind, the values.
+QByteArray assignmentKey(const QList<int> &columns, const QList<StoredValue> &values)
+{
+    QByteArray key;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        key += QByteArray::number(columns[i]);
+        const StoredValue &value = values[i];
+        key += char('a' + value.index());
+        if (const auto *number = std::get_if<qint64>(&value))
+            key += QByteArray::number(*number);
+        else if (const auto *real = std::get_if<double>(&value))
+            key += QByteArray::number(*real, 'g', 17);
+        else if (const auto *text = std::get_if<QString>(&value))
+            key += text->toUtf8().toHex();
+        else if (const auto *bytes = std::get_if<QByteArray>(&value))
+            key += bytes->toHex();
+        key += ';';
+    }
+    return key;
+}
+
+// The ids (texts) as one JSON array, for json_each().
+QString jsonArray(const QList<StoredValue> &ids)
+{
+    QString json = QStringLiteral("[");
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            json += u',';
+        json += u'"' + std::get<QString>(ids[i]) + u'"';
+    }
+    return json + u']';
+}
+
 } // namespace
 
 ModelContext::ModelContext(SqliteDatabase &database, QObject *parent) : QObject(parent), m_database(database)
@@ -57,14 +90,69 @@ ModelContext::~ModelContext()
 {
     // Objects may outlive the context (callers hold shared pointers); they stop reporting.
     for (auto &[schema, entity] : m_entities) {
-        for (const auto &model : std::as_const(entity.registry))
-            model->setObserver(nullptr);
+        for (const auto &weak : std::as_const(entity.registry)) {
+            if (const auto model = weak.lock())
+                model->setObserver(nullptr);
+        }
     }
 }
 
 ModelContext::Entity &ModelContext::entity(const ModelSchema &schema)
 {
     return m_entities[&schema];
+}
+
+void ModelContext::registerModel(Entity &state, const std::shared_ptr<PersistentModel> &model)
+{
+    state.registry.insert(model->id(), model);
+    if (++state.registeredSinceSweep > std::max<qsizetype>(1024, state.registry.size() / 2)) {
+        state.registeredSinceSweep = 0;
+        state.registry.removeIf([](const auto &entry) { return entry.value().expired(); });
+    }
+}
+
+void ModelContext::addListener(const ModelSchema &schema, ModelChangeListener *listener)
+{
+    entity(schema).listeners.push_back(listener);
+}
+
+void ModelContext::removeListener(const ModelSchema &schema, ModelChangeListener *listener)
+{
+    std::erase(entity(schema).listeners, listener);
+}
+
+void ModelContext::visitAll(const ModelSchema &schema, const QList<int> &attributes,
+                            const std::function<void(const QUuid &, const QList<StoredValue> &)> &onRow,
+                            const std::function<void(const PersistentModel &)> &onModel)
+{
+    Entity &state = entity(schema);
+    QStringList columns;
+    for (const int attribute : attributes)
+        columns.append(quoted(schema.attributes.at(attribute).name));
+    SqliteStatement &query =
+        statement(QStringLiteral("SELECT \"id\", ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                  + quoted(schema.entityName) + QStringLiteral(" ORDER BY rowid"));
+    QList<StoredValue> values(attributes.size());
+    try {
+        while (query.step()) {
+            const QUuid id = StoredValueCoding::toUuid(query.value(0));
+            if (state.deleted.contains(id))
+                continue;
+            if (const auto model = state.registry.value(id).lock()) {
+                onModel(*model);
+                continue;
+            }
+            for (int i = 0; i < attributes.size(); ++i)
+                values[i] = query.value(i + 1);
+            onRow(id, values);
+        }
+    } catch (...) {
+        query.reset();
+        throw;
+    }
+    query.reset();
+    for (const auto &model : state.inserted)
+        onModel(*model);
 }
 
 SqliteStatement &ModelContext::statement(const QString &sql)
@@ -117,7 +205,7 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
             const QUuid id = StoredValueCoding::toUuid(query.value(0));
             if (state.deleted.contains(id))
                 continue;
-            std::shared_ptr<PersistentModel> model = state.registry.value(id);
+            std::shared_ptr<PersistentModel> model = state.registry.value(id).lock();
             if (model) {
                 if (state.updated.contains(id)) {
                     if (!predicate.matches(*model))
@@ -129,7 +217,7 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
                 for (int c = 1; c < columns; ++c)
                     model->loadStoredValue(c, query.value(c));
                 model->setObserver(this);
-                state.registry.insert(id, model);
+                registerModel(state, model);
             }
             if (merging)
                 found.insert(id);
@@ -173,6 +261,29 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
     return result;
 }
 
+QList<std::shared_ptr<PersistentModel>> ModelContext::modelsByID(const ModelSchema &schema, const Factory &make,
+                                                                 const QList<QUuid> &ids)
+{
+    Entity &state = entity(schema);
+    QList<std::shared_ptr<PersistentModel>> result(ids.size());
+    QHash<QUuid, qsizetype> missing;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (state.deleted.contains(ids[i]))
+            continue;
+        if (auto model = state.registry.value(ids[i]).lock())
+            result[i] = std::move(model);
+        else
+            missing.insert(ids[i], i);
+    }
+    if (!missing.isEmpty()) {
+        const QList<QUuid> wanted = missing.keys();
+        for (auto &model : fetchModels(schema, make, Predicate::in(0, wanted), {}, std::nullopt))
+            result[missing.value(model->id())] = std::move(model);
+    }
+    result.removeIf([](const auto &model) { return !model; });
+    return result;
+}
+
 qint64 ModelContext::countModels(const ModelSchema &schema, const Factory &make, const Predicate &predicate,
                                  std::optional<qint64> limit)
 {
@@ -205,20 +316,26 @@ void ModelContext::insert(const std::shared_ptr<PersistentModel> &model)
     if (state.deleted.remove(id)) {
         // Deleted and inserted again before saving: the object stays, with its current values.
         state.updated.insert(id, model);
+        for (ModelChangeListener *listener : state.listeners)
+            listener->modelTouched(model);
         return;
     }
-    if (state.insertedIDs.contains(id) || state.registry.value(id) == model)
+    if (state.insertedIDs.contains(id) || state.registry.value(id).lock() == model)
         return;
     state.inserted.push_back(model);
     state.insertedIDs.insert(id);
-    state.registry.insert(id, model);
+    registerModel(state, model);
     model->setObserver(this);
+    for (ModelChangeListener *listener : state.listeners)
+        listener->modelTouched(model);
 }
 
 void ModelContext::remove(const std::shared_ptr<PersistentModel> &model)
 {
     Entity &state = entity(model->schema());
     const QUuid id = model->id();
+    for (ModelChangeListener *listener : state.listeners)
+        listener->modelRemoved(id);
     if (state.insertedIDs.remove(id)) {
         std::erase(state.inserted, model);
         state.registry.remove(id);
@@ -260,18 +377,30 @@ void ModelContext::writePending(const ModelSchema &schema, Entity &state)
         // Only the columns whose values differ from the saved row are written: rewriting an
         // unchanged indexed column would still rewrite its index entry, and a rescan that
         // changes one number in each of thousands of objects would dirty every index page.
+        // Objects that need the same assignments (a rescan stamps one generation on every
+        // file it sees) are written together by one statement over their ids.
         SqliteStatement &saved = statement(QStringLiteral("SELECT ") + columnList(schema) + QStringLiteral(" FROM ")
                                            + table + QStringLiteral(" WHERE \"id\" = ?"));
+        struct Assignment
+        {
+            QList<int> columns;
+            QList<StoredValue> values;
+            QList<StoredValue> ids;
+        };
+        std::vector<Assignment> assignments;
+        QHash<QByteArray, size_t> byKey;
         for (const auto &model : std::as_const(state.updated)) {
-            QList<int> changed;
+            Assignment assignment;
             saved.bindValue(1, model->storedValue(0));
             try {
                 if (saved.step()) {
                     for (int c = 1; c < columns; ++c) {
-                        const StoredValue current = model->storedValue(c);
+                        StoredValue current = model->storedValue(c);
                         const StoredValue stored = saved.value(c);
-                        if (current.index() != stored.index() || compareStoredValues(current, stored) != 0)
-                            changed.append(c);
+                        if (current.index() != stored.index() || compareStoredValues(current, stored) != 0) {
+                            assignment.columns.append(c);
+                            assignment.values.append(std::move(current));
+                        }
                     }
                 }
             } catch (...) {
@@ -279,17 +408,31 @@ void ModelContext::writePending(const ModelSchema &schema, Entity &state)
                 throw;
             }
             saved.reset();
-            if (changed.isEmpty())
+            if (assignment.columns.isEmpty())
                 continue; // the same values, or a row that is gone: nothing to write
-            QStringList assignments;
-            for (const int c : std::as_const(changed))
-                assignments.append(quoted(schema.attributes[c].name) + QStringLiteral(" = ?"));
+            const QByteArray key = assignmentKey(assignment.columns, assignment.values);
+            const auto found = byKey.constFind(key);
+            if (found != byKey.constEnd()) {
+                assignments[*found].ids.append(model->storedValue(0));
+            } else {
+                byKey.insert(key, assignments.size());
+                assignment.ids.append(model->storedValue(0));
+                assignments.push_back(std::move(assignment));
+            }
+        }
+        for (const Assignment &assignment : assignments) {
+            QStringList sets;
+            for (const int c : assignment.columns)
+                sets.append(quoted(schema.attributes[c].name) + QStringLiteral(" = ?"));
+            const bool single = assignment.ids.size() == 1;
             SqliteStatement &upd =
-                statement(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ")
-                          + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE \"id\" = ?"));
-            for (int i = 0; i < changed.size(); ++i)
-                upd.bindValue(i + 1, model->storedValue(changed[i]));
-            upd.bindValue(int(changed.size()) + 1, model->storedValue(0));
+                statement(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+                          + (single ? QStringLiteral(" WHERE \"id\" = ?")
+                                    : QStringLiteral(" WHERE \"id\" IN (SELECT value FROM json_each(?))")));
+            for (int i = 0; i < assignment.values.size(); ++i)
+                upd.bindValue(i + 1, assignment.values[i]);
+            upd.bindValue(int(assignment.values.size()) + 1,
+                          single ? assignment.ids.first() : StoredValue(jsonArray(assignment.ids)));
             upd.execute();
         }
     }
@@ -328,9 +471,15 @@ void ModelContext::modelDidChange(PersistentModel *model)
 {
     Entity &state = entity(model->schema());
     const QUuid id = model->id();
-    if (!state.insertedIDs.contains(id) && !state.deleted.contains(id) && !state.updated.contains(id)) {
-        if (auto strong = state.registry.value(id))
-            state.updated.insert(id, strong);
+    std::shared_ptr<PersistentModel> strong;
+    if (!state.listeners.empty()
+        || !(state.insertedIDs.contains(id) || state.deleted.contains(id) || state.updated.contains(id)))
+        strong = state.registry.value(id).lock();
+    if (strong && !state.insertedIDs.contains(id) && !state.deleted.contains(id) && !state.updated.contains(id))
+        state.updated.insert(id, strong);
+    if (strong && !state.deleted.contains(id)) {
+        for (ModelChangeListener *listener : state.listeners)
+            listener->modelTouched(strong);
     }
     m_changedIDs.insert(id);
     if (!m_changeSignalQueued) {

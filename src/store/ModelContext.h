@@ -2,6 +2,7 @@
 
 #include "domain/PersistentModel.h"
 #include "store/FetchDescriptor.h"
+#include "store/ModelChangeListener.h"
 
 #include <QHash>
 #include <QObject>
@@ -17,9 +18,10 @@ class SqliteStatement;
 
 // The library's one context over the object store, used on the GUI thread only.
 //
-// One stored object is one instance (an identity map by id). The context keeps every object
-// it has loaded or inserted until the object is deleted and saved, so fetches that find an
-// object again do not build it anew from its row. Inserts, attribute writes and
+// One stored object is one instance (an identity map by id) as long as anyone holds it: the
+// map holds objects weakly, and only those with pending work strongly, so a fetch that finds
+// an object still in use gets that instance, and objects nobody holds cost no memory. Inserts,
+// attribute writes and
 // deletes stay pending until save(), which writes them all in one transaction; when saving
 // fails nothing of the pending work is lost, and the next save tries again. Fetches run SQL
 // over the saved rows and then account for the pending work: inserted objects are found,
@@ -44,6 +46,20 @@ public:
         return result;
     }
 
+    // The objects with the given ids, in the order of `ids`; ids of no object (or of deleted
+    // ones) are left out. Objects that are alive are taken as they are; only the others are
+    // read from the store.
+    template <typename M>
+    QList<std::shared_ptr<M>> objects(const QList<QUuid> &ids)
+    {
+        const auto models = modelsByID(M::modelSchema(), factory<M>(), ids);
+        QList<std::shared_ptr<M>> result;
+        result.reserve(models.size());
+        for (const auto &model : models)
+            result.append(std::static_pointer_cast<M>(model));
+        return result;
+    }
+
     template <typename M>
     qint64 fetchCount(const FetchDescriptor<M> &descriptor)
     {
@@ -55,6 +71,18 @@ public:
     void save();
 
     bool hasChanges() const;
+
+    // Tells `listener` of the pending work on objects of `schema` from now on, until removed.
+    void addListener(const ModelSchema &schema, ModelChangeListener *listener);
+    void removeListener(const ModelSchema &schema, ModelChangeListener *listener);
+
+    // Visits every object of the type that a fetch without predicate would find, without
+    // building objects for saved rows: a row that no live object stands for comes to `onRow`
+    // as its stored values of `attributes`; objects that are alive or pending come to
+    // `onModel`, with their current values.
+    void visitAll(const ModelSchema &schema, const QList<int> &attributes,
+                  const std::function<void(const QUuid &id, const QList<StoredValue> &values)> &onRow,
+                  const std::function<void(const PersistentModel &model)> &onModel);
 
 Q_SIGNALS:
     // Objects whose attributes were written since the last signal; sent once per turn of the
@@ -72,7 +100,9 @@ private:
 
     struct Entity
     {
-        QHash<QUuid, std::shared_ptr<PersistentModel>> registry;
+        QHash<QUuid, std::weak_ptr<PersistentModel>> registry;
+        qsizetype registeredSinceSweep = 0;
+        std::vector<ModelChangeListener *> listeners;
         std::vector<std::shared_ptr<PersistentModel>> inserted;
         QSet<QUuid> insertedIDs;
         QHash<QUuid, std::shared_ptr<PersistentModel>> updated;
@@ -84,9 +114,14 @@ private:
     QList<std::shared_ptr<PersistentModel>> fetchModels(const ModelSchema &schema, const Factory &make,
                                                         const Predicate &predicate, const QList<SortDescriptor> &sortBy,
                                                         std::optional<qint64> limit);
+    QList<std::shared_ptr<PersistentModel>> modelsByID(const ModelSchema &schema, const Factory &make,
+                                                       const QList<QUuid> &ids);
     qint64 countModels(const ModelSchema &schema, const Factory &make, const Predicate &predicate,
                        std::optional<qint64> limit);
     Entity &entity(const ModelSchema &schema);
+    // Enters a live object into the identity map; now and then drops the entries of objects
+    // that nobody holds any more.
+    void registerModel(Entity &state, const std::shared_ptr<PersistentModel> &model);
     SqliteStatement &statement(const QString &sql);
     void bind(SqliteStatement &statement, const QList<StoredValue> &values);
     void writePending(const ModelSchema &schema, Entity &entity);

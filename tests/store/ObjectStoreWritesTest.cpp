@@ -77,9 +77,9 @@ TEST_F(ObjectStoreWritesTest, UpdatesWriteOnlyTheChangedColumns)
     EXPECT_EQ(stored[0]->displayName(), QStringLiteral("file.txt"));
 }
 
-// Objects stay with the context once loaded: a later fetch finds the same instance even when
-// no caller held on to it.
-TEST_F(ObjectStoreWritesTest, LoadedObjectsAreKeptBetweenFetches)
+// One stored object is one instance while anyone holds it or while it has unsaved work; once
+// let go of, it costs nothing and a later fetch builds it anew from its saved row.
+TEST_F(ObjectStoreWritesTest, ObjectsAreHeldWeaklyUnlessTheyHavePendingWork)
 {
     context().insert(makeRecord(QStringLiteral("/a/1")));
     context().insert(makeRecord(QStringLiteral("/a/2")));
@@ -87,23 +87,64 @@ TEST_F(ObjectStoreWritesTest, LoadedObjectsAreKeptBetweenFetches)
     opened = {};
     opened = LibraryContainer::open(home.dataHome() + QStringLiteral("/Kavvo"));
 
-    quint64 revision = 0;
+    std::weak_ptr<FileRecord> released;
+    auto held = context().fetch(Records(Predicate::equal(FileRecord::normalizedPathAttribute, QStringLiteral("/a/1"))));
+    ASSERT_EQ(held.size(), 1);
     {
         auto first = context().fetch(Records());
         ASSERT_EQ(first.size(), 2);
-        first[0]->setByteSize(99);
-        context().save();
-        revision = first[0]->revision();
+        EXPECT_EQ(first[0], held[0]) << "the instance in use is found again";
+        first[1]->setByteSize(99); // unsaved: the context holds it
+        released = first[1];
     }
+    EXPECT_FALSE(released.expired());
+    EXPECT_EQ(context().fetch(Records())[1], released.lock());
+    context().save();
+    EXPECT_TRUE(released.expired()) << "saved and held by nobody";
+
     const auto again = context().fetch(Records());
     ASSERT_EQ(again.size(), 2);
-    EXPECT_EQ(again[0]->revision(), revision);
-    EXPECT_EQ(again[0]->byteSize(), 99);
+    EXPECT_EQ(again[0], held[0]);
+    EXPECT_EQ(again[1]->byteSize(), 99);
+    EXPECT_EQ(context().objects<FileRecord>({again[1]->id(), QUuid::createUuid(), held[0]->id()}),
+              (QList<std::shared_ptr<FileRecord>>{again[1], held[0]}));
 
     // Deleted and saved: gone from the context too.
     context().remove(again[0]);
     context().save();
     EXPECT_EQ(context().fetch(Records()).size(), 1);
+    EXPECT_TRUE(context().objects<FileRecord>({held[0]->id()}).isEmpty());
+}
+
+// Objects that need the same assignments are written by one statement, the others each by
+// their own; every row ends with its own values.
+TEST_F(ObjectStoreWritesTest, EqualAssignmentsAreWrittenTogether)
+{
+    QList<std::shared_ptr<FileRecord>> records;
+    for (int i = 0; i < 6; ++i) {
+        records.append(makeRecord(QStringLiteral("/b/%1").arg(i)));
+        context().insert(records.last());
+    }
+    context().save();
+
+    for (int i = 0; i < 4; ++i)
+        records[i]->setLastSeenGeneration(7);
+    records[4]->setLastSeenGeneration(7);
+    records[4]->setByteSize(44);
+    records[5]->setLastSeenGeneration(8);
+    context().save();
+
+    const QUuid changedID = records[4]->id();
+    records.clear();
+    opened = {};
+    opened = LibraryContainer::open(home.dataHome() + QStringLiteral("/Kavvo"));
+    const auto stored =
+        context().fetch(Records(Predicate(), {SortDescriptor::forward(FileRecord::normalizedPathAttribute)}));
+    ASSERT_EQ(stored.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(stored[i]->lastSeenGeneration(), i == 5 ? 8 : 7) << i;
+        EXPECT_EQ(stored[i]->byteSize(), stored[i]->id() == changedID ? 44 : 10) << i;
+    }
 }
 
 // With sqlite's own checkpoints replaced, the log reaches the database file only through the

@@ -1,9 +1,12 @@
 #include "library/catalog/FileRepository.h"
 
+#include "library/catalog/FileCatalog.h"
+
 #include "domain/RootMembership.h"
 #include "domain/StandardOrder.h"
 #include "domain/StoredValueCoding.h"
 #include "domain/TextFolding.h"
+#include "domain/TimeOrderedUuid.h"
 #include "domain/UuidText.h"
 #include "platform/core/FileTimes.h"
 #include "platform/core/Logging.h"
@@ -13,6 +16,7 @@
 #include <QCollatorSortKey>
 #include <QHash>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -25,14 +29,6 @@ using MembershipFetch = FetchDescriptor<RootMembership>;
 Predicate notMissing()
 {
     return Predicate::notEqual(FileRecord::availabilityRawAttribute, caseName(AvailabilityState::missing));
-}
-
-// Newest modification first, with the comparator's tie-breaks, so the store's order is total.
-QList<SortDescriptor> newestFirst()
-{
-    return {SortDescriptor::reverse(FileRecord::modifiedAtAttribute),
-            SortDescriptor::forward(FileRecord::displayNameAttribute, SortDescriptor::Comparator::localizedStandard),
-            SortDescriptor::forward(FileRecord::idAttribute)};
 }
 
 template <typename T>
@@ -79,54 +75,66 @@ bool codePointLess(const QString &a, const QString &b)
     return a.toUtf8() < b.toUtf8();
 }
 
+using Entry = FileCatalog::Entry;
+
+// The id's upper-case text order: the text is the id's bytes in hex, so their order is the same.
+int compareIDs(const QUuid &a, const QUuid &b)
+{
+    if (a.data1 != b.data1)
+        return a.data1 < b.data1 ? -1 : 1;
+    if (a.data2 != b.data2)
+        return a.data2 < b.data2 ? -1 : 1;
+    if (a.data3 != b.data3)
+        return a.data3 < b.data3 ? -1 : 1;
+    return std::memcmp(a.data4, b.data4, sizeof a.data4);
+}
+
 // True when a belongs before b in `sort` order; ties go to the names in localized standard
 // order, then to the ids' upper-case texts, so the order is total.
-bool compare(const FileRecord &a, const FileRecord &b, SortOption sort)
+bool compare(const Entry &a, const Entry &b, SortOption sort)
 {
     switch (sort) {
     case SortOption::modifiedDescending:
-        if (a.modifiedAtSeconds() != b.modifiedAtSeconds())
-            return a.modifiedAtSeconds() > b.modifiedAtSeconds();
+        if (a.modifiedAt != b.modifiedAt)
+            return a.modifiedAt > b.modifiedAt;
         break;
     case SortOption::modifiedAscending:
-        if (a.modifiedAtSeconds() != b.modifiedAtSeconds())
-            return a.modifiedAtSeconds() < b.modifiedAtSeconds();
+        if (a.modifiedAt != b.modifiedAt)
+            return a.modifiedAt < b.modifiedAt;
         break;
     case SortOption::nameAscending:
     case SortOption::nameDescending:
         // The standard order is total: names it calls the same are identical, and the ids decide.
-        if (const int c = StandardOrder::compare(a.displayName(), b.displayName()))
+        if (const int c = StandardOrder::compare(a.name, b.name))
             return sort == SortOption::nameAscending ? c < 0 : c > 0;
-        return UuidText::toString(a.id()) < UuidText::toString(b.id());
+        return compareIDs(a.id, b.id) < 0;
     case SortOption::sizeDescending:
-        if (a.byteSize() != b.byteSize())
-            return a.byteSize() > b.byteSize();
+        if (a.byteSize != b.byteSize)
+            return a.byteSize > b.byteSize;
         break;
     case SortOption::sizeAscending:
-        if (a.byteSize() != b.byteSize())
-            return a.byteSize() < b.byteSize();
+        if (a.byteSize != b.byteSize)
+            return a.byteSize < b.byteSize;
         break;
     }
-    if (const int c = StandardOrder::compare(a.displayName(), b.displayName()))
+    if (const int c = StandardOrder::compare(a.name, b.name))
         return c < 0;
-    return UuidText::toString(a.id()) < UuidText::toString(b.id());
+    return compareIDs(a.id, b.id) < 0;
 }
 
 // A record to order: its place in front of the sort order (a ranked position or a name-match
 // rank; equal places fall to the sort order) and, for the name orders, its collation key.
 struct Sortable
 {
-    const FileRecord *record = nullptr;
-    qsizetype index = 0; // in the list the record comes from
+    const Entry *entry = nullptr;
     qint64 place = 0;
     std::optional<QCollatorSortKey> nameKey;
 };
 
-// The first `limit` of the records ordered by place, then by compare(). For the name orders
-// each name is collated once into a key: keys that differ decide as the standard order would,
-// and only names with equal keys are compared in full.
-Records sorted(const Records &source, std::vector<Sortable> items, SortOption sort,
-               qint64 limit = std::numeric_limits<qint64>::max())
+// The ids of the first `limit` of the entries ordered by place, then by compare(). For the name
+// orders each name is collated once into a key: keys that differ decide as the standard order
+// would, and only names with equal keys are compared in full.
+QList<QUuid> sortedIDs(std::vector<Sortable> items, SortOption sort, qint64 limit = std::numeric_limits<qint64>::max())
 {
     const auto count = qsizetype(std::clamp<qint64>(limit, 0, qint64(items.size())));
     if (count == 0)
@@ -134,7 +142,7 @@ Records sorted(const Records &source, std::vector<Sortable> items, SortOption so
     const bool byKeys = sort == SortOption::nameAscending || sort == SortOption::nameDescending;
     if (byKeys) {
         for (Sortable &item : items)
-            item.nameKey = StandardOrder::sortKey(item.record->displayName());
+            item.nameKey = StandardOrder::sortKey(item.entry->name);
     }
     const auto before = [sort, byKeys](const Sortable &a, const Sortable &b) {
         if (a.place != b.place)
@@ -143,20 +151,28 @@ Records sorted(const Records &source, std::vector<Sortable> items, SortOption so
             if (const int c = a.nameKey->compare(*b.nameKey))
                 return sort == SortOption::nameAscending ? c < 0 : c > 0;
         }
-        return compare(*a.record, *b.record, sort);
+        return compare(*a.entry, *b.entry, sort);
     };
     std::partial_sort(items.begin(), items.begin() + count, items.end(), before);
-    Records result;
-    result.reserve(count);
+    QList<QUuid> ids;
+    ids.reserve(count);
     for (qsizetype i = 0; i < count; ++i)
-        result.append(source[items[size_t(i)].index]);
-    return result;
+        ids.append(items[size_t(i)].entry->id);
+    return ids;
 }
 
 } // namespace
 
-FileRepository::FileRepository(ModelContainer &container) : m_container(&container)
+FileRepository::FileRepository(ModelContainer &container)
+    : m_container(&container), m_catalog(std::make_unique<FileCatalog>(container.mainContext()))
 { }
+
+FileRepository::~FileRepository() = default;
+
+Records FileRepository::recordsInOrder(const QList<QUuid> &ids)
+{
+    return context().objects<FileRecord>(ids);
+}
 
 ModelContext &FileRepository::context() const
 {
@@ -394,7 +410,7 @@ Records FileRepository::upsert(const IndexBatch &batch)
             membership->setRelativePath(batch.files[i].relativePath);
             membership->setLastSeenGeneration(batch.generation);
         } else {
-            auto created = std::make_shared<RootMembership>(QUuid::createUuid(), batch.rootID, fileID,
+            auto created = std::make_shared<RootMembership>(TimeOrderedUuid::create(), batch.rootID, fileID,
                                                             batch.files[i].relativePath, batch.generation);
             ctx.insert(created);
             byFile.insert(fileID, created);
@@ -410,12 +426,9 @@ QList<QUuid> FileRepository::reconcile(const QUuid &rootID, qint64 generation)
     // Stale for this root: memberships its scan at `generation` did not stamp. Other roots'
     // scans never make a file stale here, whatever generation they stamp on the record.
     ModelContext &ctx = context();
-    QList<std::shared_ptr<RootMembership>> stale;
-    for (const auto &membership :
-         ctx.fetch(MembershipFetch(Predicate::equal(RootMembership::rootIDAttribute, rootID)))) {
-        if (membership->lastSeenGeneration() < generation)
-            stale.append(membership);
-    }
+    const QList<std::shared_ptr<RootMembership>> stale = ctx.fetch(
+        MembershipFetch(Predicate::both(Predicate::equal(RootMembership::rootIDAttribute, rootID),
+                                        Predicate::less(RootMembership::lastSeenGenerationAttribute, generation))));
     if (stale.isEmpty())
         return {};
     for (const auto &membership : std::as_const(stale))
@@ -447,8 +460,6 @@ QDateTime FileRepository::recentCutoff(const QDateTime &now, const Calendar &cal
 Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, SortOption sort,
                               const QDateTime &recentCutoff, qint64 limit, const std::optional<QList<QUuid>> &rankedIDs)
 {
-    const Records all = context().fetch(RecordFetch());
-
     std::optional<FileCategory> effective = parsed.category;
     if (!effective && category != FileCategory::all && category != FileCategory::home
         && category != FileCategory::recent)
@@ -467,9 +478,6 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
     // repeat a word hundreds of thousands of times.
     QStringList distinctKeywords = keywords;
     distinctKeywords.removeDuplicates();
-
-    std::vector<Sortable> kept;
-    kept.reserve(size_t(all.size()));
     // Folded like the names it is compared with.
     const QString phrase = keywords.join(u' ');
     QHash<QUuid, qint64> positions;
@@ -478,40 +486,48 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
         for (qsizetype i = 0; i < rankedIDs->size(); ++i)
             positions.insert(rankedIDs->at(i), i);
     }
+    // The download sources are few: fold each one once.
+    QHash<quint32, QString> foldedSources;
 
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const FileRecord &r = *all[i];
-        if (r.availability() == AvailabilityState::missing)
+    std::vector<Sortable> kept;
+    FileCatalog &catalog = *m_catalog;
+    for (const Entry &r : catalog.entries()) {
+        if (!r.alive)
             continue;
-        if (recentOnly && r.modifiedAtSeconds() < cutoff)
+        if (r.availability == AvailabilityState::missing)
             continue;
-        if (effective && r.category() != *effective)
+        if (recentOnly && r.modifiedAt < cutoff)
             continue;
-        if (parsed.zipOnly && r.pathExtension().toLower() != QLatin1String("zip"))
+        if (effective && r.category != *effective)
             continue;
-        if (parsed.minBytes && r.byteSize() < *parsed.minBytes)
+        if (parsed.zipOnly && !r.zip)
             continue;
-        if (parsed.maxBytes && r.byteSize() > *parsed.maxBytes)
+        if (parsed.minBytes && r.byteSize < *parsed.minBytes)
             continue;
-        if (r.modifiedAtSeconds() < after)
+        if (parsed.maxBytes && r.byteSize > *parsed.maxBytes)
             continue;
-        if (!(r.modifiedAtSeconds() < before))
+        if (r.modifiedAt < after)
+            continue;
+        if (!(r.modifiedAt < before))
             continue;
 
-        QString name;
         if (!keywords.isEmpty()) {
-            name = fold(r.displayName());
-            std::optional<QString> text, source;
+            std::optional<QString> text;
+            const QString *source = nullptr;
             bool matched = true;
             for (const QString &keyword : std::as_const(distinctKeywords)) {
-                if (name.contains(keyword))
+                if (r.foldedName.contains(keyword))
                     continue;
                 if (!text)
-                    text = fold(r.ocrText().value_or(QString()));
+                    text = catalog.foldedText(r);
                 if (text->contains(keyword))
                     continue;
-                if (!source)
-                    source = fold(r.downloadSource().value_or(QString()));
+                if (!source) {
+                    auto it = foldedSources.find(r.source);
+                    if (it == foldedSources.end())
+                        it = foldedSources.insert(r.source, fold(catalog.text(r.source)));
+                    source = &*it;
+                }
                 if (source->contains(keyword))
                     continue;
                 matched = false;
@@ -523,35 +539,26 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
 
         qint64 place = 0;
         if (rankedIDs)
-            place = positions.value(r.id(), std::numeric_limits<qint64>::max());
+            place = positions.value(r.id, std::numeric_limits<qint64>::max());
         else if (!keywords.isEmpty())
-            place = name == phrase ? 0 : name.startsWith(phrase) ? 1 : 2;
-        kept.push_back({&r, i, place, std::nullopt});
+            place = r.foldedName == phrase ? 0 : r.foldedName.startsWith(phrase) ? 1 : 2;
+        kept.push_back({&r, place, std::nullopt});
     }
 
-    return sorted(all, std::move(kept), sort, limit);
+    return recordsInOrder(sortedIDs(std::move(kept), sort, limit));
 }
 
 Records FileRepository::files(const QList<QUuid> &ids, SortOption sort)
 {
-    // A short list is fetched by its ids, a long one picked out of every available record:
-    // the same records either way, and the total order makes the fetch order irrelevant.
     if (ids.isEmpty())
         return {};
-    Records records;
-    if (ids.size() <= idListFetchLimit) {
-        records =
-            context().fetch(RecordFetch(Predicate::both(Predicate::in(FileRecord::idAttribute, ids), notMissing())));
-    } else {
-        const QSet<QUuid> wanted(ids.begin(), ids.end());
-        records = allAvailableFiles();
-        records.removeIf([&wanted](const auto &record) { return !wanted.contains(record->id()); });
-    }
+    const QSet<QUuid> wanted(ids.begin(), ids.end());
     std::vector<Sortable> items;
-    items.reserve(size_t(records.size()));
-    for (qsizetype i = 0; i < records.size(); ++i)
-        items.push_back({records[i].get(), i, 0, std::nullopt});
-    return sorted(records, std::move(items), sort);
+    for (const Entry &entry : m_catalog->entries()) {
+        if (entry.alive && entry.availability != AvailabilityState::missing && wanted.contains(entry.id))
+            items.push_back({&entry, 0, std::nullopt});
+    }
+    return recordsInOrder(sortedIDs(std::move(items), sort));
 }
 
 Records FileRepository::allAvailableFiles()
@@ -576,34 +583,39 @@ void FileRepository::clearDerivedContent()
 
 FileRepository::LibraryStats FileRepository::libraryStats(const QDateTime &recentCutoff)
 {
-    const Records records = context().fetch(RecordFetch(notMissing()));
     const double cutoff = StoredValueCoding::secondsFromDate(recentCutoff);
     LibraryStats stats;
-    for (const auto &record : records) {
-        const FileCategory category = record->category();
-        stats.counts[category] += 1;
+    for (const Entry &entry : m_catalog->entries()) {
+        if (!entry.alive || entry.availability == AvailabilityState::missing)
+            continue;
+        stats.counts[entry.category] += 1;
         stats.counts[FileCategory::all] += 1;
-        stats.bytes[category] += record->byteSize();
-        if (record->modifiedAtSeconds() >= cutoff)
+        stats.bytes[entry.category] += entry.byteSize;
+        if (entry.modifiedAt >= cutoff)
             stats.counts[FileCategory::recent] += 1;
-        stats.totalBytes += record->byteSize();
+        stats.totalBytes += entry.byteSize;
     }
     return stats;
 }
 
 QMap<FileCategory, Records> FileRepository::shelfPreviews(qint64 limit)
 {
-    QMap<FileCategory, Records> previews;
-    for (const FileCategory category : FileCategories::shelfCategories()) {
-        if (limit <= 0) {
-            previews.insert(category, {});
-            continue;
+    // Newest first, with the names and ids breaking ties, per category that the stored name
+    // names exactly.
+    QMap<FileCategory, std::vector<Sortable>> candidates;
+    const QList<FileCategory> categories = FileCategories::shelfCategories();
+    if (limit > 0) {
+        for (const Entry &entry : m_catalog->entries()) {
+            if (entry.alive && entry.categoryKnown && entry.availability != AvailabilityState::missing
+                && categories.contains(entry.category))
+                candidates[entry.category].push_back({&entry, 0, std::nullopt});
         }
-        const RecordFetch fetch(
-            Predicate::both(Predicate::equal(FileRecord::categoryRawAttribute, caseName(category)), notMissing()),
-            newestFirst(), limit);
-        previews.insert(category, context().fetch(fetch));
     }
+    QMap<FileCategory, Records> previews;
+    for (const FileCategory category : categories)
+        previews.insert(
+            category,
+            recordsInOrder(sortedIDs(std::move(candidates[category]), SortOption::modifiedDescending, limit)));
     return previews;
 }
 
@@ -611,43 +623,50 @@ Records FileRepository::recentFiles(qint64 limit, const QDateTime &recentCutoff)
 {
     if (limit <= 0)
         return {};
-    return context().fetch(
-        RecordFetch(Predicate::both(Predicate::atOrAfter(FileRecord::modifiedAtAttribute, recentCutoff), notMissing()),
-                    newestFirst(), limit));
+    const double cutoff = StoredValueCoding::secondsFromDate(recentCutoff);
+    std::vector<Sortable> items;
+    for (const Entry &entry : m_catalog->entries()) {
+        if (entry.alive && entry.availability != AvailabilityState::missing && entry.modifiedAt >= cutoff)
+            items.push_back({&entry, 0, std::nullopt});
+    }
+    return recordsInOrder(sortedIDs(std::move(items), SortOption::modifiedDescending, limit));
 }
 
 Records FileRepository::recentDownloads(qint64 limit)
 {
-    Records downloads;
-    for (const auto &record : allAvailableFiles()) {
-        if (!record->downloadSource().value_or(QString()).isEmpty())
-            downloads.append(record);
+    FileCatalog &catalog = *m_catalog;
+    std::vector<const Entry *> downloads;
+    for (const Entry &entry : catalog.entries()) {
+        if (entry.alive && entry.availability != AvailabilityState::missing && entry.source != 0)
+            downloads.push_back(&entry);
     }
     std::stable_sort(downloads.begin(), downloads.end(),
-                     [](const auto &a, const auto &b) { return a->createdAtSeconds() > b->createdAtSeconds(); });
-    if (downloads.size() > std::max<qint64>(limit, 0))
-        downloads.resize(std::max<qint64>(limit, 0));
-    return downloads;
+                     [](const Entry *a, const Entry *b) { return a->createdAt > b->createdAt; });
+    const auto count = size_t(std::clamp<qint64>(limit, 0, qint64(downloads.size())));
+    QList<QUuid> ids;
+    for (size_t i = 0; i < count; ++i)
+        ids.append(downloads[i]->id);
+    return recordsInOrder(ids);
 }
 
 QList<FileRepository::DownloadSourceGroup> FileRepository::downloadSourceGroups()
 {
-    // Groups in the order their first record was fetched; equal counts keep that order.
+    // Groups in the order their first record comes; equal counts keep that order.
+    FileCatalog &catalog = *m_catalog;
     QList<DownloadSourceGroup> groups;
-    QHash<QString, qsizetype> index;
-    for (const auto &record : allAvailableFiles()) {
-        const QString host = record->downloadSource().value_or(QString());
-        if (host.isEmpty())
+    QHash<quint32, qsizetype> index;
+    for (const Entry &entry : catalog.entries()) {
+        if (!entry.alive || entry.availability == AvailabilityState::missing || entry.source == 0)
             continue;
-        auto it = index.find(host);
+        auto it = index.find(entry.source);
         if (it == index.end()) {
-            it = index.insert(host, groups.size());
-            groups.append({host, 0, 0, {}});
+            it = index.insert(entry.source, groups.size());
+            groups.append({catalog.text(entry.source), 0, 0, {}});
         }
         DownloadSourceGroup &group = groups[*it];
         group.count += 1;
-        group.byteSize += record->byteSize();
-        group.fileIDs.append(record->id());
+        group.byteSize += entry.byteSize;
+        group.fileIDs.append(entry.id);
     }
     std::stable_sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) { return a.count > b.count; });
     return groups;
@@ -655,18 +674,18 @@ QList<FileRepository::DownloadSourceGroup> FileRepository::downloadSourceGroups(
 
 QList<FileRepository::DownloadAgentGroup> FileRepository::downloadAgentGroups()
 {
+    FileCatalog &catalog = *m_catalog;
     QList<DownloadAgentGroup> groups;
-    QHash<QString, qsizetype> index;
-    for (const auto &record : allAvailableFiles()) {
-        const QString agent = record->downloadAgent().value_or(QString());
-        if (agent.isEmpty())
+    QHash<quint32, qsizetype> index;
+    for (const Entry &entry : catalog.entries()) {
+        if (!entry.alive || entry.availability == AvailabilityState::missing || entry.agent == 0)
             continue;
-        auto it = index.find(agent);
+        auto it = index.find(entry.agent);
         if (it == index.end()) {
-            it = index.insert(agent, groups.size());
-            groups.append({agent, {}});
+            it = index.insert(entry.agent, groups.size());
+            groups.append({catalog.text(entry.agent), {}});
         }
-        groups[*it].fileIDs.append(record->id());
+        groups[*it].fileIDs.append(entry.id);
     }
     std::sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) {
         if (a.count() != b.count())

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class FileCatalog;
 class ModelContainer;
 class ModelContext;
 
@@ -24,8 +25,10 @@ class ModelContext;
 //
 // Every operation is synchronous, runs on the GUI thread over the container's main context,
 // and lets the store's SqliteError through unchanged. Nothing is rolled back: what an operation
-// changed before a failure stays pending and goes out with the next successful save. The
-// repository keeps no state besides the container; every call reads the store afresh.
+// changed before a failure stays pending and goes out with the next successful save. Besides
+// the container the repository keeps a compact catalogue of every record (FileCatalog), which
+// follows the main context as its fetches do; the queries and statistics filter and order it
+// and build only the records they return.
 //
 // A record belongs to a root when a membership names both. Each membership also keeps the
 // generation of its root's scan that last saw the file, so a root's reconcile judges staleness
@@ -80,6 +83,9 @@ public:
     };
 
     explicit FileRepository(ModelContainer &container);
+    ~FileRepository();
+    FileRepository(const FileRepository &) = delete;
+    FileRepository &operator=(const FileRepository &) = delete;
 
     ModelContainer &container() const { return *m_container; }
 
@@ -159,5 +165,9 @@ private:
     // in the order of `fileIDs`.
     QList<QUuid> deleteOrphans(const QList<QUuid> &fileIDs);
 
+    // The records with these ids, in this order.
+    Records recordsInOrder(const QList<QUuid> &ids);
+
     ModelContainer *m_container;
+    std::unique_ptr<FileCatalog> m_catalog;
 };

@@ -430,3 +430,79 @@ TEST_F(FileRepositoryQueryTest, DownloadsByDateSourceAndAgent)
     EXPECT_EQ(agents[2].agent, QStringLiteral("Firefox"));
     EXPECT_EQ(agents[3].fileIDs, QList<QUuid>{z});
 }
+
+// The queries answer from a catalogue of every record that follows the context: unsaved
+// inserts, changes and deletions count as soon as they are made, records written and then let
+// go of keep what was written, and a store opened anew reads the same answers from its rows.
+TEST_F(FileRepositoryQueryTest, QueriesAndStatisticsFollowPendingWorkAndReleasedRecords)
+{
+    auto downloaded = file("b report.pdf", 300, utc(2024, 3, 1));
+    downloaded.downloadSource = QStringLiteral("example.com");
+    downloaded.downloadAgent = QStringLiteral("Firefox");
+    downloaded.createdAt = utc(2024, 3, 1);
+    const QUuid downloadedID = addRecord(downloaded)->id();
+    const QUuid renamedID = addRecord(file("a notes.txt", 200, utc(2024, 2, 28)))->id();
+    const auto removed = addRecord(file("c old.txt", 100, utc(2024, 1, 5)));
+    const auto everything = [this] { return names(query(FileCategory::all, {}, SortOption::modifiedDescending)); };
+    EXPECT_EQ(everything(), (std::vector<std::string>{"b report.pdf", "a notes.txt", "c old.txt"}));
+
+    // Pending work, unsaved.
+    context().insert(std::make_shared<FileRecord>(file("d new.png", 50, utc(2024, 3, 2), FileCategory::images)));
+    repository->file(renamedID)->setDisplayName(QStringLiteral("z renamed report.txt"));
+    context().remove(removed);
+    EXPECT_EQ(everything(), (std::vector<std::string>{"d new.png", "b report.pdf", "z renamed report.txt"}));
+    EXPECT_EQ(names(query(FileCategory::all, keywords({"report"}), SortOption::nameAscending)),
+              (std::vector<std::string>{"b report.pdf", "z renamed report.txt"}));
+    FileRepository::LibraryStats stats = repository->libraryStats(kCutoff);
+    EXPECT_EQ(stats.counts.value(FileCategory::all), 3);
+    EXPECT_EQ(stats.counts.value(FileCategory::recent), 3);
+    EXPECT_EQ(stats.counts.value(FileCategory::images), 1);
+    EXPECT_EQ(stats.totalBytes, 550);
+    EXPECT_EQ(names(repository->shelfPreviews(4).value(FileCategory::images)), std::vector<std::string>{"d new.png"});
+
+    // Saved, and nobody holds the changed records any more.
+    repository->save();
+    repository->file(downloadedID)->setByteSize(1000);
+    repository->file(downloadedID)->setDownloadSource(std::nullopt);
+    repository->save();
+    EXPECT_EQ(repository->libraryStats(kCutoff).totalBytes, 1250);
+    EXPECT_TRUE(repository->downloadSourceGroups().isEmpty());
+    EXPECT_EQ(repository->downloadAgentGroups().size(), 1);
+    EXPECT_TRUE(repository->recentDownloads(8).isEmpty());
+    EXPECT_EQ(names(query(FileCategory::all, {}, SortOption::sizeDescending)),
+              (std::vector<std::string>{"b report.pdf", "z renamed report.txt", "d new.png"}));
+
+    // Deleted through the repository, then reopened: the rows give the same answers.
+    repository->deleteFile(repository->file(downloadedID));
+    const auto before = everything();
+    EXPECT_EQ(before, (std::vector<std::string>{"d new.png", "z renamed report.txt"}));
+    reopen();
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(repository->libraryStats(kCutoff).totalBytes, 250);
+}
+
+// Records with the same date and name are ordered by their ids' upper-case texts, which for
+// time-ordered ids is the order they were made in; the limit cuts that order.
+TEST_F(FileRepositoryQueryTest, TiesOfDateAndNameFallToTheIdTexts)
+{
+    QList<QUuid> ids;
+    for (const char *id : {"0000000A-0000-7000-8000-000000000000", "00000009-FFFF-7000-8000-000000000000",
+                           "0000000A-0000-7000-8000-00000000000B", "0000000a-0000-7000-8000-00000000000a"}) {
+        auto v = file("same.txt");
+        v.id = QUuid::fromString(QLatin1String(id));
+        v.normalizedPath = QStringLiteral("/lib/") + QLatin1String(id);
+        ids.append(addRecord(v)->id());
+    }
+    const QList<QUuid> expected{ids[1], ids[0], ids[3], ids[2]};
+    for (const SortOption sort : {SortOption::modifiedDescending, SortOption::nameAscending, SortOption::nameDescending,
+                                  SortOption::sizeAscending}) {
+        QList<QUuid> found;
+        for (const auto &record : query(FileCategory::all, {}, sort))
+            found.append(record->id());
+        EXPECT_EQ(found, expected) << caseName(sort).toStdString();
+        found.clear();
+        for (const auto &record : query(FileCategory::all, {}, sort, 2))
+            found.append(record->id());
+        EXPECT_EQ(found, expected.mid(0, 2)) << caseName(sort).toStdString();
+    }
+}

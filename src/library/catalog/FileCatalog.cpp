@@ -1,0 +1,177 @@
+#include "library/catalog/FileCatalog.h"
+
+#include "domain/FileRecord.h"
+#include "domain/TextFolding.h"
+#include "store/ModelContext.h"
+
+namespace {
+
+// The attributes a catalogue entry is made of.
+const QList<int> kAttributes = {
+    FileRecord::displayNameAttribute,     FileRecord::pathExtensionAttribute,  FileRecord::categoryRawAttribute,
+    FileRecord::byteSizeAttribute,        FileRecord::createdAtAttribute,      FileRecord::modifiedAtAttribute,
+    FileRecord::availabilityRawAttribute, FileRecord::downloadSourceAttribute, FileRecord::ocrTextAttribute,
+    FileRecord::isScreenshotAttribute,    FileRecord::downloadAgentAttribute,
+};
+
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Plain ASCII folds to its lower case; a name that is already folded shares its text.
+QString folded(const QString &text)
+{
+    QString result = isAscii(text) ? text.toLower() : TextFolding::fold(text);
+    return result == text ? text : result;
+}
+
+} // namespace
+
+FileCatalog::FileCatalog(ModelContext &context) : m_context(context)
+{
+    m_context.addListener(FileRecord::modelSchema(), this);
+}
+
+FileCatalog::~FileCatalog()
+{
+    m_context.removeListener(FileRecord::modelSchema(), this);
+}
+
+void FileCatalog::modelTouched(const std::shared_ptr<PersistentModel> &model)
+{
+    if (m_built)
+        m_touched.insert(model->id(), model);
+}
+
+void FileCatalog::modelRemoved(const QUuid &id)
+{
+    if (!m_built)
+        return;
+    m_touched.remove(id);
+    m_texts.remove(id);
+    const auto it = m_slots.constFind(id);
+    if (it == m_slots.constEnd())
+        return;
+    m_entries[*it] = Entry();
+    m_slots.erase(it);
+    ++m_deadSlots;
+}
+
+quint32 FileCatalog::intern(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    const auto it = m_stringIndex.constFind(text);
+    if (it != m_stringIndex.constEnd())
+        return *it;
+    const auto index = quint32(m_strings.size());
+    m_strings.push_back(text);
+    m_stringIndex.insert(text, index);
+    return index;
+}
+
+void FileCatalog::put(const FileRecord &record)
+{
+    Entry entry;
+    entry.id = record.id();
+    entry.name = record.displayName();
+    entry.foldedName = folded(entry.name);
+    entry.byteSize = record.byteSize();
+    entry.modifiedAt = record.modifiedAtSeconds();
+    entry.createdAt = record.createdAtSeconds();
+    entry.source = intern(record.downloadSource().value_or(QString()));
+    entry.agent = intern(record.downloadAgent().value_or(QString()));
+    if (const QString text = record.ocrText().value_or(QString()); !text.isEmpty()) {
+        entry.hasText = true;
+        m_texts.insert(entry.id, folded(text));
+    } else {
+        m_texts.remove(entry.id);
+    }
+    entry.category = record.category();
+    entry.categoryKnown = fromCaseName<FileCategory>(record.categoryRaw()).has_value();
+    entry.availability = record.availability();
+    entry.zip = record.pathExtension().toLower() == QLatin1String("zip");
+    entry.isScreenshot = record.isScreenshot();
+    entry.alive = true;
+
+    const auto it = m_slots.constFind(entry.id);
+    if (it != m_slots.constEnd()) {
+        m_entries[*it] = std::move(entry);
+    } else {
+        m_slots.insert(entry.id, quint32(m_entries.size()));
+        m_entries.push_back(std::move(entry));
+    }
+}
+
+void FileCatalog::build()
+{
+    m_entries.clear();
+    m_slots.clear();
+    m_deadSlots = 0;
+    m_touched.clear();
+    m_texts.clear();
+    m_context.visitAll(
+        FileRecord::modelSchema(), kAttributes,
+        [this](const QUuid &id, const QList<StoredValue> &values) {
+            // The stored values read the way the record itself reads them.
+            FileRecord record(id);
+            for (int i = 0; i < kAttributes.size(); ++i)
+                record.loadStoredValue(kAttributes[i], values[i]);
+            put(record);
+        },
+        [this](const PersistentModel &model) { put(static_cast<const FileRecord &>(model)); });
+    m_built = true;
+}
+
+void FileCatalog::refresh()
+{
+    if (!m_built) {
+        build();
+        return;
+    }
+    if (!m_touched.isEmpty()) {
+        const auto touched = std::exchange(m_touched, {});
+        QList<QUuid> gone;
+        for (auto it = touched.cbegin(); it != touched.cend(); ++it) {
+            if (const auto model = it.value().lock())
+                put(static_cast<const FileRecord &>(*model));
+            else
+                gone.append(it.key());
+        }
+        // Records written and saved, then let go of: their rows hold what was written.
+        for (const QUuid &id : std::as_const(gone)) {
+            const auto found =
+                m_context.fetch(FetchDescriptor<FileRecord>(Predicate::equal(FileRecord::idAttribute, id), {}, 1));
+            if (!found.isEmpty())
+                put(*found.first());
+        }
+    }
+    // Removed slots are dropped once they make up half of the catalogue; the order of the
+    // others stays.
+    if (m_deadSlots > 1024 && m_deadSlots * 2 > qsizetype(m_entries.size())) {
+        std::erase_if(m_entries, [](const Entry &entry) { return !entry.alive; });
+        m_slots.clear();
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            m_slots.insert(m_entries[i].id, quint32(i));
+        m_deadSlots = 0;
+    }
+}
+
+const std::vector<FileCatalog::Entry> &FileCatalog::entries()
+{
+    refresh();
+    return m_entries;
+}
+
+void FileCatalog::forEach(const std::function<void(const Entry &)> &visit)
+{
+    for (const Entry &entry : entries()) {
+        if (entry.alive)
+            visit(entry);
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "domain/AvailabilityState.h"
+#include "domain/FileCategory.h"
+#include "store/ModelChangeListener.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class FileRecord;
+class ModelContext;
+
+// A compact copy of what the library's queries read of every file record: id, display name
+// and its folded form, size, dates, category, availability, download source and agent, and the
+// folded recognised text. It follows the main context as its fetches do (saved rows and pending
+// work alike): built from the store on first use, then kept current by the context's change
+// notices, so a query filters and orders every file in one pass without building an object per
+// record, and only the records it returns are built. GUI thread only, like the context.
+class FileCatalog final : private ModelChangeListener
+{
+public:
+    struct Entry
+    {
+        QUuid id;
+        QString name;       // display name
+        QString foldedName; // case and diacritics removed
+        qint64 byteSize = 0;
+        double modifiedAt = 0; // seconds since 2001, as stored
+        double createdAt = 0;
+        quint32 source = 0;                              // interned download source; 0 when absent or empty
+        quint32 agent = 0;                               // interned download agent; 0 when absent or empty
+        FileCategory category = FileCategory::documents; // an unknown stored name reads as documents
+        AvailabilityState availability = AvailabilityState::available;
+        bool categoryKnown = true; // the stored name names a category
+        bool zip = false;          // the extension, lower-cased, is "zip"
+        bool isScreenshot = false;
+        bool hasText = false; // recognised text that is not empty: see foldedText()
+        bool alive = false;   // false for the slot of a removed record
+    };
+
+    explicit FileCatalog(ModelContext &context);
+    ~FileCatalog() override;
+    FileCatalog(const FileCatalog &) = delete;
+    FileCatalog &operator=(const FileCatalog &) = delete;
+
+    // Visits every record, in the catalogue's order: the store's rows in their order, then
+    // records added since. Brings the catalogue up to date first.
+    void forEach(const std::function<void(const Entry &)> &visit);
+    // The entries in the catalogue's order, up to date; removed slots have `alive` false.
+    const std::vector<Entry> &entries();
+    // An interned text (source or agent); index 0 is the empty text.
+    const QString &text(quint32 index) const { return m_strings[index]; }
+    // The folded recognised text of an entry (empty without one).
+    QString foldedText(const Entry &entry) const { return entry.hasText ? m_texts.value(entry.id) : QString(); }
+
+private:
+    void modelTouched(const std::shared_ptr<PersistentModel> &model) override;
+    void modelRemoved(const QUuid &id) override;
+
+    void build();
+    void refresh();
+    void put(const FileRecord &record);
+    quint32 intern(const QString &text);
+
+    ModelContext &m_context;
+    bool m_built = false;
+    std::vector<Entry> m_entries;
+    QHash<QUuid, quint32> m_slots;
+    qsizetype m_deadSlots = 0;
+    // Records written since the last refresh; read again (from the object, or from the store
+    // when nobody holds it any more) before the next use.
+    QHash<QUuid, std::weak_ptr<PersistentModel>> m_touched;
+    QHash<QUuid, QString> m_texts;
+    std::vector<QString> m_strings{QString()};
+    QHash<QString, quint32> m_stringIndex;
+};
