@@ -290,6 +290,8 @@ public:
         double indexSeconds = 0;
         double reloadSeconds = 0;
         double reconcileSeconds = 0;
+        double longestUpsertMs = 0;
+        double longestReloadMs = 0;
         int reloads = 0;
         qint64 seen = 0;
         double longestStallMs = 0;
@@ -316,7 +318,7 @@ public:
     }
 
     // The reload of the window's sections, on the "All Files" list; with the slow sections when
-    // `full`.
+    // `full` (the clean-up analysis, which has no code yet, left out).
     QCoro::Task<FileRepository::Records> reload(bool full, const ParsedQuery &parsed = {})
     {
         const QDateTime cutoff = FileRepository::recentCutoff(QDateTime::currentDateTimeUtc(), Calendar::current());
@@ -327,7 +329,6 @@ public:
             m_repository.downloadSourceGroups();
             m_repository.recentDownloads(8);
             m_repository.downloadAgentGroups();
-            m_repository.allAvailableFiles(); // the clean-up analysis reads every available record
         }
         co_return co_await search(parsed);
     }
@@ -358,6 +359,7 @@ private:
         timer.start();
         const FileRepository::Records records = m_repository.upsert(batch);
         m_figures.upsertSeconds += secondsOf(timer);
+        m_figures.longestUpsertMs = std::max(m_figures.longestUpsertMs, secondsOf(timer) * 1000);
         QList<SearchIndexService::Document> documents;
         documents.reserve(records.size());
         for (const auto &record : records) {
@@ -389,6 +391,7 @@ private:
             timer.start();
             co_await reload(batch.isComplete);
             m_figures.reloadSeconds += secondsOf(timer);
+            m_figures.longestReloadMs = std::max(m_figures.longestReloadMs, secondsOf(timer) * 1000);
             ++m_figures.reloads;
         }
         m_repository.allRoots();
@@ -590,6 +593,12 @@ int main(int argc, char **argv)
              .arg(rescan.indexSeconds, 0, 'f', 2)
              .arg(rescan.reloadSeconds, 0, 'f', 2)
              .arg(rescan.reconcileSeconds, 0, 'f', 2),
+         QString());
+    line("  longest store upsert / reload (add)",
+         QStringLiteral("%1 / %2 ms").arg(add.longestUpsertMs, 0, 'f', 0).arg(add.longestReloadMs, 0, 'f', 0),
+         QString());
+    line("  longest store upsert / reload (rescan)",
+         QStringLiteral("%1 / %2 ms").arg(rescan.longestUpsertMs, 0, 'f', 0).arg(rescan.longestReloadMs, 0, 'f', 0),
          QString());
     const double stall = std::max(add.longestStallMs, rescan.longestStallMs);
     line("longest GUI-thread stretch during a scan (add / rescan)",

@@ -106,9 +106,10 @@ void ModelContainer::prepareSchema(const QList<const ModelSchema *> &schemas)
         db.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
         db.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
     }
-    // A library of 100,000 files is a few tens of megabytes: keep its pages in memory.
-    db.execute(QStringLiteral("PRAGMA cache_size = -65536"));
-    db.execute(QStringLiteral("PRAGMA mmap_size = 268435456"));
+    // The library's queries read the repository's catalogue, not the tables: the store's
+    // own reads are lookups by path and id, which a modest page cache serves. Pages are not
+    // mapped, so the process's memory does not grow with the file.
+    db.execute(QStringLiteral("PRAGMA cache_size = -16384"));
 
     db.execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {

@@ -276,7 +276,11 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::modelsByID(const ModelSche
             missing.insert(ids[i], i);
     }
     if (!missing.isEmpty()) {
-        const QList<QUuid> wanted = missing.keys();
+        // In the order of their texts, the id index is read front to back.
+        QList<QUuid> wanted = missing.keys();
+        std::sort(wanted.begin(), wanted.end(), [](const QUuid &a, const QUuid &b) {
+            return StoredValueCoding::fromUuid(a) < StoredValueCoding::fromUuid(b);
+        });
         for (auto &model : fetchModels(schema, make, Predicate::in(0, wanted), {}, std::nullopt))
             result[missing.value(model->id())] = std::move(model);
     }

@@ -512,24 +512,30 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
             continue;
 
         if (!keywords.isEmpty()) {
+            // An absent or empty text or source contains no keyword (an empty keyword is found
+            // in every name first).
             std::optional<QString> text;
             const QString *source = nullptr;
             bool matched = true;
             for (const QString &keyword : std::as_const(distinctKeywords)) {
                 if (r.foldedName.contains(keyword))
                     continue;
-                if (!text)
-                    text = catalog.foldedText(r);
-                if (text->contains(keyword))
-                    continue;
-                if (!source) {
-                    auto it = foldedSources.find(r.source);
-                    if (it == foldedSources.end())
-                        it = foldedSources.insert(r.source, fold(catalog.text(r.source)));
-                    source = &*it;
+                if (r.hasText) {
+                    if (!text)
+                        text = catalog.foldedText(r);
+                    if (text->contains(keyword))
+                        continue;
                 }
-                if (source->contains(keyword))
-                    continue;
+                if (r.source != 0) {
+                    if (!source) {
+                        auto it = foldedSources.find(r.source);
+                        if (it == foldedSources.end())
+                            it = foldedSources.insert(r.source, fold(catalog.text(r.source)));
+                        source = &*it;
+                    }
+                    if (source->contains(keyword))
+                        continue;
+                }
                 matched = false;
                 break;
             }
