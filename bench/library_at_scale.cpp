@@ -555,9 +555,12 @@ int main(int argc, char **argv)
 
     // The first search after opening the library anew.
     double firstSearchMs = 0;
+    double openMs = 0;
     {
-        Engine reopened(dataFolder);
         QElapsedTimer timer;
+        timer.start();
+        Engine reopened(dataFolder);
+        openMs = double(timer.nsecsElapsed()) / 1e6;
         timer.start();
         QCoro::waitFor(reopened.search(QueryParser::parse(QStringLiteral("invoice"), now, calendar)));
         firstSearchMs = double(timer.nsecsElapsed()) / 1e6;
@@ -609,6 +612,7 @@ int main(int argc, char **argv)
          QStringLiteral("%1 / %2 ms").arg(percentile(searchMs, 0.5), 0, 'f', 1).arg(p95, 0, 'f', 1),
          QStringLiteral("p95 <= %1 ms: ").arg(fileCount > 200'000 ? 150 : 15)
              + verdict(p95 <= (fileCount > 200'000 ? 150 : 15)));
+    line("opening the library (store and index)", QStringLiteral("%1 ms").arg(openMs, 0, 'f', 1), QString());
     line("first search after opening", QStringLiteral("%1 ms").arg(firstSearchMs, 0, 'f', 1),
          QStringLiteral("<= 100 ms: ") + verdict(firstSearchMs <= 100));
     const double dashboardP95 = percentile(dashboardMs, 0.95);

@@ -14,7 +14,19 @@ namespace UuidText {
 
 QString toString(const QUuid &uuid)
 {
-    return uuid.toString(QUuid::WithoutBraces).toUpper();
+    // Written digit by digit: ids are turned into text for every stored row and bound value.
+    const QByteArray bytes = uuid.toRfc4122();
+    QString text(36, Qt::Uninitialized);
+    QChar *out = text.data();
+    static constexpr char16_t digits[] = u"0123456789ABCDEF";
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            *out++ = u'-';
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        *out++ = digits[byte >> 4];
+        *out++ = digits[byte & 0x0F];
+    }
+    return text;
 }
 
 std::optional<QUuid> parse(const QString &text)

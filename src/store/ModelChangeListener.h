@@ -15,4 +15,6 @@ public:
     virtual void modelTouched(const std::shared_ptr<PersistentModel> &model) = 0;
     // The object was deleted.
     virtual void modelRemoved(const QUuid &id) = 0;
+    // The object's pending insert or changes were saved; it may be let go of afterwards.
+    virtual void modelSaved(const PersistentModel &model) = 0;
 };

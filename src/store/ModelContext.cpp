@@ -7,6 +7,8 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -46,6 +48,14 @@ QString orderClause(const ModelSchema &schema, const QList<SortDescriptor> &sort
     }
     keys.append(QStringLiteral("rowid"));
     return QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+}
+
+// Whether a's upper-case text sorts before b's: the text is the fields in hex, in this order.
+bool textOrder(const QUuid &a, const QUuid &b)
+{
+    return std::tie(a.data1, a.data2, a.data3) < std::tie(b.data1, b.data2, b.data3)
+        || (std::tie(a.data1, a.data2, a.data3) == std::tie(b.data1, b.data2, b.data3)
+            && std::memcmp(a.data4, b.data4, sizeof a.data4) < 0);
 }
 
 // A key that is equal for equal assignments: the columns and, by kind, the values.
@@ -176,14 +186,15 @@ void ModelContext::bind(SqliteStatement &statement, const QList<StoredValue> &va
 QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSchema &schema, const Factory &make,
                                                                   const Predicate &predicate,
                                                                   const QList<SortDescriptor> &sortBy,
-                                                                  std::optional<qint64> limit)
+                                                                  std::optional<qint64> limit, bool inRowOrder)
 {
     Entity &state = entity(schema);
     const qint64 cap = limit.value_or(0); // a limit of 0 means no limit
 
     QList<StoredValue> bindings;
     QString sql = QStringLiteral("SELECT ") + columnList(schema) + QStringLiteral(" FROM ") + quoted(schema.entityName)
-        + QStringLiteral(" WHERE ") + predicate.sql(schema, bindings) + orderClause(schema, sortBy);
+        + QStringLiteral(" WHERE ") + predicate.sql(schema, bindings)
+        + (inRowOrder || !sortBy.isEmpty() ? orderClause(schema, sortBy) : QString());
     if (cap > 0) {
         // Saved rows that pending work hides or changes may drop out below; fetch enough.
         const qint64 slack = state.deleted.size() + state.updated.size();
@@ -278,10 +289,8 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::modelsByID(const ModelSche
     if (!missing.isEmpty()) {
         // In the order of their texts, the id index is read front to back.
         QList<QUuid> wanted = missing.keys();
-        std::sort(wanted.begin(), wanted.end(), [](const QUuid &a, const QUuid &b) {
-            return StoredValueCoding::fromUuid(a) < StoredValueCoding::fromUuid(b);
-        });
-        for (auto &model : fetchModels(schema, make, Predicate::in(0, wanted), {}, std::nullopt))
+        std::sort(wanted.begin(), wanted.end(), textOrder);
+        for (auto &model : fetchModels(schema, make, Predicate::in(0, wanted), {}, std::nullopt, false))
             result[missing.value(model->id())] = std::move(model);
     }
     result.removeIf([](const auto &model) { return !model; });
@@ -460,6 +469,12 @@ void ModelContext::save()
         throw;
     }
     for (auto &[schema, state] : m_entities) {
+        for (ModelChangeListener *listener : state.listeners) {
+            for (const auto &model : state.inserted)
+                listener->modelSaved(*model);
+            for (const auto &model : std::as_const(state.updated))
+                listener->modelSaved(*model);
+        }
         for (const auto &model : std::as_const(state.deleted)) {
             state.registry.remove(model->id());
             model->setObserver(nullptr);

@@ -111,9 +111,11 @@ private:
         bool hasPending() const { return !inserted.empty() || !updated.isEmpty() || !deleted.isEmpty(); }
     };
 
+    // Without sort descriptors the rows come in their table's order, or, when `inRowOrder` is
+    // false, in whatever order sqlite finds them.
     QList<std::shared_ptr<PersistentModel>> fetchModels(const ModelSchema &schema, const Factory &make,
                                                         const Predicate &predicate, const QList<SortDescriptor> &sortBy,
-                                                        std::optional<qint64> limit);
+                                                        std::optional<qint64> limit, bool inRowOrder = true);
     QList<std::shared_ptr<PersistentModel>> modelsByID(const ModelSchema &schema, const Factory &make,
                                                        const QList<QUuid> &ids);
     qint64 countModels(const ModelSchema &schema, const Factory &make, const Predicate &predicate,

@@ -48,6 +48,12 @@ void FileCatalog::modelTouched(const std::shared_ptr<PersistentModel> &model)
         m_touched.insert(model->id(), model);
 }
 
+void FileCatalog::modelSaved(const PersistentModel &model)
+{
+    if (m_built && m_touched.remove(model.id()))
+        put(static_cast<const FileRecord &>(model));
+}
+
 void FileCatalog::modelRemoved(const QUuid &id)
 {
     if (!m_built)
@@ -135,20 +141,11 @@ void FileCatalog::refresh()
         return;
     }
     if (!m_touched.isEmpty()) {
+        // Every touched record that nobody holds was saved, and read then.
         const auto touched = std::exchange(m_touched, {});
-        QList<QUuid> gone;
-        for (auto it = touched.cbegin(); it != touched.cend(); ++it) {
-            if (const auto model = it.value().lock())
+        for (const auto &weak : touched) {
+            if (const auto model = weak.lock())
                 put(static_cast<const FileRecord &>(*model));
-            else
-                gone.append(it.key());
-        }
-        // Records written and saved, then let go of: their rows hold what was written.
-        for (const QUuid &id : std::as_const(gone)) {
-            const auto found =
-                m_context.fetch(FetchDescriptor<FileRecord>(Predicate::equal(FileRecord::idAttribute, id), {}, 1));
-            if (!found.isEmpty())
-                put(*found.first());
         }
     }
     // Removed slots are dropped once they make up half of the catalogue; the order of the

@@ -61,6 +61,7 @@ public:
 private:
     void modelTouched(const std::shared_ptr<PersistentModel> &model) override;
     void modelRemoved(const QUuid &id) override;
+    void modelSaved(const PersistentModel &model) override;
 
     void build();
     void refresh();
@@ -72,8 +73,8 @@ private:
     std::vector<Entry> m_entries;
     QHash<QUuid, quint32> m_slots;
     qsizetype m_deadSlots = 0;
-    // Records written since the last refresh; read again (from the object, or from the store
-    // when nobody holds it any more) before the next use.
+    // Records written and not saved since the last refresh, read again before the next use;
+    // saved ones are read when they are saved, while the context still holds them.
     QHash<QUuid, std::weak_ptr<PersistentModel>> m_touched;
     QHash<QUuid, QString> m_texts;
     std::vector<QString> m_strings{QString()};
