@@ -146,11 +146,17 @@ TEST_F(FileRepositoryTest, ReconcileDeletesExactlyTheStaleMembershipsAndTheRecor
 
     // The rescan misses gone.txt and shared.txt, and finds before.txt under a new name.
     const auto renamedAfter = scanned(QStringLiteral("/a/after.txt"), "/a");
+    const QDateTime cutoff = utc(2000, 1, 1);
+    EXPECT_EQ(repository->libraryStats(cutoff).counts.value(FileCategory::all), 4);
     repository->upsert(batch(a->id(), 2, {kept}, false));
     repository->upsert(batch(a->id(), 2, {renamedAfter}));
     const QList<QUuid> deleted = repository->reconcile(a->id(), 2);
     EXPECT_EQ(QSet<QUuid>(deleted.begin(), deleted.end()), (QSet<QUuid>{firstScan[1]->id(), firstScan[3]->id()}));
     EXPECT_FALSE(context().hasChanges());
+    // The queries follow at once.
+    EXPECT_EQ(repository->libraryStats(cutoff).counts.value(FileCategory::all), 3);
+    EXPECT_EQ(names(repository->query(FileCategory::all, {}, SortOption::nameAscending, cutoff)),
+              (std::vector<std::string>{"after.txt", "kept.txt", "shared.txt"}));
 
     reopen();
     EXPECT_EQ(relativePaths(a->id()), (std::vector<std::string>{"after.txt", "kept.txt"}));
