@@ -44,9 +44,6 @@ public:
     static constexpr qint64 defaultResultLimit = 10000;
     // Above this many paths, files at or under them are found by one pass over every record.
     static constexpr qsizetype pathPrefixFetchLimit = 200;
-    // Above this many ids, files(ids, sort) picks them out of every record instead of
-    // fetching them by id.
-    static constexpr qsizetype idListFetchLimit = 10000;
 
     // Per-category counts and byte sums of the records that are not missing. A category with
     // no records has no entry; counts also hold `all` and `recent`, bytes neither.

@@ -290,9 +290,9 @@ TEST_F(FileRepositoryQueryTest, MissingRecordsAreCountedButNeverReturned)
                                       SortOption::nameAscending)),
               std::vector<std::string>{"here"});
     EXPECT_TRUE(repository->files({}, SortOption::nameAscending).isEmpty());
-    // A long list is picked out of every record instead: the same answer.
+    // A long list, mostly of ids of no record: the same answer.
     QList<QUuid> many{missing->id(), here->id()};
-    while (many.size() <= FileRepository::idListFetchLimit)
+    while (many.size() <= 10'000)
         many.append(QUuid::createUuid());
     EXPECT_EQ(names(repository->files(many, SortOption::nameAscending)), std::vector<std::string>{"here"});
 }
