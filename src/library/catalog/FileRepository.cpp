@@ -590,17 +590,32 @@ void FileRepository::clearDerivedContent()
 FileRepository::LibraryStats FileRepository::libraryStats(const QDateTime &recentCutoff)
 {
     const double cutoff = StoredValueCoding::secondsFromDate(recentCutoff);
+    // Summed per category in plain arrays; the maps get an entry only for what was counted.
+    const auto categoryCount = size_t(allCases<FileCategory>().size());
+    std::vector<qint64> counts(categoryCount), bytes(categoryCount);
+    qint64 all = 0, recent = 0;
     LibraryStats stats;
     for (const Entry &entry : m_catalog->entries()) {
         if (!entry.alive || entry.availability == AvailabilityState::missing)
             continue;
-        stats.counts[entry.category] += 1;
-        stats.counts[FileCategory::all] += 1;
-        stats.bytes[entry.category] += entry.byteSize;
+        const auto c = size_t(entry.category);
+        counts[c] += 1;
+        bytes[c] += entry.byteSize;
+        all += 1;
         if (entry.modifiedAt >= cutoff)
-            stats.counts[FileCategory::recent] += 1;
+            recent += 1;
         stats.totalBytes += entry.byteSize;
     }
+    for (size_t c = 0; c < categoryCount; ++c) {
+        if (counts[c] > 0) {
+            stats.counts[FileCategory(c)] = counts[c];
+            stats.bytes[FileCategory(c)] = bytes[c];
+        }
+    }
+    if (all > 0)
+        stats.counts[FileCategory::all] += all;
+    if (recent > 0)
+        stats.counts[FileCategory::recent] += recent;
     return stats;
 }
 
