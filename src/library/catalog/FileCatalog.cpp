@@ -32,14 +32,15 @@ QString folded(const QString &text)
 
 } // namespace
 
-FileCatalog::FileCatalog(ModelContext &context) : m_context(context)
+FileCatalog::FileCatalog(ModelContext &context) : m_context(context), m_listenedTo(&context)
 {
     m_context.addListener(FileRecord::modelSchema(), this);
 }
 
 FileCatalog::~FileCatalog()
 {
-    m_context.removeListener(FileRecord::modelSchema(), this);
+    if (m_listenedTo)
+        m_listenedTo->removeListener(FileRecord::modelSchema(), this);
 }
 
 void FileCatalog::modelTouched(const std::shared_ptr<PersistentModel> &model)

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <functional>
@@ -69,6 +70,8 @@ private:
     quint32 intern(const QString &text);
 
     ModelContext &m_context;
+    // The context may go before the catalogue (its repository may outlive the container).
+    QPointer<ModelContext> m_listenedTo;
     bool m_built = false;
     std::vector<Entry> m_entries;
     QHash<QUuid, quint32> m_slots;
