@@ -1,24 +1,30 @@
-// Kavvo's entry point. Until the application shell exists it opens the library store,
-// says where it lives (or why it runs in memory) and exits.
+// Kavvo's entry point: opens the library store (or its in-memory stand-in), then the library
+// window. The process keeps running when the last window closes.
 #include "library/catalog/LibraryContainer.h"
 #include "platform/core/Paths.h"
+#include "views/shell/App.h"
 
-#include <QCoreApplication>
-#include <QTextStream>
+#include <QApplication>
+
+#include <exception>
+#include <optional>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Kavvo"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(KAVVO_VERSION));
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kavvo"));
+    QApplication::setApplicationVersion(QStringLiteral(KAVVO_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("kavvo"));
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    const LibraryContainer library = LibraryContainer::open(Paths::dataDir());
-    QTextStream out(stdout);
-    if (library.startupIssue) {
-        out << *library.startupIssue << Qt::endl;
+    // Without even an in-memory store there is nothing to run on.
+    std::optional<App> app;
+    try {
+        app.emplace(LibraryContainer::open(Paths::dataDir()));
+    } catch (const std::exception &error) {
+        qCritical("Kavvo can't run: no library store could be opened (%s).", error.what());
         return 1;
     }
-    out << "Kavvo " << QCoreApplication::applicationVersion() << ": library store at " << library.container->path()
-        << Qt::endl;
-    return 0;
+    app->reopen();
+    return QApplication::exec();
 }

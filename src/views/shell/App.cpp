@@ -1,0 +1,74 @@
+#include "views/shell/App.h"
+
+#include "app/ClipboardHistoryControl.h"
+#include "app/LibraryViewModel.h"
+#include "views/shell/LibraryMenus.h"
+#include "views/shell/LibraryWindow.h"
+#include "views/shell/ShelfEntryPoints.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+App::App(LibraryContainer store, LibraryEnvironment environment, ShelfEntryPoints *entryPoints, QObject *parent)
+    : QObject(parent), m_store(std::move(store)), m_library(std::make_unique<LibraryViewModel>(environment)),
+      m_entryPoints(entryPoints)
+{ }
+
+App::~App()
+{
+    delete m_window.data();
+    delete m_settings.data();
+}
+
+void App::activate(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void App::reopen()
+{
+    if (m_window) {
+        activate(m_window);
+        return;
+    }
+    m_window = new LibraryWindow(*m_library);
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    LibraryMenus *menus = m_window->menus();
+    connect(menus, &LibraryMenus::settingsRequested, this, &App::showSettings);
+    connect(menus, &LibraryMenus::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    connect(menus, &LibraryMenus::clipboardHistoryRequested, this, [this] {
+        if (ClipboardHistoryControl *history = m_library->clipboardHistory())
+            history->toggle();
+    });
+    activate(m_window);
+    startUp();
+}
+
+void App::showSettings()
+{
+    if (!m_settings) {
+        // The settings' pages come with the settings window; until then it is an empty window.
+        m_settings = new QWidget;
+        m_settings->setObjectName(QStringLiteral("settingsWindow"));
+        m_settings->setWindowTitle(QStringLiteral("Settings"));
+        m_settings->setAttribute(Qt::WA_DeleteOnClose);
+        m_settings->resize(520, 360);
+    }
+    activate(m_settings);
+}
+
+QCoro::Task<> App::startUp()
+{
+    m_library->attach(*m_store.container);
+    if (m_store.startupIssue)
+        m_library->setErrorMessage(m_store.startupIssue);
+    if (m_entryPoints && !m_entryPointsInstalled) {
+        m_entryPointsInstalled = true;
+        m_entryPoints->installSystemEntryPoints();
+    }
+    co_await m_library->restoreFolders();
+    Q_EMIT startedUp();
+}

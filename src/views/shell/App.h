@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/LibraryEnvironment.h"
+#include "library/catalog/LibraryContainer.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class LibraryViewModel;
+#include "views/shell/LibraryWindow.h"
+class ShelfEntryPoints;
+
+// The application's composition root: the one library view model and the one store of the
+// process, the library window (at most one, opened again on reopen) with its start-up task,
+// and the settings window. Closing the windows leaves the process running. GUI thread only.
+class App : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `store` is the opened library store (or its in-memory fallback with its warning);
+    // `entryPoints` may be null until the shelves exist.
+    App(LibraryContainer store, LibraryEnvironment environment = {}, ShelfEntryPoints *entryPoints = nullptr,
+        QObject *parent = nullptr);
+    ~App() override;
+
+    LibraryViewModel &library() const { return *m_library; }
+    const std::optional<QString> &startupIssue() const { return m_store.startupIssue; }
+    // The library window while one exists.
+    LibraryWindow *libraryWindow() const { return m_window.data(); }
+    QWidget *settingsWindow() const { return m_settings.data(); }
+
+    // Shows and raises the library window, or opens a new one that runs the start-up task.
+    void reopen();
+    void showSettings();
+
+    // The start-up task of a newly shown library window: attaches the store, shows the
+    // start-up warning, installs the shelves' entry points once per process and restores the
+    // saved folders.
+    QCoro::Task<> startUp();
+
+Q_SIGNALS:
+    // The start-up task of a window has ended.
+    void startedUp();
+
+private:
+    static void activate(QWidget *window);
+
+    LibraryContainer m_store;
+    std::unique_ptr<LibraryViewModel> m_library;
+    ShelfEntryPoints *m_entryPoints = nullptr;
+    bool m_entryPointsInstalled = false;
+    QPointer<LibraryWindow> m_window;
+    QPointer<QWidget> m_settings;
+};

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "app/LibraryViewModel.h"
+#include "support/FakeFolderChooser.h"
+#include "views/shell/App.h"
+#include "views/shell/LibraryWindow.h"
+#include "views/shell/RootView.h"
+#include "views/shell/ShelfEntryPoints.h"
+#include "views/shell/WelcomeView.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class CountingEntryPoints : public ShelfEntryPoints
+{
+public:
+    void installSystemEntryPoints() override { ++installs; }
+    int installs = 0;
+};
+
+class AppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { environment.folderChooser = &chooser; }
+
+    std::unique_ptr<App> makeApp(std::optional<QString> startupIssue = std::nullopt)
+    {
+        LibraryContainer store{LibraryContainer::inMemory(), std::move(startupIssue)};
+        return std::make_unique<App>(std::move(store), environment, &entryPoints);
+    }
+
+    // Opens (or raises) the library window and waits for its start-up task.
+    static void reopen(App &app)
+    {
+        QSignalSpy started(&app, &App::startedUp);
+        app.reopen();
+        if (started.isEmpty())
+            started.wait(2000);
+    }
+
+    FakeFolderChooser chooser;
+    LibraryEnvironment environment;
+    CountingEntryPoints entryPoints;
+};
+
+TEST_F(AppTest, FirstLaunchOpensTheLibraryWindowOnTheWelcomeScreen)
+{
+    auto app = makeApp();
+    EXPECT_EQ(app->libraryWindow(), nullptr);
+    reopen(*app);
+    LibraryWindow *window = app->libraryWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(1280, 820));
+    EXPECT_TRUE(app->library().showWelcome());
+    EXPECT_TRUE(window->rootView()->welcome()->isVisible());
+    EXPECT_EQ(window->rootView()->alert(), nullptr);
+    EXPECT_EQ(entryPoints.installs, 1);
+}
+
+TEST_F(AppTest, AnUnopenableStoreShowsTheWarningAndOkClearsIt)
+{
+    auto app = makeApp(LibraryContainer::startupWarning());
+    reopen(*app);
+    RootView *root = app->libraryWindow()->rootView();
+    ASSERT_NE(root->alert(), nullptr);
+    EXPECT_EQ(root->alert()->informativeText(),
+              QStringLiteral("Kavvo couldn’t open its local library and is running without saved data. Your "
+                             "original files have not been changed. Free disk space or repair the app’s data "
+                             "folder before relying on this session."));
+    root->alert()->buttons().front()->click();
+    EXPECT_EQ(app->library().errorMessage(), std::nullopt);
+    EXPECT_EQ(root->alert(), nullptr);
+    // The window stays usable on the in-memory store.
+    EXPECT_TRUE(root->welcome()->isVisible());
+}
+
+TEST_F(AppTest, ClosingTheWindowKeepsTheProcessAndReopenRunsStartUpAgain)
+{
+    auto app = makeApp(LibraryContainer::startupWarning());
+    reopen(*app);
+    app->library().setErrorMessage(std::nullopt);
+
+    QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+    app->libraryWindow()->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->libraryWindow() == nullptr; }, 2000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(quitting.isEmpty());
+
+    reopen(*app);
+    ASSERT_NE(app->libraryWindow(), nullptr);
+    EXPECT_TRUE(app->libraryWindow()->isVisible());
+    // The warning comes again with the new window; the entry points stay installed once.
+    EXPECT_EQ(app->library().errorMessage(), LibraryContainer::startupWarning());
+    EXPECT_NE(app->libraryWindow()->rootView()->alert(), nullptr);
+    EXPECT_EQ(entryPoints.installs, 1);
+    EXPECT_TRUE(app->library().showWelcome());
+}
+
+TEST_F(AppTest, ReopeningWithAWindowOpenRaisesItWithoutStartingUpAgain)
+{
+    auto app = makeApp();
+    reopen(*app);
+    LibraryWindow *first = app->libraryWindow();
+    QSignalSpy started(app.get(), &App::startedUp);
+    app->libraryWindow()->hide();
+    app->reopen();
+    EXPECT_EQ(app->libraryWindow(), first);
+    EXPECT_TRUE(first->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(started.isEmpty());
+}
+
+TEST_F(AppTest, SettingsOpensOneEmptyWindow)
+{
+    auto app = makeApp();
+    reopen(*app);
+    app->libraryWindow()->findChild<QAction *>(QStringLiteral("settingsAction"))->trigger();
+    QWidget *settings = app->settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->isVisible());
+    app->showSettings();
+    EXPECT_EQ(app->settingsWindow(), settings);
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+#pragma once
+
+// Screenshots of the shell's windows for a person to look at, when KAVVO_TEST_ARTIFACTS names a
+// folder.
+
+#include <QDir>
+#include <QWidget>
+
+inline void saveArtifact(QWidget &widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("KAVVO_TEST_ARTIFACTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
