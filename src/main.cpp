@@ -2,9 +2,13 @@
 // window. The process keeps running when the last window closes.
 #include "library/catalog/LibraryContainer.h"
 #include "platform/core/Paths.h"
+#include "platform/desktop/InstanceChannel.h"
 #include "views/shell/App.h"
+#include "views/shell/LoggingShelfInbox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTextStream>
 
 #include <exception>
 #include <optional>
@@ -17,14 +21,30 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("kavvo"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // One process per user: a later `kavvo` hands its request to the running one and ends.
+    const InstanceChannel::Request request =
+        InstanceChannel::requestFor(QApplication::arguments().mid(1), QDir::currentPath());
+    const QString socketPath = InstanceChannel::defaultSocketPath();
+    if (const auto reply = InstanceChannel::sendToRunning(socketPath, request)) {
+        if (!reply->ok)
+            QTextStream(stderr) << reply->error << Qt::endl;
+        return reply->ok ? 0 : 1;
+    }
+
+    LoggingShelfInbox inbox;
     // Without even an in-memory store there is nothing to run on.
     std::optional<App> app;
     try {
-        app.emplace(LibraryContainer::open(Paths::dataDir()));
+        app.emplace(LibraryContainer::open(Paths::dataDir()), LibraryEnvironment{}, nullptr, &inbox);
     } catch (const std::exception &error) {
         qCritical("Kavvo can't run: no library store could be opened (%s).", error.what());
         return 1;
     }
+    InstanceChannel channel(socketPath);
+    channel.listen([&app](const InstanceChannel::Request &received) { return app->handle(received); });
+    // The first process opens its own window, and hands its own files to the inbox.
     app->reopen();
+    if (request.cmd != QLatin1String("reopen"))
+        app->handle(request);
     return QApplication::exec();
 }

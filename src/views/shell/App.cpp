@@ -5,15 +5,16 @@
 #include "views/shell/LibraryMenus.h"
 #include "views/shell/LibraryWindow.h"
 #include "views/shell/ShelfEntryPoints.h"
+#include "views/shell/ShelfInboxControl.h"
 
 #include <QCoreApplication>
-#include <QLabel>
-#include <QVBoxLayout>
 
-App::App(LibraryContainer store, LibraryEnvironment environment, ShelfEntryPoints *entryPoints, QObject *parent)
+App::App(LibraryContainer store, LibraryEnvironment environment, ShelfEntryPoints *entryPoints,
+         ShelfInboxControl *inbox, QObject *parent)
     : QObject(parent), m_store(std::move(store)), m_library(std::make_unique<LibraryViewModel>(environment)),
-      m_entryPoints(entryPoints)
-{ }
+      m_entryPoints(entryPoints), m_inbox(inbox)
+{
+}
 
 App::~App()
 {
@@ -71,4 +72,26 @@ QCoro::Task<> App::startUp()
     }
     co_await m_library->restoreFolders();
     Q_EMIT startedUp();
+}
+
+InstanceChannel::Reply App::handle(const InstanceChannel::Request &request)
+{
+    if (request.cmd == QLatin1String("reopen")) {
+        reopen();
+        return {};
+    }
+    if (request.cmd == QLatin1String("url") && request.args.size() == 1) {
+        if (m_inbox)
+            m_inbox->handleGetURL(request.args.front());
+        return {};
+    }
+    if (request.cmd == QLatin1String("open")) {
+        QList<QUrl> urls;
+        for (const QString &arg : request.args)
+            urls.append(QUrl(arg));
+        if (m_inbox)
+            m_inbox->receive(urls);
+        return {};
+    }
+    return {false, QStringLiteral("Kavvo didn’t understand the request.")};
 }

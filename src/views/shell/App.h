@@ -2,6 +2,7 @@
 
 #include "app/LibraryEnvironment.h"
 #include "library/catalog/LibraryContainer.h"
+#include "platform/desktop/InstanceChannel.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -14,6 +15,7 @@
 class LibraryViewModel;
 #include "views/shell/LibraryWindow.h"
 class ShelfEntryPoints;
+class ShelfInboxControl;
 
 // The application's composition root: the one library view model and the one store of the
 // process, the library window (at most one, opened again on reopen) with its start-up task,
@@ -26,7 +28,7 @@ public:
     // `store` is the opened library store (or its in-memory fallback with its warning);
     // `entryPoints` may be null until the shelves exist.
     App(LibraryContainer store, LibraryEnvironment environment = {}, ShelfEntryPoints *entryPoints = nullptr,
-        QObject *parent = nullptr);
+        ShelfInboxControl *inbox = nullptr, QObject *parent = nullptr);
     ~App() override;
 
     LibraryViewModel &library() const { return *m_library; }
@@ -38,6 +40,9 @@ public:
     // Shows and raises the library window, or opens a new one that runs the start-up task.
     void reopen();
     void showSettings();
+    // A request of this process's own arguments or of another `kavvo` process: a reopen, or
+    // files and URLs for the shelf inbox (which opens no library window).
+    InstanceChannel::Reply handle(const InstanceChannel::Request &request);
 
     // The start-up task of a newly shown library window: attaches the store, shows the
     // start-up warning, installs the shelves' entry points once per process and restores the
@@ -54,6 +59,7 @@ private:
     LibraryContainer m_store;
     std::unique_ptr<LibraryViewModel> m_library;
     ShelfEntryPoints *m_entryPoints = nullptr;
+    ShelfInboxControl *m_inbox = nullptr;
     bool m_entryPointsInstalled = false;
     QPointer<LibraryWindow> m_window;
     QPointer<QWidget> m_settings;

@@ -6,6 +6,7 @@
 #include "views/shell/LibraryWindow.h"
 #include "views/shell/RootView.h"
 #include "views/shell/ShelfEntryPoints.h"
+#include "views/shell/ShelfInboxControl.h"
 #include "views/shell/WelcomeView.h"
 
 #include <QApplication>
@@ -21,6 +22,15 @@ class CountingEntryPoints : public ShelfEntryPoints
 public:
     void installSystemEntryPoints() override { ++installs; }
     int installs = 0;
+};
+
+class RecordingInbox : public ShelfInboxControl
+{
+public:
+    void receive(const QList<QUrl> &urls) override { received.append(urls); }
+    void handleGetURL(const QString &text) override { urlTexts.append(text); }
+    QList<QUrl> received;
+    QStringList urlTexts;
 };
 
 class AppTest : public ::testing::Test
@@ -126,6 +136,24 @@ TEST_F(AppTest, SettingsOpensOneEmptyWindow)
     EXPECT_TRUE(settings->isVisible());
     app->showSettings();
     EXPECT_EQ(app->settingsWindow(), settings);
+}
+
+TEST_F(AppTest, HandedOverFilesAndUrlsGoToTheInboxWithoutAWindow)
+{
+    RecordingInbox inbox;
+    App app(LibraryContainer{LibraryContainer::inMemory(), std::nullopt}, environment, &entryPoints, &inbox);
+
+    EXPECT_TRUE(
+        app.handle({QStringLiteral("open"), {QStringLiteral("file:///tmp/a.txt"), QStringLiteral("kavvo://x")}}).ok);
+    EXPECT_TRUE(app.handle({QStringLiteral("url"), {QStringLiteral("kavvo://share")}}).ok);
+    EXPECT_EQ(inbox.received,
+              (QList<QUrl>{QUrl(QStringLiteral("file:///tmp/a.txt")), QUrl(QStringLiteral("kavvo://x"))}));
+    EXPECT_EQ(inbox.urlTexts, QStringList{QStringLiteral("kavvo://share")});
+    EXPECT_EQ(app.libraryWindow(), nullptr);
+
+    EXPECT_FALSE(app.handle({QStringLiteral("launch-rockets"), {}}).ok);
+    EXPECT_TRUE(app.handle({QStringLiteral("reopen"), {}}).ok);
+    EXPECT_NE(app.libraryWindow(), nullptr);
 }
 
 } // namespace

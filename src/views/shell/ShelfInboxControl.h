@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+// The shelf inbox, as the application hands it what the desktop or another `kavvo` process
+// opened: files and URLs as one batch, or a single kavvo: URL.
+class ShelfInboxControl
+{
+public:
+    virtual ~ShelfInboxControl() = default;
+    virtual void receive(const QList<QUrl> &urls) = 0;
+    virtual void handleGetURL(const QString &text) = 0;
+};

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+// Two real `kavvo` processes of one user: the second hands its arguments to the first and ends.
+class SingleInstanceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    void TearDown() override
+    {
+        if (first.state() != QProcess::NotRunning) {
+            first.kill();
+            first.waitForFinished(10000);
+        }
+    }
+
+    void startFirst(const QStringList &arguments = {})
+    {
+        first.setProcessEnvironment(environment);
+        first.setProcessChannelMode(QProcess::MergedChannels);
+        first.start(QStringLiteral(KAVVO_EXECUTABLE), arguments);
+        ASSERT_TRUE(first.waitForStarted(10000));
+        const QString socket = home.filePath(QStringLiteral("run/kavvo/instance.sock"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 60000)) << output().toStdString();
+    }
+
+    int runSecond(const QStringList &arguments)
+    {
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(QStringLiteral(KAVVO_EXECUTABLE), arguments);
+        EXPECT_TRUE(second.waitForFinished(60000));
+        secondOutput += QString::fromUtf8(second.readAll());
+        return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+    }
+
+    QString output()
+    {
+        firstOutput += QString::fromUtf8(first.readAll());
+        return firstOutput;
+    }
+
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcess first;
+    QString firstOutput;
+    QString secondOutput;
+};
+
+TEST_F(SingleInstanceTest, TheSecondProcessHandsOverItsFileAndUrlAndExits)
+{
+    startFirst();
+    const QString file = home.filePath(QStringLiteral("notes.txt"));
+    QFile(file).open(QIODevice::WriteOnly);
+
+    EXPECT_EQ(runSecond({file}), 0) << secondOutput.toStdString();
+    EXPECT_EQ(runSecond({QStringLiteral("kavvo://share")}), 0) << secondOutput.toStdString();
+    EXPECT_EQ(runSecond({}), 0) << secondOutput.toStdString();
+
+    const QString fileLine = QStringLiteral("Received ") + QUrl::fromLocalFile(file).toString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return output().contains(fileLine); }, 10000)) << output().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return output().contains(QStringLiteral("Received URL kavvo://share")); }, 10000))
+        << output().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(SingleInstanceTest, AStaleSocketFromACrashedRunDoesNotStopTheNextOne)
+{
+    startFirst();
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("run/kavvo/instance.sock"))));
+
+    first.close();
+    firstOutput.clear();
+    startFirst();
+    EXPECT_EQ(runSecond({QStringLiteral("kavvo://again")}), 0) << secondOutput.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return output().contains(QStringLiteral("Received URL kavvo://again")); }, 10000))
+        << output().toStdString();
+}
+
+} // namespace
