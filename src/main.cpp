@@ -18,7 +18,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavvo"));
     QApplication::setApplicationVersion(QStringLiteral(KAVVO_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("kavvo"));
+    QApplication::setDesktopFileName(QStringLiteral("app.kavvo.Kavvo"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     // One process per user: a later `kavvo` hands its request to the running one and ends.

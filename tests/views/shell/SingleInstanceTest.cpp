@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/desktop/InstanceChannel.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -36,7 +38,11 @@ protected:
         first.start(QStringLiteral(KAVVO_EXECUTABLE), arguments);
         ASSERT_TRUE(first.waitForStarted(10000));
         const QString socket = home.filePath(QStringLiteral("run/kavvo/instance.sock"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 60000)) << output().toStdString();
+        // Listening, not just a socket file (a stale one may lie there): the instance answers.
+        const InstanceChannel::Request reopen{QStringLiteral("reopen"), {}};
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return InstanceChannel::sendToRunning(socket, reopen, std::chrono::seconds(1)).has_value(); }, 60000))
+            << output().toStdString();
     }
 
     int runSecond(const QStringList &arguments)
