@@ -4,9 +4,13 @@
 #include "app/TextClipboard.h"
 #include "app/UptimeClock.h"
 #include "domain/ByteCountFormat.h"
+#include "domain/RootMembership.h"
+#include "domain/StandardOrder.h"
 #include "library/scan/FileIndexer.h"
 #include "library/scan/FolderAccessService.h"
 #include "library/scan/FolderWatcher.h"
+#include "library/search/SearchIndexService.h"
+#include "library/tools/CleanupAnalyzer.h"
 #include "library/tools/DuplicateScanner.h"
 #include "platform/core/AppError.h"
 #include "platform/core/CallStack.h"
@@ -17,9 +21,15 @@
 #include "preview/OCRService.h"
 #include "preview/PreviewCoordinator.h"
 #include "preview/ThumbnailService.h"
+#include "store/FetchDescriptor.h"
 #include "store/ModelContainer.h"
+#include "store/ModelContext.h"
+#include "store/Predicate.h"
 
 #include <QLocale>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -81,21 +91,164 @@ QCoro::Task<> LibraryViewModel::restoreFolders()
 
 QCoro::Task<> LibraryViewModel::reloadResults(bool includeSlowSections)
 {
-    Q_UNUSED(includeSlowSections)
+    if (!m_repository)
+        co_return;
+    {
+        ChangeBatch batch(*this);
+        try {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            const QDateTime cutoff = FileRepository::recentCutoff(now, Calendar::current());
+            const FileRepository::LibraryStats stats = m_repository->libraryStats(cutoff);
+            setCategoryCounts(stats.counts);
+            setTotalByteSize(stats.totalBytes);
+            setCategoryBytes(stats.bytes);
+            setShelfPreviews(m_repository->shelfPreviews(previewsPerCategory));
+            setRecentPreviews(m_repository->recentFiles(recentPreviewLimit, cutoff));
+            if (includeSlowSections) {
+                setDownloadSources(m_repository->downloadSourceGroups());
+                setRecentDownloads(m_repository->recentDownloads(recentDownloadLimit));
+                setDownloadApps(m_repository->downloadAgentGroups());
+                co_await refreshCleanupCards();
+            } else if (!showsFileBrowser()) {
+                co_return;
+            }
+
+            if (showsHomeDashboard() || m_selectedTool == SidebarTool::cleanup
+                || m_selectedTool == SidebarTool::duplicates || showsDownloadedFrom()) {
+                setFiles({});
+                select(std::nullopt);
+                co_return;
+            }
+            if (m_selectedSourceHost && m_selectedTool == SidebarTool::downloadedFrom) {
+                Records hostFiles;
+                for (const auto &group : m_downloadSources) {
+                    if (group.host == *m_selectedSourceHost) {
+                        hostFiles = m_repository->files(group.fileIDs, m_sortOption);
+                        break;
+                    }
+                }
+                setFiles(hostFiles);
+                co_return;
+            }
+            if (m_selectedTool == SidebarTool::screenshots || m_selectedTool == SidebarTool::largeFiles) {
+                const bool screenshots = m_selectedTool == SidebarTool::screenshots;
+                Records kept;
+                for (const auto &record : m_repository->allAvailableFiles()) {
+                    if (screenshots ? (record->isScreenshot() && record->category() == FileCategory::images)
+                                    : record->byteSize() >= CleanupAnalyzer::largeFileMinBytes)
+                        kept.append(record);
+                }
+                std::stable_sort(kept.begin(), kept.end(),
+                                 [this](const auto &a, const auto &b) { return compareSmart(*a, *b); });
+                setFiles(kept);
+                co_return;
+            }
+        } catch (const std::exception &error) {
+            setErrorMessage(describe(error));
+            co_return;
+        }
+    }
+
+    // A category, a folder or a search. The full-text hits only order the list; the store
+    // decides which records match.
+    std::optional<QList<QUuid>> rankedIDs;
+    if (!m_parsedQuery.keywords.isEmpty()) {
+        if (SearchIndexService *index = SearchIndexService::shared()) {
+            const QList<SearchIndexService::Hit> hits =
+                co_await index->search(m_parsedQuery.keywords.join(QLatin1Char(' ')), rankedHitLimit);
+            if (!hits.isEmpty()) {
+                QList<QUuid> ids;
+                ids.reserve(hits.size());
+                for (const auto &hit : hits)
+                    ids.append(hit.fileID);
+                rankedIDs = ids;
+            }
+        }
+    }
+    // Everything below is read again: other work may have run during the search.
     if (!m_repository)
         co_return;
     ChangeBatch batch(*this);
     try {
+        const FileCategory category = m_selectedCategory == FileCategory::home ? FileCategory::all : m_selectedCategory;
         const QDateTime cutoff = FileRepository::recentCutoff(QDateTime::currentDateTimeUtc(), Calendar::current());
-        setFiles(m_repository->query(m_selectedCategory, m_parsedQuery, m_sortOption, cutoff));
-        const FileRepository::LibraryStats stats = m_repository->libraryStats(cutoff);
-        setCategoryCounts(stats.counts);
-        setCategoryBytes(stats.bytes);
-        setTotalByteSize(stats.totalBytes);
+        Records result;
+        if (m_selectedRootID) {
+            // The folder is restricted before the limit, so a folder lists its own files even when
+            // the whole library holds more than the limit.
+            result = filter(m_repository->query(category, m_parsedQuery, m_sortOption, cutoff,
+                                                std::numeric_limits<qint64>::max(), rankedIDs),
+                            *m_selectedRootID);
+            if (result.size() > FileRepository::defaultResultLimit)
+                result.resize(FileRepository::defaultResultLimit);
+        } else {
+            result = m_repository->query(category, m_parsedQuery, m_sortOption, cutoff,
+                                         FileRepository::defaultResultLimit, rankedIDs);
+        }
+        setFiles(result);
+
+        QSet<QUuid> visible;
+        visible.reserve(m_files.size());
+        for (const auto &record : m_files)
+            visible.insert(record->id());
+        if (!visible.contains(m_selectedFileIDs))
+            setSelectedFileIDs(QSet<QUuid>(m_selectedFileIDs).intersect(visible));
+        if (m_selectedFileID && !visible.contains(*m_selectedFileID)) {
+            setSelectedFileID(m_selectedFileIDs.isEmpty() ? std::nullopt
+                                                          : std::optional<QUuid>(*m_selectedFileIDs.cbegin()));
+        }
     } catch (const std::exception &error) {
         setErrorMessage(describe(error));
     }
-    co_return;
+}
+
+QCoro::Task<> LibraryViewModel::refreshCleanupCards()
+{
+    if (!m_repository)
+        co_return;
+    Records available;
+    try {
+        available = m_repository->allAvailableFiles();
+    } catch (const std::exception &) {
+        setCleanupCards({});
+        co_return;
+    }
+    setCleanupCards(CleanupAnalyzer::cards(available, m_duplicateFileIDs, QDateTime::currentDateTimeUtc()));
+}
+
+bool LibraryViewModel::compareSmart(const FileRecord &a, const FileRecord &b) const
+{
+    switch (m_sortOption) {
+    case SortOption::modifiedDescending:
+        return a.modifiedAt() > b.modifiedAt();
+    case SortOption::modifiedAscending:
+        return a.modifiedAt() < b.modifiedAt();
+    case SortOption::nameAscending:
+        return StandardOrder::compare(a.displayName(), b.displayName()) < 0;
+    case SortOption::nameDescending:
+        return StandardOrder::compare(a.displayName(), b.displayName()) > 0;
+    case SortOption::sizeDescending:
+        return a.byteSize() > b.byteSize();
+    case SortOption::sizeAscending:
+        return a.byteSize() < b.byteSize();
+    }
+    return false;
+}
+
+LibraryViewModel::Records LibraryViewModel::filter(const Records &records, const QUuid &rootID) const
+{
+    if (!m_container)
+        return records;
+    QSet<QUuid> members;
+    for (const auto &membership : m_container->mainContext().fetch(
+             FetchDescriptor<RootMembership>(Predicate::equal(RootMembership::rootIDAttribute, rootID))))
+        members.insert(membership->fileID());
+    Records kept;
+    for (const auto &record : records) {
+        if (members.contains(record->id()))
+            kept.append(record);
+    }
+    return kept;
 }
 
 // Values the views write.

@@ -330,8 +330,17 @@ protected:
 
     FileRepository *repository() const { return m_repository.get(); }
 
-    // Reloads the results and the library's statistics from the store.
+    // Recomputes from the store everything the window shows: statistics, previews, and with
+    // `includeSlowSections` the download groups and clean-up cards; then the result list of the
+    // page shown, with the selection kept to it. Failures become the error text.
     QCoro::Task<> reloadResults(bool includeSlowSections);
+    // Recomputes the clean-up cards from every available record; empties them on a failure.
+    QCoro::Task<> refreshCleanupCards();
+
+    static constexpr qint64 previewsPerCategory = 4;
+    static constexpr qint64 recentPreviewLimit = 24;
+    static constexpr qint64 recentDownloadLimit = 8;
+    static constexpr int rankedHitLimit = 400;
 
     // Holds back the group signals until the outermost batch of an operation ends, so that each
     // group changes once per operation; the per-value signals still fire at once.
@@ -374,6 +383,11 @@ private:
             flushGroups();
     }
     void flushGroups();
+
+    // Whether `a` is listed before `b` on the screenshot and large-file pages, by sortOption.
+    bool compareSmart(const FileRecord &a, const FileRecord &b) const;
+    // The records, in their order, that have a membership in the root. Throws a store failure.
+    Records filter(const Records &records, const QUuid &rootID) const;
 
     // The stored state, in this order.
     QList<std::shared_ptr<FolderRoot>> m_roots;

@@ -25,6 +25,7 @@ class TestableLibraryViewModel : public LibraryViewModel
 {
 public:
     using LibraryViewModel::LibraryViewModel;
+    using LibraryViewModel::reloadResults;
     using LibraryViewModel::setCategoryCounts;
     using LibraryViewModel::setFiles;
     using LibraryViewModel::setParsedQuery;
@@ -33,6 +34,7 @@ public:
     using LibraryViewModel::setSelectedRootID;
     using LibraryViewModel::setSelectedSourceHost;
     using LibraryViewModel::setSelectedTool;
+    using LibraryViewModel::setSortOption;
     using LibraryViewModel::setTotalByteSize;
 };
 

@@ -280,6 +280,7 @@ TEST_F(LibraryViewModelTest, RestoreLoadsWhatTheStoreHolds)
         seed.upsert(batch);
     }
     model->attach(*container);
+    model->setSelectedCategory(FileCategory::all); // the dashboard lists no files
     QCoro::waitFor(model->restoreFolders());
     ASSERT_EQ(model->roots().size(), 1);
     EXPECT_EQ(model->roots().first()->displayName(), QStringLiteral("Notes"));
