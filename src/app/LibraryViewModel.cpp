@@ -7,6 +7,7 @@
 #include "domain/RootMembership.h"
 #include "domain/StandardOrder.h"
 #include "library/scan/FileIndexer.h"
+#include "library/scan/FolderAccessError.h"
 #include "library/scan/FolderAccessService.h"
 #include "library/scan/FolderWatcher.h"
 #include "library/search/SearchIndexService.h"
@@ -27,6 +28,7 @@
 #include "store/Predicate.h"
 
 #include <QLocale>
+#include <QPointer>
 
 #include <algorithm>
 #include <limits>
@@ -85,8 +87,205 @@ QCoro::Task<> LibraryViewModel::restoreFolders()
         }
         setShowWelcome(m_roots.isEmpty());
     }
-    // Opening the roots, their scans and the watcher over them come with folder scanning.
+    const QList<std::shared_ptr<FolderRoot>> roots = m_roots;
+    for (const auto &root : roots)
+        co_await startAccessAndScan(root, false);
     co_await reloadResults(true);
+}
+
+void LibraryViewModel::presentFolderPicker(bool suggestDownloads)
+{
+    [](QPointer<LibraryViewModel> self, bool suggest) -> QCoro::Task<> {
+        try {
+            const ResolvedFolder folder = co_await self->m_access->pickFolder(suggest);
+            if (self)
+                co_await self->addFolder(folder);
+        } catch (const FolderAccessError &error) {
+            if (self && error.kind() != FolderAccessError::Kind::cancelled)
+                self->setErrorMessage(describe(error));
+        } catch (const std::exception &error) {
+            if (self)
+                self->setErrorMessage(describe(error));
+        }
+    }(QPointer<LibraryViewModel>(this), suggestDownloads);
+}
+
+QCoro::Task<> LibraryViewModel::addFolder(const ResolvedFolder &folder)
+{
+    if (!m_repository)
+        co_return;
+    auto root =
+        std::make_shared<FolderRoot>(folder.bookmarkData, folder.displayName, folder.url.path(), AccessState::scanning);
+    m_repository->insertRoot(root);
+    {
+        ChangeBatch batch(*this);
+        setRoots(m_repository->allRoots());
+        setShowWelcome(false);
+    }
+    co_await startAccessAndScan(root, false);
+    co_await reloadResults(true);
+}
+
+QCoro::Task<> LibraryViewModel::startAccessAndScan(std::shared_ptr<FolderRoot> root, bool isRefresh)
+{
+    Q_UNUSED(isRefresh)
+    if (!root)
+        co_return;
+    const QUuid rootID = root->id();
+    FolderAccessService::Access access;
+    try {
+        access = m_access->startAccess(rootID, root->bookmarkData());
+        if (access.refreshedBookmark) {
+            root->setBookmarkData(*access.refreshedBookmark);
+            root->setLastKnownPath(access.url.path());
+        }
+        root->setAccessState(AccessState::scanning);
+        root->setLastScanError(std::nullopt);
+        if (m_repository)
+            m_repository->save();
+        {
+            ChangeBatch batch(*this);
+            setIsIndexing(true);
+            setIndexingMessage(progressText(m_indexingCount));
+        }
+        root->setLastScanGeneration(root->lastScanGeneration() + 1);
+        if (m_repository)
+            m_repository->save();
+    } catch (const std::exception &error) {
+        const QString message = describe(error);
+        root->setAccessState(AccessState::needsReconnect);
+        root->setLastScanError(message);
+        if (m_repository) {
+            try {
+                m_repository->markUnavailable(rootID);
+            } catch (const std::exception &) { }
+            try {
+                m_repository->save();
+            } catch (const std::exception &) { }
+        }
+        // No scan runs for this root: its access is closed and the scanning state is taken
+        // from the roots again, so it never stays on without a scan.
+        m_access->stopAccess(rootID);
+        ChangeBatch batch(*this);
+        updateIndexingState();
+        setErrorMessage(message);
+        co_return;
+    }
+    QPointer<LibraryViewModel> self(this);
+    m_indexer->scan(rootID, access.url, root->lastScanGeneration(), [self](IndexBatch batch) -> QCoro::Task<> {
+        if (self)
+            co_await self->handle(std::move(batch));
+    });
+}
+
+QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
+{
+    if (!m_repository)
+        co_return;
+    // A batch of a removed root, or of a scan that a newer one replaced, is dropped: storing it
+    // would leave records behind that no root holds, or count files twice.
+    std::shared_ptr<FolderRoot> root;
+    try {
+        root = m_repository->root(batch.rootID);
+    } catch (const std::exception &error) {
+        setErrorMessage(describe(error));
+        co_return;
+    }
+    if (!root || root->lastScanGeneration() != batch.generation) {
+        if (!root && batch.isComplete) {
+            ChangeBatch changes(*this);
+            try {
+                setRoots(m_repository->allRoots());
+            } catch (const std::exception &error) {
+                setErrorMessage(describe(error));
+            }
+            updateIndexingState();
+        }
+        co_return;
+    }
+
+    Records written;
+    try {
+        written = m_repository->upsert(batch);
+    } catch (const std::exception &error) {
+        setErrorMessage(describe(error));
+        co_return;
+    }
+    {
+        ChangeBatch changes(*this);
+        setIndexingCount(std::max(m_indexingCount, batch.totalSeen));
+        setIndexingMessage(progressText(m_indexingCount));
+    }
+    SearchIndexService *index = SearchIndexService::shared();
+    if (index && !written.isEmpty()) {
+        QList<SearchIndexService::Document> documents;
+        documents.reserve(written.size());
+        for (const auto &record : written)
+            documents.append({record->id(), record->normalizedPath(), record->displayName(),
+                              record->ocrText().value_or(QString()), record->downloadSource().value_or(QString())});
+        co_await index->upsertBatch(std::move(documents));
+    }
+
+    if (batch.isComplete) {
+        try {
+            root = m_repository->root(batch.rootID);
+            if (root && batch.errorMessage) {
+                root->setAccessState(AccessState::error);
+                root->setLastScanError(batch.errorMessage);
+                m_repository->save();
+            } else if (root) {
+                const QList<QUuid> deleted = m_repository->reconcile(batch.rootID, batch.generation);
+                if (index && !deleted.isEmpty())
+                    co_await index->remove(deleted);
+                if (m_repository) {
+                    root->setAccessState(AccessState::available);
+                    root->setLastCompletedScanAt(QDateTime::currentDateTimeUtc());
+                    root->setLastScanError(std::nullopt);
+                    m_repository->save();
+                }
+            }
+        } catch (const std::exception &error) {
+            setErrorMessage(describe(error));
+            co_return;
+        }
+        if (!m_repository)
+            co_return;
+        try {
+            setRoots(m_repository->allRoots());
+        } catch (const std::exception &error) {
+            setErrorMessage(describe(error));
+            co_return;
+        }
+        ChangeBatch changes(*this);
+        updateIndexingState();
+    }
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (batch.isComplete || m_lastProgressReload.msecsTo(now) >= progressReloadIntervalMs) {
+        m_lastProgressReload = now;
+        co_await reloadResults(batch.isComplete);
+    }
+    if (!m_repository)
+        co_return;
+    try {
+        setRoots(m_repository->allRoots());
+    } catch (const std::exception &error) {
+        setErrorMessage(describe(error));
+    }
+}
+
+void LibraryViewModel::updateIndexingState()
+{
+    const bool scanning = std::any_of(m_roots.cbegin(), m_roots.cend(),
+                                      [](const auto &root) { return root->accessState() == AccessState::scanning; });
+    setIsIndexing(scanning);
+    if (!scanning)
+        setIndexingMessage(std::nullopt);
+}
+
+QString LibraryViewModel::progressText(qint64 count)
+{
+    return QStringLiteral("Scanning \u00B7 %1 files found").arg(count);
 }
 
 QCoro::Task<> LibraryViewModel::reloadResults(bool includeSlowSections)

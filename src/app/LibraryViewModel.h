@@ -4,11 +4,13 @@
 #include "domain/FileCategory.h"
 #include "domain/FileRecord.h"
 #include "domain/FolderRoot.h"
+#include "domain/IndexBatch.h"
 #include "domain/SidebarTool.h"
 #include "domain/SortOption.h"
 #include "domain/TrashToast.h"
 #include "domain/ViewMode.h"
 #include "library/catalog/FileRepository.h"
+#include "library/scan/ResolvedFolder.h"
 #include "library/search/FilterChip.h"
 #include "library/search/ParsedQuery.h"
 #include "library/tools/CleanupCard.h"
@@ -71,6 +73,15 @@ public:
     // Loads the saved folder roots and what the store holds for them. Nothing without a
     // repository.
     QCoro::Task<> restoreFolders();
+
+    // Folder roots.
+
+    // Asks for a folder (starting in Downloads when `suggestDownloads`) and adds it; returns at
+    // once. Failures other than a cancelled choice become the error text.
+    void presentFolderPicker(bool suggestDownloads);
+    // Stores a new root over the folder and starts its scan. Nothing without a repository;
+    // store failures are thrown.
+    QCoro::Task<> addFolder(const ResolvedFolder &folder);
 
     // Observed state.
 
@@ -334,6 +345,12 @@ protected:
     // `includeSlowSections` the download groups and clean-up cards; then the result list of the
     // page shown, with the selection kept to it. Failures become the error text.
     QCoro::Task<> reloadResults(bool includeSlowSections);
+    // Opens the root's folder, marks it scanning with a new generation and starts its scan;
+    // returns once the scan has started. A root that cannot be opened needs reconnecting.
+    QCoro::Task<> startAccessAndScan(std::shared_ptr<FolderRoot> root, bool isRefresh);
+    // Stores and indexes one batch of a scan, shows its progress and, for the last batch,
+    // settles the root's state.
+    QCoro::Task<> handle(IndexBatch batch);
     // Recomputes the clean-up cards from every available record; empties them on a failure.
     QCoro::Task<> refreshCleanupCards();
 
@@ -341,6 +358,7 @@ protected:
     static constexpr qint64 recentPreviewLimit = 24;
     static constexpr qint64 recentDownloadLimit = 8;
     static constexpr int rankedHitLimit = 400;
+    static constexpr qint64 progressReloadIntervalMs = 2000;
 
     // Holds back the group signals until the outermost batch of an operation ends, so that each
     // group changes once per operation; the per-value signals still fire at once.
@@ -383,6 +401,11 @@ private:
             flushGroups();
     }
     void flushGroups();
+
+    // isIndexing from the roots' states; the progress text goes once no root is scanning.
+    void updateIndexingState();
+    // "Scanning · 12 files found".
+    static QString progressText(qint64 count);
 
     // Whether `a` is listed before `b` on the screenshot and large-file pages, by sortOption.
     bool compareSmart(const FileRecord &a, const FileRecord &b) const;

@@ -1,0 +1,200 @@
+// Adding folders and scanning them into the store and the index, on real temporary folders.
+
+#include "LibraryViewModelFixture.h"
+
+#include "library/catalog/LibraryContainer.h"
+#include "library/search/SearchIndexService.h"
+#include "platform/fs/Bookmark.h"
+#include "store/ModelContainer.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class LibraryViewModelScanTest : public LibraryViewModelTest
+{
+protected:
+    LibraryViewModelScanTest()
+        : container(LibraryContainer::inMemory()), repository(*container),
+          index(indexDir.filePath(QStringLiteral("search.sqlite")))
+    {
+        SearchIndexService::installShared(&index);
+        model->attach(*container);
+        model->setSelectedCategory(FileCategory::all);
+    }
+    ~LibraryViewModelScanTest() override { SearchIndexService::installShared(nullptr); }
+
+    // Writes a small file below the tree's folder, making the folders on the way.
+    QString write(const QString &relativePath, const QByteArray &content = "data")
+    {
+        const QString path = tree.filePath(relativePath);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    static ResolvedFolder folder(const QString &path)
+    {
+        return {QUrl::fromLocalFile(path), *Bookmark::create(path), QFileInfo(path).fileName()};
+    }
+
+    void add(const QString &path) { QCoro::waitFor(model->addFolder(folder(path))); }
+
+    void waitForScans()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !model->isIndexing(); }, 20'000));
+    }
+
+    std::shared_ptr<FolderRoot> rootAt(const QString &path) const
+    {
+        for (const auto &root : model->roots())
+            if (root->lastKnownPath() == path)
+                return root;
+        return nullptr;
+    }
+
+    QStringList storedNames() const
+    {
+        QStringList names;
+        for (const auto &record : repository.allAvailableFiles())
+            names.append(record->displayName());
+        names.sort();
+        return names;
+    }
+
+    qsizetype hitCount(const QString &word) { return QCoro::waitFor(index.search(word, 1000)).size(); }
+
+    QTemporaryDir tree;
+    QTemporaryDir indexDir;
+    std::unique_ptr<ModelContainer> container;
+    mutable FileRepository repository;
+    SearchIndexService index;
+};
+
+TEST_F(LibraryViewModelScanTest, AddedFolderIsScannedIntoStoreIndexAndResults)
+{
+    write(QStringLiteral("alpha.txt"));
+    write(QStringLiteral("sub/beta.txt"));
+    write(QStringLiteral("sub/deeper/gamma.txt"));
+    QStringList messages;
+    QObject::connect(model.get(), &LibraryViewModel::indexingMessageChanged,
+                     [&] { messages.append(model->indexingMessage().value_or(QStringLiteral("-"))); });
+
+    add(tree.path());
+    ASSERT_EQ(model->roots().size(), 1);
+    const auto root = model->roots().first();
+    EXPECT_EQ(root->accessState(), AccessState::scanning);
+    EXPECT_EQ(root->lastScanGeneration(), 1);
+    EXPECT_FALSE(model->showWelcome());
+    EXPECT_TRUE(model->isIndexing());
+
+    waitForScans();
+    EXPECT_EQ(messages,
+              (QStringList{QStringLiteral("Scanning \u00B7 0 files found"),
+                           QStringLiteral("Scanning \u00B7 3 files found"), QStringLiteral("-")}));
+    EXPECT_EQ(rootAt(tree.path())->accessState(), AccessState::available);
+    EXPECT_TRUE(rootAt(tree.path())->lastCompletedScanAt());
+    EXPECT_FALSE(rootAt(tree.path())->lastScanError());
+    EXPECT_EQ(model->indexingCount(), 3);
+    EXPECT_EQ(storedNames(), (QStringList{"alpha.txt", "beta.txt", "gamma.txt"}));
+    EXPECT_EQ(hitCount(QStringLiteral("gamma")), 1);
+    EXPECT_EQ(model->files().size(), 3);
+    EXPECT_EQ(model->count(FileCategory::all), 3);
+    EXPECT_FALSE(model->errorMessage());
+
+    // A second start-up scans again under a new generation and keeps every file once.
+    QCoro::waitFor(model->restoreFolders());
+    EXPECT_EQ(rootAt(tree.path())->lastScanGeneration(), 2);
+    waitForScans();
+    EXPECT_EQ(storedNames(), (QStringList{"alpha.txt", "beta.txt", "gamma.txt"}));
+    EXPECT_EQ(model->indexingCount(), 3);
+}
+
+TEST_F(LibraryViewModelScanTest, FoldersThatCannotBeOpenedNeedReconnecting)
+{
+    const QString file = write(QStringLiteral("plain.txt"));
+    const QString gone = tree.filePath(QStringLiteral("gone"));
+    for (const QString &path : {file, gone}) {
+        SCOPED_TRACE(path.toStdString());
+        model->setErrorMessage(std::nullopt);
+        add(path);
+        const auto root = rootAt(path);
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->accessState(), AccessState::needsReconnect);
+        EXPECT_TRUE(root->lastScanError());
+        EXPECT_EQ(model->errorMessage(), root->lastScanError());
+        // No scan runs, so the model does not claim one.
+        EXPECT_FALSE(model->isIndexing());
+        EXPECT_FALSE(model->indexingMessage());
+    }
+    EXPECT_TRUE(storedNames().isEmpty());
+}
+
+TEST_F(LibraryViewModelScanTest, RootRemovedDuringItsScanLeavesNoRecord)
+{
+    for (int i = 0; i < 400; ++i)
+        write(QStringLiteral("d%1/f%2.txt").arg(i % 20).arg(i));
+    add(tree.path());
+    repository.removeRoot(repository.root(model->roots().first()->id()));
+    waitForScans();
+    EXPECT_EQ(repository.fileCount(), 0);
+    EXPECT_EQ(hitCount(QStringLiteral("f1")), 0);
+    EXPECT_TRUE(model->roots().isEmpty());
+    EXPECT_FALSE(model->indexingMessage());
+}
+
+TEST_F(LibraryViewModelScanTest, NestedRootsKeepAllTheirFiles)
+{
+    write(QStringLiteral("top.txt"));
+    write(QStringLiteral("in/inner.txt"));
+    add(tree.path());
+    add(tree.filePath(QStringLiteral("in")));
+    waitForScans();
+    EXPECT_EQ(storedNames(), (QStringList{"inner.txt", "top.txt"}));
+    for (const auto &root : model->roots())
+        EXPECT_EQ(root->accessState(), AccessState::available);
+
+    model->setSelectedRootID(rootAt(tree.filePath(QStringLiteral("in")))->id());
+    QCoro::waitFor(model->restoreFolders());
+    waitForScans();
+    EXPECT_EQ(storedNames(), (QStringList{"inner.txt", "top.txt"}));
+    ASSERT_EQ(model->files().size(), 1);
+    EXPECT_EQ(model->files().first()->displayName(), QStringLiteral("inner.txt"));
+}
+
+TEST_F(LibraryViewModelScanTest, AwkwardNamesAndUnreadableFolders)
+{
+    write(QStringLiteral("fine.txt"));
+    write(QStringLiteral("two\nlines.txt"));
+    const QByteArray invalid = QFile::encodeName(tree.path()) + "/bad-\xff-name.txt";
+    const int fd = ::open(invalid.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    write(QStringLiteral("locked/hidden.txt"));
+    const QByteArray locked = QFile::encodeName(tree.filePath(QStringLiteral("locked")));
+    ::chmod(locked.constData(), 0);
+
+    add(tree.path());
+    waitForScans();
+    ::chmod(locked.constData(), 0755);
+    const auto root = rootAt(tree.path());
+    EXPECT_EQ(root->accessState(), AccessState::available);
+    const QStringList names = storedNames();
+    EXPECT_TRUE(names.contains(QStringLiteral("fine.txt")));
+    EXPECT_TRUE(names.contains(QStringLiteral("two\nlines.txt")));
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(names.contains(QStringLiteral("hidden.txt")));
+    }
+}
+
+} // namespace
