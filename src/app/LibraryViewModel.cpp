@@ -450,6 +450,143 @@ LibraryViewModel::Records LibraryViewModel::filter(const Records &records, const
     return kept;
 }
 
+// Dashboard and tool pages.
+
+QList<CleanupCard> LibraryViewModel::homeCleanupPreviewCards(int limit) const
+{
+    QList<CleanupCard> chosen;
+    if (limit <= 0)
+        return chosen;
+    QSet<CleanupCard::Kind> chosenKinds;
+    constexpr CleanupCard::Kind priority[] = {CleanupCard::Kind::largeFiles, CleanupCard::Kind::forgottenDownloads,
+                                              CleanupCard::Kind::oldScreenshots, CleanupCard::Kind::oldInstallers};
+    for (const CleanupCard::Kind kind : priority) {
+        if (chosen.size() >= limit)
+            break;
+        const auto card = std::find_if(m_cleanupCards.cbegin(), m_cleanupCards.cend(), [kind](const CleanupCard &c) {
+            return c.id == kind && c.byteSize >= previewPriorityMinBytes;
+        });
+        if (card != m_cleanupCards.cend()) {
+            chosen.append(*card);
+            chosenKinds.insert(kind);
+        }
+    }
+    if (chosen.size() < limit) {
+        QList<CleanupCard> rest;
+        for (const CleanupCard &card : m_cleanupCards) {
+            if (!chosenKinds.contains(card.id) && card.byteSize >= previewOtherMinBytes)
+                rest.append(card);
+        }
+        std::stable_sort(rest.begin(), rest.end(),
+                         [](const CleanupCard &a, const CleanupCard &b) { return a.byteSize > b.byteSize; });
+        for (const CleanupCard &card : rest) {
+            if (chosen.size() >= limit)
+                break;
+            chosen.append(card);
+            chosenKinds.insert(card.id);
+        }
+    }
+    return chosen;
+}
+
+void LibraryViewModel::openCleanupCard(const CleanupCard &card)
+{
+    {
+        ChangeBatch batch(*this);
+        setSelectedTool(std::nullopt);
+        setSelectedCategory(FileCategory::all);
+        setSelectedRootID(std::nullopt);
+        setSelectedSourceHost(std::nullopt);
+    }
+    showFileList(card.fileIDs, m_sortOption);
+}
+
+void LibraryViewModel::showDuplicateGroup(const DuplicateGroup &group)
+{
+    {
+        ChangeBatch batch(*this);
+        setSelectedTool(std::nullopt);
+        setSelectedCategory(FileCategory::all);
+    }
+    showFileList(group.fileIDs, SortOption::sizeDescending);
+}
+
+void LibraryViewModel::showDownloadApp(const FileRepository::DownloadAgentGroup &group)
+{
+    {
+        ChangeBatch batch(*this);
+        select(std::nullopt);
+        setSelectedTool(std::nullopt);
+        setSelectedCategory(FileCategory::all);
+        setSelectedRootID(std::nullopt);
+        setSelectedSourceHost(std::nullopt);
+    }
+    showFileList(group.fileIDs, SortOption::modifiedDescending);
+}
+
+void LibraryViewModel::showFileList(const QList<QUuid> &fileIDs, SortOption sort)
+{
+    ChangeBatch batch(*this);
+    if (!m_repository) {
+        setFiles({});
+    } else {
+        try {
+            setFiles(m_repository->files(fileIDs, sort));
+        } catch (const std::exception &error) {
+            setErrorMessage(describe(error));
+            return;
+        }
+    }
+    select(std::nullopt);
+}
+
+void LibraryViewModel::selectSource(const QString &host)
+{
+    {
+        ChangeBatch batch(*this);
+        select(std::nullopt);
+        setSelectedTool(SidebarTool::downloadedFrom);
+        setSelectedSourceHost(host);
+        setSelectedRootID(std::nullopt);
+    }
+    [](QPointer<LibraryViewModel> self) -> QCoro::Task<> {
+        if (self)
+            co_await self->reloadResults(true);
+    }(QPointer<LibraryViewModel>(this));
+}
+
+QCoro::Task<> LibraryViewModel::scanDuplicates()
+{
+    if (!m_repository)
+        co_return;
+    setIsScanningDuplicates(true);
+    QList<DuplicateScanner::Entry> entries;
+    try {
+        for (const auto &record : m_repository->allAvailableFiles()) {
+            if (record->availability() != AvailabilityState::cloudOnly)
+                entries.append({record->id(), record->normalizedPath(), record->byteSize()});
+        }
+    } catch (const std::exception &error) {
+        ChangeBatch batch(*this);
+        setErrorMessage(describe(error));
+        setIsScanningDuplicates(false);
+        co_return;
+    }
+    QPointer<LibraryViewModel> self(this);
+    const QList<DuplicateGroup> groups = co_await m_duplicateScanner->findExactDuplicates(std::move(entries));
+    if (!self)
+        co_return;
+    ChangeBatch batch(*this);
+    setDuplicateGroups(groups);
+    m_duplicateFileIDs.clear();
+    for (const DuplicateGroup &group : groups) {
+        for (const QUuid &id : group.fileIDs)
+            m_duplicateFileIDs.insert(id);
+    }
+    co_await refreshCleanupCards();
+    setIsScanningDuplicates(false);
+}
+
 // Values the views write.
 
 void LibraryViewModel::setViewMode(ViewMode mode)

@@ -149,6 +149,25 @@ public:
     bool showsDownloadedFrom() const;
     bool showsFileBrowser() const;
 
+    // Dashboard and tool pages.
+
+    // Up to `limit` clean-up cards for the dashboard: the large enough priority kinds first,
+    // then the largest other cards.
+    QList<CleanupCard> homeCleanupPreviewCards(int limit) const;
+    // Lists the card's files in the sort order under All Files, with nothing selected.
+    void openCleanupCard(const CleanupCard &card);
+    // Lists the group's files, largest first (all are one size, so by name), under All Files.
+    void showDuplicateGroup(const DuplicateGroup &group);
+    // Lists the application's downloads newest first under All Files.
+    void showDownloadApp(const FileRepository::DownloadAgentGroup &group);
+    // Shows the downloads from `host`.
+    void selectSource(const QString &host);
+    // Finds the library's exact duplicates and refreshes the clean-up cards with them.
+    QCoro::Task<> scanDuplicates();
+
+    static constexpr qint64 previewPriorityMinBytes = 1'000'000;
+    static constexpr qint64 previewOtherMinBytes = 5'000'000;
+
     // "No files indexed yet", or "1,234 files · 5.6 GB".
     QString librarySummary() const;
     // The number of files of the category, 0 when unknown.
@@ -402,6 +421,9 @@ private:
     }
     void flushGroups();
 
+    // Shows the records of `fileIDs` in `sort` order, with nothing selected; leaves the list as
+    // it was on a store failure.
+    void showFileList(const QList<QUuid> &fileIDs, SortOption sort);
     // isIndexing from the roots' states; the progress text goes once no root is scanning.
     void updateIndexingState();
     // "Scanning · 12 files found".

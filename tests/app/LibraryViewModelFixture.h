@@ -27,6 +27,7 @@ public:
     using LibraryViewModel::LibraryViewModel;
     using LibraryViewModel::reloadResults;
     using LibraryViewModel::setCategoryCounts;
+    using LibraryViewModel::setCleanupCards;
     using LibraryViewModel::setFiles;
     using LibraryViewModel::setParsedQuery;
     using LibraryViewModel::setSearchText;

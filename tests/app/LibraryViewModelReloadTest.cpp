@@ -370,4 +370,78 @@ TEST_F(LibraryViewModelReloadTest, DashboardData)
     EXPECT_EQ(log.take().count(QStringLiteral("dashboardDataChanged")), 1);
 }
 
+CleanupCard card(CleanupCard::Kind kind, qint64 size)
+{
+    CleanupCard c;
+    c.id = kind;
+    c.byteSize = size;
+    return c;
+}
+
+TEST_F(LibraryViewModelReloadTest, DashboardPreviewsTheCleanupCards)
+{
+    using K = CleanupCard::Kind;
+    struct Case
+    {
+        const char *what;
+        QList<CleanupCard> cards;
+        QList<K> expected;
+    };
+    const Case cases[] = {
+        {"priority kinds first, then the largest others",
+         {card(K::duplicates, 50'000'000), card(K::largeFiles, 2'000'000'000), card(K::forgottenDownloads, 500'000),
+          card(K::oldScreenshots, 3'000'000), card(K::oldInstallers, 10'000'000), card(K::largeOldVideos, 700'000'000)},
+         {K::largeFiles, K::oldScreenshots, K::oldInstallers, K::largeOldVideos}},
+        {"priority bounds", {card(K::largeFiles, 1'000'000), card(K::oldInstallers, 999'999)}, {K::largeFiles}},
+        {"other bounds", {card(K::duplicates, 4'999'999), card(K::largeOldVideos, 5'000'000)}, {K::largeOldVideos}},
+        {"no cards", {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        model->setCleanupCards(c.cards);
+        QList<K> kinds;
+        for (const CleanupCard &chosen : model->homeCleanupPreviewCards(4))
+            kinds.append(chosen.id);
+        EXPECT_EQ(kinds, c.expected);
+    }
+}
+
+TEST_F(LibraryViewModelReloadTest, OpeningCardsGroupsAndAppsListTheirFiles)
+{
+    addRoot(QStringLiteral("/d"),
+            {
+                {QStringLiteral("b.bin"), 7, 1},
+                {QStringLiteral("a.bin"), 7, 3},
+                {QStringLiteral("c.bin"), 9, 2},
+            });
+    const QList<QUuid> ids = {idOf(QStringLiteral("a.bin")), idOf(QStringLiteral("b.bin")),
+                              idOf(QStringLiteral("c.bin"))};
+    model->setSelectedTool(SidebarTool::cleanup);
+    model->setSortOption(SortOption::modifiedAscending);
+    model->select(ids[0]);
+
+    CleanupCard opened = card(CleanupCard::Kind::largeFiles, 1);
+    opened.fileIDs = ids;
+    model->openCleanupCard(opened);
+    EXPECT_EQ(shownNames(), (QStringList{"a.bin", "c.bin", "b.bin"}));
+    EXPECT_FALSE(model->selectedTool());
+    EXPECT_EQ(model->selectedCategory(), FileCategory::all);
+    EXPECT_FALSE(model->selectedFileID());
+
+    DuplicateGroup group;
+    group.fileIDs = {ids[1], ids[0]};
+    model->showDuplicateGroup(group);
+    EXPECT_EQ(shownNames(), (QStringList{"a.bin", "b.bin"}));
+
+    FileRepository::DownloadAgentGroup app;
+    app.agent = QStringLiteral("curl");
+    app.fileIDs = ids;
+    model->showDownloadApp(app);
+    EXPECT_EQ(shownNames(), (QStringList{"b.bin", "c.bin", "a.bin"}));
+
+    // The next reload replaces the list with All Files.
+    reload();
+    EXPECT_EQ(model->files().size(), 3);
+}
+
 } // namespace

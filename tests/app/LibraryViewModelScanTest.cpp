@@ -197,4 +197,27 @@ TEST_F(LibraryViewModelScanTest, AwkwardNamesAndUnreadableFolders)
     }
 }
 
+TEST_F(LibraryViewModelScanTest, DuplicateScanFeedsTheCleanupCards)
+{
+    write(QStringLiteral("one.txt"), "same content");
+    write(QStringLiteral("two.txt"), "same content");
+    write(QStringLiteral("other.txt"), "else content");
+    add(tree.path());
+    waitForScans();
+
+    QCoro::waitFor(model->scanDuplicates());
+    EXPECT_FALSE(model->isScanningDuplicates());
+    ASSERT_EQ(model->duplicateGroups().size(), 1);
+    EXPECT_EQ(model->duplicateGroups().first().fileIDs.size(), 2);
+    ASSERT_FALSE(model->cleanupCards().isEmpty());
+    EXPECT_EQ(model->cleanupCards().first().id, CleanupCard::Kind::duplicates);
+
+    // A scan that finds none empties the groups and the card.
+    write(QStringLiteral("two.txt"), "now different");
+    QCoro::waitFor(model->scanDuplicates());
+    EXPECT_TRUE(model->duplicateGroups().isEmpty());
+    for (const CleanupCard &c : model->cleanupCards())
+        EXPECT_NE(c.id, CleanupCard::Kind::duplicates);
+}
+
 } // namespace
