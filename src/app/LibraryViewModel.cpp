@@ -9,7 +9,9 @@
 #include "library/scan/FileIndexer.h"
 #include "library/scan/FolderAccessError.h"
 #include "library/scan/FolderAccessService.h"
+#include "library/scan/FolderChangePlanner.h"
 #include "library/scan/FolderWatcher.h"
+#include "library/scan/SkipRules.h"
 #include "library/search/SearchIndexService.h"
 #include "library/tools/CleanupAnalyzer.h"
 #include "library/tools/DuplicateScanner.h"
@@ -27,11 +29,15 @@
 #include "store/ModelContext.h"
 #include "store/Predicate.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -91,6 +97,7 @@ QCoro::Task<> LibraryViewModel::restoreFolders()
     for (const auto &root : roots)
         co_await startAccessAndScan(root, false);
     co_await reloadResults(true);
+    updateWatcher();
 }
 
 void LibraryViewModel::presentFolderPicker(bool suggestDownloads)
@@ -124,6 +131,7 @@ QCoro::Task<> LibraryViewModel::addFolder(const ResolvedFolder &folder)
     }
     co_await startAccessAndScan(root, false);
     co_await reloadResults(true);
+    updateWatcher();
 }
 
 QCoro::Task<> LibraryViewModel::startAccessAndScan(std::shared_ptr<FolderRoot> root, bool isRefresh)
@@ -258,6 +266,7 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
         }
         ChangeBatch changes(*this);
         updateIndexingState();
+        updateWatcher();
     }
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -272,6 +281,155 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
     } catch (const std::exception &error) {
         setErrorMessage(describe(error));
     }
+}
+
+// Change watching.
+
+void LibraryViewModel::updateWatcher()
+{
+    QStringList paths;
+    for (const auto &root : m_roots) {
+        const AccessState state = root->accessState();
+        if (state == AccessState::available || state == AccessState::scanning)
+            paths.append(root->lastKnownPath());
+    }
+    paths.sort();
+    if (paths == m_watchedPaths)
+        return;
+    m_watchedPaths = paths;
+    if (m_changeDebounceTask)
+        m_changeDebounceTask->request_stop();
+    m_changeDebounceTask.reset();
+    m_pendingChangedPaths.clear();
+    if (paths.isEmpty()) {
+        m_watcher->stop();
+        return;
+    }
+    QPointer<LibraryViewModel> self(this);
+    m_watcher->watch(paths, [self](const QStringList &changed) {
+        if (self)
+            self->receive(changed);
+    });
+}
+
+void LibraryViewModel::receive(const QStringList &changedPaths)
+{
+    m_pendingChangedPaths.append(changedPaths);
+    if (m_changeDebounceTask)
+        m_changeDebounceTask->request_stop();
+    m_changeDebounceTask.emplace();
+    // The timer belongs to the model, so it never fires for a model that is gone.
+    QTimer::singleShot(changeDebounceMs, Qt::PreciseTimer, this, [this, stop = m_changeDebounceTask->get_token()] {
+        if (!stop.stop_requested())
+            applyPendingChanges();
+    });
+}
+
+QCoro::Task<> LibraryViewModel::applyPendingChanges()
+{
+    const QStringList taken = std::exchange(m_pendingChangedPaths, {});
+    if (taken.isEmpty())
+        co_return;
+    QHash<QUuid, QString> rootPaths;
+    QStringList scanningPaths;
+    for (const auto &root : m_roots) {
+        const AccessState state = root->accessState();
+        if (state == AccessState::available && !rootPaths.contains(root->id()))
+            rootPaths.insert(root->id(), root->lastKnownPath());
+        else if (state == AccessState::scanning)
+            scanningPaths.append(root->lastKnownPath());
+    }
+    // Changes under a root that is being scanned wait for its scan to end, deletions included,
+    // so that a file deleted during the scan still leaves the library.
+    const auto underScan = [&scanningPaths](const QString &path) {
+        return std::any_of(scanningPaths.cbegin(), scanningPaths.cend(),
+                           [&path](const QString &rootPath) { return path.startsWith(rootPath + QLatin1Char('/')); });
+    };
+    QStringList now;
+    QStringList later;
+    for (const QString &path : taken)
+        (underScan(path) ? later : now).append(path);
+
+    const FolderChangePlan plan = FolderChangePlanner::plan(
+        now, rootPaths, [](const QString &path) { return QFileInfo::exists(path); },
+        [](const QString &path) { return SkipRules::pathContainsSkippedSegment(path); });
+    QPointer<LibraryViewModel> self(this);
+    if (!plan.removedPaths.isEmpty())
+        co_await applyRemovals(plan.removedPaths);
+    if (!self)
+        co_return;
+
+    if (!plan.rootsToRescan.isEmpty() && m_isIndexing) {
+        for (const QString &path : now) {
+            if (QFileInfo::exists(path))
+                later.append(path);
+        }
+    } else if (!plan.rootsToRescan.isEmpty()) {
+        const QList<std::shared_ptr<FolderRoot>> roots = m_roots;
+        for (const auto &root : roots) {
+            if (plan.rootsToRescan.contains(root->id()))
+                co_await startAccessAndScan(root, true);
+            if (!self)
+                co_return;
+        }
+    }
+    if (!later.isEmpty())
+        receive(later);
+}
+
+QCoro::Task<> LibraryViewModel::applyRemovals(const QSet<QString> &paths)
+{
+    if (!m_repository)
+        co_return;
+    Records records;
+    try {
+        records = m_repository->filesAtPathsOrUnder(paths);
+    } catch (const std::exception &error) {
+        setErrorMessage(describe(error));
+        co_return;
+    }
+    if (records.isEmpty())
+        co_return;
+    QSet<QUuid> ids;
+    for (const auto &record : records)
+        ids.insert(record->id());
+    const auto without = [&ids](Records list) {
+        list.removeIf([&ids](const auto &record) { return ids.contains(record->id()); });
+        return list;
+    };
+    {
+        ChangeBatch batch(*this);
+        setFiles(without(m_files));
+        setRecentPreviews(without(m_recentPreviews));
+        setRecentDownloads(without(m_recentDownloads));
+        QMap<FileCategory, Records> previews = m_shelfPreviews;
+        for (auto &list : previews)
+            list = without(list);
+        setShelfPreviews(previews);
+        setSelectedFileIDs(QSet<QUuid>(m_selectedFileIDs).subtract(ids));
+        if (m_selectedFileID && ids.contains(*m_selectedFileID)) {
+            std::optional<QUuid> next;
+            for (const auto &record : m_files) {
+                if (m_selectedFileIDs.contains(record->id())) {
+                    next = record->id();
+                    break;
+                }
+            }
+            setSelectedFileID(next);
+        }
+    }
+    QPointer<LibraryViewModel> self(this);
+    if (SearchIndexService *index = SearchIndexService::shared())
+        co_await index->remove(QList<QUuid>(ids.cbegin(), ids.cend()));
+    if (!self || !m_repository)
+        co_return;
+    try {
+        m_repository->deleteFiles(records);
+    } catch (const std::exception &error) {
+        setErrorMessage(describe(error));
+        co_return;
+    }
+    co_await reloadResults(true);
 }
 
 void LibraryViewModel::updateIndexingState()

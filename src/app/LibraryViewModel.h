@@ -378,6 +378,8 @@ protected:
     static constexpr qint64 recentDownloadLimit = 8;
     static constexpr int rankedHitLimit = 400;
     static constexpr qint64 progressReloadIntervalMs = 2000;
+    // How long the folders must be quiet before their changes are applied.
+    static constexpr int changeDebounceMs = 1000;
 
     // Holds back the group signals until the outermost batch of an operation ends, so that each
     // group changes once per operation; the per-value signals still fire at once.
@@ -424,6 +426,14 @@ private:
     // Shows the records of `fileIDs` in `sort` order, with nothing selected; leaves the list as
     // it was on a store failure.
     void showFileList(const QList<QUuid> &fileIDs, SortOption sort);
+    // Points the folder watcher at the roots that are available or being scanned.
+    void updateWatcher();
+    // Queues changed paths and restarts the quiet period.
+    void receive(const QStringList &changedPaths);
+    // Turns the queued paths into removals and rescans.
+    QCoro::Task<> applyPendingChanges();
+    // Forgets every record at or under the paths: lists, selection, index, store.
+    QCoro::Task<> applyRemovals(const QSet<QString> &paths);
     // isIndexing from the roots' states; the progress text goes once no root is scanning.
     void updateIndexingState();
     // "Scanning · 12 files found".

@@ -220,4 +220,97 @@ TEST_F(LibraryViewModelScanTest, DuplicateScanFeedsTheCleanupCards)
         EXPECT_NE(c.id, CleanupCard::Kind::duplicates);
 }
 
+QStringList namesOf(const LibraryViewModel::Records &records)
+{
+    QStringList names;
+    for (const auto &record : records)
+        names.append(record->displayName());
+    names.sort();
+    return names;
+}
+
+TEST_F(LibraryViewModelScanTest, FollowsDeletionsAndNewFilesOnDisk)
+{
+    const QString doomed = write(QStringLiteral("doomed.txt"));
+    write(QStringLiteral("kept.txt"));
+    write(QStringLiteral("sub/other.txt"));
+    add(tree.path());
+    waitForScans();
+    ASSERT_EQ(model->files().size(), 3);
+    const QUuid doomedID = [&] {
+        for (const auto &record : model->files())
+            if (record->displayName() == QStringLiteral("doomed.txt"))
+                return record->id();
+        return QUuid();
+    }();
+    const QUuid keptID =
+        model->files().first()->id() == doomedID ? model->files()[1]->id() : model->files().first()->id();
+    model->select(doomedID);
+    model->toggleSelection(keptID);
+    ASSERT_EQ(model->selectedFileIDs().size(), 2);
+
+    // A deleted file leaves the results, the selection, the index and the store.
+    ASSERT_TRUE(QFile::remove(doomed));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model->files().size() == 2; }, 10'000));
+    EXPECT_EQ(namesOf(model->files()), (QStringList{"kept.txt", "other.txt"}));
+    EXPECT_EQ(model->selectedFileIDs(), QSet<QUuid>{keptID});
+    EXPECT_EQ(model->selectedFileID(), keptID);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return storedNames() == QStringList{"kept.txt", "other.txt"}; }, 5'000));
+    EXPECT_EQ(hitCount(QStringLiteral("doomed")), 0);
+
+    // A new file is picked up by a rescan of its root.
+    write(QStringLiteral("sub/fresh.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return storedNames().contains(QStringLiteral("fresh.txt")); }, 10'000));
+    waitForScans();
+    EXPECT_EQ(rootAt(tree.path())->lastScanGeneration(), 2);
+    EXPECT_TRUE(namesOf(model->files()).contains(QStringLiteral("fresh.txt")));
+    EXPECT_EQ(hitCount(QStringLiteral("fresh")), 1);
+
+    // A folder that disappears takes its files with it.
+    ASSERT_TRUE(QDir(tree.filePath(QStringLiteral("sub"))).removeRecursively());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return storedNames() == QStringList{"kept.txt"}; }, 10'000));
+}
+
+TEST_F(LibraryViewModelScanTest, ChangesDuringAScanWaitForItsEnd)
+{
+    for (int i = 0; i < 600; ++i)
+        write(QStringLiteral("d%1/f%2.txt").arg(i % 30).arg(i));
+    const QString early = write(QStringLiteral("early.txt"));
+    add(tree.path());
+    waitForScans();
+
+    // A rescan runs; a file deleted and one created meanwhile are both followed once it ends.
+    QCoro::waitFor(model->restoreFolders());
+    ASSERT_TRUE(model->isIndexing());
+    ASSERT_TRUE(QFile::remove(early));
+    write(QStringLiteral("late.txt"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            const QStringList names = storedNames();
+            return !model->isIndexing() && names.contains(QStringLiteral("late.txt"))
+                && !names.contains(QStringLiteral("early.txt"));
+        },
+        15'000));
+    EXPECT_EQ(storedNames().size(), 601);
+}
+
+TEST_F(LibraryViewModelScanTest, RootWhoseFolderDisappearsNeedsReconnecting)
+{
+    const QString folderPath = tree.filePath(QStringLiteral("media"));
+    write(QStringLiteral("media/song.mp3"));
+    add(folderPath);
+    waitForScans();
+    ASSERT_EQ(storedNames(), QStringList{"song.mp3"});
+
+    ASSERT_TRUE(QDir(folderPath).removeRecursively());
+    QCoro::waitFor(model->restoreFolders());
+    waitForScans();
+    const auto root = rootAt(folderPath);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->accessState(), AccessState::needsReconnect);
+    EXPECT_TRUE(model->errorMessage());
+    // Nothing is deleted; the files are only unavailable.
+    EXPECT_EQ(repository.fileCount(), 1);
+}
+
 } // namespace
