@@ -24,6 +24,7 @@
 class TestableLibraryViewModel : public LibraryViewModel
 {
 public:
+    using LibraryViewModel::handle;
     using LibraryViewModel::LibraryViewModel;
     using LibraryViewModel::reloadResults;
     using LibraryViewModel::setCategoryCounts;

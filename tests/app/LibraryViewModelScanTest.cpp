@@ -2,6 +2,7 @@
 
 #include "LibraryViewModelFixture.h"
 
+#include "domain/IndexBatch.h"
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/fs/Bookmark.h"
@@ -311,6 +312,47 @@ TEST_F(LibraryViewModelScanTest, RootWhoseFolderDisappearsNeedsReconnecting)
     EXPECT_TRUE(model->errorMessage());
     // Nothing is deleted; the files are only unavailable.
     EXPECT_EQ(repository.fileCount(), 1);
+}
+
+TEST_F(LibraryViewModelScanTest, BatchesOfReplacedOrRemovedScansAreDropped)
+{
+    write(QStringLiteral("a.txt"));
+    add(tree.path());
+    waitForScans();
+    const auto root = rootAt(tree.path());
+    ASSERT_EQ(root->lastScanGeneration(), 1);
+
+    IndexedFile late;
+    late.path = tree.filePath(QStringLiteral("late.txt"));
+    late.relativePath = QStringLiteral("late.txt");
+    late.displayName = late.relativePath;
+    late.createdAt = QDateTime::currentDateTimeUtc();
+    late.modifiedAt = late.createdAt;
+    struct Case
+    {
+        const char *what;
+        QUuid rootID;
+        qint64 generation;
+    };
+    const Case cases[] = {
+        {"an earlier generation", root->id(), 0},
+        {"a later generation", root->id(), 2},
+        {"a removed root", QUuid::createUuid(), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        IndexBatch batch;
+        batch.rootID = c.rootID;
+        batch.generation = c.generation;
+        batch.files = {late};
+        batch.totalSeen = 500;
+        batch.isComplete = true;
+        QCoro::waitFor(model->handle(batch));
+        EXPECT_EQ(storedNames(), QStringList{"a.txt"});
+        EXPECT_EQ(model->indexingCount(), 1);
+        EXPECT_EQ(rootAt(tree.path())->accessState(), AccessState::available);
+        EXPECT_FALSE(model->isIndexing());
+    }
 }
 
 } // namespace
