@@ -160,6 +160,7 @@ void ShelfStore::setPreset(const ExportPreset &preset)
         return;
     m_preset = preset;
     Q_EMIT presetChanged();
+    refreshEstimates();
 }
 
 void ShelfStore::setZipResults(bool zip)
@@ -331,6 +332,10 @@ void ShelfStore::remove(const QList<ShelfItem> &toRemove)
     for (const QUuid &id : ids)
         estimates.remove(id);
     setEstimates(estimates);
+    if (!(m_failedEstimates & ids).isEmpty()) {
+        m_failedEstimates -= ids;
+        Q_EMIT failedEstimatesChanged();
+    }
     if (m_phase.kind == Phase::Kind::ready) {
         setPhase(Phase::collecting());
         setResults({});
@@ -490,6 +495,10 @@ void ShelfStore::clear()
     m_scopedPaths.clear();
     setItems({});
     setEstimates({});
+    if (!m_failedEstimates.isEmpty()) {
+        m_failedEstimates.clear();
+        Q_EMIT failedEstimatesChanged();
+    }
     setResults({});
     setPhase(Phase::collecting());
 }
@@ -521,12 +530,6 @@ void ShelfStore::leaveReadyAfterEdit()
         return;
     setResults({});
     setPhase(Phase::collecting());
-}
-
-void ShelfStore::refreshEstimates()
-{
-    // The estimates of the file items are filled in by the export service; until it is part of
-    // the shelf, the map only loses the entries of removed items (done by the edits).
 }
 
 // MARK: the shelf file

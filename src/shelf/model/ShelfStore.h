@@ -2,10 +2,14 @@
 
 #include "shelf/model/ExportEstimate.h"
 #include "shelf/model/ExportPreset.h"
+#include "shelf/model/InstantAction.h"
+#include "shelf/model/ItemProvider.h"
 #include "shelf/model/ShelfColor.h"
 #include "shelf/model/ShelfItem.h"
 #include "shelf/model/ShelfKind.h"
 
+#include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -15,10 +19,16 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class DesktopServices;
+class FolderChooser;
+class QLocale;
+class QTimeZone;
+class ShelfServices;
 
 // The model of one shelf: its ordered items (oldest first), selection, export state, notice
 // and one-step undo of the last removal. Lives on the GUI thread. Every property tells its
@@ -150,8 +160,68 @@ public:
     // Shows a one-line notice for kNoticeDuration; a newer one replaces it at once.
     void showNotice(const QString &notice);
 
-    // Where open() goes; the session's desktop services unless set.
+    // Where open() goes and save() reveals; the session's desktop services unless set.
     void setDesktopServices(DesktopServices *services) { m_desktop = services; }
+    // What estimates, exports and extracts text; ShelfServices::shared() unless set.
+    void setServices(ShelfServices *services) { m_services = services; }
+    // Where save() asks for its folder; the desktop's dialog unless set.
+    void setFolderChooser(FolderChooser *chooser) { m_folderChooser = chooser; }
+
+    // MARK: intake
+
+    // The items of the providers, one at most per provider, in their order.
+    static QList<ShelfItem> items(const QList<ItemProvider> &providers);
+    // Adds what the clipboard holds, or shows "Clipboard is empty".
+    void addFromPasteboard();
+
+    // MARK: instant actions and copying
+
+    // Reads the dropped providers and runs the action on what they hold; returns at once.
+    // Nothing readable shows "Couldn’t read what was dropped".
+    void runInstant(InstantAction action, const QList<ItemProvider> &providers);
+    // Runs the action on items already read.
+    QCoro::Task<> runInstant(InstantAction action, QList<ShelfItem> items);
+    // Puts the items on the clipboard, marked as the app's own copy: the URLs of files and
+    // links, and the links' and texts' text joined by a blank line. Shows "Copied".
+    void copy(const QList<ShelfItem> &items);
+    // Copies the selected items, or the last item when nothing is selected.
+    void copySelection();
+
+    // MARK: export and estimates
+
+    // Writes prepared copies of every item into a fresh folder and offers them as results
+    // (zipped into one archive when zipResults is on and there are two or more). A failure
+    // ends it with errorMessage set; what was written stays.
+    QCoro::Task<> exportItems();
+    // Asks for a folder and copies the files into it under free names, then shows the folder.
+    QCoro::Task<> save(QList<QUrl> urls);
+    // Offers the files as results (nothing for an empty list).
+    void showResults(const QList<QUrl> &urls);
+    // Back to collecting, with no results.
+    void returnToEditing();
+
+    // Sum of the sources' and of the outputs' sizes over the file items with an estimate.
+    qint64 totalOriginalBytes() const;
+    qint64 totalOutputBytes() const;
+    // Every file item has an estimate (true without file items).
+    bool estimatesComplete() const;
+    // File items whose estimate failed in the current refresh: settled, yet without a size.
+    const QSet<QUuid> &failedEstimates() const { return m_failedEstimates; }
+    // Every file item has an estimate or a failed one: the totals will not change any more.
+    bool estimatesSettled() const;
+
+    // A file name (without extension) for a text: the first six words of its first line,
+    // without slash, colon, backslash, ? % * | " < >, trimmed of spaces and full stops, at most 60 characters;
+    // "Text" when nothing is left.
+    static QString fileNameForSnippet(const QString &text);
+    // The first of "name", "base 2.ext", "base 3.ext", ... free in `folder`.
+    static QString freeURL(const QString &name, const QString &folder);
+    // Moves the output to the custom name (its own extension replaced by the output's), under
+    // a free name beside it; the path unchanged without a name. Throws ShelfExportError.
+    static QString applyName(const std::optional<QString> &name, const QString &output);
+    // The date and time of archive names in the locale's order, "/" and ":" replaced.
+    static QString stamp(const QDateTime &at, const QTimeZone &zone, const QLocale &locale);
+    static QString stamp();
 
 Q_SIGNALS:
     void nameChanged();
@@ -170,6 +240,7 @@ Q_SIGNALS:
     void selectionChanged();
     void noticeChanged();
     void lastRemovedChanged();
+    void failedEstimatesChanged();
 
 private:
     void setNotice(const std::optional<QString> &notice);
@@ -177,8 +248,12 @@ private:
     void leaveReadyAfterEdit();
     void persist();
     void restore();
-    // Recomputes the size estimates of the file items (the export service fills them in).
+    // Recomputes the size estimates of the file items under the current preset.
     void refreshEstimates();
+    QCoro::Task<> runEstimates(quint64 generation, QList<QPair<QUuid, QString>> pairs, ExportPreset preset,
+                               std::shared_ptr<std::atomic_bool> cancelled);
+    QCoro::Task<> runAfterDrop(InstantAction action, QList<ItemProvider> providers);
+    ShelfServices *services() const;
 
     const QUuid m_id;
     const ShelfKind m_kind;
@@ -204,4 +279,9 @@ private:
     QTimer m_noticeTimer;
     QList<Removed> m_lastRemoved;
     DesktopServices *m_desktop = nullptr;
+    ShelfServices *m_services = nullptr;
+    FolderChooser *m_folderChooser = nullptr;
+    quint64 m_estimateGeneration = 0;
+    std::shared_ptr<std::atomic_bool> m_estimateCancel;
+    QSet<QUuid> m_failedEstimates;
 };

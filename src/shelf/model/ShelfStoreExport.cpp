@@ -1,0 +1,417 @@
+// Size estimates, export, saving to a folder and output naming of ShelfStore.
+#include "shelf/model/ShelfStore.h"
+
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Logging.h"
+#include "platform/core/PathRules.h"
+#include "platform/desktop/DesktopServices.h"
+#include "platform/desktop/FolderChooser.h"
+#include "platform/fs/Bookmark.h"
+#include "shelf/model/ShelfExportError.h"
+#include "shelf/model/ShelfServices.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTimeZone>
+
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace {
+
+bool isFileItem(const ShelfItem &item)
+{
+    return item.content.kind == ShelfItem::Content::Kind::file;
+}
+
+// A custom name as it may become part of an output path: "/" and NUL dropped, so that a
+// name read back from a damaged shelf file can't point outside the export folder.
+std::optional<QString> safeName(const std::optional<QString> &name)
+{
+    if (!name)
+        return std::nullopt;
+    QString cleaned = *name;
+    cleaned.remove(QLatin1Char('/'));
+    cleaned.remove(QChar(0));
+    if (cleaned.isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String(".."))
+        return std::nullopt;
+    return cleaned;
+}
+
+QString xmlEscaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+// An Internet-location file: an XML property list with the one key "URL".
+QByteArray weblocData(const QUrl &url)
+{
+    const QString string = QString::fromUtf8(url.toEncoded());
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                             "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                             "<plist version=\"1.0\">\n"
+                             "<dict>\n"
+                             "\t<key>URL</key>\n"
+                             "\t<string>")
+        + xmlEscaped(string).toUtf8() + QByteArrayLiteral("</string>\n</dict>\n</plist>\n");
+}
+
+// Writes a new file; never replaces one that appeared since its name was chosen.
+void writeNew(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        file.remove();
+        throw ShelfExportError(ShelfExportError::Kind::cannotWrite, PathRules::lastComponent(path));
+    }
+}
+
+QString linkName(const ShelfItem &item)
+{
+    if (const std::optional<QString> name = safeName(item.customName))
+        return *name;
+    QString host = item.content.url.host(QUrl::FullyEncoded);
+    host.remove(QStringLiteral("www."));
+    host.remove(QLatin1Char('/'));
+    return host.isEmpty() ? QStringLiteral("Link") : host;
+}
+
+} // namespace
+
+// MARK: estimates
+
+void ShelfStore::refreshEstimates()
+{
+    if (m_estimateCancel)
+        m_estimateCancel->store(true);
+    m_estimateCancel.reset();
+    const quint64 generation = ++m_estimateGeneration;
+
+    QList<QPair<QUuid, QString>> pairs;
+    for (const ShelfItem &item : std::as_const(m_items)) {
+        if (isFileItem(item))
+            pairs.append({item.id, item.filePath()});
+    }
+    setEstimates({});
+    if (!m_failedEstimates.isEmpty()) {
+        m_failedEstimates.clear();
+        Q_EMIT failedEstimatesChanged();
+    }
+    if (pairs.isEmpty() || !services())
+        return;
+    m_estimateCancel = std::make_shared<std::atomic_bool>(false);
+    runEstimates(generation, pairs, m_preset, m_estimateCancel);
+}
+
+QCoro::Task<> ShelfStore::runEstimates(quint64 generation, QList<QPair<QUuid, QString>> pairs, ExportPreset preset,
+                                       std::shared_ptr<std::atomic_bool> cancelled)
+{
+    QPointer<ShelfStore> self(this);
+    ShelfServices *services = this->services();
+    // Every file is handed to the service at once, so that the estimates use every core; a
+    // newer refresh cancels the ones that have not begun. Results are stored in shelf order.
+    std::vector<QCoro::Task<std::optional<ExportEstimate>>> running;
+    running.reserve(static_cast<size_t>(pairs.size()));
+    for (const auto &pair : std::as_const(pairs))
+        running.push_back(services->estimate(pair.second, preset, cancelled));
+
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        std::optional<ExportEstimate> estimate;
+        bool failed = false;
+        try {
+            estimate = co_await std::move(running[static_cast<size_t>(i)]);
+        } catch (const std::exception &error) {
+            failed = true;
+            qCDebug(lcShelf, "estimate failed: %s", error.what());
+        }
+        // A stale refresh never overwrites a newer one, nor fills in an item that left.
+        if (!self || self->m_estimateGeneration != generation)
+            continue;
+        const QUuid id = pairs.at(i).first;
+        const bool onShelf = std::any_of(self->m_items.cbegin(), self->m_items.cend(),
+                                         [&id](const ShelfItem &item) { return item.id == id; });
+        if (!onShelf)
+            continue;
+        if (estimate) {
+            QHash<QUuid, ExportEstimate> estimates = self->m_estimates;
+            estimates.insert(id, *estimate);
+            self->setEstimates(estimates);
+        } else if (failed) {
+            self->m_failedEstimates.insert(id);
+            Q_EMIT self->failedEstimatesChanged();
+        }
+    }
+}
+
+qint64 ShelfStore::totalOriginalBytes() const
+{
+    qint64 total = 0;
+    for (const ShelfItem &item : m_items) {
+        if (isFileItem(item))
+            total += m_estimates.value(item.id).originalBytes;
+    }
+    return total;
+}
+
+qint64 ShelfStore::totalOutputBytes() const
+{
+    qint64 total = 0;
+    for (const ShelfItem &item : m_items) {
+        if (isFileItem(item))
+            total += m_estimates.value(item.id).outputBytes;
+    }
+    return total;
+}
+
+bool ShelfStore::estimatesComplete() const
+{
+    return std::all_of(m_items.cbegin(), m_items.cend(),
+                       [this](const ShelfItem &item) { return !isFileItem(item) || m_estimates.contains(item.id); });
+}
+
+bool ShelfStore::estimatesSettled() const
+{
+    return std::all_of(m_items.cbegin(), m_items.cend(), [this](const ShelfItem &item) {
+        return !isFileItem(item) || m_estimates.contains(item.id) || m_failedEstimates.contains(item.id);
+    });
+}
+
+// MARK: export
+
+QCoro::Task<> ShelfStore::exportItems()
+{
+    const QList<ShelfItem> items = m_items;
+    if (items.isEmpty())
+        co_return;
+    QPointer<ShelfStore> self(this);
+    ShelfServices *services = this->services();
+    const qsizetype total = items.size();
+    try {
+        if (!services)
+            throw ShelfExportError(ShelfExportError::Kind::cannotWrite, QStringLiteral("export folder"));
+        const QString folder = services->makeOutputDirectory();
+        setPhase(Phase::exporting(0, static_cast<int>(total)));
+        QStringList outputs;
+        for (qsizetype i = 0; i < total; ++i) {
+            const ShelfItem &item = items.at(i);
+            switch (item.content.kind) {
+            case ShelfItem::Content::Kind::link: {
+                const QString target = freeURL(linkName(item) + QStringLiteral(".webloc"), folder);
+                writeNew(target, weblocData(item.content.url));
+                outputs.append(target);
+                break;
+            }
+            case ShelfItem::Content::Kind::text: {
+                const std::optional<QString> custom = safeName(item.customName);
+                const QString name = custom ? *custom : fileNameForSnippet(item.content.text);
+                const QString target = freeURL(name + QStringLiteral(".txt"), folder);
+                if (!AtomicFile::write(target, item.content.text.toUtf8()))
+                    throw ShelfExportError(ShelfExportError::Kind::cannotWrite, PathRules::lastComponent(target));
+                outputs.append(target);
+                break;
+            }
+            case ShelfItem::Content::Kind::file: {
+                // Read now: a preset chosen during the export applies to the files not begun.
+                QCoro::Task<QString> preparing = services->prepare(item.filePath(), self->m_preset, folder);
+                const QString prepared = co_await std::move(preparing);
+                if (!self)
+                    co_return;
+                outputs.append(applyName(item.customName, prepared));
+                break;
+            }
+            }
+            self->setPhase(Phase::exporting(static_cast<int>(i + 1), static_cast<int>(total)));
+        }
+
+        QStringList final = outputs;
+        if (self->m_zipResults && outputs.size() >= 2) {
+            QCoro::Task<QString> zipping = services->zip(outputs, QStringLiteral("Shelf ") + stamp(), folder);
+            const QString archive = co_await std::move(zipping);
+            if (!self)
+                co_return;
+            final = {archive};
+        }
+        QList<QUrl> urls;
+        for (const QString &path : std::as_const(final))
+            urls.append(QUrl::fromLocalFile(path));
+        self->setResults(urls);
+        self->setPhase(Phase::ready());
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        const auto *appError = dynamic_cast<const AppError *>(&error);
+        const QString message = appError ? appError->message() : QString::fromUtf8(error.what());
+        qCWarning(lcShelf, "export failed: %s", qPrintable(message));
+        self->setPhase(Phase::collecting());
+        self->setErrorMessage(message);
+    }
+}
+
+void ShelfStore::showResults(const QList<QUrl> &urls)
+{
+    if (urls.isEmpty())
+        return;
+    setResults(urls);
+    setPhase(Phase::ready());
+}
+
+void ShelfStore::returnToEditing()
+{
+    setResults({});
+    setPhase(Phase::collecting());
+}
+
+// MARK: saving to a folder
+
+QCoro::Task<> ShelfStore::save(QList<QUrl> urls)
+{
+    if (urls.isEmpty())
+        co_return;
+    QPointer<ShelfStore> self(this);
+    FolderChooser &chooser = m_folderChooser ? *m_folderChooser : FolderChooser::system();
+    FolderChooser::Request request;
+    request.prompt = QStringLiteral("Save Here");
+    request.message = QStringLiteral("Choose where to save ")
+        + (urls.size() == 1 ? QStringLiteral("the file") : QStringLiteral("%1 files").arg(urls.size()))
+        + QLatin1Char('.');
+    QFuture<std::optional<QString>> choosing = chooser.chooseFolder(request);
+    const std::optional<QString> folder = co_await choosing;
+    if (!self || !folder || folder->isEmpty())
+        co_return;
+
+    const bool scoped = Bookmark::startAccessing(*folder);
+    bool copiedAll = true;
+    for (const QUrl &url : std::as_const(urls)) {
+        const QString source = url.toLocalFile();
+        const QString target = freeURL(PathRules::lastComponent(source), *folder);
+        if (!QFile::copy(source, target)) {
+            self->setErrorMessage(
+                ShelfExportError(ShelfExportError::Kind::cannotWrite, PathRules::lastComponent(source)).message());
+            copiedAll = false;
+            break;
+        }
+    }
+    if (copiedAll) {
+        DesktopServices &desktop = self->m_desktop ? *self->m_desktop : DesktopServices::system();
+        desktop.reveal({*folder});
+    }
+    if (scoped)
+        Bookmark::stopAccessing(*folder);
+}
+
+// MARK: names
+
+QString ShelfStore::fileNameForSnippet(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    qsizetype end = 0;
+    while (end < trimmed.size()) {
+        const char16_t c = trimmed.at(end).unicode();
+        if ((c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029)
+            break;
+        ++end;
+    }
+    const QString line = trimmed.left(end);
+    QStringList words;
+    QString word;
+    for (const QChar c : line) {
+        if (c.isSpace()) {
+            if (!word.isEmpty())
+                words.append(word);
+            word.clear();
+        } else {
+            word.append(c);
+        }
+    }
+    if (!word.isEmpty())
+        words.append(word);
+    QString name = words.mid(0, 6).join(QLatin1Char(' '));
+    for (const QChar c : QStringLiteral("/:\\?%*|\"<>"))
+        name.remove(c);
+    name.remove(QChar(0));
+    qsizetype first = 0;
+    qsizetype last = name.size();
+    const auto isEdge = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('.'); };
+    while (first < last && isEdge(name.at(first)))
+        ++first;
+    while (last > first && isEdge(name.at(last - 1)))
+        --last;
+    name = name.mid(first, last - first);
+    return name.isEmpty() ? QStringLiteral("Text") : name.left(60);
+}
+
+QString ShelfStore::freeURL(const QString &name, const QString &folder)
+{
+    const QString ext = PathRules::pathExtension(name);
+    const QString base = ext.isEmpty() ? name : name.chopped(ext.size() + 1);
+    QString candidate = folder + QLatin1Char('/') + name;
+    for (int i = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++i) {
+        candidate = folder + QLatin1Char('/') + base + QLatin1Char(' ') + QString::number(i);
+        if (!ext.isEmpty())
+            candidate += QLatin1Char('.') + ext;
+    }
+    return candidate;
+}
+
+QString ShelfStore::applyName(const std::optional<QString> &name, const QString &output)
+{
+    const std::optional<QString> cleaned = safeName(name);
+    if (!cleaned)
+        return output;
+    QString base = *cleaned;
+    const QString ownExt = PathRules::pathExtension(base);
+    if (!ownExt.isEmpty())
+        base.chop(ownExt.size() + 1);
+    const QString outputExt = PathRules::pathExtension(output);
+    if (!outputExt.isEmpty())
+        base += QLatin1Char('.') + outputExt;
+    const QFileInfo info(output);
+    const QString target = freeURL(base, info.path());
+    if (!QFile::rename(output, target))
+        throw ShelfExportError(ShelfExportError::Kind::cannotWrite, base);
+    return target;
+}
+
+QString ShelfStore::stamp(const QDateTime &at, const QTimeZone &zone, const QLocale &locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale icuLocale = icu::Locale::forLanguageTag(locale.bcp47Name().toStdString(), status);
+    status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(icuLocale, status));
+    QString text;
+    if (U_SUCCESS(status) && generator) {
+        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("yMMddjm"), status);
+        icu::SimpleDateFormat format(pattern, icuLocale, status);
+        std::unique_ptr<icu::TimeZone> icuZone(
+            icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.id().toStdString())));
+        if (icuZone && *icuZone != icu::TimeZone::getUnknown())
+            format.setTimeZone(*icuZone);
+        if (U_SUCCESS(status)) {
+            icu::UnicodeString formatted;
+            format.format(static_cast<UDate>(at.toMSecsSinceEpoch()), formatted);
+            std::string utf8;
+            formatted.toUTF8String(utf8);
+            text = QString::fromStdString(utf8);
+        }
+    }
+    if (text.isEmpty())
+        text = at.toTimeZone(zone).toString(QStringLiteral("yyyy-MM-dd HH.mm"));
+    text.replace(QLatin1Char('/'), QLatin1Char('-'));
+    text.replace(QLatin1Char(':'), QLatin1Char('.'));
+    return text;
+}
+
+QString ShelfStore::stamp()
+{
+    return stamp(QDateTime::currentDateTime(), QTimeZone::systemTimeZone(), QLocale());
+}
