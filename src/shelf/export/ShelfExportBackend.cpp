@@ -1,0 +1,63 @@
+#include "shelf/export/ShelfExportBackend.h"
+
+#include "shelf/export/ShelfExportService.h"
+#include "shelf/export/ShelfTextExtractor.h"
+#include "shelf/model/ShelfExportError.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <variant>
+
+QCoro::Task<std::optional<ExportEstimate>> ShelfExportBackend::estimate(QString path, ExportPreset preset,
+                                                                        std::shared_ptr<std::atomic_bool> cancelled)
+{
+    QCoro::Task<std::optional<ExportEstimate>> estimating =
+        ShelfExportService::estimate(std::move(path), std::move(preset), std::move(cancelled));
+    co_return co_await std::move(estimating);
+}
+
+QCoro::Task<QString> ShelfExportBackend::prepare(QString path, ExportPreset preset, QString folder)
+{
+    QCoro::Task<QString> preparing = ShelfExportService::prepare(std::move(path), std::move(preset), std::move(folder));
+    co_return co_await std::move(preparing);
+}
+
+QCoro::Task<QString> ShelfExportBackend::zip(QStringList paths, QString name, QString folder)
+{
+    // Packing many files takes longer than the GUI thread may be busy, so it runs on the pool.
+    using Outcome = std::variant<QString, ShelfExportError>;
+    QFuture<Outcome> zipping = QtConcurrent::run(&ShelfExportService::pool(), [paths, name, folder]() -> Outcome {
+        try {
+            return ShelfExportService::zip(paths, name, folder);
+        } catch (const ShelfExportError &error) {
+            return error;
+        }
+    });
+    const Outcome outcome = co_await zipping;
+    if (const auto *error = std::get_if<ShelfExportError>(&outcome))
+        throw *error;
+    co_return std::get<QString>(outcome);
+}
+
+QString ShelfExportBackend::makeOutputDirectory()
+{
+    return ShelfExportService::makeOutputDirectory();
+}
+
+QCoro::Task<ExtractedText> ShelfExportBackend::extractText(QStringList paths)
+{
+    QCoro::Task<ExtractedText> extracting = ShelfTextExtractor::extract(std::move(paths));
+    co_return co_await std::move(extracting);
+}
+
+ShelfExportBackend &ShelfExportBackend::instance()
+{
+    static ShelfExportBackend shared;
+    return shared;
+}
+
+void ShelfExportBackend::install()
+{
+    ShelfServices::setShared(&instance());
+}

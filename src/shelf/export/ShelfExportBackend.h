@@ -1,0 +1,20 @@
+#pragma once
+
+#include "shelf/model/ShelfServices.h"
+
+// The shelves' services as the app runs them: ShelfExportService for estimates, conversion,
+// output folders and zip archives, ShelfTextExtractor for text.
+class ShelfExportBackend : public ShelfServices
+{
+public:
+    QCoro::Task<std::optional<ExportEstimate>> estimate(QString path, ExportPreset preset,
+                                                        std::shared_ptr<std::atomic_bool> cancelled) override;
+    QCoro::Task<QString> prepare(QString path, ExportPreset preset, QString folder) override;
+    QCoro::Task<QString> zip(QStringList paths, QString name, QString folder) override;
+    QString makeOutputDirectory() override;
+    QCoro::Task<ExtractedText> extractText(QStringList paths) override;
+
+    // The one instance; install() makes it the shelves' shared services.
+    static ShelfExportBackend &instance();
+    static void install();
+};

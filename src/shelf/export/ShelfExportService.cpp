@@ -1,0 +1,584 @@
+#include "shelf/export/ShelfExportService.h"
+
+#include "platform/core/PathRules.h"
+#include "platform/core/Paths.h"
+#include "preview/HeifImage.h"
+#include "shelf/export/FileCopy.h"
+#include "shelf/export/HeicEncoder.h"
+#include "shelf/model/ShelfExportError.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QCoro/QCoroFuture>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QHash>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMimeDatabase>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimeZone>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <libheif/heif.h>
+#include <zip.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace ShelfExportService {
+
+namespace {
+
+using Kind = ShelfExportError::Kind;
+
+const QString kJpeg = QStringLiteral("image/jpeg");
+const QString kPng = QStringLiteral("image/png");
+const QString kHeic = QStringLiteral("image/heic");
+
+// How one image will be converted.
+struct ImagePlan
+{
+    QString type;          // output MIME type
+    QString fileExtension; // output extension
+    double quality = 1.0;
+    int targetMaxPixel = 0;
+    QSize sourceSize; // as displayed
+    bool passthrough = false;
+    bool heif = false;
+    QSize rawSize; // as stored, before orientation
+};
+
+struct Failure
+{
+    Kind kind = Kind::unreadable;
+    QString name;
+};
+
+// What the probe and the encoder made of one file, handed from the pool to the GUI thread.
+struct Work
+{
+    enum class Outcome { skipped, failed, nonImage, passthrough, encoded };
+
+    Outcome outcome = Outcome::skipped;
+    Failure failure;
+    std::optional<qint64> originalBytes; // none for a folder
+    QByteArray bytes;                    // encoded images only
+    QSize pixelSize;                     // as displayed
+    QString extension;                   // of the output
+};
+
+// Qt's format names for what the probe reads as images: raster formats only (drawings and
+// text-based bitmaps are documents here).
+QString mimeForFormat(const QByteArray &format)
+{
+    static const QHash<QByteArray, QString> known{
+        {"jpeg", kJpeg},
+        {"jpg", kJpeg},
+        {"png", kPng},
+        {"gif", QStringLiteral("image/gif")},
+        {"tiff", QStringLiteral("image/tiff")},
+        {"tif", QStringLiteral("image/tiff")},
+        {"webp", QStringLiteral("image/webp")},
+        {"bmp", QStringLiteral("image/bmp")},
+        {"ico", QStringLiteral("image/vnd.microsoft.icon")},
+        {"cur", QStringLiteral("image/vnd.microsoft.icon")},
+        {"icns", QStringLiteral("image/x-icns")},
+        {"tga", QStringLiteral("image/x-tga")},
+        {"wbmp", QStringLiteral("image/vnd.wap.wbmp")},
+        {"jp2", QStringLiteral("image/jp2")},
+        {"pbm", QStringLiteral("image/x-portable-bitmap")},
+        {"pgm", QStringLiteral("image/x-portable-graymap")},
+        {"ppm", QStringLiteral("image/x-portable-pixmap")},
+    };
+    return known.value(format.toLower());
+}
+
+QString extensionForType(const QString &type)
+{
+    static const QHash<QString, QString> known{
+        {kPng, QStringLiteral("png")},
+        {kHeic, QStringLiteral("heic")},
+        {QStringLiteral("image/gif"), QStringLiteral("gif")},
+        {QStringLiteral("image/tiff"), QStringLiteral("tiff")},
+        {QStringLiteral("image/webp"), QStringLiteral("webp")},
+        {QStringLiteral("image/bmp"), QStringLiteral("bmp")},
+    };
+    if (type == kJpeg)
+        return QStringLiteral("jpg");
+    if (const auto it = known.constFind(type); it != known.cend())
+        return *it;
+    const QString suffix = QMimeDatabase().mimeTypeForName(type).preferredSuffix();
+    return suffix.isEmpty() ? QStringLiteral("jpg") : suffix;
+}
+
+// The types the encoder can write: Qt's writers and HEIC.
+bool isWritable(const QString &type)
+{
+    if (type == kHeic)
+        return HeicEncoder::isAvailable();
+    static const QList<QByteArray> writable = QImageWriter::supportedMimeTypes();
+    return writable.contains(type.toLatin1());
+}
+
+bool isHeif(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(64);
+    const heif_filetype_result kind =
+        heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), static_cast<int>(head.size()));
+    return kind == heif_filetype_yes_supported;
+}
+
+// The displayed size of a HEIF file's primary image (libheif applies its rotation).
+std::optional<QSize> heifSize(const QString &path)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { heif_init(nullptr); });
+    std::unique_ptr<heif_context, void (*)(heif_context *)> context(heif_context_alloc(), heif_context_free);
+    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
+        return std::nullopt;
+    heif_image_handle *rawHandle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
+        return std::nullopt;
+    std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle *)> handle(rawHandle,
+                                                                                   heif_image_handle_release);
+    return QSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+}
+
+// The image probe: a plan, none for a file that isn't an image, or a failure.
+std::optional<ImagePlan> imagePlan(const QString &path, const ExportPreset &preset)
+{
+    const QString name = PathRules::lastComponent(path);
+    if (QFileInfo(path).isDir())
+        return std::nullopt;
+    ImagePlan plan;
+    QString sourceType;
+    QSize size;
+    bool rotated = false;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (reader.canRead() && !mimeForFormat(reader.format()).isEmpty()) {
+        sourceType = mimeForFormat(reader.format());
+        size = reader.size();
+        rotated = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    } else if (isHeif(path)) {
+        plan.heif = true;
+        sourceType = kHeic;
+        const std::optional<QSize> displayed = heifSize(path);
+        if (!displayed)
+            throw ShelfExportError(Kind::unreadable, name);
+        size = *displayed;
+    } else {
+        return std::nullopt;
+    }
+    if (!size.isValid() || size.width() <= 0 || size.height() <= 0 || qint64(size.width()) * size.height() > kMaxPixels)
+        throw ShelfExportError(Kind::unreadable, name);
+
+    const int longest = std::max(size.width(), size.height());
+    const int target = targetLongestSide(size.width(), size.height(), preset.maxPixel);
+    plan.rawSize = size;
+    plan.sourceSize = rotated ? size.transposed() : size;
+    switch (preset.format) {
+    case ShelfImageFormat::jpeg:
+        plan.type = kJpeg;
+        break;
+    case ShelfImageFormat::png:
+        plan.type = kPng;
+        break;
+    case ShelfImageFormat::heic:
+        plan.type = kHeic;
+        break;
+    case ShelfImageFormat::original:
+        plan.type = isWritable(sourceType) ? sourceType : kJpeg;
+        break;
+    }
+    plan.passthrough = preset.format == ShelfImageFormat::original && target == longest;
+    plan.fileExtension = extensionForType(plan.type);
+    plan.quality = preset.quality;
+    plan.targetMaxPixel = target;
+    return plan;
+}
+
+// The pixels alone: text chunks and other metadata of the source are left behind.
+QImage withoutMetadata(const QImage &image)
+{
+    QImage source = image;
+    if (source.format() == QImage::Format_Indexed8 || source.format() == QImage::Format_Mono
+        || source.format() == QImage::Format_MonoLSB)
+        source = source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage clean(source.size(), source.format());
+    for (int y = 0; y < source.height(); ++y)
+        std::memcpy(clean.scanLine(y), source.constScanLine(y), static_cast<size_t>(source.bytesPerLine()));
+    clean.setColorSpace(source.colorSpace());
+    return clean;
+}
+
+// Encodes the image at its target size; the bytes and the made image's size.
+std::pair<QByteArray, QSize> encode(const QString &path, const ImagePlan &plan)
+{
+    const QString name = PathRules::lastComponent(path);
+    QImage image;
+    if (plan.heif) {
+        const std::optional<QImage> read = HeifImage::read(path, plan.targetMaxPixel);
+        if (!read)
+            throw ShelfExportError(Kind::unreadable, name);
+        image = *read;
+    } else {
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        reader.setAutoTransform(true);
+        const int longest = std::max(plan.rawSize.width(), plan.rawSize.height());
+        if (plan.targetMaxPixel < longest) {
+            const double factor = double(plan.targetMaxPixel) / longest;
+            reader.setScaledSize(QSize(std::max(1, int(std::lround(plan.rawSize.width() * factor))),
+                                       std::max(1, int(std::lround(plan.rawSize.height() * factor)))));
+        }
+        if (!reader.read(&image) || image.isNull())
+            throw ShelfExportError(Kind::unreadable, name);
+    }
+    image = withoutMetadata(image);
+
+    QByteArray bytes;
+    if (plan.type == kHeic) {
+        const std::optional<QByteArray> heic = HeicEncoder::encode(image, plan.quality);
+        if (!heic)
+            throw ShelfExportError(Kind::cannotEncode, name);
+        bytes = *heic;
+    } else {
+        const QList<QByteArray> formats = QImageWriter::imageFormatsForMimeType(plan.type.toLatin1());
+        if (formats.isEmpty())
+            throw ShelfExportError(Kind::cannotEncode, name);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, formats.first());
+        if (plan.type != kPng)
+            writer.setQuality(int(std::lround(plan.quality * 100)));
+        if (plan.type == kJpeg && image.hasAlphaChannel())
+            image = image.convertToFormat(QImage::Format_RGB32);
+        if (!writer.write(image))
+            throw ShelfExportError(Kind::cannotEncode, name);
+    }
+    if (bytes.isEmpty())
+        throw ShelfExportError(Kind::cannotEncode, name);
+    return {bytes, image.size()};
+}
+
+// Stat, probe and encode, on the pool. Never throws.
+Work work(const QString &path, const ExportPreset &preset, const std::shared_ptr<std::atomic_bool> &cancelled)
+{
+    Work result;
+    if (cancelled && cancelled->load())
+        return result;
+    const QString name = PathRules::lastComponent(path);
+    try {
+        const QFileInfo info(path);
+        if (info.exists() && !info.isDir())
+            result.originalBytes = info.size();
+        const std::optional<ImagePlan> plan = imagePlan(path, preset);
+        if (!plan) {
+            result.outcome = Work::Outcome::nonImage;
+            result.extension = PathRules::pathExtension(path);
+            return result;
+        }
+        if (plan->passthrough) {
+            result.outcome = Work::Outcome::passthrough;
+            result.pixelSize = plan->sourceSize;
+            result.extension = PathRules::pathExtension(path);
+            return result;
+        }
+        auto [bytes, size] = encode(path, *plan);
+        result.outcome = Work::Outcome::encoded;
+        result.bytes = std::move(bytes);
+        result.pixelSize = size;
+        result.extension = plan->fileExtension;
+    } catch (const ShelfExportError &error) {
+        result.outcome = Work::Outcome::failed;
+        result.failure = {error.kind(), error.name()};
+    } catch (const std::exception &) {
+        result.outcome = Work::Outcome::failed;
+        result.failure = {Kind::cannotEncode, name};
+    }
+    return result;
+}
+
+// Encodings shared between estimates and exports of the same file under the same preset, so
+// that an export after its estimates writes bytes already made. Touched on the GUI thread only.
+class Encodings
+{
+public:
+    QFuture<Work> get(const QString &path, const ExportPreset &preset,
+                      const std::shared_ptr<std::atomic_bool> &cancelled)
+    {
+        const QString key = keyFor(path, preset);
+        if (const auto it = m_futures.constFind(key); it != m_futures.cend())
+            return *it;
+        QFuture<Work> future =
+            QtConcurrent::run(&pool(), [path, preset, cancelled] { return work(path, preset, cancelled); });
+        m_futures.insert(key, future);
+        m_order.append(key);
+        return future;
+    }
+
+    // Called with a finished result: keeps encoded bytes within the budget, forgets the rest.
+    void settle(const QString &path, const ExportPreset &preset, const Work &result)
+    {
+        const QString key = keyFor(path, preset);
+        if (result.outcome != Work::Outcome::encoded) {
+            forget(key);
+            return;
+        }
+        if (!m_sizes.contains(key)) {
+            m_sizes.insert(key, result.bytes.size());
+            m_total += result.bytes.size();
+        }
+        while (m_total > kBudget && !m_order.isEmpty() && m_order.first() != key)
+            forget(m_order.first());
+    }
+
+private:
+    static constexpr qint64 kBudget = 256 * 1024 * 1024;
+
+    static QString keyFor(const QString &path, const ExportPreset &preset)
+    {
+        const QFileInfo info(path);
+        return QStringLiteral("%1\n%2\n%3\n%4\n%5\n%6")
+            .arg(path)
+            .arg(info.size())
+            .arg(info.lastModified().toMSecsSinceEpoch())
+            .arg(preset.maxPixel.value_or(0))
+            .arg(caseName(preset.format))
+            .arg(preset.quality, 0, 'g', 17);
+    }
+
+    void forget(const QString &key)
+    {
+        m_futures.remove(key);
+        m_order.removeOne(key);
+        m_total -= m_sizes.take(key);
+    }
+
+    QHash<QString, QFuture<Work>> m_futures;
+    QStringList m_order;
+    QHash<QString, qint64> m_sizes;
+    qint64 m_total = 0;
+};
+
+Encodings &encodings()
+{
+    static Encodings shared;
+    return shared;
+}
+
+// The finished work for the file, run again when a cancelled estimate had left it undone.
+QCoro::Task<Work> finishedWork(QString path, ExportPreset preset, std::shared_ptr<std::atomic_bool> cancelled)
+{
+    QFuture<Work> future = encodings().get(path, preset, cancelled);
+    Work result = co_await future;
+    encodings().settle(path, preset, result);
+    if (result.outcome == Work::Outcome::skipped && !(cancelled && cancelled->load())) {
+        QFuture<Work> again = encodings().get(path, preset, nullptr);
+        result = co_await again;
+        encodings().settle(path, preset, result);
+    }
+    co_return result;
+}
+
+ExportEstimate estimateFrom(const Work &result, const QString &path)
+{
+    if (result.outcome == Work::Outcome::failed)
+        throw ShelfExportError(result.failure.kind, result.failure.name);
+    if (!result.originalBytes)
+        throw ShelfExportError(Kind::unreadable, PathRules::lastComponent(path));
+    ExportEstimate estimate;
+    estimate.originalBytes = *result.originalBytes;
+    estimate.outputExtension = result.extension;
+    switch (result.outcome) {
+    case Work::Outcome::nonImage:
+        estimate.outputBytes = *result.originalBytes;
+        break;
+    case Work::Outcome::passthrough:
+        estimate.outputBytes = *result.originalBytes;
+        estimate.outputPixelSize = QSizeF(result.pixelSize);
+        estimate.isImage = true;
+        break;
+    default:
+        estimate.outputBytes = result.bytes.size();
+        estimate.outputPixelSize = QSizeF(result.pixelSize);
+        estimate.isImage = true;
+        break;
+    }
+    return estimate;
+}
+
+// Writes the work's output into the folder; the new file's path, or the failure.
+std::pair<QString, std::optional<Failure>> writeOutput(const QString &path, const Work &result, const QString &folder)
+{
+    const QString name = PathRules::lastComponent(path);
+    const QString ext = PathRules::pathExtension(name);
+    const QString base = ext.isEmpty() ? name : name.chopped(ext.size() + 1);
+    if (result.outcome == Work::Outcome::encoded) {
+        const QString target = uniqueURL(base, result.extension, folder);
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(result.bytes) != result.bytes.size()
+            || !file.flush()) {
+            file.remove();
+            return {QString(), Failure{Kind::cannotWrite, name}};
+        }
+        return {target, std::nullopt};
+    }
+    const QString target = uniqueURL(base, ext, folder);
+    if (!FileCopy::copyItem(path, target))
+        return {QString(), Failure{Kind::cannotWrite, name}};
+    return {target, std::nullopt};
+}
+
+bool addTree(zip_t *archive, const QString &folder, const QString &prefix)
+{
+    if (zip_dir_add(archive, prefix.toUtf8().constData(), ZIP_FL_ENC_UTF_8) < 0)
+        return false;
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        const QString inside = prefix + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir()) {
+            if (!addTree(archive, entry.filePath(), inside))
+                return false;
+            continue;
+        }
+        zip_source_t *source = zip_source_file(archive, QFile::encodeName(entry.filePath()).constData(), 0, -1);
+        if (!source)
+            return false;
+        if (zip_file_add(archive, inside.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(source);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QThreadPool &pool()
+{
+    static QThreadPool *shared = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        return made;
+    }();
+    return *shared;
+}
+
+int targetLongestSide(int width, int height, std::optional<int> maxPixel)
+{
+    const int longest = std::max(width, height);
+    const int shortest = std::min(width, height);
+    if (!maxPixel || longest <= *maxPixel || shortest <= 0)
+        return longest;
+    const int floorSide = std::min(*maxPixel / 2, shortest);
+    const double scale = std::max(double(*maxPixel) / longest, double(floorSide) / shortest);
+    return int(std::min<qint64>(longest, std::llround(longest * scale)));
+}
+
+QString uniqueURL(const QString &base, const QString &ext, const QString &folder)
+{
+    for (int i = 1;; ++i) {
+        QString candidate = folder + QLatin1Char('/') + base;
+        if (i > 1)
+            candidate += QLatin1Char(' ') + QString::number(i);
+        if (!ext.isEmpty())
+            candidate += QLatin1Char('.') + ext;
+        const QFileInfo info(candidate);
+        if (!info.exists() && !info.isSymLink())
+            return candidate;
+    }
+}
+
+QCoro::Task<ExportEstimate> estimate(QString path, ExportPreset preset)
+{
+    QCoro::Task<Work> working = finishedWork(path, preset, nullptr);
+    const Work result = co_await std::move(working);
+    co_return estimateFrom(result, path);
+}
+
+QCoro::Task<std::optional<ExportEstimate>> estimate(QString path, ExportPreset preset,
+                                                    std::shared_ptr<std::atomic_bool> cancelled)
+{
+    QCoro::Task<Work> working = finishedWork(path, preset, cancelled);
+    const Work result = co_await std::move(working);
+    if (result.outcome == Work::Outcome::skipped)
+        co_return std::nullopt;
+    co_return estimateFrom(result, path);
+}
+
+QCoro::Task<QString> prepare(QString path, ExportPreset preset, QString folder)
+{
+    QCoro::Task<Work> working = finishedWork(path, preset, nullptr);
+    const Work result = co_await std::move(working);
+    if (result.outcome == Work::Outcome::failed)
+        throw ShelfExportError(result.failure.kind, result.failure.name);
+    QFuture<std::pair<QString, std::optional<Failure>>> writing =
+        QtConcurrent::run(&pool(), [path, result, folder] { return writeOutput(path, result, folder); });
+    const std::pair<QString, std::optional<Failure>> written = co_await writing;
+    if (written.second)
+        throw ShelfExportError(written.second->kind, written.second->name);
+    co_return written.first;
+}
+
+QString makeOutputDirectory()
+{
+    const QString folder =
+        Paths::cacheDir() + QStringLiteral("/Shelf/") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (!Paths::ensureDir(folder))
+        throw ShelfExportError(Kind::cannotWrite, QStringLiteral("export folder"));
+    return folder;
+}
+
+QString zip(const QStringList &paths, const QString &name, const QString &folder)
+{
+    const QString staging =
+        Paths::tempDir() + QStringLiteral("/ShelfZip-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    // The staging folder goes away however this ends.
+    const std::unique_ptr<void, std::function<void(void *)>> cleanup(
+        reinterpret_cast<void *>(1), [staging](void *) { QDir(staging).removeRecursively(); });
+    const QString content = staging + QLatin1Char('/') + name;
+    if (!QDir().mkpath(content))
+        throw ShelfExportError(Kind::cannotWrite, name);
+    for (const QString &path : paths) {
+        const QString file = PathRules::lastComponent(path);
+        const QString ext = PathRules::pathExtension(file);
+        const QString base = ext.isEmpty() ? file : file.chopped(ext.size() + 1);
+        if (!FileCopy::copyItem(path, uniqueURL(base, ext, content)))
+            throw ShelfExportError(Kind::cannotWrite, name);
+    }
+
+    const QString archivePath = staging + QLatin1Char('/') + name + QStringLiteral(".zip");
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_EXCL, &error);
+    if (!archive)
+        throw ShelfExportError(Kind::cannotWrite, name + QStringLiteral(".zip"));
+    if (!addTree(archive, content, name)) {
+        zip_discard(archive);
+        throw ShelfExportError(Kind::cannotWrite, name + QStringLiteral(".zip"));
+    }
+    if (zip_close(archive) < 0) {
+        zip_discard(archive);
+        throw ShelfExportError(Kind::cannotWrite, name + QStringLiteral(".zip"));
+    }
+    const QString target = uniqueURL(name, QStringLiteral("zip"), folder);
+    if (!QFile::copy(archivePath, target))
+        throw ShelfExportError(Kind::cannotWrite, name + QStringLiteral(".zip"));
+    return target;
+}
+
+} // namespace ShelfExportService

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "ExportFixtures.h"
+#include "platform/core/Paths.h"
+#include "preview/HeifImage.h"
+#include "shelf/export/ShelfExportService.h"
+#include "shelf/model/ShelfExportError.h"
+#include "support/HeicWriter.h"
+#include "support/QtPrinters.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+using namespace ExportFixtures;
+
+namespace {
+
+ExportEstimate estimate(const QString &path, const ExportPreset &preset)
+{
+    return wait(ShelfExportService::estimate(path, preset));
+}
+
+QString prepare(const QString &path, const ExportPreset &preset, const QString &folder)
+{
+    return wait(ShelfExportService::prepare(path, preset, folder));
+}
+
+// The message of the export error the call throws, or "no error".
+template <typename Call>
+QString errorOf(Call call)
+{
+    try {
+        call();
+    } catch (const ShelfExportError &error) {
+        return error.message();
+    }
+    return QStringLiteral("no error");
+}
+
+class ShelfExportServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        sources = dir.path() + QStringLiteral("/sources");
+        out = dir.path() + QStringLiteral("/out");
+        QDir().mkpath(sources);
+        QDir().mkpath(out);
+    }
+
+    QString source(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = sources + QLatin1Char('/') + name;
+        EXPECT_TRUE(write(path, bytes));
+        return path;
+    }
+
+    QTemporaryDir dir;
+    QString sources;
+    QString out;
+};
+
+} // namespace
+
+TEST(ShelfExportServiceRules, TargetLongestSide)
+{
+    const struct
+    {
+        int width, height;
+        std::optional<int> maxPixel;
+        int expected;
+    } cases[] = {
+        {4000, 3000, 2048, 2048}, {6000, 1500, 2048, 4096},        {8000, 1000, 2048, 8000}, {1200, 800, 1600, 1200},
+        {3000, 4000, 1024, 1024}, {5000, 300, std::nullopt, 5000}, {2048, 2048, 2048, 2048}, {2049, 10, 2048, 2049},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ShelfExportService::targetLongestSide(c.width, c.height, c.maxPixel), c.expected)
+            << c.width << "x" << c.height;
+}
+
+TEST_F(ShelfExportServiceTest, UniqueNames)
+{
+    write(out + QStringLiteral("/a.jpg"), "x");
+    write(out + QStringLiteral("/a 2.jpg"), "x");
+    EXPECT_EQ(ShelfExportService::uniqueURL(QStringLiteral("a"), QStringLiteral("jpg"), out), out + "/a 3.jpg");
+    write(out + QStringLiteral("/a"), "x");
+    EXPECT_EQ(ShelfExportService::uniqueURL(QStringLiteral("a"), QString(), out), out + "/a 2");
+}
+
+TEST_F(ShelfExportServiceTest, RotatedPhotoUnderEmail)
+{
+    const QByteArray original = jpegWithOrientation(halves(4000, 3000), 6);
+    const QString photo = source(QStringLiteral("photo.JPG"), original);
+
+    const ExportEstimate predicted = estimate(photo, ExportPreset::email());
+    EXPECT_EQ(predicted.outputPixelSize, QSizeF(1536, 2048));
+    EXPECT_EQ(predicted.outputExtension, QStringLiteral("jpg"));
+    EXPECT_EQ(predicted.originalBytes, original.size());
+    EXPECT_TRUE(predicted.isImage);
+
+    const QString made = prepare(photo, ExportPreset::email(), out);
+    EXPECT_EQ(made, out + QStringLiteral("/photo.jpg"));
+    EXPECT_EQ(QFileInfo(made).size(), predicted.outputBytes);
+    QImageReader reader(made);
+    reader.setAutoTransform(false);
+    const QImage image = reader.read();
+    ASSERT_EQ(image.size(), QSize(1536, 2048)) << "upright pixels, no orientation left to apply";
+    // Turned a quarter clockwise: the top (red) half is now on the right.
+    EXPECT_GT(qRed(image.pixel(1400, 1024)), 200);
+    EXPECT_GT(qBlue(image.pixel(100, 1024)), 200);
+    EXPECT_EQ(reader.transformation(), QImageIOHandler::TransformationNone) << "no EXIF copied";
+    EXPECT_EQ(read(photo), original) << "the source is never changed";
+}
+
+TEST_F(ShelfExportServiceTest, PresetsAndFormats)
+{
+    const QByteArray pngBytes = encoded(halves(1200, 800), "PNG");
+    const QString png = source(QStringLiteral("chart.png"), pngBytes);
+
+    // Web re-encodes even an image that is small enough.
+    const ExportEstimate web = estimate(png, ExportPreset::web());
+    EXPECT_EQ(web.outputPixelSize, QSizeF(1200, 800));
+    EXPECT_EQ(web.outputExtension, QStringLiteral("jpg"));
+    EXPECT_EQ(QFileInfo(prepare(png, ExportPreset::web(), out)).fileName(), QStringLiteral("chart.jpg"));
+
+    // Original copies byte for byte, under the source's own name.
+    const ExportEstimate original = estimate(png, ExportPreset::original());
+    EXPECT_EQ(original.outputBytes, pngBytes.size());
+    EXPECT_EQ(original.outputPixelSize, QSizeF(1200, 800));
+    const QString copy = prepare(png, ExportPreset::original(), out);
+    EXPECT_EQ(QFileInfo(copy).fileName(), QStringLiteral("chart.png"));
+    EXPECT_EQ(read(copy), pngBytes);
+
+    // PNG keeps the full size; a second output of the same name gets " 2".
+    const QString again = prepare(png, ExportPreset::png(), out);
+    EXPECT_EQ(QFileInfo(again).fileName(), QStringLiteral("chart 2.png"));
+    EXPECT_EQ(QImage(again).size(), QSize(1200, 800));
+
+    // A recipe's preset that keeps the format but shrinks: PNG stays PNG.
+    const ExportPreset shrink{
+        QStringLiteral("r"), QStringLiteral("R"), QString(), 600, ShelfImageFormat::original, 0.5};
+    const ExportEstimate shrunk = estimate(png, shrink);
+    EXPECT_EQ(shrunk.outputExtension, QStringLiteral("png"));
+    EXPECT_EQ(shrunk.outputPixelSize, QSizeF(600, 400));
+}
+
+TEST_F(ShelfExportServiceTest, Heic)
+{
+    const QString heic = sources + QStringLiteral("/IMG_1.HEIC");
+    if (!HeicWriter::write(halves(800, 600), heic))
+        GTEST_SKIP() << "libheif has no HEVC encoder here";
+    const QByteArray original = read(heic);
+
+    EXPECT_EQ(QFileInfo(prepare(heic, ExportPreset::email(), out)).fileName(), QStringLiteral("IMG_1.jpg"));
+    const QString kept = prepare(heic, ExportPreset::original(), out);
+    EXPECT_EQ(QFileInfo(kept).fileName(), QStringLiteral("IMG_1.HEIC"));
+    EXPECT_EQ(read(kept), original);
+
+    const QString png = source(QStringLiteral("shot.png"), encoded(halves(640, 480), "PNG"));
+    const ExportEstimate asHeic = estimate(png, ExportPreset::heic());
+    EXPECT_EQ(asHeic.outputExtension, QStringLiteral("heic"));
+    const QString made = prepare(png, ExportPreset::heic(), out);
+    const std::optional<QImage> decoded = HeifImage::read(made);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->size(), QSize(640, 480));
+}
+
+TEST_F(ShelfExportServiceTest, NonImagesAndBadInput)
+{
+    const QString text = source(QStringLiteral("notes.txt"), "hello");
+    const ExportEstimate plain = estimate(text, ExportPreset::email());
+    EXPECT_FALSE(plain.isImage);
+    EXPECT_EQ(plain.outputBytes, 5);
+    EXPECT_EQ(plain.outputExtension, QStringLiteral("txt"));
+    EXPECT_FALSE(plain.outputPixelSize);
+    EXPECT_EQ(read(prepare(text, ExportPreset::email(), out)), QByteArray("hello"));
+
+    // A file that doesn't read as an image is copied unchanged, whatever its name says.
+    const QString corrupt = source(QStringLiteral("broken.jpg"), "this is not a picture");
+    EXPECT_FALSE(estimate(corrupt, ExportPreset::email()).isImage);
+    EXPECT_EQ(QFileInfo(prepare(corrupt, ExportPreset::email(), out)).fileName(), QStringLiteral("broken.jpg"));
+    const QString empty = source(QStringLiteral("empty.png"), QByteArray());
+    EXPECT_EQ(estimate(empty, ExportPreset::email()).outputBytes, 0);
+
+    // An image that claims far more pixels than it holds.
+    const QString huge = source(QStringLiteral("huge \"60k\".jpg"), jpegClaiming(60000, 60000));
+    EXPECT_EQ(errorOf([&] { estimate(huge, ExportPreset::email()); }),
+              QStringLiteral("Couldn't read \"huge \"60k\".jpg\"."));
+    const int before = static_cast<int>(QDir(out).entryList(QDir::Files).size());
+    EXPECT_EQ(errorOf([&] { prepare(huge, ExportPreset::email(), out); }),
+              QStringLiteral("Couldn't read \"huge \"60k\".jpg\"."));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), before) << "a failed prepare writes nothing";
+
+    // A folder has no size to estimate, but is copied whole.
+    const QString folder = sources + QStringLiteral("/album");
+    QDir().mkpath(folder + QStringLiteral("/inner"));
+    write(folder + QStringLiteral("/inner/a.txt"), "a");
+    EXPECT_EQ(errorOf([&] { estimate(folder, ExportPreset::email()); }), QStringLiteral("Couldn't read \"album\"."));
+    const QString copied = prepare(folder, ExportPreset::email(), out);
+    EXPECT_EQ(read(copied + QStringLiteral("/inner/a.txt")), QByteArray("a"));
+}
+
+TEST_F(ShelfExportServiceTest, OutputFoldersAndZip)
+{
+    const QString first = ShelfExportService::makeOutputDirectory();
+    const QString second = ShelfExportService::makeOutputDirectory();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first.startsWith(Paths::cacheDir() + QStringLiteral("/Shelf/")));
+    EXPECT_TRUE(QDir(first).isEmpty());
+
+    QDir().mkpath(sources + QStringLiteral("/one"));
+    QDir().mkpath(sources + QStringLiteral("/two"));
+    const QString a1 = source(QStringLiteral("one/a.png"), "first");
+    const QString a2 = source(QStringLiteral("two/a.png"), "second");
+    const auto staging = [] {
+        return QDir(Paths::tempDir()).entryList({QStringLiteral("ShelfZip-*")}, QDir::Dirs).size();
+    };
+    const auto stagedBefore = staging();
+    const QString archive = ShelfExportService::zip({a1, a2}, QStringLiteral("Shelf"), out);
+    EXPECT_EQ(archive, out + QStringLiteral("/Shelf.zip"));
+    EXPECT_EQ(zipEntries(archive),
+              (QStringList{QStringLiteral("Shelf/"), QStringLiteral("Shelf/a 2.png"), QStringLiteral("Shelf/a.png")}));
+    EXPECT_EQ(ShelfExportService::zip({a1}, QStringLiteral("Shelf"), out), out + QStringLiteral("/Shelf 2.zip"));
+    EXPECT_EQ(staging(), stagedBefore) << "staging folders are removed";
+
+    EXPECT_EQ(errorOf([&] { ShelfExportService::zip({sources + "/missing.png"}, QStringLiteral("Shelf"), out); }),
+              QStringLiteral("Couldn't save \"Shelf\"."));
+    EXPECT_EQ(staging(), stagedBefore);
+}
