@@ -1,0 +1,177 @@
+// Estimating and exporting 50 photos of 4000 x 3000 with the Email preset, beside ImageMagick's
+// convert resizing the same files to the same size, one process per core. The export counters:
+// gui_max_busy_ms, the most CPU time the GUI thread spent between two turns of its event loop
+// (its own work), and gui_max_gap_ms, the longest wall time between two turns (which also
+// counts the time the system gave the thread's core to others).
+#include <benchmark/benchmark.h>
+
+#include "shelf/export/ShelfExportBackend.h"
+#include "shelf/export/ShelfExportService.h"
+#include "shelf/model/ShelfStore.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kPhotos = 50;
+QTemporaryDir *photoDir = nullptr;
+QStringList photoPaths;
+
+QByteArray drawPhoto(int variant)
+{
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 4000, 3000);
+    sky.setColorAt(0, QColor::fromHsv((variant * 70) % 360, 120, 230));
+    sky.setColorAt(1, QColor::fromHsv((variant * 70 + 150) % 360, 200, 90));
+    painter.fillRect(image.rect(), sky);
+    QRandomGenerator random(variant + 1);
+    for (int i = 0; i < 4000; ++i) {
+        painter.setPen(QColor::fromRgb(random.generate()));
+        painter.drawEllipse(random.bounded(4000), random.bounded(3000), random.bounded(200), random.bounded(200));
+    }
+    painter.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return jpeg;
+}
+
+void writePhotos()
+{
+    photoDir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/kavvo-bench-export-XXXXXX"));
+    QList<QByteArray> variants;
+    for (int v = 0; v < 5; ++v)
+        variants.append(drawPhoto(v));
+    for (int i = 0; i < kPhotos; ++i) {
+        const QString path = photoDir->filePath(QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(variants[i % 5]) != variants[i % 5].size())
+            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        photoPaths.append(path);
+    }
+}
+
+// A new modification time for every photo, so that no encoding of an earlier round is reused.
+void touchPhotos(int round)
+{
+    for (const QString &path : std::as_const(photoPaths)) {
+        const timespec times[2] = {{1'700'000'000 + round, 0}, {1'700'000'000 + round, 0}};
+        utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+    }
+}
+
+void BM_ShelfEstimateAndExportEmail(benchmark::State &state)
+{
+    ShelfStore shelf(QUuid::createUuid(), QStringLiteral("Bench"), ShelfColor::graphite, ShelfKind::regular(), false,
+                     std::nullopt);
+    shelf.setServices(&ShelfExportBackend::instance());
+    QList<ShelfItem> items;
+    for (const QString &path : std::as_const(photoPaths))
+        items.append(ShelfItem::file(path));
+
+    const auto threadCpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+    };
+    qint64 maxGap = 0;
+    double maxBusy = 0;
+    double lastCpu = 0;
+    QElapsedTimer sinceTick;
+    QTimer tick;
+    tick.setInterval(2);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        maxGap = std::max(maxGap, sinceTick.restart());
+        const double cpu = threadCpuMs();
+        maxBusy = std::max(maxBusy, cpu - lastCpu);
+        lastCpu = cpu;
+    });
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        shelf.clear();
+        touchPhotos(++round);
+        state.ResumeTiming();
+        sinceTick.start();
+        lastCpu = threadCpuMs();
+        tick.start();
+        shelf.add(items);
+        while (!shelf.estimatesSettled())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoro::waitFor(shelf.exportItems());
+        tick.stop();
+        if (shelf.phase() != ShelfStore::Phase::ready() || shelf.results().size() != kPhotos)
+            state.SkipWithError("export failed");
+    }
+    state.counters["gui_max_busy_ms"] = maxBusy;
+    state.counters["gui_max_gap_ms"] = double(maxGap);
+    state.counters["output_mb"] = double(shelf.totalOutputBytes()) / 1e6;
+}
+BENCHMARK(BM_ShelfEstimateAndExportEmail)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// ImageMagick's convert, one process per core, to the same size and quality.
+void BM_ConvertParallel(benchmark::State &state)
+{
+    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert-im6.q16")).isEmpty()
+        ? QStandardPaths::findExecutable(QStringLiteral("convert"))
+        : QStandardPaths::findExecutable(QStringLiteral("convert-im6.q16"));
+    if (convert.isEmpty()) {
+        state.SkipWithError("convert is not installed (scripts/bench installs imagemagick)");
+        return;
+    }
+    QTemporaryDir out;
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    for (auto _ : state) {
+        QtConcurrent::blockingMap(&pool, photoPaths, [&](const QString &path) {
+            QProcess::execute(convert,
+                              {path, QStringLiteral("-resize"), QStringLiteral("2048x2048"), QStringLiteral("-quality"),
+                               QStringLiteral("80"), out.filePath(QFileInfo(path).fileName())});
+        });
+    }
+}
+BENCHMARK(BM_ConvertParallel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    writePhotos();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete photoDir;
+    return 0;
+}
