@@ -1,6 +1,7 @@
 // Kavvo's entry point: opens the library store (or its in-memory stand-in), then the library
 // window. The process keeps running when the last window closes.
 #include "library/catalog/LibraryContainer.h"
+#include "library/search/SearchIndexService.h"
 #include "platform/core/Paths.h"
 #include "platform/desktop/InstanceChannel.h"
 #include "views/shell/App.h"
@@ -30,6 +31,11 @@ int main(int argc, char **argv)
             QTextStream(stderr) << reply->error << Qt::endl;
         return reply->ok ? 0 : 1;
     }
+
+    // The full-text index lives as long as the application; it does nothing when its database
+    // cannot be opened.
+    SearchIndexService searchIndex;
+    SearchIndexService::installShared(&searchIndex);
 
     LoggingShelfInbox inbox;
     // Without even an in-memory store there is nothing to run on.
