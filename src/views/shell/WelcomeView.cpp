@@ -50,7 +50,10 @@ WelcomeView::WelcomeView(QWidget *parent) : QWidget(parent)
     QLabel *subtitle =
         centredText(QStringLiteral("Browse and search folders you choose. Your files stay on your computer."),
                     QStringLiteral("welcomeSubtitle"), TextStyles::font(TextStyle::title3), this);
-    subtitle->setMaximumWidth(420);
+    // A centred item gets its size hint, which is one line tall for wrapped text: give the
+    // label the height of its lines at its width.
+    subtitle->setFixedWidth(420);
+    subtitle->setMinimumHeight(subtitle->heightForWidth(420));
     subtitle->setForegroundRole(QPalette::PlaceholderText);
     texts->addWidget(subtitle, 0, Qt::AlignHCenter);
     QLabel *hint = centredText(QStringLiteral("Try searches like “pdfs from last week over 5 mb”."),
