@@ -4,7 +4,7 @@
 #include "library/catalog/LibraryContainer.h"
 #include "support/FakeFolderChooser.h"
 #include "views/shell/RootView.h"
-#include "views/shell/ShellTestSupport.h"
+#include "support/Artifacts.h"
 #include "views/shell/SplashView.h"
 #include "views/shell/WelcomeView.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Screenshots of the shell's windows for a person to look at, when KAVVO_TEST_ARTIFACTS names a
+// Screenshots of windows for a person to look at, when KAVVO_TEST_ARTIFACTS names a
 // folder.
 
 #include <QDir>
