@@ -4,6 +4,7 @@
 #include "platform/core/Paths.h"
 #include "preview/HeifImage.h"
 #include "shelf/export/FileCopy.h"
+#include "shelf/export/GifEncoder.h"
 #include "shelf/export/HeicEncoder.h"
 #include "shelf/model/ShelfExportError.h"
 
@@ -43,6 +44,7 @@ using Kind = ShelfExportError::Kind;
 const QString kJpeg = QStringLiteral("image/jpeg");
 const QString kPng = QStringLiteral("image/png");
 const QString kHeic = QStringLiteral("image/heic");
+const QString kGif = QStringLiteral("image/gif");
 
 // How one image will be converted.
 struct ImagePlan
@@ -84,7 +86,7 @@ QString mimeForFormat(const QByteArray &format)
         {"jpeg", kJpeg},
         {"jpg", kJpeg},
         {"png", kPng},
-        {"gif", QStringLiteral("image/gif")},
+        {"gif", kGif},
         {"tiff", QStringLiteral("image/tiff")},
         {"tif", QStringLiteral("image/tiff")},
         {"webp", QStringLiteral("image/webp")},
@@ -107,7 +109,7 @@ QString extensionForType(const QString &type)
     static const QHash<QString, QString> known{
         {kPng, QStringLiteral("png")},
         {kHeic, QStringLiteral("heic")},
-        {QStringLiteral("image/gif"), QStringLiteral("gif")},
+        {kGif, QStringLiteral("gif")},
         {QStringLiteral("image/tiff"), QStringLiteral("tiff")},
         {QStringLiteral("image/webp"), QStringLiteral("webp")},
         {QStringLiteral("image/bmp"), QStringLiteral("bmp")},
@@ -120,11 +122,13 @@ QString extensionForType(const QString &type)
     return suffix.isEmpty() ? QStringLiteral("jpg") : suffix;
 }
 
-// The types the encoder can write: Qt's writers and HEIC.
+// The types the encoder can write: Qt's writers, GIF and HEIC.
 bool isWritable(const QString &type)
 {
     if (type == kHeic)
         return HeicEncoder::isAvailable();
+    if (type == kGif)
+        return true;
     static const QList<QByteArray> writable = QImageWriter::supportedMimeTypes();
     return writable.contains(type.toLatin1());
 }
@@ -255,6 +259,11 @@ std::pair<QByteArray, QSize> encode(const QString &path, const ImagePlan &plan)
         if (!heic)
             throw ShelfExportError(Kind::cannotEncode, name);
         bytes = *heic;
+    } else if (plan.type == kGif) {
+        const std::optional<QByteArray> gif = GifEncoder::encode(image);
+        if (!gif)
+            throw ShelfExportError(Kind::cannotEncode, name);
+        bytes = *gif;
     } else {
         const QList<QByteArray> formats = QImageWriter::imageFormatsForMimeType(plan.type.toLatin1());
         if (formats.isEmpty())

@@ -3,6 +3,7 @@
 #include "ExportFixtures.h"
 #include "platform/core/Paths.h"
 #include "preview/HeifImage.h"
+#include "shelf/export/GifEncoder.h"
 #include "shelf/export/ShelfExportService.h"
 #include "shelf/model/ShelfExportError.h"
 #include "support/HeicWriter.h"
@@ -230,4 +231,53 @@ TEST_F(ShelfExportServiceTest, OutputFoldersAndZip)
     EXPECT_EQ(errorOf([&] { ShelfExportService::zip({sources + "/missing.png"}, QStringLiteral("Shelf"), out); }),
               QStringLiteral("Couldn't save \"Shelf\"."));
     EXPECT_EQ(staging(), stagedBefore);
+}
+
+TEST_F(ShelfExportServiceTest, ShrunkGifStaysGif)
+{
+    // Two colours with a transparent corner: the palette stays exact and the corner stays clear.
+    QImage image = halves(400, 300).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixel(x, y, qRgba(0, 0, 0, 0));
+    const std::optional<QByteArray> gifBytes = GifEncoder::encode(image);
+    ASSERT_TRUE(gifBytes);
+    const QString gif = source(QStringLiteral("anim.gif"), *gifBytes);
+
+    const ExportPreset shrink{
+        QStringLiteral("r"), QStringLiteral("R"), QString(), 200, ShelfImageFormat::original, 0.5};
+    EXPECT_EQ(estimate(gif, shrink).outputExtension, QStringLiteral("gif"));
+    const QString made = prepare(gif, shrink, out);
+    EXPECT_EQ(QFileInfo(made).fileName(), QStringLiteral("anim.gif"));
+    QImageReader reader(made);
+    EXPECT_EQ(reader.format(), QByteArray("gif"));
+    const QImage back = reader.read().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(back.size(), QSize(200, 150));
+    EXPECT_EQ(qAlpha(back.pixel(2, 2)), 0);
+    EXPECT_EQ(back.pixel(60, 100), image.pixel(120, 200));
+    EXPECT_EQ(back.pixel(190, 100), image.pixel(380, 200));
+
+    // Under Original the GIF is copied byte for byte.
+    EXPECT_EQ(read(prepare(gif, ExportPreset::original(), out)), *gifBytes);
+}
+
+TEST(GifEncoder, ManyColoursAreReducedToAReadablePalette)
+{
+    QImage gradient(256, 64, QImage::Format_RGB32);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(x, y * 4, 255 - x));
+    const std::optional<QByteArray> bytes = GifEncoder::encode(gradient);
+    ASSERT_TRUE(bytes);
+    const QImage back = QImage::fromData(*bytes, "GIF").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(back.size(), gradient.size());
+    for (const QPoint point : {QPoint(0, 0), QPoint(128, 32), QPoint(255, 63)}) {
+        const QRgb want = gradient.pixel(point);
+        const QRgb got = back.pixel(point);
+        EXPECT_LE(std::abs(qRed(want) - qRed(got)) + std::abs(qGreen(want) - qGreen(got))
+                      + std::abs(qBlue(want) - qBlue(got)),
+                  48)
+            << point.x() << "," << point.y();
+    }
+    EXPECT_FALSE(GifEncoder::encode(QImage()));
 }
