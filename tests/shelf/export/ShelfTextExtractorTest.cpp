@@ -128,3 +128,43 @@ TEST_F(ShelfTextExtractorTest, FilesWithoutText)
                            QStringLiteral("old.doc"), QStringLiteral("empty.png")}));
     EXPECT_EQ(extract({}), ShelfTextExtractor::Result{});
 }
+
+TEST_F(ShelfTextExtractorTest, PasswordLockedPdfGivesNoText)
+{
+    // One page reading "Secret 42", as it is and locked with a user password (AES-256); the
+    // locked copy is never opened with a guessed password and never waits for one.
+    const QByteArray plain = QByteArray::fromBase64(
+        "JVBERi0xLjQKMSAwIG9iago8PCAvVHlwZSAvQ2F0YWxvZyAvUGFnZXMgMiAwIFIgPj4KZW5kb2JqCjIgMCBvYmoKPDwgL1R5cGUg"
+        "L1BhZ2VzIC9LaWRzIFszIDAgUl0gL0NvdW50IDEgPj4KZW5kb2JqCjMgMCBvYmoKPDwgL1R5cGUgL1BhZ2UgL1BhcmVudCAyIDAg"
+        "UiAvTWVkaWFCb3ggWzAgMCA2MTIgNzkyXSAvQ29udGVudHMgNCAwIFIgL1Jlc291cmNlcyA8PCAvRm9udCA8PCAvRjEgNSAwIFIg"
+        "Pj4gPj4gPj4KZW5kb2JqCjQgMCBvYmoKPDwgL0xlbmd0aCA0MCA+PgpzdHJlYW0KQlQgL0YxIDI0IFRmIDcyIDcyMCBUZCAoU2Vj"
+        "cmV0IDQyKSBUaiBFVAplbmRzdHJlYW0KZW5kb2JqCjUgMCBvYmoKPDwgL1R5cGUgL0ZvbnQgL1N1YnR5cGUgL1R5cGUxIC9CYXNl"
+        "Rm9udCAvSGVsdmV0aWNhID4+CmVuZG9iagp4cmVmCjAgNgowMDAwMDAwMDAwIDY1NTM1IGYgCjAwMDAwMDAwMDkgMDAwMDAgbiAK"
+        "MDAwMDAwMDA1OCAwMDAwMCBuIAowMDAwMDAwMTE1IDAwMDAwIG4gCjAwMDAwMDAyNDEgMDAwMDAgbiAKMDAwMDAwMDMzMSAwMDAw"
+        "MCBuIAp0cmFpbGVyCjw8IC9TaXplIDYgL1Jvb3QgMSAwIFIgPj4Kc3RhcnR4cmVmCjQwMQolJUVPRgo=");
+    const QByteArray locked = QByteArray::fromBase64(
+        "JVBERi0xLjcKJb/3ov4KMSAwIG9iago8PCAvRXh0ZW5zaW9ucyA8PCAvQURCRSA8PCAvQmFzZVZlcnNpb24gLzEuNyAvRXh0ZW5z"
+        "aW9uTGV2ZWwgOCA+PiA+PiAvUGFnZXMgMiAwIFIgL1R5cGUgL0NhdGFsb2cgPj4KZW5kb2JqCjIgMCBvYmoKPDwgL0NvdW50IDEg"
+        "L0tpZHMgWyAzIDAgUiBdIC9UeXBlIC9QYWdlcyA+PgplbmRvYmoKMyAwIG9iago8PCAvQ29udGVudHMgNCAwIFIgL01lZGlhQm94"
+        "IFsgMCAwIDYxMiA3OTIgXSAvUGFyZW50IDIgMCBSIC9SZXNvdXJjZXMgPDwgL0ZvbnQgPDwgL0YxIDUgMCBSID4+ID4+IC9UeXBl"
+        "IC9QYWdlID4+CmVuZG9iago0IDAgb2JqCjw8IC9MZW5ndGggNjQgL0ZpbHRlciAvRmxhdGVEZWNvZGUgPj4Kc3RyZWFtCjiWmY7v"
+        "u5HQdGVhh2DouT7i3D/6J/zMj/a9ibIIZh59l5CBbEb9AvJ3XvGXerBijXZmxyUfhjVrBG3dkSrIZoFlbmRzdHJlYW0KZW5kb2Jq"
+        "CjUgMCBvYmoKPDwgL0Jhc2VGb250IC9IZWx2ZXRpY2EgL1N1YnR5cGUgL1R5cGUxIC9UeXBlIC9Gb250ID4+CmVuZG9iago2IDAg"
+        "b2JqCjw8IC9DRiA8PCAvU3RkQ0YgPDwgL0F1dGhFdmVudCAvRG9jT3BlbiAvQ0ZNIC9BRVNWMyAvTGVuZ3RoIDMyID4+ID4+IC9G"
+        "aWx0ZXIgL1N0YW5kYXJkIC9MZW5ndGggMjU2IC9PIDw5MDRkNDg1ZDY0ZTViMjRiODA1YWEzMjNjYzA4MWM1MTkyZWFjNDhiM2Q2"
+        "ZjFkMzRlOTIzMTA5NDY1YWNkYTU2MGE1M2EyOGQxMzNlNzJjZjk2MGQwNDI3MjUxNjA4ZTA+IC9PRSA8YTQ5YzgxNjU0ZWEyMzlk"
+        "ZmExNjk4NjlhYjc3N2JmM2Y3MmRlYWY4ZjFkYTMwYmY0ZThmNjYzOTE3OTI3MjAzZD4gL1AgLTQgL1Blcm1zIDw2NDkxYmQ3ZmVj"
+        "MWE4Y2U2YWQzMzA3NDk3ODk2YTJjND4gL1IgNiAvU3RtRiAvU3RkQ0YgL1N0ckYgL1N0ZENGIC9VIDwyNWE4MWYwYzU4YzUyM2E4"
+        "MDY1ZTZmYWIzNWZkODI0YzNiNWFmYTYxMmUxMWRjMTQ3NGE0MmI2NGVjODZkYjA4ZGJhZmEwYjZkNWM3MzQ0MjAzOWUxODE0OTY3"
+        "MDA1YjQ+IC9VRSA8NzY4MjQ0MGRjZWVmODllNGNiMjM0M2E0YjI3NDAzYzE0NWY1NGEwMmVlYjZiZTEyOTVmN2RhNjI0MjU4MzE1"
+        "Nj4gL1YgNSA+PgplbmRvYmoKeHJlZgowIDcKMDAwMDAwMDAwMCA2NTUzNSBmIAowMDAwMDAwMDE1IDAwMDAwIG4gCjAwMDAwMDAx"
+        "MzAgMDAwMDAgbiAKMDAwMDAwMDE4OSAwMDAwMCBuIAowMDAwMDAwMzE3IDAwMDAwIG4gCjAwMDAwMDA0NTEgMDAwMDAgbiAKMDAw"
+        "MDAwMDUyMSAwMDAwMCBuIAp0cmFpbGVyIDw8IC9Sb290IDEgMCBSIC9TaXplIDcgL0lEIFs8M2RjYmZkZGU0ZWY1NTA2ZGQzMjlk"
+        "NzE1MjY2Mzk5MGQ+PDNkY2JmZGRlNGVmNTUwNmRkMzI5ZDcxNTI2NjM5OTBkPl0gL0VuY3J5cHQgNiAwIFIgPj4Kc3RhcnR4cmVm"
+        "CjEwNjgKJSVFT0YK");
+    const ShelfTextExtractor::Result result =
+        extract({file(QStringLiteral("open.pdf"), plain), file(QStringLiteral("locked.pdf"), locked)});
+    EXPECT_EQ(result.text, QStringLiteral("\u2014 open.pdf \u2014\nSecret 42"));
+    EXPECT_EQ(result.sourcesWithText, 1);
+    EXPECT_EQ(result.sourcesWithout, QStringList{QStringLiteral("locked.pdf")});
+}
