@@ -4,6 +4,7 @@
 #include "library/search/SearchIndexService.h"
 #include "platform/core/Paths.h"
 #include "platform/desktop/InstanceChannel.h"
+#include "shelf/export/ShelfExportBackend.h"
 #include "views/shell/App.h"
 #include "views/shell/LoggingShelfInbox.h"
 
@@ -36,6 +37,8 @@ int main(int argc, char **argv)
     // cannot be opened.
     SearchIndexService searchIndex;
     SearchIndexService::installShared(&searchIndex);
+    // The shelves estimate, convert, zip and read text through the export service.
+    ShelfExportBackend::install();
 
     LoggingShelfInbox inbox;
     // Without even an in-memory store there is nothing to run on.
