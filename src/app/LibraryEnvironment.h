@@ -2,6 +2,8 @@
 
 #include "preview/ThumbnailService.h"
 
+#include <functional>
+
 class ClipboardHistoryControl;
 class FileActions;
 class FolderChooser;
@@ -22,6 +24,8 @@ struct LibraryEnvironment
     UptimeClock *clock = nullptr;
     // Makes thumbnails on the service's worker threads; empty for the real renderer.
     ThumbnailService::Generator thumbnailGenerator;
+    // Whether the desktop asks for reduced motion; empty for the desktop's own setting.
+    std::function<bool()> reduceMotion;
     ShelfControl *shelf = nullptr;
     ClipboardHistoryControl *clipboardHistory = nullptr;
 };

@@ -18,14 +18,17 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QSet>
+#include <QSizeF>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -203,6 +206,70 @@ public:
     // the primary file alone when that gives none.
     Records selectedFiles() const;
 
+    // Search and navigation. Each returns at once and reloads the results in a task of its own.
+
+    // The search field's text: shown at once, parsed into criteria and chips 0.2 s after the
+    // last change. A non-blank text on the dashboard or a tool page moves to All Files.
+    void updateSearch(const QString &text);
+    // Drops the chip's criterion and rewrites the search text from what is left.
+    void removeChip(const FilterChip &chip);
+    // Empties the search text, the criteria and the chips.
+    void clearFilters();
+    // Shows a category; a parsed type that contradicts a specific category is dropped.
+    void selectCategory(FileCategory category);
+    // Shows a tool page; the duplicates page scans again every time.
+    void selectTool(SidebarTool tool);
+    // Restricts the results to the root's files.
+    void selectRoot(const FolderRoot &root);
+    // Shows the recent files and then selects the file.
+    void showRecent(const QUuid &selecting);
+    void setSort(SortOption option);
+    // The title above the results: the tool, the download host, the root or the category.
+    QString resultTitle() const;
+
+    // Per-file actions, on the selection. Failures become the error or status text.
+
+    void openSelected();
+    // Quick Look: one selected file pages through every shown file, several through the
+    // selection only.
+    void previewSelected();
+    void revealSelected();
+    void copySelectedPath();
+    // Copies the primary image's recognised text (recognising it first when there is none
+    // stored) and makes the image findable by it.
+    QCoro::Task<> copyTextFromSelectedImage();
+    // The file's thumbnail at `size` points; none for a file that lives only in the cloud.
+    QCoro::Task<std::optional<QImage>> thumbnail(std::shared_ptr<FileRecord> file, QSizeF size);
+
+    // Move to the Trash with undo.
+
+    // Moves the selected files to the Trash in a task of its own; nothing without a selection.
+    void requestTrashSelected();
+    // Moves each file that is still the indexed one to the Trash, removes the moved ones from
+    // the lists, the index and the store, and shows the notice.
+    QCoro::Task<> moveToTrash(QList<QUuid> fileIDs);
+    // Puts the files of the last move back and rescans.
+    QCoro::Task<> undoTrash();
+    // The files of the last move that removed anything, for undo.
+    const QList<TrashedFile> &lastTrashed() const { return m_lastTrashed; }
+    bool canUndoTrash() const { return !m_lastTrashed.isEmpty(); }
+    // How long trashed files play their drop before they leave the lists: shorter when the
+    // desktop asks for reduced motion.
+    std::chrono::milliseconds trashDropDuration() const;
+    static constexpr std::chrono::milliseconds reducedTrashDropDuration{150};
+
+    // Folder maintenance.
+
+    // Asks for the root's folder again and rescans it; returns at once.
+    void reconnect(std::shared_ptr<FolderRoot> root);
+    // Forgets the root, its memberships and the files that only it held; files on disk stay.
+    QCoro::Task<> remove(std::shared_ptr<FolderRoot> root);
+    // Rescans every root, then reloads.
+    QCoro::Task<> refresh();
+    // Empties the thumbnails, the full-text index and the recognised text, then rescans every
+    // root to rebuild the index.
+    QCoro::Task<> clearCaches();
+
 Q_SIGNALS:
     void rootsChanged();
     void filesChanged();
@@ -238,6 +305,7 @@ Q_SIGNALS:
     void selectedSourceHostChanged();
     void trashingFileIDsChanged();
     void trashToastChanged();
+    void lastTrashedChanged();
     void ocrBusyChanged();
     void ocrPreviewTextChanged();
 
@@ -352,6 +420,10 @@ protected:
     {
         assign(m_trashingFileIDs, value, &LibraryViewModel::trashingFileIDsChanged);
     }
+    void setLastTrashed(const QList<TrashedFile> &value)
+    {
+        assign(m_lastTrashed, value, &LibraryViewModel::lastTrashedChanged);
+    }
     void setOcrBusy(bool value) { assign(m_ocrBusy, value, &LibraryViewModel::ocrBusyChanged); }
     void setOcrPreviewText(const std::optional<QString> &value)
     {
@@ -380,6 +452,8 @@ protected:
     static constexpr qint64 progressReloadIntervalMs = 2000;
     // How long the folders must be quiet before their changes are applied.
     static constexpr int changeDebounceMs = 1000;
+    // How long the search field must be still before its text is parsed.
+    static constexpr int searchDebounceMs = 200;
 
     // Holds back the group signals until the outermost batch of an operation ends, so that each
     // group changes once per operation; the per-value signals still fire at once.
@@ -511,6 +585,16 @@ protected:
     UptimeClock &m_clock;
 
 private:
+    // The search: parses the text and reloads; drops a parse still waiting for its debounce.
+    QCoro::Task<> runSearch(QString text);
+    void cancelPendingSearch();
+    // The search text that stands for the query's type, sizes and keywords (dates are left out).
+    static QString rebuildSearchText(const ParsedQuery &query);
+    // Starts a reload of everything shown, in a task that nothing waits for.
+    void startReload();
+    // Plays the drop of the trashed records, then takes them out of every list and the selection.
+    QCoro::Task<> animateOut(Records records);
+
     int m_batchDepth = 0;
     unsigned m_dirtyGroups = noGroup;
 };

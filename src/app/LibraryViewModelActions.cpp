@@ -1,0 +1,165 @@
+// What the user does to the selected files: open, Quick Look, reveal, copy the path, copy the
+// text recognised in an image; and the thumbnails the views ask for.
+
+#include "app/LibraryViewModel.h"
+
+#include "app/FileActions.h"
+#include "app/TextClipboard.h"
+#include "library/actions/FileActionError.h"
+#include "library/search/SearchIndexService.h"
+#include "platform/core/AppError.h"
+#include "preview/OCRService.h"
+#include "preview/PreviewCoordinator.h"
+#include "preview/ThumbnailService.h"
+
+#include <QPointer>
+
+namespace {
+
+QString describeFailure(const std::exception &error)
+{
+    if (const auto *appError = dynamic_cast<const AppError *>(&error))
+        return appError->message();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+void LibraryViewModel::openSelected()
+{
+    const Records selected = selectedFiles();
+    ChangeBatch batch(*this);
+    for (const auto &file : selected) {
+        try {
+            m_fileActions.open(file->normalizedPath());
+        } catch (const FileActionError &error) {
+            setErrorMessage(error.message());
+            // Result queries leave missing records out; the store keeps the mark until its next save.
+            if (error.kind() == FileActionError::Kind::missing)
+                file->setAvailability(AvailabilityState::missing);
+        } catch (const std::exception &error) {
+            setErrorMessage(describeFailure(error));
+        }
+    }
+}
+
+void LibraryViewModel::previewSelected()
+{
+    const Records list = m_selectedFileIDs.size() < 2 && !m_files.isEmpty() ? m_files : selectedFiles();
+    if (list.isEmpty())
+        return;
+    QList<QUrl> urls;
+    urls.reserve(list.size());
+    std::optional<int> start;
+    for (const auto &file : list) {
+        if (!start && m_selectedFileID && file->id() == *m_selectedFileID)
+            start = int(urls.size());
+        urls.append(QUrl::fromLocalFile(file->normalizedPath()));
+    }
+    m_preview->preview(urls, start.value_or(0));
+}
+
+void LibraryViewModel::revealSelected()
+{
+    QStringList paths;
+    for (const auto &file : selectedFiles())
+        paths.append(file->normalizedPath());
+    if (paths.isEmpty())
+        return;
+    try {
+        m_fileActions.reveal(paths);
+    } catch (const std::exception &error) {
+        setErrorMessage(describeFailure(error));
+    }
+}
+
+void LibraryViewModel::copySelectedPath()
+{
+    QStringList paths;
+    for (const auto &file : selectedFiles())
+        paths.append(file->normalizedPath());
+    if (paths.isEmpty())
+        return;
+    m_clipboard.setText(paths.join(u'\n'));
+    setStatusMessage(paths.size() == 1 ? QStringLiteral("Path copied.")
+                                       : QStringLiteral("%1 paths copied.").arg(paths.size()));
+}
+
+QCoro::Task<> LibraryViewModel::copyTextFromSelectedImage()
+{
+    // The record the action started on, whatever the selection becomes meanwhile.
+    const std::shared_ptr<FileRecord> file = selectedFile();
+    if (!file)
+        co_return;
+    const std::optional<QString> stored = file->ocrText();
+    const bool hasStoredText = stored && !stored->isEmpty();
+    if (file->availability() == AvailabilityState::cloudOnly && !hasStoredText) {
+        setStatusMessage(QStringLiteral("Download this file from iCloud to copy its text."));
+        co_return;
+    }
+    setOcrBusy(true);
+    if (hasStoredText) {
+        ChangeBatch batch(*this);
+        m_clipboard.setText(*stored);
+        setOcrPreviewText(*stored);
+        setStatusMessage(QStringLiteral("Text copied."));
+        setOcrBusy(false);
+        co_return;
+    }
+
+    QPointer<LibraryViewModel> self(this);
+    const OCRService::Outcome outcome = co_await m_ocr->recognize(file->normalizedPath());
+    if (!self)
+        co_return;
+    switch (outcome.kind) {
+    case OCRService::Outcome::Kind::text: {
+        file->setOcrText(outcome.value);
+        if (m_repository) {
+            try {
+                m_repository->save();
+            } catch (const std::exception &) {
+                // The text stays on the record in memory and is indexed and copied all the same.
+            }
+        }
+        if (SearchIndexService *index = SearchIndexService::shared()) {
+            co_await index->upsert(file->id(), file->normalizedPath(), file->displayName(), outcome.value,
+                                   file->downloadSource().value_or(QString()));
+            if (!self)
+                co_return;
+        }
+        ChangeBatch batch(*this);
+        m_clipboard.setText(outcome.value);
+        setOcrPreviewText(outcome.value);
+        setStatusMessage(QStringLiteral("Text copied."));
+        setOcrBusy(false);
+        break;
+    }
+    case OCRService::Outcome::Kind::failed: {
+        ChangeBatch batch(*this);
+        setErrorMessage(outcome.value);
+        setOcrBusy(false);
+        break;
+    }
+    case OCRService::Outcome::Kind::unsupported: {
+        ChangeBatch batch(*this);
+        setStatusMessage(QStringLiteral("OCR works on image files."));
+        setOcrBusy(false);
+        break;
+    }
+    case OCRService::Outcome::Kind::empty: {
+        ChangeBatch batch(*this);
+        setStatusMessage(QStringLiteral("No text found in this image."));
+        setOcrPreviewText(std::nullopt);
+        setOcrBusy(false);
+        break;
+    }
+    }
+}
+
+QCoro::Task<std::optional<QImage>> LibraryViewModel::thumbnail(std::shared_ptr<FileRecord> file, QSizeF size)
+{
+    if (!file || file->availability() == AvailabilityState::cloudOnly)
+        co_return std::nullopt;
+    co_return co_await m_thumbnails->image(file->normalizedPath(), size, file->id(), file->byteSize(),
+                                           file->modifiedAtSeconds());
+}
