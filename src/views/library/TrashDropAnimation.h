@@ -1,0 +1,44 @@
+#pragma once
+
+#include "views/library/TrashDropEffect.h"
+
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+
+class LibraryViewModel;
+class QVariantAnimation;
+
+// The drop of the files being moved to the Trash, for views that paint their files themselves
+// (the grid's and the list's delegates): it follows the model's trashing files, runs one drop
+// for each batch that starts, and tells the view when to paint again. A view paints each file
+// through TrashDropEffect::paint with `frameFor(id)` and ignores clicks where `takesClicks`
+// says no.
+class TrashDropAnimation : public QObject
+{
+    Q_OBJECT
+
+public:
+    TrashDropAnimation(LibraryViewModel &model, bool reduceMotion, QObject *parent = nullptr);
+    // With the desktop's reduce-motion setting.
+    explicit TrashDropAnimation(LibraryViewModel &model, QObject *parent = nullptr);
+
+    // The file's look now: resting unless it is being trashed.
+    TrashDropEffect::Frame frameFor(const QUuid &fileID) const;
+    // Whether the file still takes clicks (a trashing one doesn't).
+    bool takesClicks(const QUuid &fileID) const;
+    bool isRunning() const;
+
+Q_SIGNALS:
+    // The look of some files changed: paint them again.
+    void frameChanged();
+
+private:
+    void follow();
+
+    LibraryViewModel &m_model;
+    bool m_reduceMotion;
+    QSet<QUuid> m_dropping; // the files of the running (or finished) drop
+    QSet<QUuid> m_earlier;  // files of earlier drops, already gone from sight
+    QVariantAnimation *m_animation = nullptr;
+};

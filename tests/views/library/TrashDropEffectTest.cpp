@@ -1,0 +1,131 @@
+// The drop of a file moved to the Trash: its look along the way, with and without reduce
+// motion, and the click blocking of a trashing widget.
+
+#include "views/library/TrashDropEffect.h"
+#include "library/actions/TrashFeedback.h"
+#include "support/LibraryViewFixture.h"
+#include "views/library/TrashDropAnimation.h"
+
+#include <QTest>
+#include <QWidget>
+
+using namespace std::chrono_literals;
+using Frame = TrashDropEffect::Frame;
+
+TEST(TrashDropEffectTest, TrashedFileShrinksTiltsSinksAndFades)
+{
+    EXPECT_EQ(TrashDropEffect::frame(0, false), Frame{});
+    const Frame gone = TrashDropEffect::frame(1, false);
+    EXPECT_DOUBLE_EQ(gone.scale, 0.25);
+    EXPECT_DOUBLE_EQ(gone.rotation, -8);
+    EXPECT_DOUBLE_EQ(gone.offsetY, 36);
+    EXPECT_DOUBLE_EQ(gone.opacity, 0);
+    const Frame halfway = TrashDropEffect::frame(0.5, false);
+    EXPECT_DOUBLE_EQ(halfway.scale, 0.625);
+    EXPECT_DOUBLE_EQ(halfway.opacity, 0.5);
+
+    // Scaled and turned about the bottom centre, then moved down: the bottom centre only sinks,
+    // and the top left corner comes in towards it, turned to the left.
+    const QRectF tile(0, 0, 100, 100);
+    const QTransform transform = TrashDropEffect::transform(tile, gone);
+    const QPointF bottom = transform.map(QPointF(50, 100));
+    EXPECT_NEAR(bottom.x(), 50, 1e-9);
+    EXPECT_NEAR(bottom.y(), 136, 1e-9);
+    const QPointF topLeft = transform.map(QPointF(0, 0));
+    const QPointF topRight = transform.map(QPointF(100, 0));
+    EXPECT_NEAR(QLineF(topLeft, topRight).length(), 25, 1e-9);
+    // Turned counter-clockwise: the top leans left and its right end rises.
+    EXPECT_LT(topRight.y(), topLeft.y());
+    EXPECT_LT(transform.map(QPointF(50, 0)).x(), 50);
+}
+
+TEST(TrashDropEffectTest, ReduceMotionOnlyFades)
+{
+    const Frame gone = TrashDropEffect::frame(1, true);
+    EXPECT_DOUBLE_EQ(gone.scale, 1);
+    EXPECT_DOUBLE_EQ(gone.rotation, 0);
+    EXPECT_DOUBLE_EQ(gone.offsetY, 0);
+    EXPECT_DOUBLE_EQ(gone.opacity, 0);
+    EXPECT_TRUE(TrashDropEffect::transform(QRectF(0, 0, 100, 100), gone).isIdentity());
+
+    EXPECT_EQ(TrashDropEffect::duration(false), TrashFeedback::dropDuration);
+    EXPECT_EQ(TrashFeedback::dropDuration, 320ms);
+    EXPECT_EQ(TrashDropEffect::duration(true), 150ms);
+    EXPECT_EQ(TrashDropEffect::easing(false).type(), QEasingCurve::InCubic);
+    EXPECT_EQ(TrashDropEffect::easing(true).type(), QEasingCurve::OutCubic);
+}
+
+TEST(TrashDropEffectTest, TrashingWidgetTakesNoClicksAndDropsAway)
+{
+    QWidget parent;
+    parent.resize(300, 300);
+    auto *card = new QWidget(&parent);
+    card->setGeometry(10, 10, 100, 100);
+    parent.show();
+
+    TrashDropEffect::apply(card, false, false);
+    EXPECT_EQ(card->graphicsEffect(), nullptr); // a resting widget gets no effect at all
+
+    TrashDropEffect::apply(card, true, false);
+    auto *effect = qobject_cast<TrashDropEffect *>(card->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(card->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QTRY_COMPARE_WITH_TIMEOUT(effect->progress(), 1.0, 5000);
+
+    TrashDropEffect::apply(card, false, false);
+    EXPECT_FALSE(card->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QTRY_COMPARE_WITH_TIMEOUT(effect->progress(), 0.0, 5000);
+}
+
+namespace {
+
+// A model whose trashing files the test sets by hand.
+class TrashingModel : public ViewTestLibraryModel
+{
+public:
+    using LibraryViewModel::setTrashingFileIDs;
+    using ViewTestLibraryModel::ViewTestLibraryModel;
+};
+
+} // namespace
+
+TEST(TrashDropAnimationTest, FollowsTheModelsTrashingFiles)
+{
+    TrashingModel model;
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    TrashDropAnimation animation(model, false);
+    EXPECT_EQ(animation.frameFor(a), Frame{});
+    EXPECT_TRUE(animation.takesClicks(a));
+
+    model.setTrashingFileIDs({a});
+    EXPECT_TRUE(animation.isRunning());
+    EXPECT_FALSE(animation.takesClicks(a));
+    EXPECT_TRUE(animation.takesClicks(b));
+    EXPECT_EQ(animation.frameFor(b), Frame{});
+    QTRY_VERIFY_WITH_TIMEOUT(!animation.isRunning(), 5000);
+    EXPECT_EQ(animation.frameFor(a), TrashDropEffect::frame(1, false));
+
+    // A second batch drops on its own; the first stays gone.
+    model.setTrashingFileIDs({a, b});
+    EXPECT_TRUE(animation.isRunning());
+    EXPECT_EQ(animation.frameFor(a), TrashDropEffect::frame(1, false));
+    EXPECT_GT(animation.frameFor(b).opacity, 0.0);
+
+    // Once the files leave the set they rest again (gone from the lists, or back after a
+    // failure).
+    model.setTrashingFileIDs({});
+    EXPECT_EQ(animation.frameFor(a), Frame{});
+    EXPECT_TRUE(animation.takesClicks(b));
+}
+
+TEST(TrashDropAnimationTest, ReduceMotionFadesInPlace)
+{
+    TrashingModel model;
+    const QUuid a = QUuid::createUuid();
+    TrashDropAnimation animation(model, true);
+    model.setTrashingFileIDs({a});
+    QTRY_VERIFY_WITH_TIMEOUT(!animation.isRunning(), 5000);
+    EXPECT_EQ(animation.frameFor(a), TrashDropEffect::frame(1, true));
+    EXPECT_DOUBLE_EQ(animation.frameFor(a).scale, 1);
+}
