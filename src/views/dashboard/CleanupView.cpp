@@ -57,6 +57,8 @@ CleanupView::CleanupView(LibraryViewModel &model, QWidget *parent) : QWidget(par
     stack->addWidget(m_grid);
     stack->addStretch();
     m_scroll->setWidget(content);
+    // The page paints its own background under the scrolled content.
+    content->setAutoFillBackground(false);
 
     connect(&m_model, &LibraryViewModel::cleanupCardsChanged, this, &CleanupView::rebuild);
     rebuild();

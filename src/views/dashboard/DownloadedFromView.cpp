@@ -63,6 +63,8 @@ DownloadedFromView::DownloadedFromView(LibraryViewModel &model, QWidget *parent)
     stack->addWidget(m_grid);
     stack->addStretch();
     m_scroll->setWidget(content);
+    // The page paints its own background under the scrolled content.
+    content->setAutoFillBackground(false);
 
     connect(&m_model, &LibraryViewModel::downloadSourcesChanged, this, &DownloadedFromView::rebuild);
     rebuild();

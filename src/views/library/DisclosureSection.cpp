@@ -20,7 +20,6 @@ DisclosureSection::DisclosureSection(const QString &title, QWidget *content, QWi
     m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_header->setArrowType(Qt::RightArrow);
     m_header->setAutoRaise(true);
-    m_header->setCheckable(true);
     m_header->setCursor(Qt::PointingHandCursor);
     layout->addWidget(m_header, 0, Qt::AlignLeft);
 
@@ -28,16 +27,16 @@ DisclosureSection::DisclosureSection(const QString &title, QWidget *content, QWi
     layout->addWidget(content);
     content->setVisible(false);
 
-    connect(m_header, &QToolButton::clicked, this, [this](bool checked) {
-        setExpanded(checked);
-        Q_EMIT toggled(checked);
+    connect(m_header, &QToolButton::clicked, this, [this] {
+        setExpanded(!m_expanded);
+        Q_EMIT toggled(m_expanded);
     });
 }
 
 void DisclosureSection::setExpanded(bool expanded)
 {
     m_expanded = expanded;
-    m_header->setChecked(expanded);
+    m_header->setAccessibleDescription(expanded ? QStringLiteral("Expanded") : QStringLiteral("Collapsed"));
     m_header->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     m_content->setVisible(expanded);
 }

@@ -73,6 +73,8 @@ InspectorView::InspectorView(LibraryViewModel &model, QWidget *parent) : QWidget
     m_sheet->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_sheet->viewport()->setAutoFillBackground(false);
     m_sheet->setWidget(buildSheet());
+    // The pane paints its own background under the scrolled sheet.
+    m_sheet->widget()->setAutoFillBackground(false);
     m_pages->addWidget(m_sheet);
 
     connect(&m_model, &LibraryViewModel::selectionChanged, this, &InspectorView::refresh);
@@ -173,7 +175,7 @@ QWidget *InspectorView::buildSheet()
         icons->addWidget(button, 1);
         return button;
     };
-    connect(iconButton(QStringLiteral("eye"), QStringLiteral("Quick Look (%1)").arg(shortcutText(Qt::Key_Space)),
+    connect(iconButton(QStringLiteral("eye"), QStringLiteral("Quick Look (%1)").arg(shortcutText(QKeySequence(Qt::Key_Space))),
                        QStringLiteral("inspectorQuickLook")),
             &QPushButton::clicked, this, [this] { m_model.previewSelected(); });
     connect(

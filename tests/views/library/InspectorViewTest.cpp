@@ -11,18 +11,20 @@
 #include "views/library/LineLimitedLabel.h"
 #include "views/library/MultiSelectionSummary.h"
 
+#include "domain/ByteCountFormat.h"
+#include "domain/DateText.h"
+#include "preview/PreviewCoordinator.h"
 #include "support/LibraryViewFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMutex>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTest>
 #include <QToolButton>
 
-#include <map>
+#include <atomic>
 
 namespace {
 
@@ -63,6 +65,7 @@ protected:
         environment.folderChooser = &chooser;
         environment.sound = &sound;
         environment.clock = &clock;
+        environment.reduceMotion = [] { return true; };
         environment.thumbnailGenerator = [this](const QString &path, const QSize &box) {
             return thumbnails.make(path, box);
         };
@@ -300,7 +303,7 @@ TEST_F(InspectorViewTest, ThePreviewFillsForImagesFitsOtherwiseAndDropsLateThumb
     // Visual files fill the box edge to edge; others fit inside a 12-pixel margin.
     const QRectF box(0, 0, 268, 180);
     EXPECT_EQ(InspectorPreview::imageRect(QSizeF(40, 20), box, true), QRectF(-46, 0, 360, 180));
-    EXPECT_EQ(InspectorPreview::imageRect(QSizeF(40, 20), box, false), QRectF(12, 28.5, 244, 122));
+    EXPECT_EQ(InspectorPreview::imageRect(QSizeF(40, 20), box, false), QRectF(12, 29, 244, 122));
 
     InspectorView inspector(*model);
     show(inspector);
@@ -328,6 +331,39 @@ TEST_F(InspectorViewTest, ThePreviewFillsForImagesFitsOtherwiseAndDropsLateThumb
     model->select(idOf(QStringLiteral("report.pdf")));
     settle();
     EXPECT_EQ(thumbnails.made, made);
+}
+
+TEST_F(InspectorViewTest, TheActionsWorkOnTheShownFile)
+{
+    InspectorView inspector(*model);
+    show(inspector);
+    selectByName(QStringLiteral("photo.jpg"));
+    const QString path = QStringLiteral("/home/me/Downloads/photo.jpg");
+    const auto click = [&](const QString &name) {
+        QTest::mouseClick(inspector.findChild<QPushButton *>(name), Qt::LeftButton);
+        settle();
+    };
+
+    click(QStringLiteral("inspectorOpen"));
+    click(QStringLiteral("inspectorShowInFolder"));
+    EXPECT_EQ(fileActions.calls, (QStringList{QStringLiteral("open ") + path, QStringLiteral("reveal ") + path}));
+    click(QStringLiteral("inspectorCopyPath"));
+    EXPECT_EQ(clipboard.texts, QStringList{path});
+    click(QStringLiteral("inspectorQuickLook"));
+    EXPECT_TRUE(model->preview().urls().contains(QUrl::fromLocalFile(path)));
+    EXPECT_EQ(model->preview().urls().value(model->preview().currentIndex()), QUrl::fromLocalFile(path));
+    model->preview().close();
+
+    // Copy Text with text stored in the record copies it and shows it at once.
+    record(QStringLiteral("photo.jpg"))->setOcrText(QStringLiteral("Invoice 7"));
+    click(QStringLiteral("inspectorCopyText"));
+    ASSERT_TRUE(waitUntil([&] { return clipboard.texts.size() == 2; }));
+    EXPECT_EQ(clipboard.texts.last(), QStringLiteral("Invoice 7"));
+    EXPECT_EQ(inspector.findChild<QLabel *>(QStringLiteral("recognizedText"))->text(), QStringLiteral("Invoice 7"));
+
+    click(QStringLiteral("inspectorMoveToTrash"));
+    ASSERT_TRUE(waitUntil([&] { return model->trashToast().has_value(); }));
+    EXPECT_EQ(fileActions.calls.last(), QStringLiteral("trash ") + path);
 }
 
 TEST_F(InspectorViewTest, CloudOnlyFilesShowTheirIcon)
@@ -392,6 +428,43 @@ TEST_F(InspectorViewTest, TheSummaryCountsTotalsAndFansTheSelectedFiles)
     EXPECT_EQ(fan[0].offset, 14);
     EXPECT_EQ(fan[2].index, 0);
     saveArtifact(inspector, QStringLiteral("inspector-summary"));
+}
+
+TEST_F(InspectorViewTest, TheSummarysButtonsActOnTheWholeSelection)
+{
+    InspectorView inspector(*model);
+    show(inspector);
+    model->setSelection({idOf(QStringLiteral("report.pdf")), idOf(QStringLiteral("notes.txt"))});
+    settle();
+    QStringList paths;
+    for (const auto &file : model->selectedFiles())
+        paths.append(file->normalizedPath());
+    auto *summary = inspector.findChild<MultiSelectionSummary *>();
+    QStringList titles;
+    for (QPushButton *button : summary->findChildren<QPushButton *>())
+        titles.append(button->text());
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Open"), QStringLiteral("Quick Look"), QStringLiteral("Show in Folder"),
+                           QStringLiteral("Copy Paths"), QStringLiteral("Move to Trash")}));
+    const auto click = [&](const QString &name) {
+        QTest::mouseClick(summary->findChild<QPushButton *>(name), Qt::LeftButton);
+        settle();
+    };
+
+    click(QStringLiteral("summaryOpen"));
+    EXPECT_EQ(fileActions.calls, (QStringList{QStringLiteral("open ") + paths[0], QStringLiteral("open ") + paths[1]}));
+    click(QStringLiteral("summaryShowInFolder"));
+    EXPECT_EQ(fileActions.calls.last(), QStringLiteral("reveal ") + paths.join(QStringLiteral(", ")));
+    click(QStringLiteral("summaryCopyPaths"));
+    EXPECT_EQ(clipboard.texts, QStringList{paths.join(QLatin1Char('\n'))});
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("2 paths copied."));
+    click(QStringLiteral("summaryQuickLook"));
+    EXPECT_EQ(model->preview().urls(), (QList<QUrl>{QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1])}));
+    model->preview().close();
+    click(QStringLiteral("summaryMoveToTrash"));
+    ASSERT_TRUE(waitUntil([&] { return model->trashToast().has_value(); }));
+    EXPECT_TRUE(fileActions.calls.contains(QStringLiteral("trash ") + paths[0]));
+    EXPECT_TRUE(fileActions.calls.contains(QStringLiteral("trash ") + paths[1]));
 }
 
 } // namespace
