@@ -119,6 +119,7 @@ TEST_F(CleanupViewTest, ClickingACardListsItsFilesUnderAllFiles)
     addRoot(QStringLiteral("/home/me/Projects"),
             {SeedFile(QStringLiteral("big.iso"), 150'000'000), SeedFile(QStringLiteral("small.txt"), 10)});
     reload();
+    model->selectTool(SidebarTool::cleanup);
     CleanupView page(*model);
     showPage(page);
 

@@ -99,12 +99,14 @@ TEST_F(DownloadedFromViewTest, ClickingACardShowsTheFilesFromThatSource)
             {download(QStringLiteral("one.pdf"), 2'000, QStringLiteral("example.com")),
              download(QStringLiteral("two.pdf"), 2'000, QStringLiteral("other.net"))});
     reload();
+    model->selectTool(SidebarTool::downloadedFrom);
     DownloadedFromView page(*model);
     showPage(page);
 
     const QList<DownloadSourceCard *> shown = cards(page);
     ASSERT_EQ(shown.size(), 2);
     DownloadSourceCard *other = shown[0]->host() == QStringLiteral("other.net") ? shown[0] : shown[1];
+    EXPECT_TRUE(model->showsDownloadedFrom());
     QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(other->width() - 8, other->height() - 8));
 
     EXPECT_EQ(model->selectedSourceHost(), QStringLiteral("other.net"));

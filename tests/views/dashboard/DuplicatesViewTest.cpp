@@ -134,9 +134,13 @@ TEST_F(DuplicatesViewTest, ClickingAnywhereOnARowListsTheGroupsFiles)
             {writeFile(QStringLiteral("copy-1.bin"), 4000, 'c'), writeFile(QStringLiteral("copy-2.bin"), 4000, 'c'),
              writeFile(QStringLiteral("single.bin"), 4000, 's')});
     reload();
+    // Choosing the tool starts a scan: the page opens on it.
+    model->selectTool(SidebarTool::duplicates);
     DuplicatesView page(*model);
     showPage(page);
-    page.scanButton()->click();
+    EXPECT_TRUE(model->isScanningDuplicates());
+    EXPECT_EQ(contentName(page), QStringLiteral("duplicatesScanning"));
+    EXPECT_FALSE(page.scanButton()->isEnabled());
     waitForScan();
     ASSERT_EQ(page.groupList()->model()->rowCount(), 1);
 
