@@ -428,6 +428,8 @@ TEST_F(InspectorViewTest, TheSummaryCountsTotalsAndFansTheSelectedFiles)
     EXPECT_EQ(fan[0].offset, 14);
     EXPECT_EQ(fan[2].index, 0);
     saveArtifact(inspector, QStringLiteral("inspector-summary"));
+    // The summary draws type icons only: no thumbnail was asked for.
+    EXPECT_EQ(thumbnails.made, 0);
 }
 
 TEST_F(InspectorViewTest, TheSummarysButtonsActOnTheWholeSelection)
