@@ -18,7 +18,6 @@ DownloadSourceCard::DownloadSourceCard(const FileRepository::DownloadSourceGroup
 {
     setObjectName(QStringLiteral("downloadSourceCard"));
     setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
     const QString summary = summaryText(group.count, group.byteSize);
     setAccessibleName(group.host + QStringLiteral(", ") + summary);
     setToolTip(group.host);
@@ -73,8 +72,7 @@ void DownloadSourceCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const bool hovered = underMouse();
-    painter.setBrush(hovered ? Surface::selection(palette()) : Surface::card(palette()));
+    painter.setBrush(Surface::card(palette()));
     painter.setPen(QPen(Surface::withOpacity(Surface::hairline(palette()), kBorderOpacity), 1));
     painter.drawRoundedRect(box, kCornerRadius - 0.5, kCornerRadius - 0.5);
     if (hasFocus()) {
