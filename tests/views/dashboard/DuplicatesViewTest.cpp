@@ -137,10 +137,10 @@ TEST_F(DuplicatesViewTest, ClickingAnywhereOnARowListsTheGroupsFiles)
     // Choosing the tool starts a scan: the page opens on it.
     model->selectTool(SidebarTool::duplicates);
     DuplicatesView page(*model);
-    showPage(page);
     EXPECT_TRUE(model->isScanningDuplicates());
     EXPECT_EQ(contentName(page), QStringLiteral("duplicatesScanning"));
     EXPECT_FALSE(page.scanButton()->isEnabled());
+    showPage(page);
     waitForScan();
     ASSERT_EQ(page.groupList()->model()->rowCount(), 1);
 
