@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 
 namespace {
 
@@ -138,6 +139,19 @@ TEST_F(FileActionsMenuTest, EachItemPreparesOnceThenActsOnTheSelection)
     EXPECT_EQ(prepared, 3);
     ASSERT_EQ(fileActions.calls.size(), 1);
     EXPECT_TRUE(fileActions.calls.first().startsWith(QStringLiteral("reveal ")));
+}
+
+TEST_F(FileActionsMenuTest, MoveToTrashIsLastAndTrashesThePreparedFiles)
+{
+    const QUuid a = idOf(QStringLiteral("a.pdf"));
+    std::unique_ptr<QMenu> menu(FileActionsMenu::create(*model, 1, preparing({a})));
+    EXPECT_EQ(menu->actions().last(), item(*menu, "moveToTrashAction"));
+    EXPECT_TRUE(menu->actions().at(menu->actions().size() - 2)->isSeparator());
+    item(*menu, "moveToTrashAction")->trigger();
+    EXPECT_EQ(prepared, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(fileActions.calls.contains(QStringLiteral("trash /home/me/Downloads/a.pdf")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(model->trashToast().has_value(), 5000);
+    EXPECT_EQ(model->trashToast()->message(), QStringLiteral("Moved \u201Ca.pdf\u201D to Trash"));
 }
 
 TEST_F(FileActionsMenuTest, AddToShelfHandsTheSelectedFilesToTheShelves)

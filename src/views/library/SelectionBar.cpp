@@ -1,0 +1,101 @@
+#include "views/library/SelectionBar.h"
+
+#include "app/LibraryViewModel.h"
+#include "views/design/Spacing.h"
+#include "views/design/SystemColor.h"
+#include "views/design/TextStyle.h"
+#include "views/library/TrashToastView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+
+namespace {
+
+constexpr QMargins kPadding(16, 8, 16, 8);
+constexpr int kSpacing = 12;
+
+QPushButton *addButton(QHBoxLayout *row, const QString &title, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(title, parent);
+    button->setObjectName(name);
+    button->setAccessibleName(title);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::TabFocus);
+    // Some air around the title, which the style leaves tight on wider titles.
+    button->setMinimumWidth(button->sizeHint().width() + Spacing::m);
+    row->addWidget(button, 0, Qt::AlignVCenter);
+    return button;
+}
+
+} // namespace
+
+SelectionBar::SelectionBar(LibraryViewModel &model, QWidget *parent)
+    : FloatingCapsule(Shadow{14, 4, 0.14}, kPadding, parent), m_model(model)
+{
+    setObjectName(QStringLiteral("selectionBar"));
+    setAccessibleName(QStringLiteral("Selection"));
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(kSpacing);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("selectionCount"));
+    m_count->setFont(TextStyles::font(TextStyle::callout, QFont::DemiBold));
+    row->addWidget(m_count, 0, Qt::AlignVCenter);
+
+    m_selectAll = addButton(row, QStringLiteral("Select All"), QStringLiteral("selectAllButton"), this);
+    m_reveal = addButton(row, QStringLiteral("Show in Folder"), QStringLiteral("revealButton"), this);
+    m_trash = addButton(row, QStringLiteral("Move to Trash"), QStringLiteral("trashButton"), this);
+    // A destructive action reads in red.
+    QPalette trashPalette = m_trash->palette();
+    trashPalette.setColor(QPalette::ButtonText, SystemColors::color(SystemColor::red, palette()));
+    m_trash->setPalette(trashPalette);
+    m_done = addButton(row, QStringLiteral("Done"), QStringLiteral("doneButton"), this);
+    // The prominent button: filled with the accent colour.
+    QPalette donePalette = m_done->palette();
+    donePalette.setColor(QPalette::Button, donePalette.color(QPalette::Highlight));
+    donePalette.setColor(QPalette::ButtonText, donePalette.color(QPalette::HighlightedText));
+    m_done->setPalette(donePalette);
+    m_done->setShortcut(QKeySequence(Qt::Key_Escape));
+    static_cast<QVBoxLayout *>(layout())->addLayout(row);
+
+    connect(m_selectAll, &QPushButton::clicked, this, [this] { m_model.selectAll(); });
+    connect(m_reveal, &QPushButton::clicked, this, [this] { m_model.revealSelected(); });
+    connect(m_trash, &QPushButton::clicked, this, [this] { m_model.requestTrashSelected(); });
+    connect(m_done, &QPushButton::clicked, this, [this] { m_model.endSelectionMode(); });
+
+    connect(&model, &LibraryViewModel::selectionChanged, this, &SelectionBar::follow);
+    connect(&model, &LibraryViewModel::navigationChanged, this, &SelectionBar::follow);
+    hide();
+    follow();
+}
+
+QString SelectionBar::countText(qsizetype count)
+{
+    if (count == 1)
+        return QStringLiteral("1 selected");
+    return QStringLiteral("%1 selected").arg(QLocale().toString(qint64(count)));
+}
+
+void SelectionBar::follow()
+{
+    const qsizetype count = m_model.selectedFileIDs().size();
+    m_count->setText(countText(count));
+    m_selectAll->setVisible(m_model.showsFileBrowser());
+    m_reveal->setEnabled(count > 0);
+    m_trash->setEnabled(count > 0);
+    if (m_model.isSelectionMode()) {
+        show();
+        // Over the page, but under a trash notice, which is drawn above the bar.
+        raise();
+        if (parentWidget()) {
+            for (TrashToastView *toast : parentWidget()->findChildren<TrashToastView *>(Qt::FindDirectChildrenOnly))
+                toast->raise();
+        }
+    } else {
+        hide();
+    }
+}

@@ -1,0 +1,111 @@
+#include "views/library/TrashToastView.h"
+
+#include "app/LibraryViewModel.h"
+#include "library/actions/TrashFeedback.h"
+#include "views/design/ShortcutText.h"
+#include "views/design/Symbol.h"
+#include "views/design/TextStyle.h"
+#include "views/library/MiddleElidedLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+constexpr QMargins kPadding(16, 10, 16, 10);
+constexpr int kSpacing = 8;
+constexpr int kSymbolSide = 16;
+
+} // namespace
+
+TrashToastView::TrashToastView(LibraryViewModel &model, QWidget *parent)
+    : TrashToastView(model, TrashFeedback::toastDuration, parent)
+{ }
+
+TrashToastView::TrashToastView(LibraryViewModel &model, std::chrono::milliseconds timeout, QWidget *parent)
+    : FloatingCapsule(Shadow{12, 4, 0.12}, kPadding, parent), m_model(&model), m_timeout(timeout)
+{
+    setObjectName(QStringLiteral("trashToast"));
+    setMaximumWidth(maximumCapsuleWidth + shadowMargins().left() + shadowMargins().right());
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(kSpacing);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    m_symbol = new QLabel(this);
+    m_symbol->setObjectName(QStringLiteral("trashToastSymbol"));
+    m_symbol->setAccessibleName(QStringLiteral("Trash"));
+    row->addWidget(m_symbol, 0, Qt::AlignVCenter);
+
+    m_message = new MiddleElidedLabel(this);
+    m_message->setObjectName(QStringLiteral("trashToastMessage"));
+    m_message->setFont(TextStyles::font(TextStyle::callout, QFont::Medium));
+    row->addWidget(m_message, 1, Qt::AlignVCenter);
+
+    m_undo = new QPushButton(QStringLiteral("Undo"), this);
+    m_undo->setObjectName(QStringLiteral("trashToastUndo"));
+    m_undo->setAccessibleName(QStringLiteral("Undo"));
+    m_undo->setToolTip(QStringLiteral("Put back (%1)").arg(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_Z))));
+    m_undo->setFont(TextStyles::font(TextStyle::callout, QFont::DemiBold));
+    m_undo->setFlat(true);
+    m_undo->setAutoDefault(false);
+    m_undo->setFocusPolicy(Qt::NoFocus);
+    m_undo->setCursor(Qt::PointingHandCursor);
+    m_undo->setForegroundRole(QPalette::Highlight);
+    m_undo->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 2px; color: palette(highlight); }"));
+    row->addWidget(m_undo, 0, Qt::AlignVCenter);
+    static_cast<QVBoxLayout *>(layout())->addLayout(row);
+
+    connect(m_undo, &QPushButton::clicked, this, [this] {
+        if (m_model)
+            m_model->undoTrash();
+    });
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("trashToastTimer"));
+    m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, &TrashToastView::expire);
+
+    connect(&model, &LibraryViewModel::trashToastChanged, this, &TrashToastView::follow);
+    hide();
+    follow();
+}
+
+TrashToastView::~TrashToastView()
+{
+    // Going away while the notice is still up ends its time at once.
+    if (m_model && m_timer->isActive())
+        expire();
+}
+
+void TrashToastView::follow()
+{
+    const std::optional<TrashToast> &toast = m_model->trashToast();
+    if (!toast) {
+        m_timer->stop();
+        m_shownID.reset();
+        hide();
+        return;
+    }
+    m_symbol->setPixmap(
+        Symbol::pixmap(QStringLiteral("trash.fill"), kSymbolSide, palette().color(QPalette::PlaceholderText)));
+    m_message->setText(toast->message());
+    m_undo->setVisible(toast->canUndo);
+    setAccessibleName(toast->message());
+    if (m_shownID != toast->id) {
+        m_shownID = toast->id;
+        m_timer->start(m_timeout);
+    }
+    show();
+    raise();
+}
+
+void TrashToastView::expire()
+{
+    m_timer->stop();
+    if (m_model && m_model->trashToast() && m_model->trashToast()->id == m_shownID)
+        m_model->setTrashToast(std::nullopt);
+}
