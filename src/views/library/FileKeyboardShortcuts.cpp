@@ -142,6 +142,9 @@ LibraryKeys::Action FileKeyboardShortcuts::decide(QObject *watched, const QKeyEv
         return LibraryKeys::Action::none;
     focus.editingText = takesText(QApplication::focusWidget());
     focus.modalOpen = modalOpen();
+    // Typing elsewhere costs no look at the model.
+    if (focus.editingText || focus.modalOpen || !LibraryKeys::concerns(event.key()))
+        return LibraryKeys::Action::none;
     return LibraryKeys::decide(event.key(), event.modifiers(), capsLockOn(event), focus, stateOf(*m_library));
 }
 

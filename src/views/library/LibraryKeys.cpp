@@ -20,6 +20,24 @@ Action escape(const State &state)
 
 } // namespace
 
+bool concerns(int key)
+{
+    switch (key) {
+    case Qt::Key_A:
+    case Qt::Key_Z:
+    case Qt::Key_O:
+    case Qt::Key_Down:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        return false;
+    }
+}
+
 Action decide(int key, Qt::KeyboardModifiers modifiers, bool capsLock, const Focus &focus, const State &state)
 {
     if (!focus.inLibraryWindow || focus.editingText || focus.modalOpen || capsLock)

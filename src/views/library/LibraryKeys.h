@@ -38,6 +38,9 @@ struct State
     bool hasPrimary = false;     // a primary selected file
 };
 
+// Whether `key` is one of the keys the rule can act on (with some modifiers and state).
+bool concerns(int key);
+
 // The action for a key press. Modifiers must match exactly over Ctrl, Shift, Alt and Meta
 // (the keypad flag is ignored, so keypad Enter counts as a plain key); Caps Lock counts as a
 // modifier, so with it on no key is handled.

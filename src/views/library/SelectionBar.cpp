@@ -68,7 +68,10 @@ SelectionBar::SelectionBar(LibraryViewModel &model, QWidget *parent)
     connect(m_done, &QPushButton::clicked, this, [this] { m_model.endSelectionMode(); });
 
     connect(&model, &LibraryViewModel::selectionChanged, this, &SelectionBar::follow);
+    // Whether the file browser shows also hangs on the search.
     connect(&model, &LibraryViewModel::navigationChanged, this, &SelectionBar::follow);
+    connect(&model, &LibraryViewModel::searchTextChanged, this, &SelectionBar::follow);
+    connect(&model, &LibraryViewModel::parsedQueryChanged, this, &SelectionBar::follow);
     hide();
     follow();
 }

@@ -172,5 +172,9 @@ TEST(LibraryKeysTest, DecisionTable)
     for (const Row &row : rows) {
         EXPECT_EQ(LibraryKeys::decide(row.key, row.modifiers, row.capsLock, row.focus, row.state), row.expected)
             << row.name;
+        // Every key that can be acted on is one the rule says it concerns.
+        if (row.expected != Action::none) {
+            EXPECT_TRUE(LibraryKeys::concerns(row.key)) << row.name;
+        }
     }
 }
