@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class HomeLabel;
+class HomePlainButton;
+class LibraryViewModel;
+class QVBoxLayout;
+
+// The dashboard's "Browse by source": the four applications that brought the most downloads,
+// each with its icon, name and file count, listing its files when pressed; or a line saying
+// why there is nothing yet.
+class HomeBrowseBySourceCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype kShownSources = 4;
+
+    explicit HomeBrowseBySourceCard(LibraryViewModel &library, QWidget *parent = nullptr);
+
+    // "1 file", "1,234 files".
+    static QString fileCountText(qsizetype count);
+
+    QList<HomePlainButton *> rows() const { return m_rows; }
+    HomeLabel *emptyLabel() const { return m_emptyLabel; }
+
+private:
+    void rebuild();
+    void updateEmpty();
+
+    LibraryViewModel &m_library;
+    QVBoxLayout *m_stack;
+    QList<QWidget *> m_content;
+    QList<HomePlainButton *> m_rows;
+    HomeLabel *m_emptyLabel;
+};

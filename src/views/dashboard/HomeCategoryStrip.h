@@ -1,0 +1,33 @@
+#pragma once
+
+#include "domain/FileCategory.h"
+
+#include <QList>
+#include <QWidget>
+
+class CategoryTile;
+class QHBoxLayout;
+class LibraryViewModel;
+
+// The row of category tiles under the dashboard's title: images, documents, videos, audio and
+// archives, in this order, each only while it has files; the tiles share the width equally.
+// A tile opens its category.
+class HomeCategoryStrip : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HomeCategoryStrip(LibraryViewModel &library, QWidget *parent = nullptr);
+
+    // The categories that may get a tile, in order.
+    static const QList<FileCategory> &candidates();
+
+    QList<CategoryTile *> tiles() const { return m_tiles; }
+
+private:
+    void rebuild();
+
+    LibraryViewModel &m_library;
+    QHBoxLayout *m_row;
+    QList<CategoryTile *> m_tiles;
+};

@@ -1,0 +1,204 @@
+#include "views/dashboard/HomeDashboardView.h"
+
+#include "app/LibraryViewModel.h"
+#include "views/dashboard/HomeBrowseBySourceCard.h"
+#include "views/dashboard/HomeCard.h"
+#include "views/dashboard/HomeCategoryStrip.h"
+#include "views/dashboard/HomeDetailsCard.h"
+#include "views/dashboard/HomeDownloadsTable.h"
+#include "views/dashboard/HomeHero.h"
+#include "views/dashboard/HomeMakeRoomCard.h"
+#include "views/dashboard/HomeRecentSection.h"
+#include "views/design/Surface.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPageInsetH = 28;
+constexpr int kPageTop = 20;
+constexpr int kPageBottom = 28;
+constexpr int kSectionGap = 20;
+constexpr int kColumnGap = 16;
+constexpr int kSwapFadeMs = 200;
+
+// Fades a widget in after the right column swapped its content; the swap itself is immediate.
+void fadeIn(QWidget *widget)
+{
+    auto *effect = new QGraphicsOpacityEffect(widget);
+    widget->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", widget);
+    fade->setDuration(kSwapFadeMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    QObject::connect(fade, &QPropertyAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace
+
+HomeDashboardView::HomeDashboardView(LibraryViewModel &model, QWidget *parent) : QWidget(parent), m_library(model)
+{
+    setObjectName(QStringLiteral("homeDashboard"));
+    setAccessibleName(QStringLiteral("Home"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("homeScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_scroll);
+
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("homePage"));
+    page->setAutoFillBackground(false);
+    auto *stack = new QVBoxLayout(page);
+    stack->setContentsMargins(kPageInsetH, kPageTop, kPageInsetH, kPageBottom);
+    stack->setSpacing(kSectionGap);
+
+    m_hero = new HomeHero(m_library, page);
+    stack->addWidget(m_hero);
+    m_strip = new HomeCategoryStrip(m_library, page);
+    stack->addWidget(m_strip);
+
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(kColumnGap);
+    columns->setAlignment(Qt::AlignTop);
+
+    auto *left = new QVBoxLayout;
+    left->setSpacing(kColumnGap);
+    auto *recentCard = new HomeCard(0, page);
+    recentCard->setObjectName(QStringLiteral("recentCard"));
+    m_recent = new HomeRecentSection(m_library, recentCard);
+    recentCard->stack()->addWidget(m_recent);
+    left->addWidget(recentCard);
+    auto *downloadsCard = new HomeCard(12, page);
+    downloadsCard->setObjectName(QStringLiteral("downloadsCard"));
+    m_downloads = new HomeDownloadsTable(m_library, downloadsCard);
+    downloadsCard->stack()->addWidget(m_downloads);
+    left->addWidget(downloadsCard);
+    left->addStretch();
+    columns->addLayout(left, 1);
+
+    m_rightColumn = makeRightColumn(page);
+    columns->addWidget(m_rightColumn, 0, Qt::AlignTop);
+    stack->addLayout(columns);
+    stack->addStretch();
+    m_scroll->setWidget(page);
+
+    connect(m_recent, &HomeRecentSection::fileMenuRequested, this, &HomeDashboardView::showFileMenu);
+    connect(m_downloads, &HomeDownloadsTable::fileMenuRequested, this, &HomeDashboardView::showFileMenu);
+    connect(&m_library, &LibraryViewModel::selectedFileIDChanged, this, &HomeDashboardView::updateRightColumn);
+    connect(&m_library, &LibraryViewModel::showInspectorChanged, this, &HomeDashboardView::updateRightColumn);
+    // The page's own state lives for one visit: leaving the dashboard forgets the chosen filter.
+    const auto leaveCheck = [this] {
+        if (!m_library.showsHomeDashboard())
+            m_recent->resetFilter();
+    };
+    connect(&m_library, &LibraryViewModel::navigationChanged, this, leaveCheck);
+    connect(&m_library, &LibraryViewModel::searchTextChanged, this, leaveCheck);
+    connect(&m_library, &LibraryViewModel::parsedQueryChanged, this, leaveCheck);
+    updateRightColumn();
+}
+
+QWidget *HomeDashboardView::makeRightColumn(QWidget *parent)
+{
+    auto *column = new QWidget(parent);
+    column->setObjectName(QStringLiteral("homeRightColumn"));
+    column->setFixedWidth(kDetailsWidth);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_cleanupCards = new QWidget(column);
+    m_cleanupCards->setObjectName(QStringLiteral("homeCleanupCards"));
+    auto *cards = new QVBoxLayout(m_cleanupCards);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(kColumnGap);
+    auto *makeRoom = new HomeCard(0, m_cleanupCards);
+    m_makeRoom = new HomeMakeRoomCard(m_library, makeRoom);
+    makeRoom->stack()->addWidget(m_makeRoom);
+    cards->addWidget(makeRoom);
+    auto *browse = new HomeCard(0, m_cleanupCards);
+    m_browse = new HomeBrowseBySourceCard(m_library, browse);
+    browse->stack()->addWidget(m_browse);
+    cards->addWidget(browse);
+    layout->addWidget(m_cleanupCards);
+    return column;
+}
+
+void HomeDashboardView::setDetailsFactory(DetailsFactory factory)
+{
+    m_detailsFactory = std::move(factory);
+    // A card made before has the old content: make it anew when it shows next.
+    if (m_details) {
+        delete m_details;
+        m_details = nullptr;
+        updateRightColumn();
+    }
+}
+
+bool HomeDashboardView::showsDetails() const
+{
+    return m_library.selectedFileID().has_value() && m_library.showInspector();
+}
+
+void HomeDashboardView::updateRightColumn()
+{
+    const bool details = showsDetails();
+    if (details && !m_details) {
+        QWidget *inspector = m_detailsFactory ? m_detailsFactory(m_library, nullptr) : new QWidget;
+        m_details = new HomeDetailsCard(m_library, inspector, m_rightColumn);
+        m_rightColumn->layout()->addWidget(m_details);
+        m_details->hide();
+    }
+    QWidget *shown = details ? static_cast<QWidget *>(m_details) : m_cleanupCards;
+    QWidget *hidden = details ? m_cleanupCards : static_cast<QWidget *>(m_details);
+    const bool swapping = !shown->isVisibleTo(m_rightColumn) && isVisible();
+    if (hidden)
+        hidden->hide();
+    shown->show();
+    if (swapping)
+        fadeIn(shown);
+}
+
+RecentFilter HomeDashboardView::recentFilter() const
+{
+    return m_recent->filter();
+}
+
+qint64 HomeDashboardView::reclaimable() const
+{
+    return HomeMakeRoomCard::reclaimable(m_library);
+}
+
+QMenu *HomeDashboardView::recentContextMenu(const std::shared_ptr<FileRecord> &file, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("recentFileMenu"));
+    Q_UNUSED(file);
+    return menu;
+}
+
+void HomeDashboardView::showFileMenu(const std::shared_ptr<FileRecord> &file, const QPoint &globalPos)
+{
+    QMenu *menu = recentContextMenu(file, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+void HomeDashboardView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Surface::content(palette()));
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "domain/FileRecord.h"
+#include "views/dashboard/RecentFilter.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class HomeBrowseBySourceCard;
+class HomeCategoryStrip;
+class HomeDetailsCard;
+class HomeDownloadsTable;
+class HomeHero;
+class HomeMakeRoomCard;
+class HomeRecentSection;
+class LibraryViewModel;
+class QMenu;
+class QScrollArea;
+
+// The library window's Home page: the title with the library summary, the category tiles,
+// then two columns: the recent files and the recent downloads on the left; on the right
+// (300 pixels wide) the details of the selected file while the details switch is on, else
+// "Make some room" and "Browse by source". Everything it shows comes from the view model, and
+// every control calls one of its operations.
+class HomeDashboardView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using RecentFilter = ::RecentFilter;
+    // Makes the details card's content (the inspector) for the model.
+    using DetailsFactory = std::function<QWidget *(LibraryViewModel &, QWidget *)>;
+
+    static constexpr int kDetailsWidth = 300;
+
+    explicit HomeDashboardView(LibraryViewModel &model, QWidget *parent = nullptr);
+
+    // The inspector of the details card; without one the card stays empty.
+    void setDetailsFactory(DetailsFactory factory);
+
+    RecentFilter recentFilter() const;
+    // The bytes the "Make some room" preview would free.
+    qint64 reclaimable() const;
+    // The file menu of a recent card or a download row: about that one file.
+    QMenu *recentContextMenu(const std::shared_ptr<FileRecord> &file, QWidget *parent);
+
+    QScrollArea *scrollArea() const { return m_scroll; }
+    HomeHero *hero() const { return m_hero; }
+    HomeCategoryStrip *categoryStrip() const { return m_strip; }
+    HomeRecentSection *recentSection() const { return m_recent; }
+    HomeDownloadsTable *downloadsTable() const { return m_downloads; }
+    HomeMakeRoomCard *makeRoomCard() const { return m_makeRoom; }
+    HomeBrowseBySourceCard *browseBySourceCard() const { return m_browse; }
+    // The details card, once it has been shown.
+    HomeDetailsCard *homeDetails() const { return m_details; }
+    // Whether the right column shows the details card (else the two cards).
+    bool showsDetails() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *makeRightColumn(QWidget *parent);
+    void updateRightColumn();
+    void showFileMenu(const std::shared_ptr<FileRecord> &file, const QPoint &globalPos);
+
+    LibraryViewModel &m_library;
+    DetailsFactory m_detailsFactory;
+    QScrollArea *m_scroll;
+    HomeHero *m_hero;
+    HomeCategoryStrip *m_strip;
+    HomeRecentSection *m_recent;
+    HomeDownloadsTable *m_downloads;
+    QWidget *m_rightColumn = nullptr;
+    QWidget *m_cleanupCards = nullptr;
+    HomeMakeRoomCard *m_makeRoom;
+    HomeBrowseBySourceCard *m_browse;
+    HomeDetailsCard *m_details = nullptr;
+};

@@ -1,0 +1,160 @@
+#include "views/dashboard/HomeDownloadsTable.h"
+
+#include "app/LibraryViewModel.h"
+#include "domain/SidebarTool.h"
+#include "views/dashboard/HomeDivider.h"
+#include "views/dashboard/HomeDownloadRow.h"
+#include "views/dashboard/HomeLabel.h"
+#include "views/dashboard/HomeLinkButton.h"
+#include "views/design/Radius.h"
+#include "views/design/Surface.h"
+#include "views/design/Symbol.h"
+#include "views/design/TextStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+// The column header's rounded well.
+class HeaderWell : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), Radius::medium, Radius::medium);
+        painter.fillPath(shape, Surface::well(palette()));
+    }
+};
+
+} // namespace
+
+HomeDownloadsTable::HomeDownloadsTable(LibraryViewModel &library, QWidget *parent) : QWidget(parent), m_library(library)
+{
+    setObjectName(QStringLiteral("downloadsTable"));
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+
+    auto *titleRow = new QHBoxLayout;
+    auto *title = new HomeLabel(QStringLiteral("Recently downloaded"), TextStyles::font(TextStyle::title3, QFont::Bold),
+                                HomeLabel::Tone::primary, this);
+    title->setObjectName(QStringLiteral("downloadsTitle"));
+    titleRow->addWidget(title, 0, Qt::AlignBaseline);
+    titleRow->addStretch();
+    m_viewAll = new HomeLinkButton(QStringLiteral("View all"), this);
+    m_viewAll->setObjectName(QStringLiteral("downloadsViewAll"));
+    connect(m_viewAll, &QPushButton::clicked, this, [this] { m_library.selectTool(SidebarTool::downloadedFrom); });
+    titleRow->addWidget(m_viewAll, 0, Qt::AlignBaseline);
+    stack->addLayout(titleRow);
+
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("downloadsBody"));
+    m_bodyLayout = new QVBoxLayout(m_body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_bodyLayout->setSpacing(0);
+    m_header = makeHeader();
+    m_bodyLayout->addWidget(m_header);
+    stack->addWidget(m_body);
+
+    m_emptyLabel = new HomeLabel(QString(), TextStyles::font(TextStyle::callout), HomeLabel::Tone::secondary, this);
+    m_emptyLabel->setObjectName(QStringLiteral("downloadsEmpty"));
+    m_emptyLabel->setWordWrap(true);
+    m_emptyLabel->setContentsMargins(0, 8, 0, 8);
+    stack->addWidget(m_emptyLabel);
+
+    connect(&m_library, &LibraryViewModel::recentDownloadsChanged, this, &HomeDownloadsTable::rebuild);
+    connect(&m_library, &LibraryViewModel::selectedFileIDsChanged, this, &HomeDownloadsTable::updateSelection);
+    connect(&m_library, &LibraryViewModel::indexingChanged, this, &HomeDownloadsTable::updateEmpty);
+    rebuild();
+}
+
+QWidget *HomeDownloadsTable::makeHeader()
+{
+    auto *header = new HeaderWell(m_body);
+    header->setObjectName(QStringLiteral("downloadsHeader"));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(HomeDownloadRow::kInsetH, 8, HomeDownloadRow::kInsetH, 8);
+    row->setSpacing(HomeDownloadRow::kColumnGap);
+    const QFont font = TextStyles::font(TextStyle::caption, QFont::Medium);
+    const auto column = [&](const QString &text, int width) {
+        auto *label = new HomeLabel(text, font, HomeLabel::Tone::secondary, header);
+        if (width > 0)
+            label->setFixedWidth(width);
+        return label;
+    };
+    row->addWidget(column(QStringLiteral("Name"), 0), 1);
+    row->addWidget(column(QStringLiteral("Source"), HomeDownloadRow::kSourceWidth));
+    row->addWidget(column(QStringLiteral("Size"), HomeDownloadRow::kSizeWidth));
+
+    auto *downloaded = new QWidget(header);
+    downloaded->setFixedWidth(HomeDownloadRow::kDateWidth);
+    auto *downloadedRow = new QHBoxLayout(downloaded);
+    downloadedRow->setContentsMargins(0, 0, 0, 0);
+    downloadedRow->setSpacing(3);
+    downloadedRow->addWidget(column(QStringLiteral("Downloaded"), 0));
+    auto *chevron = new QLabel(downloaded);
+    chevron->setPixmap(
+        Symbol::pixmap(QStringLiteral("chevron.down"), 9, HomeLabel::color(HomeLabel::Tone::secondary, palette())));
+    downloadedRow->addWidget(chevron);
+    downloadedRow->addStretch();
+    row->addWidget(downloaded);
+    row->addSpacing(HomeDownloadRow::kActionsWidth);
+    header->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return header;
+}
+
+int HomeDownloadsTable::dividerCount() const
+{
+    return int(m_dividers.size());
+}
+
+void HomeDownloadsTable::rebuild()
+{
+    qDeleteAll(m_rows);
+    m_rows.clear();
+    qDeleteAll(m_dividers);
+    m_dividers.clear();
+
+    const auto shown = m_library.recentDownloads().mid(0, kShownRows);
+    for (qsizetype index = 0; index < shown.size(); ++index) {
+        auto *row = new HomeDownloadRow(shown[index], m_body);
+        connect(row, &HomeDownloadRow::actionsRequested, this,
+                [this, row](const QPoint &globalPos) { Q_EMIT fileMenuRequested(row->file(), globalPos); });
+        m_bodyLayout->addWidget(row);
+        m_rows.append(row);
+        if (index < shown.size() - 1) {
+            auto *divider = new HomeDivider(m_body);
+            m_bodyLayout->addWidget(divider);
+            m_dividers.append(divider);
+        }
+    }
+    const bool empty = shown.isEmpty();
+    m_viewAll->setVisible(!empty);
+    m_body->setVisible(!empty);
+    m_emptyLabel->setVisible(empty);
+    updateEmpty();
+    updateSelection();
+}
+
+void HomeDownloadsTable::updateSelection()
+{
+    for (HomeDownloadRow *row : m_rows)
+        row->setSelected(m_library.isSelected(row->file()->id()));
+}
+
+void HomeDownloadsTable::updateEmpty()
+{
+    m_emptyLabel->setText(m_library.isIndexing()
+                              ? QStringLiteral("Looking for downloads…")
+                              : QStringLiteral("Downloads with where-from metadata will show up here."));
+}

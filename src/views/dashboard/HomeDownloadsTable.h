@@ -1,0 +1,51 @@
+#pragma once
+
+#include "domain/FileRecord.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+
+class HomeDownloadRow;
+class HomeLabel;
+class LibraryViewModel;
+class QPushButton;
+class QVBoxLayout;
+
+// The dashboard's "Recently downloaded" card content: the five newest downloads in a compact
+// table (name, source, size, arrival) under a static column header, with "View all" leading
+// to the downloaded-from page; or a line saying why there is nothing yet.
+class HomeDownloadsTable : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype kShownRows = 5;
+
+    explicit HomeDownloadsTable(LibraryViewModel &library, QWidget *parent = nullptr);
+
+    QList<HomeDownloadRow *> rows() const { return m_rows; }
+    QWidget *header() const { return m_header; }
+    QPushButton *viewAllButton() const { return m_viewAll; }
+    HomeLabel *emptyLabel() const { return m_emptyLabel; }
+    int dividerCount() const;
+
+Q_SIGNALS:
+    void fileMenuRequested(const std::shared_ptr<FileRecord> &file, const QPoint &globalPos);
+
+private:
+    QWidget *makeHeader();
+    void rebuild();
+    void updateSelection();
+    void updateEmpty();
+
+    LibraryViewModel &m_library;
+    QPushButton *m_viewAll;
+    QWidget *m_header;
+    QWidget *m_body;
+    QVBoxLayout *m_bodyLayout;
+    HomeLabel *m_emptyLabel;
+    QList<HomeDownloadRow *> m_rows;
+    QList<QWidget *> m_dividers;
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+// The dashboard's tests: the shared view fixture with a model that also lets a test set the
+// scan state and the clean-up cards, thumbnails made by a test's own generator, and seeds
+// dated relative to the present (the recent files are the last week's).
+
+#include "support/LibraryViewFixture.h"
+#include "views/dashboard/HomeDashboardView.h"
+
+#include <QApplication>
+#include <QMutex>
+#include <QWaitCondition>
+
+class DashboardTestModel : public ViewTestLibraryModel
+{
+public:
+    using LibraryViewModel::setCleanupCards;
+    using LibraryViewModel::setIndexingMessage;
+    using LibraryViewModel::setIsIndexing;
+    using ViewTestLibraryModel::ViewTestLibraryModel;
+};
+
+class DashboardFixture : public LibraryViewFixture
+{
+protected:
+    DashboardFixture()
+    {
+        LibraryEnvironment environment;
+        environment.fileActions = &fileActions;
+        environment.clipboard = &clipboard;
+        environment.folderChooser = &chooser;
+        environment.sound = &sound;
+        environment.clock = &clock;
+        environment.thumbnailGenerator = [this](const QString &path, const QSize &box) { return generate(path, box); };
+        auto dashboardModel = std::make_unique<DashboardTestModel>(environment);
+        dashboard = dashboardModel.get();
+        model = std::move(dashboardModel);
+        model->attach(*container);
+    }
+
+    ~DashboardFixture() override { releaseThumbnails(); }
+
+    // The seed age that puts a file `days` days before now (the fixture counts from its base).
+    static int daysAgo(int days) { return days - int(seedBase().daysTo(QDateTime::currentDateTimeUtc())); }
+
+    // A dashboard the size of the library window's results column, shown.
+    std::unique_ptr<HomeDashboardView> showDashboard(QSize size = {1180, 900})
+    {
+        auto view = std::make_unique<HomeDashboardView>(*model);
+        view->resize(size);
+        view->show();
+        QApplication::processEvents();
+        return view;
+    }
+
+    // Thumbnails: a picture whose colour names the file; files whose name starts with "slow"
+    // wait until the test releases them.
+    ThumbnailGenerator::Result generate(const QString &path, const QSize &box)
+    {
+        if (path.section(QLatin1Char('/'), -1).startsWith(QLatin1String("slow"))) {
+            QMutexLocker lock(&m_gate);
+            while (!m_released)
+                m_opened.wait(&m_gate);
+        }
+        QImage image(box.boundedTo(QSize(64, 64)), QImage::Format_RGB32);
+        image.fill(colorFor(path));
+        return {image, {}};
+    }
+    static QColor colorFor(const QString &path)
+    {
+        return QColor::fromHsv(int(qHash(path.section(QLatin1Char('/'), -1)) % 360), 200, 200);
+    }
+    void releaseThumbnails()
+    {
+        QMutexLocker lock(&m_gate);
+        m_released = true;
+        m_opened.wakeAll();
+    }
+
+    DashboardTestModel *dashboard = nullptr;
+
+private:
+    QMutex m_gate;
+    QWaitCondition m_opened;
+    bool m_released = false;
+};

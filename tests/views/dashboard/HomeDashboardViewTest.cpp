@@ -1,0 +1,424 @@
+#include "DashboardFixture.h"
+
+#include "domain/ByteCountFormat.h"
+#include "domain/DateText.h"
+#include "support/LogCapture.h"
+#include "views/dashboard/CategoryTile.h"
+#include "views/dashboard/HomeBrowseBySourceCard.h"
+#include "views/dashboard/HomeCategoryStrip.h"
+#include "views/dashboard/HomeChipButton.h"
+#include "views/dashboard/HomeDetailsCard.h"
+#include "views/dashboard/HomeDownloadRow.h"
+#include "views/dashboard/HomeDownloadsTable.h"
+#include "views/dashboard/HomeHero.h"
+#include "views/dashboard/HomeLabel.h"
+#include "views/dashboard/HomeMakeRoomCard.h"
+#include "views/dashboard/HomePlainButton.h"
+#include "views/dashboard/HomeRecentSection.h"
+#include "views/dashboard/RecentCard.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using HomeDashboardViewTest = DashboardFixture;
+
+QString labelText(const QWidget *parent, const char *name)
+{
+    const auto *label = parent->findChild<QLabel *>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
+}
+
+QStringList rowNames(const QList<HomePlainButton *> &rows)
+{
+    QStringList names;
+    for (const HomePlainButton *row : rows)
+        names.append(row->objectName());
+    return names;
+}
+
+CleanupCard card(CleanupCard::Kind kind, qint64 bytes, QList<QUuid> ids = {})
+{
+    CleanupCard result;
+    result.id = kind;
+    result.title = title(kind);
+    result.symbol = symbol(kind);
+    result.byteSize = bytes;
+    result.count = ids.size();
+    result.fileIDs = std::move(ids);
+    return result;
+}
+
+} // namespace
+
+TEST_F(HomeDashboardViewTest, AnEmptyLibraryShowsItsEmptyTextsInEachScanState)
+{
+    auto view = showDashboard();
+    saveArtifact(*view, QStringLiteral("dashboard-empty"));
+
+    EXPECT_EQ(labelText(view.get(), "heroTitle"), QStringLiteral("Your files, within reach."));
+    EXPECT_EQ(view->hero()->summaryText(), QStringLiteral("No files indexed yet"));
+    EXPECT_EQ(labelText(view.get(), "heroDot"), QStringLiteral("·"));
+    EXPECT_EQ(view->hero()->statusText(), QStringLiteral("Updated just now"));
+    EXPECT_TRUE(view->categoryStrip()->tiles().isEmpty());
+
+    HomeRecentSection *recent = view->recentSection();
+    EXPECT_FALSE(recent->pickUpSection()->isVisible());
+    ASSERT_TRUE(recent->emptyRecent()->isVisible());
+    EXPECT_EQ(labelText(recent, "emptyRecentTitle"), QStringLiteral("Nothing recent yet"));
+    EXPECT_EQ(labelText(recent, "emptyRecentDescription"),
+              QStringLiteral("Open or change a file and it’ll show up here."));
+    ASSERT_TRUE(recent->addFolderButton()->isVisible());
+
+    HomeDownloadsTable *downloads = view->downloadsTable();
+    EXPECT_FALSE(downloads->header()->isVisible());
+    EXPECT_FALSE(downloads->viewAllButton()->isVisible());
+    EXPECT_EQ(labelText(downloads, "downloadsEmpty"),
+              QStringLiteral("Downloads with where-from metadata will show up here."));
+    EXPECT_EQ(labelText(view->makeRoomCard(), "makeRoomNothing"),
+              QStringLiteral("Nothing obvious to clean right now."));
+    EXPECT_TRUE(view->makeRoomCard()->findChild<QPushButton *>(QStringLiteral("openCleanUpButton"))->isVisible());
+    EXPECT_EQ(view->makeRoomCard()->bar(), nullptr);
+    EXPECT_EQ(view->makeRoomCard()->findChild<QLabel *>(QStringLiteral("makeRoomFootnote")), nullptr);
+    EXPECT_EQ(labelText(view->browseBySourceCard(), "browseBySourceEmpty"), QStringLiteral("No downloads found yet."));
+
+    // A scan without progress text yet, then with it.
+    dashboard->setIsIndexing(true);
+    EXPECT_EQ(view->hero()->statusText(), QStringLiteral("Updating…"));
+    dashboard->setIndexingMessage(QStringLiteral("Scanning · 12 files found"));
+    EXPECT_EQ(view->hero()->statusText(), QStringLiteral("Scanning · 12 files found"));
+    EXPECT_EQ(labelText(recent, "emptyRecentDescription"), QStringLiteral("Indexing your folders…"));
+    EXPECT_EQ(labelText(downloads, "downloadsEmpty"), QStringLiteral("Looking for downloads…"));
+    EXPECT_EQ(labelText(view->browseBySourceCard(), "browseBySourceEmpty"), QStringLiteral("Looking for downloads…"));
+
+    // Add Folder proposes the Downloads folder.
+    QTest::mouseClick(recent->addFolderButton(), Qt::LeftButton);
+    QTRY_COMPARE(chooser.requests().size(), 1);
+    EXPECT_TRUE(chooser.requests().first().startFolder.has_value());
+
+    // With a folder but nothing recent: the same texts, no button.
+    addRoot(QStringLiteral("/home/u/Old"), {SeedFile(QStringLiteral("old.pdf"), 1'000, daysAgo(40))});
+    reload();
+    EXPECT_TRUE(recent->emptyRecent()->isVisible());
+    EXPECT_FALSE(recent->addFolderButton()->isVisible());
+}
+
+TEST_F(HomeDashboardViewTest, OnlyCategoriesWithFilesGetTilesInOrderSharingTheWidth)
+{
+    addRoot(QStringLiteral("/home/u/Mixed"),
+            {SeedFile(QStringLiteral("b.zip"), 3'000, 40, FileCategory::archives),
+             SeedFile(QStringLiteral("a.png"), 2'000, 40, FileCategory::images),
+             SeedFile(QStringLiteral("c.png"), 2'000, 40, FileCategory::images),
+             SeedFile(QStringLiteral("tool.deb"), 9'000, 40, FileCategory::apps)});
+    reload();
+    auto view = showDashboard();
+
+    const QList<CategoryTile *> tiles = view->categoryStrip()->tiles();
+    ASSERT_EQ(tiles.size(), 2);
+    EXPECT_EQ(tiles[0]->category(), FileCategory::images);
+    EXPECT_EQ(tiles[0]->countLine(), QStringLiteral("2 items · 4 KB"));
+    EXPECT_EQ(tiles[1]->category(), FileCategory::archives);
+    EXPECT_EQ(tiles[1]->countLine(), QStringLiteral("1 items · 3 KB"));
+    EXPECT_LE(std::abs(tiles[0]->width() - tiles[1]->width()), 1);
+    EXPECT_FALSE(tiles[0]->countLineWraps());
+    EXPECT_EQ(view->hero()->summaryText(), QStringLiteral("4 files · 16 KB"));
+
+    // A narrow window breaks the count lines in two.
+    view->resize(560, 900);
+    QApplication::processEvents();
+    addRoot(QStringLiteral("/home/u/More"),
+            {SeedFile(QStringLiteral("d.pdf"), 5'000'000'000, 40, FileCategory::documents),
+             SeedFile(QStringLiteral("e.mp4"), 5'000'000'000, 40, FileCategory::videos),
+             SeedFile(QStringLiteral("f.mp3"), 5'000'000'000, 40, FileCategory::audio)});
+    reload();
+    QApplication::processEvents();
+    ASSERT_EQ(view->categoryStrip()->tiles().size(), 5);
+    EXPECT_TRUE(view->categoryStrip()->tiles()[1]->countLineWraps());
+    saveArtifact(*view, QStringLiteral("dashboard-narrow"));
+}
+
+TEST_F(HomeDashboardViewTest, TheRecentGridShowsUpToEightFilteredBeforeTheCut)
+{
+    QList<SeedFile> seeds;
+    // Newest first: ten documents, then four images, a song, and an image older than a week.
+    for (int i = 0; i < 10; ++i)
+        seeds.append(SeedFile(QStringLiteral("doc%1.pdf").arg(i), 1'000, daysAgo(1), FileCategory::documents));
+    for (int i = 0; i < 4; ++i)
+        seeds.append(SeedFile(QStringLiteral("img%1.png").arg(i), 1'000, daysAgo(3), FileCategory::images));
+    seeds.append(SeedFile(QStringLiteral("song.mp3"), 1'000, daysAgo(4), FileCategory::audio));
+    seeds.append(SeedFile(QStringLiteral("old.png"), 1'000, daysAgo(30), FileCategory::images));
+    addRoot(QStringLiteral("/home/u/Work"), seeds);
+    reload();
+    auto view = showDashboard();
+    HomeRecentSection *recent = view->recentSection();
+    ASSERT_TRUE(recent->pickUpSection()->isVisible());
+    EXPECT_EQ(labelText(recent, "pickUpTitle"), QStringLiteral("Pick up where you left off"));
+    EXPECT_EQ(view->recentFilter(), RecentFilter::all);
+    EXPECT_TRUE(recent->chip(RecentFilter::all)->isChecked());
+    EXPECT_EQ(recent->cards().size(), 8);
+
+    LogCapture log("app.kavvo.mac.Shelf");
+    recent->chip(RecentFilter::images)->click();
+    EXPECT_EQ(view->recentFilter(), RecentFilter::images);
+    EXPECT_TRUE(recent->chip(RecentFilter::images)->isChecked());
+    EXPECT_FALSE(recent->chip(RecentFilter::all)->isChecked());
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("home filter tapped: images → 4 files")));
+    QApplication::processEvents();
+    // The four recent images, though none is among the first eight recent files; the last row
+    // keeps its cards in the leading columns.
+    const QList<RecentCard *> cards = recent->cards();
+    ASSERT_EQ(cards.size(), 4);
+    for (RecentCard *card : cards)
+        EXPECT_EQ(card->file()->category(), FileCategory::images);
+    saveArtifact(*view, QStringLiteral("dashboard-recent-images"));
+
+    recent->pressChip(RecentFilter::documents);
+    EXPECT_EQ(recent->cards().size(), 8);
+}
+
+TEST_F(HomeDashboardViewTest, AShortLastRowKeepsItsCardsInTheLeadingColumns)
+{
+    QList<SeedFile> seeds;
+    for (int i = 0; i < 5; ++i)
+        seeds.append(SeedFile(QStringLiteral("note%1.txt").arg(i), 1'000, daysAgo(1) + i));
+    addRoot(QStringLiteral("/home/u/Notes"), seeds);
+    reload();
+    auto view = showDashboard();
+    const QList<RecentCard *> cards = view->recentSection()->cards();
+    ASSERT_EQ(cards.size(), 5);
+    EXPECT_EQ(cards[4]->x(), cards[0]->x());
+    EXPECT_GT(cards[4]->y(), cards[0]->y());
+    EXPECT_EQ(cards[4]->width(), cards[0]->width());
+    EXPECT_LT(cards[3]->x() + cards[3]->width(), view->recentSection()->width() + 1);
+
+    // A filter that matches nothing keeps the header and chips, with an empty grid.
+    view->recentSection()->pressChip(RecentFilter::images);
+    EXPECT_TRUE(view->recentSection()->pickUpSection()->isVisible());
+    EXPECT_TRUE(view->recentSection()->cards().isEmpty());
+    EXPECT_FALSE(view->recentSection()->emptyRecent()->isVisible());
+}
+
+TEST_F(HomeDashboardViewTest, CardsFollowTheSelectionAndSelectionMode)
+{
+    addRoot(
+        QStringLiteral("/home/u/Work"),
+        {SeedFile(QStringLiteral("a.pdf"), 1'000, daysAgo(1)), SeedFile(QStringLiteral("b.pdf"), 1'000, daysAgo(2))});
+    reload();
+    auto view = showDashboard();
+    const QList<RecentCard *> cards = view->recentSection()->cards();
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_FALSE(cards[0]->isSelected());
+    EXPECT_DOUBLE_EQ(cards[0]->actionsOpacity(), 0.55);
+
+    model->select(cards[0]->file()->id());
+    EXPECT_TRUE(cards[0]->isSelected());
+    EXPECT_FALSE(cards[1]->isSelected());
+    EXPECT_DOUBLE_EQ(cards[0]->actionsOpacity(), 1.0);
+    EXPECT_FALSE(cards[0]->showsSelectionCheck());
+
+    model->beginSelectionMode(cards[1]->file()->id());
+    EXPECT_TRUE(cards[0]->showsSelectionCheck());
+    EXPECT_TRUE(cards[1]->isSelected());
+    EXPECT_FALSE(cards[0]->isSelected());
+    saveArtifact(*view, QStringLiteral("dashboard-selection-mode"));
+}
+
+TEST_F(HomeDashboardViewTest, ALateThumbnailForTheCardsEarlierFileIsDropped)
+{
+    addRoot(QStringLiteral("/home/u/Pics"),
+            {SeedFile(QStringLiteral("slow.png"), 1'000, daysAgo(1), FileCategory::images),
+             SeedFile(QStringLiteral("fast.png"), 1'000, daysAgo(2), FileCategory::images)});
+    reload();
+    auto view = showDashboard();
+    const QList<RecentCard *> cards = view->recentSection()->cards();
+    ASSERT_EQ(cards.size(), 2);
+    RecentCard *card = cards[0];
+    ASSERT_EQ(card->file()->displayName(), QStringLiteral("slow.png"));
+    EXPECT_FALSE(card->image().has_value());
+    // The fast one arrives on its own card.
+    QTRY_VERIFY(cards[1]->image().has_value());
+    EXPECT_EQ(cards[1]->image()->pixelColor(0, 0), colorFor(QStringLiteral("fast.png")));
+
+    // The first card now shows the fast file; the slow picture comes afterwards.
+    card->setFile(cards[1]->file());
+    QTRY_VERIFY(card->image().has_value());
+    releaseThumbnails();
+    QTest::qWait(200);
+    EXPECT_EQ(card->image()->pixelColor(0, 0), colorFor(QStringLiteral("fast.png")));
+}
+
+TEST_F(HomeDashboardViewTest, TheDownloadsTableShowsFiveRowsWithTheirSources)
+{
+    QList<SeedFile> seeds;
+    seeds.append(SeedFile(QStringLiteral("chrome.zip"), 2'000'000, 1, FileCategory::archives, false,
+                          QStringLiteral("example.com"), QStringLiteral("Google Chrome")));
+    seeds.append(SeedFile(QStringLiteral("hosted.pdf"), 3'000, 2, FileCategory::documents, false,
+                          QStringLiteral("files.example.org")));
+    for (int i = 0; i < 6; ++i)
+        seeds.append(SeedFile(QStringLiteral("older %1 with a rather long name that cannot fit the column.pdf").arg(i),
+                              1'000, 10 + i, FileCategory::documents, false, QStringLiteral("example.net")));
+    seeds.append(SeedFile(QStringLiteral("mine.txt"), 1'000, 3));
+    addRoot(QStringLiteral("/home/u/Downloads"), seeds);
+    reload();
+    auto view = showDashboard();
+    HomeDownloadsTable *table = view->downloadsTable();
+    ASSERT_EQ(model->recentDownloads().size(), 8);
+    const QList<HomeDownloadRow *> rows = table->rows();
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(table->dividerCount(), 4);
+    EXPECT_TRUE(table->header()->isVisible());
+    EXPECT_TRUE(table->viewAllButton()->isVisible());
+
+    EXPECT_EQ(rows[0]->file()->displayName(), QStringLiteral("chrome.zip"));
+    EXPECT_EQ(labelText(rows[0], "downloadSource"), QStringLiteral("Chrome"));
+    EXPECT_EQ(labelText(rows[0], "downloadSize"), QStringLiteral("2 MB"));
+    EXPECT_EQ(labelText(rows[0], "downloadDate"), DateText::mediumDateShortTime(rows[0]->file()->createdAt()));
+    EXPECT_EQ(labelText(rows[1], "downloadSource"), QStringLiteral("files.example.org"));
+    EXPECT_EQ(rows[1]->actionsButton()->accessibleName(), QStringLiteral("More actions for hosted.pdf"));
+    // A long name keeps to one line, elided in the middle; the other columns keep their widths.
+    auto *longName = rows[2]->findChild<HomeLabel *>(QStringLiteral("downloadName"));
+    EXPECT_TRUE(longName->shownText().contains(QStringLiteral("…")));
+    EXPECT_TRUE(longName->shownText().endsWith(QStringLiteral(".pdf")));
+    EXPECT_EQ(rows[2]->findChild<HomeLabel *>(QStringLiteral("downloadDate"))->width(), HomeDownloadRow::kDateWidth);
+
+    // A selected file's row is highlighted, alone or among several.
+    model->select(rows[1]->file()->id());
+    EXPECT_TRUE(rows[1]->isSelected());
+    EXPECT_FALSE(rows[0]->isSelected());
+    model->setSelection({rows[0]->file()->id(), rows[1]->file()->id()});
+    EXPECT_TRUE(rows[0]->isSelected() && rows[1]->isSelected());
+    saveArtifact(*view, QStringLiteral("dashboard-small"));
+}
+
+TEST_F(HomeDashboardViewTest, TheDetailsCardReplacesTheTwoCardsWhileTheSwitchIsOn)
+{
+    addRoot(QStringLiteral("/home/u/Work"), {SeedFile(QStringLiteral("a.pdf"), 1'000, daysAgo(1))});
+    reload();
+    auto view = showDashboard();
+    EXPECT_FALSE(view->showsDetails());
+    EXPECT_TRUE(view->makeRoomCard()->isVisible());
+    EXPECT_TRUE(view->browseBySourceCard()->isVisible());
+
+    QWidget *made = nullptr;
+    view->setDetailsFactory([&made](LibraryViewModel &, QWidget *parent) {
+        made = new QLabel(QStringLiteral("inspector"), parent);
+        return made;
+    });
+    model->select(idOf(QStringLiteral("a.pdf")));
+    ASSERT_TRUE(view->showsDetails());
+    ASSERT_NE(view->homeDetails(), nullptr);
+    EXPECT_TRUE(view->homeDetails()->isVisible());
+    EXPECT_EQ(view->homeDetails()->inspector(), made);
+    EXPECT_GE(made->height(), HomeDetailsCard::kMinimumInspectorHeight);
+    EXPECT_FALSE(view->makeRoomCard()->isVisible());
+    EXPECT_EQ(view->homeDetails()->parentWidget()->width(), HomeDashboardView::kDetailsWidth);
+    QToolButton *close = view->homeDetails()->closeButton();
+    EXPECT_EQ(close->toolTip(), QStringLiteral("Close details (Esc)"));
+    EXPECT_EQ(close->accessibleName(), QStringLiteral("Close details"));
+    // The button sits in the card's top-right corner.
+    EXPECT_GT(close->x(), view->homeDetails()->width() / 2);
+    EXPECT_LT(close->y(), 40);
+    saveArtifact(*view, QStringLiteral("dashboard-details"));
+
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(model->selectedFileID().has_value());
+    EXPECT_TRUE(model->showInspector());
+    EXPECT_FALSE(view->homeDetails()->isVisible());
+    EXPECT_TRUE(view->makeRoomCard()->isVisible());
+
+    // With the switch off a selection changes nothing in the column.
+    model->setShowInspector(false);
+    model->select(idOf(QStringLiteral("a.pdf")));
+    EXPECT_FALSE(view->showsDetails());
+    EXPECT_TRUE(view->makeRoomCard()->isVisible());
+    EXPECT_FALSE(view->homeDetails()->isVisible());
+}
+
+TEST_F(HomeDashboardViewTest, MakeSomeRoomPreviewsTheWorthwhileCardsWithTheirTotal)
+{
+    addRoot(QStringLiteral("/home/u/Big"),
+            {SeedFile(QStringLiteral("big.mov"), 10'000'000'000, 40, FileCategory::videos),
+             SeedFile(QStringLiteral("x.pdf"), 1'000, 40)});
+    reload();
+    auto view = showDashboard();
+    const QUuid x = idOf(QStringLiteral("x.pdf"));
+    dashboard->setCleanupCards({card(CleanupCard::Kind::largeFiles, 150'000'000, {x}),
+                                card(CleanupCard::Kind::oldScreenshots, 800'000),
+                                card(CleanupCard::Kind::duplicates, 12'000'000)});
+    HomeMakeRoomCard *makeRoom = view->makeRoomCard();
+    EXPECT_EQ(rowNames(makeRoom->rows()),
+              (QStringList{QStringLiteral("makeRoomRow-largeFiles"), QStringLiteral("makeRoomRow-duplicates")}));
+    EXPECT_EQ(view->reclaimable(), 162'000'000);
+    EXPECT_EQ(labelText(makeRoom, "makeRoomTotal"), ByteCountFormat::string(162'000'000));
+    EXPECT_EQ(labelText(makeRoom, "makeRoomReady"), QStringLiteral("ready to review"));
+    EXPECT_EQ(labelText(makeRoom, "makeRoomFootnote"), QStringLiteral("You choose what gets deleted."));
+    ASSERT_NE(makeRoom->bar(), nullptr);
+    EXPECT_NEAR(double(makeRoom->bar()->value()) / makeRoom->bar()->maximum(),
+                162'000'000.0 / double(model->totalByteSize()), 0.001);
+    EXPECT_EQ(makeRoom->findChild<QPushButton *>(QStringLiteral("openCleanUpButton")), nullptr);
+    saveArtifact(*view, QStringLiteral("dashboard-make-room"));
+
+    // A row lists its card's files.
+    QTest::mouseClick(makeRoom->rows().first(), Qt::LeftButton);
+    QTRY_COMPARE(model->files().size(), 1);
+    EXPECT_EQ(model->files().first()->id(), x);
+    EXPECT_FALSE(model->showsHomeDashboard());
+}
+
+TEST_F(HomeDashboardViewTest, BrowseBySourceListsTheFourBiggestApplications)
+{
+    QList<SeedFile> seeds;
+    const QStringList agents{QStringLiteral("Firefox"),  QStringLiteral("Google Chrome"), QStringLiteral("Thunderbird"),
+                             QStringLiteral("sharingd"), QStringLiteral("Slack"),         QStringLiteral("Zoom")};
+    // 6, 5, 4, 3, 2 and 1 files.
+    for (int agent = 0; agent < agents.size(); ++agent)
+        for (int i = 0; i < 6 - agent; ++i)
+            seeds.append(SeedFile(QStringLiteral("%1-%2.bin").arg(agent).arg(i), 1'000, 20 + i, FileCategory::documents,
+                                  false, QStringLiteral("example.com"), agents[agent]));
+    addRoot(QStringLiteral("/home/u/Downloads"), seeds);
+    reload();
+    auto view = showDashboard();
+    const QList<HomePlainButton *> rows = view->browseBySourceCard()->rows();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(labelText(rows[0], "sourceName"), QStringLiteral("Firefox"));
+    EXPECT_EQ(labelText(rows[0], "sourceCount"), QStringLiteral("6 files"));
+    EXPECT_EQ(labelText(rows[1], "sourceName"), QStringLiteral("Chrome"));
+    EXPECT_EQ(labelText(rows[3], "sourceName"), QStringLiteral("AirDrop"));
+    EXPECT_EQ(labelText(rows[3], "sourceCount"), QStringLiteral("3 files"));
+    EXPECT_FALSE(view->browseBySourceCard()->emptyLabel()->isVisible());
+
+    // A row lists that application's files, newest first.
+    QTest::mouseClick(rows[2], Qt::LeftButton);
+    ASSERT_EQ(model->files().size(), 4);
+    EXPECT_EQ(model->files().first()->displayName(), QStringLiteral("2-0.bin"));
+    EXPECT_FALSE(model->showsHomeDashboard());
+}
+
+TEST_F(HomeDashboardViewTest, ALargeLibraryFillsEverySection)
+{
+    QList<SeedFile> seeds;
+    const FileCategory kinds[] = {FileCategory::images, FileCategory::documents, FileCategory::videos,
+                                  FileCategory::audio,  FileCategory::archives,  FileCategory::apps};
+    const char *extensions[] = {"jpg", "pdf", "mp4", "flac", "zip", "deb"};
+    for (int i = 0; i < 600; ++i) {
+        const int kind = i % 6;
+        const bool download = i % 7 == 0;
+        seeds.append(SeedFile(QStringLiteral("File %1 of the library.%2").arg(i).arg(QLatin1String(extensions[kind])),
+                              qint64(1'000 + i) * 37'000 * (kind + 1), i < 12 ? daysAgo(i % 6) : 20 + i, kinds[kind],
+                              false, download ? std::optional(QStringLiteral("downloads.example.com")) : std::nullopt,
+                              download && i % 2 ? std::optional(QStringLiteral("Firefox")) : std::nullopt));
+    }
+    addRoot(QStringLiteral("/home/u/Everything"), seeds);
+    reload();
+    auto view = showDashboard({1280, 1100});
+    EXPECT_EQ(view->categoryStrip()->tiles().size(), 5);
+    EXPECT_EQ(view->recentSection()->cards().size(), 8);
+    EXPECT_EQ(view->downloadsTable()->rows().size(), 5);
+    EXPECT_EQ(view->hero()->summaryText(), model->librarySummary());
+    QTest::qWait(100);
+    saveArtifact(*view, QStringLiteral("dashboard-large"));
+}
