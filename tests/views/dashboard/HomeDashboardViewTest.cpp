@@ -241,14 +241,14 @@ TEST_F(HomeDashboardViewTest, ALateThumbnailForTheCardsEarlierFileIsDropped)
     EXPECT_FALSE(card->image().has_value());
     // The fast one arrives on its own card.
     QTRY_VERIFY(cards[1]->image().has_value());
-    EXPECT_EQ(cards[1]->image()->pixelColor(0, 0), colorFor(QStringLiteral("fast.png")));
+    EXPECT_EQ(cards[1]->image()->pixelColor(0, 0).rgb(), colorFor(QStringLiteral("fast.png")).rgb());
 
     // The first card now shows the fast file; the slow picture comes afterwards.
     card->setFile(cards[1]->file());
     QTRY_VERIFY(card->image().has_value());
     releaseThumbnails();
     QTest::qWait(200);
-    EXPECT_EQ(card->image()->pixelColor(0, 0), colorFor(QStringLiteral("fast.png")));
+    EXPECT_EQ(card->image()->pixelColor(0, 0).rgb(), colorFor(QStringLiteral("fast.png")).rgb());
 }
 
 TEST_F(HomeDashboardViewTest, TheDownloadsTableShowsFiveRowsWithTheirSources)
