@@ -9,6 +9,7 @@
 #include "views/design/TextStyle.h"
 
 #include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,8 +21,7 @@ constexpr int kTitleGap = 2;
 constexpr qreal kRestingBorder = 0.45;
 constexpr qreal kHoverBorder = 0.85;
 constexpr qreal kHoverShadow = 0.06;
-// Room kept around the tile's shape for its hover shadow.
-constexpr int kShadowMargin = 3;
+constexpr qreal kShadowBlur = 12;
 
 QFont titleFont()
 {
@@ -55,6 +55,7 @@ CategoryTile::CategoryTile(FileCategory category, qint64 count, qint64 byteSize,
     m_fade->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_hoverAmount = value.toReal();
+        updateShadow();
         update();
     });
 }
@@ -76,7 +77,7 @@ QString CategoryTile::countLine() const
 
 int CategoryTile::textWidthAt(int tileWidth) const
 {
-    return tileWidth - 2 * kShadowMargin - 2 * kPaddingH - kSymbolFrame - kSpacing;
+    return tileWidth - 2 * kPaddingH - kSymbolFrame - kSpacing;
 }
 
 bool CategoryTile::countLineWrapsAt(int tileWidth) const
@@ -90,12 +91,12 @@ int CategoryTile::heightForWidth(int width) const
     const QFontMetrics count(countFont());
     const int lines = countLineWrapsAt(width) ? 2 : 1;
     const int text = title.height() + kTitleGap + lines * count.height();
-    return std::max(text, kSymbolFrame) + 2 * kPaddingV + 2 * kShadowMargin;
+    return std::max(text, kSymbolFrame) + 2 * kPaddingV;
 }
 
 QSize CategoryTile::sizeHint() const
 {
-    const int width = 2 * kShadowMargin + 2 * kPaddingH + kSymbolFrame + kSpacing
+    const int width = 2 * kPaddingH + kSymbolFrame + kSpacing
         + std::max(QFontMetrics(titleFont()).horizontalAdvance(text()),
                    QFontMetrics(countFont()).horizontalAdvance(countLine()));
     return {width, heightForWidth(width)};
@@ -103,8 +104,7 @@ QSize CategoryTile::sizeHint() const
 
 QSize CategoryTile::minimumSizeHint() const
 {
-    const int width = 2 * kShadowMargin + 2 * kPaddingH + kSymbolFrame + kSpacing
-        + QFontMetrics(countFont()).horizontalAdvance(sizeText());
+    const int width = 2 * kPaddingH + kSymbolFrame + kSpacing + QFontMetrics(countFont()).horizontalAdvance(sizeText());
     return {std::min(width, sizeHint().width()), heightForWidth(width)};
 }
 
@@ -134,22 +134,29 @@ void CategoryTile::setHovering(bool hovering)
     m_fade->start();
 }
 
+void CategoryTile::updateShadow()
+{
+    // The shadow is drawn outside the tile, over the strip, only while it shows.
+    if (m_hoverAmount <= 0) {
+        setGraphicsEffect(nullptr);
+        return;
+    }
+    auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(graphicsEffect());
+    if (!shadow) {
+        shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setBlurRadius(kShadowBlur);
+        shadow->setOffset(0, 1);
+        setGraphicsEffect(shadow);
+    }
+    shadow->setColor(QColor::fromRgbF(0, 0, 0, kHoverShadow * m_hoverAmount));
+}
+
 void CategoryTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette &pal = palette();
-    const QRectF card = QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
-
-    // The hover shadow: black, faint, a little below the tile, blurred over a few pixels.
-    if (m_hoverAmount > 0) {
-        for (int step = kShadowMargin; step >= 1; --step) {
-            QPainterPath ring;
-            const QRectF spread = card.adjusted(-step, -step + 1, step, step + 1);
-            ring.addRoundedRect(spread, Radius::large + step, Radius::large + step);
-            painter.fillPath(ring, QColor::fromRgbF(0, 0, 0, kHoverShadow * m_hoverAmount / kShadowMargin));
-        }
-    }
+    const QRectF card = rect();
 
     QPainterPath shape;
     shape.addRoundedRect(card, Radius::large, Radius::large);

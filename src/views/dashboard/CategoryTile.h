@@ -48,6 +48,7 @@ protected:
 private:
     int textWidthAt(int tileWidth) const;
     void setHovering(bool hovering);
+    void updateShadow();
 
     FileCategory m_category;
     qint64 m_count;

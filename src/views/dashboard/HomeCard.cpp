@@ -11,5 +11,5 @@ HomeCard::HomeCard(int spacing, QWidget *parent) : QWidget(parent)
     m_stack->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     m_stack->setSpacing(spacing);
     m_stack->setAlignment(Qt::AlignTop);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
 }

@@ -7,10 +7,7 @@
 
 namespace {
 
-// The tiles keep a few pixels around their shape for the hover shadow; the gap between the
-// shapes is 12.
 constexpr int kTileGap = 12;
-constexpr int kShadowRoom = 3;
 
 } // namespace
 
@@ -18,8 +15,8 @@ HomeCategoryStrip::HomeCategoryStrip(LibraryViewModel &library, QWidget *parent)
 {
     setObjectName(QStringLiteral("categoryStrip"));
     m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(-kShadowRoom, -kShadowRoom, -kShadowRoom, -kShadowRoom);
-    m_row->setSpacing(kTileGap - 2 * kShadowRoom);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(kTileGap);
     connect(&m_library, &LibraryViewModel::categoryCountsChanged, this, &HomeCategoryStrip::rebuild);
     connect(&m_library, &LibraryViewModel::categoryBytesChanged, this, &HomeCategoryStrip::rebuild);
     rebuild();

@@ -106,6 +106,7 @@ void HomeMakeRoomCard::rebuild()
         open->setObjectName(QStringLiteral("openCleanUpButton"));
         open->setAutoDefault(false);
         open->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        open->setMinimumSize(open->sizeHint() + QSize(16, 4));
         connect(open, &QPushButton::clicked, this, [this] { m_library.selectTool(SidebarTool::cleanup); });
         add(open);
         return;

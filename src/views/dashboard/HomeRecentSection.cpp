@@ -119,6 +119,7 @@ QWidget *HomeRecentSection::makeEmpty()
     m_addFolder->setObjectName(QStringLiteral("addFolderButton"));
     m_addFolder->setDefault(true);
     m_addFolder->setAutoDefault(false);
+    m_addFolder->setMinimumSize(m_addFolder->sizeHint() + QSize(24, 6));
     connect(m_addFolder, &QPushButton::clicked, this, [this] { m_library.presentFolderPicker(true); });
     stack->addSpacing(4);
     stack->addWidget(m_addFolder, 0, Qt::AlignHCenter);

@@ -12,13 +12,13 @@
 
 #include <QCoro/QCoroTask>
 #include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
 
 namespace {
 
-constexpr int kShadowMargin = 3;
 constexpr int kThumbnailRadius = 10;
 constexpr int kInfoGap = 8;
 constexpr int kNameGap = 3;
@@ -64,6 +64,11 @@ RecentCard::RecentCard(LibraryViewModel &library, std::shared_ptr<FileRecord> fi
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 1);
+    shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.04));
+    setGraphicsEffect(shadow);
 
     m_actions = new QToolButton(this);
     m_actions->setObjectName(QStringLiteral("recentCardActions"));
@@ -129,13 +134,13 @@ QString RecentCard::metaLine(const FileRecord &file)
 QSize RecentCard::sizeHint() const
 {
     const int info = QFontMetrics(nameFont()).height() + kNameGap + QFontMetrics(metaFont()).height();
-    const int height = 2 * kShadowMargin + 2 * kPadding + kThumbnailHeight + kInfoGap + std::max(info, kActionsSide);
+    const int height = 2 * kPadding + kThumbnailHeight + kInfoGap + std::max(info, kActionsSide);
     return {180, height};
 }
 
 QSize RecentCard::minimumSizeHint() const
 {
-    return {2 * kShadowMargin + 2 * kPadding + kActionsSide + 40, sizeHint().height()};
+    return {2 * kPadding + kActionsSide + 40, sizeHint().height()};
 }
 
 bool RecentCard::event(QEvent *event)
@@ -200,7 +205,7 @@ void RecentCard::updateActions()
 
 QRect RecentCard::cardRect() const
 {
-    return rect().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+    return rect();
 }
 
 QRect RecentCard::thumbnailRect() const
@@ -220,11 +225,8 @@ void RecentCard::paintEvent(QPaintEvent *)
     if (m_file->availability() == AvailabilityState::unavailable)
         painter.setOpacity(kUnavailableOpacity);
 
-    // The card: a faint shadow a pixel below, the fill, the border.
+    // The card: the fill and the border (the shadow is the widget's effect).
     const QRectF card = cardRect();
-    for (int step = kShadowMargin; step >= 1; --step)
-        painter.fillPath(rounded(card.adjusted(-step, -step + 1, step, step + 1), Radius::large + step),
-                         QColor::fromRgbF(0, 0, 0, 0.04 / kShadowMargin));
     painter.fillPath(rounded(card, Radius::large), m_selected ? Surface::selection(pal) : Surface::card(pal));
     painter.setPen(QPen(Surface::withOpacity(Surface::hairline(pal), m_hovering || m_selected ? 0.7 : 0.4), 1.0));
     painter.drawPath(rounded(card.adjusted(0.5, 0.5, -0.5, -0.5), Radius::large - 0.5));

@@ -322,6 +322,7 @@ TEST_F(HomeDashboardViewTest, TheDetailsCardReplacesTheTwoCardsWhileTheSwitchIsO
     // The button sits in the card's top-right corner.
     EXPECT_GT(close->x(), view->homeDetails()->width() / 2);
     EXPECT_LT(close->y(), 40);
+    QTest::qWait(300); // the swap's fade
     saveArtifact(*view, QStringLiteral("dashboard-details"));
 
     QTest::mouseClick(close, Qt::LeftButton);
