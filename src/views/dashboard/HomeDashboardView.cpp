@@ -10,6 +10,7 @@
 #include "views/dashboard/HomeMakeRoomCard.h"
 #include "views/dashboard/HomeRecentSection.h"
 #include "views/design/Surface.h"
+#include "views/library/FileActionsMenu.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -184,17 +185,19 @@ qint64 HomeDashboardView::reclaimable() const
 
 QMenu *HomeDashboardView::recentContextMenu(const std::shared_ptr<FileRecord> &file, QWidget *parent)
 {
-    auto *menu = new QMenu(parent);
+    // About this one file whatever the selection: every action first makes it the selection.
+    const QUuid id = file->id();
+    const std::optional<QUuid> image =
+        file->category() == FileCategory::images ? std::optional<QUuid>(id) : std::nullopt;
+    QMenu *menu = FileActionsMenu::create(
+        m_library, 1, [library = &m_library, id] { library->select(id); }, image, parent);
     menu->setObjectName(QStringLiteral("recentFileMenu"));
-    Q_UNUSED(file);
     return menu;
 }
 
 void HomeDashboardView::showFileMenu(const std::shared_ptr<FileRecord> &file, const QPoint &globalPos)
 {
-    QMenu *menu = recentContextMenu(file, this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(globalPos);
+    recentContextMenu(file, this)->popup(globalPos);
 }
 
 void HomeDashboardView::paintEvent(QPaintEvent *)

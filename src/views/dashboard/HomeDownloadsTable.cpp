@@ -4,12 +4,14 @@
 #include "domain/SidebarTool.h"
 #include "views/dashboard/HomeDivider.h"
 #include "views/dashboard/HomeDownloadRow.h"
+#include "views/dashboard/HomeFileGestures.h"
 #include "views/dashboard/HomeLabel.h"
 #include "views/dashboard/HomeLinkButton.h"
 #include "views/design/Radius.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
+#include "views/library/TrashDropEffect.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,6 +76,7 @@ HomeDownloadsTable::HomeDownloadsTable(LibraryViewModel &library, QWidget *paren
 
     connect(&m_library, &LibraryViewModel::recentDownloadsChanged, this, &HomeDownloadsTable::rebuild);
     connect(&m_library, &LibraryViewModel::selectedFileIDsChanged, this, &HomeDownloadsTable::updateSelection);
+    connect(&m_library, &LibraryViewModel::trashingFileIDsChanged, this, &HomeDownloadsTable::updateTrashing);
     connect(&m_library, &LibraryViewModel::indexingChanged, this, &HomeDownloadsTable::updateEmpty);
     rebuild();
 }
@@ -130,6 +133,7 @@ void HomeDownloadsTable::rebuild()
         auto *row = new HomeDownloadRow(shown[index], m_body);
         connect(row, &HomeDownloadRow::actionsRequested, this,
                 [this, row](const QPoint &globalPos) { Q_EMIT fileMenuRequested(row->file(), globalPos); });
+        m_gestures->attach(row, [row] { return row->file(); });
         m_bodyLayout->addWidget(row);
         m_rows.append(row);
         if (index < shown.size() - 1) {
@@ -144,6 +148,13 @@ void HomeDownloadsTable::rebuild()
     m_emptyLabel->setVisible(empty);
     updateEmpty();
     updateSelection();
+    updateTrashing();
+}
+
+void HomeDownloadsTable::updateTrashing()
+{
+    for (HomeDownloadRow *row : m_rows)
+        TrashDropEffect::apply(row, m_library.trashingFileIDs().contains(row->file()->id()));
 }
 
 void HomeDownloadsTable::updateSelection()

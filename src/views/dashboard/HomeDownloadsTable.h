@@ -8,6 +8,7 @@
 #include <memory>
 
 class HomeDownloadRow;
+class HomeFileGestures;
 class HomeLabel;
 class LibraryViewModel;
 class QPushButton;
@@ -30,6 +31,7 @@ public:
     QPushButton *viewAllButton() const { return m_viewAll; }
     HomeLabel *emptyLabel() const { return m_emptyLabel; }
     int dividerCount() const;
+    HomeFileGestures *gestures() const { return m_gestures; }
 
 Q_SIGNALS:
     void fileMenuRequested(const std::shared_ptr<FileRecord> &file, const QPoint &globalPos);
@@ -38,9 +40,11 @@ private:
     QWidget *makeHeader();
     void rebuild();
     void updateSelection();
+    void updateTrashing();
     void updateEmpty();
 
     LibraryViewModel &m_library;
+    HomeFileGestures *m_gestures;
     QPushButton *m_viewAll;
     QWidget *m_header;
     QWidget *m_body;

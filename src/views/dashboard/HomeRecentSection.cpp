@@ -3,11 +3,13 @@
 #include "app/LibraryViewModel.h"
 #include "platform/core/Logging.h"
 #include "views/dashboard/HomeChipButton.h"
+#include "views/dashboard/HomeFileGestures.h"
 #include "views/dashboard/HomeLabel.h"
 #include "views/dashboard/HomeLinkButton.h"
 #include "views/dashboard/RecentCard.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
+#include "views/library/TrashDropEffect.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,6 +37,7 @@ HomeRecentSection::HomeRecentSection(LibraryViewModel &library, QWidget *parent)
 
     connect(&m_library, &LibraryViewModel::recentPreviewsChanged, this, &HomeRecentSection::refresh);
     connect(&m_library, &LibraryViewModel::selectionChanged, this, &HomeRecentSection::updateSelection);
+    connect(&m_library, &LibraryViewModel::trashingFileIDsChanged, this, &HomeRecentSection::updateTrashing);
     connect(&m_library, &LibraryViewModel::indexingChanged, this, &HomeRecentSection::updateEmpty);
     connect(&m_library, &LibraryViewModel::rootsChanged, this, &HomeRecentSection::updateEmpty);
     refresh();
@@ -194,6 +197,7 @@ void HomeRecentSection::fillGrid(bool replace)
         card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         connect(card, &RecentCard::actionsRequested, this,
                 [this, card](const QPoint &globalPos) { Q_EMIT fileMenuRequested(card->file(), globalPos); });
+        m_gestures->attach(card, [card] { return card->file(); });
         m_gridLayout->addWidget(card, int(index / kPerRow), int(index % kPerRow));
         m_cards.append(card);
     }
@@ -209,6 +213,13 @@ void HomeRecentSection::fillGrid(bool replace)
     for (RecentCard *card : m_cards)
         card->show();
     updateSelection();
+    updateTrashing();
+}
+
+void HomeRecentSection::updateTrashing()
+{
+    for (RecentCard *card : m_cards)
+        TrashDropEffect::apply(card, m_library.trashingFileIDs().contains(card->file()->id()));
 }
 
 void HomeRecentSection::updateSelection()

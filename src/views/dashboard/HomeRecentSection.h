@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class HomeChipButton;
+class HomeFileGestures;
 class HomeLabel;
 class LibraryViewModel;
 class QGridLayout;
@@ -40,6 +41,7 @@ public:
     QList<RecentCard *> cards() const { return m_cards; }
     HomeChipButton *chip(RecentFilter filter) const;
     QPushButton *addFolderButton() const { return m_addFolder; }
+    HomeFileGestures *gestures() const { return m_gestures; }
 
 Q_SIGNALS:
     // A card's menu was asked for (right click or its actions button).
@@ -52,10 +54,12 @@ private:
     // Puts the filtered files into the grid; `replace` makes every card anew.
     void fillGrid(bool replace);
     void updateSelection();
+    void updateTrashing();
     void updateEmpty();
     void setFilter(RecentFilter filter);
 
     LibraryViewModel &m_library;
+    HomeFileGestures *m_gestures;
     RecentFilter m_filter = RecentFilter::all;
     QWidget *m_pickUp = nullptr;
     QWidget *m_empty = nullptr;

@@ -9,10 +9,10 @@
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
+#include "views/library/SelectionCheck.h"
 
 #include <QCoro/QCoroTask>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -26,8 +26,6 @@ constexpr int kActionsSide = 22;
 constexpr int kFileIconSide = 56;
 constexpr int kFittedInset = 8;
 constexpr int kPlaySide = 36;
-constexpr int kCheckSide = 20;
-constexpr int kCheckInset = 8;
 constexpr qreal kRestingActions = 0.55;
 constexpr qreal kUnavailableOpacity = 0.55;
 
@@ -64,11 +62,6 @@ RecentCard::RecentCard(LibraryViewModel &library, std::shared_ptr<FileRecord> fi
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(12);
-    shadow->setOffset(0, 1);
-    shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.04));
-    setGraphicsEffect(shadow);
 
     m_actions = new QToolButton(this);
     m_actions->setObjectName(QStringLiteral("recentCardActions"));
@@ -134,7 +127,7 @@ QString RecentCard::metaLine(const FileRecord &file)
 QSize RecentCard::sizeHint() const
 {
     const int info = QFontMetrics(nameFont()).height() + kNameGap + QFontMetrics(metaFont()).height();
-    const int height = 2 * kPadding + kThumbnailHeight + kInfoGap + std::max(info, kActionsSide);
+    const int height = 2 * kPadding + kThumbnailHeight + kInfoGap + std::max(info, kActionsSide) + 1;
     return {180, height};
 }
 
@@ -205,7 +198,8 @@ void RecentCard::updateActions()
 
 QRect RecentCard::cardRect() const
 {
-    return rect();
+    // The last pixel row is the shadow's.
+    return rect().adjusted(0, 0, 0, -1);
 }
 
 QRect RecentCard::thumbnailRect() const
@@ -225,8 +219,9 @@ void RecentCard::paintEvent(QPaintEvent *)
     if (m_file->availability() == AvailabilityState::unavailable)
         painter.setOpacity(kUnavailableOpacity);
 
-    // The card: the fill and the border (the shadow is the widget's effect).
+    // The card: a faint shadow along its lower edge, the fill, the border.
     const QRectF card = cardRect();
+    painter.fillPath(rounded(card.translated(0, 1), Radius::large), QColor::fromRgbF(0, 0, 0, 0.04));
     painter.fillPath(rounded(card, Radius::large), m_selected ? Surface::selection(pal) : Surface::card(pal));
     painter.setPen(QPen(Surface::withOpacity(Surface::hairline(pal), m_hovering || m_selected ? 0.7 : 0.4), 1.0));
     painter.drawPath(rounded(card.adjusted(0.5, 0.5, -0.5, -0.5), Radius::large - 0.5));
@@ -285,24 +280,6 @@ void RecentCard::paintEvent(QPaintEvent *)
                      metaMetrics.elidedText(metaLine(*m_file), Qt::ElideRight, textWidth));
 
     // Selection mode's check mark, in the card's top-left corner.
-    if (m_showsCheck) {
-        const QRectF check(card.left() + kCheckInset, card.top() + kCheckInset, kCheckSide, kCheckSide);
-        painter.setOpacity(1.0);
-        if (m_selected) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(pal.color(QPalette::Highlight));
-            painter.drawEllipse(check);
-            QPainterPath tick;
-            tick.moveTo(check.left() + 5.5, check.center().y() + 0.5);
-            tick.lineTo(check.left() + 8.5, check.center().y() + 3.5);
-            tick.lineTo(check.right() - 5, check.top() + 6.5);
-            painter.setPen(QPen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(tick);
-        } else {
-            painter.setBrush(Surface::withOpacity(pal.color(QPalette::Window), 0.7));
-            painter.setPen(QPen(HomeLabel::color(HomeLabel::Tone::secondary, pal), 1.5));
-            painter.drawEllipse(check.adjusted(0.75, 0.75, -0.75, -0.75));
-        }
-    }
+    painter.setOpacity(1.0);
+    SelectionCheck::paint(painter, card, m_showsCheck, m_selected, pal);
 }
