@@ -191,7 +191,6 @@ QMenu *HomeDashboardView::recentContextMenu(const std::shared_ptr<FileRecord> &f
         file->category() == FileCategory::images ? std::optional<QUuid>(id) : std::nullopt;
     QMenu *menu = FileActionsMenu::create(
         m_library, 1, [library = &m_library, id] { library->select(id); }, image, parent);
-    menu->setObjectName(QStringLiteral("recentFileMenu"));
     return menu;
 }
 

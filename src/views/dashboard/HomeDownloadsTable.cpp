@@ -40,9 +40,11 @@ protected:
 
 } // namespace
 
-HomeDownloadsTable::HomeDownloadsTable(LibraryViewModel &library, QWidget *parent) : QWidget(parent), m_library(library)
+HomeDownloadsTable::HomeDownloadsTable(LibraryViewModel &library, QWidget *parent)
+    : QWidget(parent), m_library(library), m_gestures(new HomeFileGestures(library, this))
 {
     setObjectName(QStringLiteral("downloadsTable"));
+    connect(m_gestures, &HomeFileGestures::menuRequested, this, &HomeDownloadsTable::fileMenuRequested);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);

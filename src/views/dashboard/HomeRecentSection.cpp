@@ -25,9 +25,11 @@ constexpr int kEmptyMinHeight = 180;
 
 } // namespace
 
-HomeRecentSection::HomeRecentSection(LibraryViewModel &library, QWidget *parent) : QWidget(parent), m_library(library)
+HomeRecentSection::HomeRecentSection(LibraryViewModel &library, QWidget *parent)
+    : QWidget(parent), m_library(library), m_gestures(new HomeFileGestures(library, this))
 {
     setObjectName(QStringLiteral("recentSection"));
+    connect(m_gestures, &HomeFileGestures::menuRequested, this, &HomeRecentSection::fileMenuRequested);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_pickUp = makePickUp();

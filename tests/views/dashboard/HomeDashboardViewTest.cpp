@@ -2,6 +2,7 @@
 
 #include "domain/ByteCountFormat.h"
 #include "domain/DateText.h"
+#include "support/FakeGestureClock.h"
 #include "support/LogCapture.h"
 #include "views/dashboard/CategoryTile.h"
 #include "views/dashboard/HomeBrowseBySourceCard.h"
@@ -10,6 +11,7 @@
 #include "views/dashboard/HomeDetailsCard.h"
 #include "views/dashboard/HomeDownloadRow.h"
 #include "views/dashboard/HomeDownloadsTable.h"
+#include "views/dashboard/HomeFileGestures.h"
 #include "views/dashboard/HomeHero.h"
 #include "views/dashboard/HomeLabel.h"
 #include "views/dashboard/HomeMakeRoomCard.h"
@@ -17,9 +19,13 @@
 #include "views/dashboard/HomeRecentSection.h"
 #include "views/dashboard/RecentCard.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -422,4 +428,127 @@ TEST_F(HomeDashboardViewTest, ALargeLibraryFillsEverySection)
     EXPECT_EQ(view->hero()->summaryText(), model->librarySummary());
     QTest::qWait(100);
     saveArtifact(*view, QStringLiteral("dashboard-large"));
+}
+
+TEST_F(HomeDashboardViewTest, CardsAndRowsAnswerTheFileGestures)
+{
+    QTemporaryDir folder;
+    for (const char *name : {"a.pdf", "b.pdf", "photo.png"})
+        QFile(folder.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly);
+    addRoot(folder.path(),
+            {SeedFile(QStringLiteral("a.pdf"), 1'000, daysAgo(1)), SeedFile(QStringLiteral("b.pdf"), 1'000, daysAgo(2)),
+             SeedFile(QStringLiteral("photo.png"), 1'000, daysAgo(3), FileCategory::images, false,
+                      QStringLiteral("example.com"))});
+    reload();
+    auto view = showDashboard();
+    auto recentClock = std::make_unique<FakeGestureClock>();
+    FakeGestureClock *clockHand = recentClock.get();
+    view->recentSection()->gestures()->tracker().setClock(std::move(recentClock));
+    const QList<RecentCard *> cards = view->recentSection()->cards();
+    ASSERT_EQ(cards.size(), 3);
+    const QUuid a = cards[0]->file()->id(), b = cards[1]->file()->id();
+    const QPoint middle = cards[0]->rect().center();
+
+    QTest::mouseClick(cards[0], Qt::LeftButton, {}, middle);
+    EXPECT_EQ(model->selectedFileIDs(), QSet<QUuid>{a});
+    clockHand->advance(1);
+    QTest::mouseClick(cards[1], Qt::LeftButton, Qt::ControlModifier, middle);
+    EXPECT_EQ(model->selectedFileIDs(), (QSet<QUuid>{a, b}));
+    clockHand->advance(1);
+
+    // A double click selects the file alone and opens it.
+    QTest::mouseClick(cards[0], Qt::LeftButton, {}, middle);
+    QTest::mouseClick(cards[0], Qt::LeftButton, {}, middle);
+    EXPECT_EQ(model->selectedFileIDs(), QSet<QUuid>{a});
+    EXPECT_TRUE(fileActions.calls.contains(QStringLiteral("open ") + folder.filePath(QStringLiteral("a.pdf"))));
+    clockHand->advance(1);
+
+    // A long press starts selection mode with the file.
+    QTest::mousePress(cards[1], Qt::LeftButton, {}, middle);
+    clockHand->advance(0.4);
+    QTest::mouseRelease(cards[1], Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(model->isSelectionMode());
+    EXPECT_EQ(model->selectedFileIDs(), QSet<QUuid>{b});
+    EXPECT_TRUE(cards[0]->showsSelectionCheck());
+    model->endSelectionMode();
+
+    // A download row: a click selects it alone.
+    const QList<HomeDownloadRow *> rows = view->downloadsTable()->rows();
+    ASSERT_EQ(rows.size(), 1);
+    view->downloadsTable()->gestures()->tracker().setClock(std::make_unique<FakeGestureClock>());
+    QTest::mouseClick(rows[0], Qt::LeftButton, {}, rows[0]->rect().center());
+    EXPECT_EQ(model->selectedFileIDs(), QSet<QUuid>{rows[0]->file()->id()});
+
+    // Dragging hands out the one file.
+    std::unique_ptr<QMimeData> data(HomeFileGestures::dragData(*cards[0]->file()));
+    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(folder.filePath(QStringLiteral("a.pdf")))});
+}
+
+TEST_F(HomeDashboardViewTest, CardMenusActOnTheCardsFileAlone)
+{
+    addRoot(QStringLiteral("/home/u/Work"),
+            {SeedFile(QStringLiteral("a.pdf"), 1'000, daysAgo(1)), SeedFile(QStringLiteral("b.pdf"), 1'000, daysAgo(2)),
+             SeedFile(QStringLiteral("photo.png"), 1'000, daysAgo(3), FileCategory::images, false,
+                      QStringLiteral("example.com"))});
+    reload();
+    auto view = showDashboard();
+    const QList<RecentCard *> cards = view->recentSection()->cards();
+    ASSERT_EQ(cards.size(), 3);
+    model->setSelection({cards[0]->file()->id(), cards[1]->file()->id()});
+
+    // The menu of a document: singular titles, no Copy Text; Copy Path copies this file only.
+    std::unique_ptr<QMenu> menu(view->recentContextMenu(cards[1]->file(), nullptr));
+    QStringList titles;
+    for (QAction *action : menu->actions())
+        if (!action->isSeparator())
+            titles.append(action->text());
+    EXPECT_TRUE(titles.contains(QStringLiteral("Copy Path")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Move to Trash")));
+    EXPECT_FALSE(titles.contains(QStringLiteral("Copy Text")));
+    menu->findChild<QAction *>(QStringLiteral("copyPathAction"))->trigger();
+    EXPECT_EQ(model->selectedFileIDs(), QSet<QUuid>{cards[1]->file()->id()});
+    EXPECT_EQ(clipboard.texts.last(), QStringLiteral("/home/u/Work/b.pdf"));
+
+    // An image's menu (from its download row too) offers Copy Text.
+    std::unique_ptr<QMenu> imageMenu(view->recentContextMenu(cards[2]->file(), nullptr));
+    EXPECT_NE(imageMenu->findChild<QAction *>(QStringLiteral("copyTextAction")), nullptr);
+
+    // The card's actions button and a right click both pop the menu up.
+    QTest::mouseClick(cards[0]->actionsButton(), Qt::LeftButton);
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    QApplication::activePopupWidget()->close();
+    QTest::mousePress(view->downloadsTable()->rows().first(), Qt::RightButton);
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    EXPECT_NE(QApplication::activePopupWidget()->findChild<QAction *>(QStringLiteral("copyTextAction")), nullptr);
+    QApplication::activePopupWidget()->close();
+}
+
+TEST_F(HomeDashboardViewTest, LinksAndButtonsCallTheirOperations)
+{
+    addRoot(QStringLiteral("/home/u/Downloads"),
+            {SeedFile(QStringLiteral("a.png"), 1'000, daysAgo(1), FileCategory::images, false,
+                      QStringLiteral("example.com"))});
+    reload();
+    auto view = showDashboard();
+    view->recentSection()->pressChip(RecentFilter::images);
+
+    view->findChild<QPushButton *>(QStringLiteral("recentViewAll"))->click();
+    EXPECT_EQ(model->selectedCategory(), FileCategory::recent);
+    EXPECT_FALSE(model->showsHomeDashboard());
+    // Leaving the dashboard forgets the filter.
+    EXPECT_EQ(view->recentFilter(), RecentFilter::all);
+
+    model->selectCategory(FileCategory::home);
+    view->downloadsTable()->viewAllButton()->click();
+    EXPECT_EQ(model->selectedTool(), SidebarTool::downloadedFrom);
+    EXPECT_EQ(model->selectedCategory(), FileCategory::all);
+    EXPECT_FALSE(model->selectedSourceHost().has_value());
+
+    model->selectCategory(FileCategory::home);
+    view->makeRoomCard()->findChild<QPushButton *>(QStringLiteral("openCleanUpButton"))->click();
+    EXPECT_EQ(model->selectedTool(), SidebarTool::cleanup);
+
+    model->selectCategory(FileCategory::home);
+    view->categoryStrip()->tiles().first()->click();
+    EXPECT_EQ(model->selectedCategory(), FileCategory::images);
 }
