@@ -113,7 +113,10 @@ QWidget *HomeDownloadsTable::makeHeader()
     downloadedRow->addWidget(chevron);
     downloadedRow->addStretch();
     row->addWidget(downloaded);
-    row->addSpacing(HomeDownloadRow::kActionsWidth);
+    // The actions column: a widget, not a spacer, so the column gap before it counts as in the rows.
+    auto *actionsPlace = new QWidget(header);
+    actionsPlace->setFixedWidth(HomeDownloadRow::kActionsWidth);
+    row->addWidget(actionsPlace);
     header->setAttribute(Qt::WA_TransparentForMouseEvents);
     return header;
 }

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMutex>
+#include <QTest>
 #include <QWaitCondition>
 
 class DashboardTestModel : public ViewTestLibraryModel
@@ -51,6 +52,16 @@ protected:
         view->show();
         QApplication::processEvents();
         return view;
+    }
+
+    // Saves a screenshot once queued showing, layout and fades have settled (only when
+    // screenshots are asked for).
+    static void snapshot(QWidget &view, const QString &name)
+    {
+        if (qEnvironmentVariableIsEmpty("KAVVO_TEST_ARTIFACTS"))
+            return;
+        QTest::qWait(300);
+        saveArtifact(view, name);
     }
 
     // Thumbnails: a picture whose colour names the file; files whose name starts with "slow"

@@ -64,7 +64,7 @@ CleanupCard card(CleanupCard::Kind kind, qint64 bytes, QList<QUuid> ids = {})
 TEST_F(HomeDashboardViewTest, AnEmptyLibraryShowsItsEmptyTextsInEachScanState)
 {
     auto view = showDashboard();
-    saveArtifact(*view, QStringLiteral("dashboard-empty"));
+    snapshot(*view, QStringLiteral("dashboard-empty"));
 
     EXPECT_EQ(labelText(view.get(), "heroTitle"), QStringLiteral("Your files, within reach."));
     EXPECT_EQ(view->hero()->summaryText(), QStringLiteral("No files indexed yet"));
@@ -134,7 +134,7 @@ TEST_F(HomeDashboardViewTest, OnlyCategoriesWithFilesGetTilesInOrderSharingTheWi
     EXPECT_EQ(view->hero()->summaryText(), QStringLiteral("4 files · 16 KB"));
 
     // A narrow window breaks the count lines in two.
-    view->resize(560, 900);
+    view->resize(760, 900);
     QApplication::processEvents();
     addRoot(QStringLiteral("/home/u/More"),
             {SeedFile(QStringLiteral("d.pdf"), 5'000'000'000, 40, FileCategory::documents),
@@ -144,7 +144,7 @@ TEST_F(HomeDashboardViewTest, OnlyCategoriesWithFilesGetTilesInOrderSharingTheWi
     QApplication::processEvents();
     ASSERT_EQ(view->categoryStrip()->tiles().size(), 5);
     EXPECT_TRUE(view->categoryStrip()->tiles()[1]->countLineWraps());
-    saveArtifact(*view, QStringLiteral("dashboard-narrow"));
+    snapshot(*view, QStringLiteral("dashboard-narrow"));
 }
 
 TEST_F(HomeDashboardViewTest, TheRecentGridShowsUpToEightFilteredBeforeTheCut)
@@ -180,7 +180,7 @@ TEST_F(HomeDashboardViewTest, TheRecentGridShowsUpToEightFilteredBeforeTheCut)
     ASSERT_EQ(cards.size(), 4);
     for (RecentCard *card : cards)
         EXPECT_EQ(card->file()->category(), FileCategory::images);
-    saveArtifact(*view, QStringLiteral("dashboard-recent-images"));
+    snapshot(*view, QStringLiteral("dashboard-recent-images"));
 
     recent->pressChip(RecentFilter::documents);
     EXPECT_EQ(recent->cards().size(), 8);
@@ -230,7 +230,7 @@ TEST_F(HomeDashboardViewTest, CardsFollowTheSelectionAndSelectionMode)
     EXPECT_TRUE(cards[0]->showsSelectionCheck());
     EXPECT_TRUE(cards[1]->isSelected());
     EXPECT_FALSE(cards[0]->isSelected());
-    saveArtifact(*view, QStringLiteral("dashboard-selection-mode"));
+    snapshot(*view, QStringLiteral("dashboard-selection-mode"));
 }
 
 TEST_F(HomeDashboardViewTest, ALateThumbnailForTheCardsEarlierFileIsDropped)
@@ -297,7 +297,7 @@ TEST_F(HomeDashboardViewTest, TheDownloadsTableShowsFiveRowsWithTheirSources)
     EXPECT_FALSE(rows[0]->isSelected());
     model->setSelection({rows[0]->file()->id(), rows[1]->file()->id()});
     EXPECT_TRUE(rows[0]->isSelected() && rows[1]->isSelected());
-    saveArtifact(*view, QStringLiteral("dashboard-small"));
+    snapshot(*view, QStringLiteral("dashboard-small"));
 }
 
 TEST_F(HomeDashboardViewTest, TheDetailsCardReplacesTheTwoCardsWhileTheSwitchIsOn)
@@ -328,8 +328,7 @@ TEST_F(HomeDashboardViewTest, TheDetailsCardReplacesTheTwoCardsWhileTheSwitchIsO
     // The button sits in the card's top-right corner.
     EXPECT_GT(close->x(), view->homeDetails()->width() / 2);
     EXPECT_LT(close->y(), 40);
-    QTest::qWait(300); // the swap's fade
-    saveArtifact(*view, QStringLiteral("dashboard-details"));
+    snapshot(*view, QStringLiteral("dashboard-details"));
 
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_FALSE(model->selectedFileID().has_value());
@@ -367,7 +366,7 @@ TEST_F(HomeDashboardViewTest, MakeSomeRoomPreviewsTheWorthwhileCardsWithTheirTot
     EXPECT_NEAR(double(makeRoom->bar()->value()) / makeRoom->bar()->maximum(),
                 162'000'000.0 / double(model->totalByteSize()), 0.001);
     EXPECT_EQ(makeRoom->findChild<QPushButton *>(QStringLiteral("openCleanUpButton")), nullptr);
-    saveArtifact(*view, QStringLiteral("dashboard-make-room"));
+    snapshot(*view, QStringLiteral("dashboard-make-room"));
 
     // A row lists its card's files.
     QTest::mouseClick(makeRoom->rows().first(), Qt::LeftButton);
@@ -426,8 +425,7 @@ TEST_F(HomeDashboardViewTest, ALargeLibraryFillsEverySection)
     EXPECT_EQ(view->recentSection()->cards().size(), 8);
     EXPECT_EQ(view->downloadsTable()->rows().size(), 5);
     EXPECT_EQ(view->hero()->summaryText(), model->librarySummary());
-    QTest::qWait(100);
-    saveArtifact(*view, QStringLiteral("dashboard-large"));
+    snapshot(*view, QStringLiteral("dashboard-large"));
 }
 
 TEST_F(HomeDashboardViewTest, CardsAndRowsAnswerTheFileGestures)
