@@ -300,6 +300,18 @@ TEST_F(HomeDashboardViewTest, TheDownloadsTableShowsFiveRowsWithTheirSources)
     snapshot(*view, QStringLiteral("dashboard-small"));
 }
 
+TEST_F(HomeDashboardViewTest, OneDownloadIsOneRowWithoutDivider)
+{
+    addRoot(
+        QStringLiteral("/home/u/Downloads"),
+        {SeedFile(QStringLiteral("only.zip"), 1'000, 1, FileCategory::archives, false, QStringLiteral("example.com"))});
+    reload();
+    auto view = showDashboard();
+    EXPECT_EQ(view->downloadsTable()->rows().size(), 1);
+    EXPECT_EQ(view->downloadsTable()->dividerCount(), 0);
+    EXPECT_FALSE(view->downloadsTable()->emptyLabel()->isVisible());
+}
+
 TEST_F(HomeDashboardViewTest, TheDetailsCardReplacesTheTwoCardsWhileTheSwitchIsOn)
 {
     addRoot(QStringLiteral("/home/u/Work"), {SeedFile(QStringLiteral("a.pdf"), 1'000, daysAgo(1))});
@@ -373,6 +385,10 @@ TEST_F(HomeDashboardViewTest, MakeSomeRoomPreviewsTheWorthwhileCardsWithTheirTot
     QTRY_COMPARE(model->files().size(), 1);
     EXPECT_EQ(model->files().first()->id(), x);
     EXPECT_FALSE(model->showsHomeDashboard());
+
+    model->selectCategory(FileCategory::home);
+    makeRoom->findChild<QPushButton *>(QStringLiteral("reviewFilesButton"))->click();
+    EXPECT_EQ(model->selectedTool(), SidebarTool::cleanup);
 }
 
 TEST_F(HomeDashboardViewTest, BrowseBySourceListsTheFourBiggestApplications)
