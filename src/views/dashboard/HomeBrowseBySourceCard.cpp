@@ -6,6 +6,7 @@
 #include "views/dashboard/HomeDivider.h"
 #include "views/dashboard/HomeLabel.h"
 #include "views/dashboard/HomePlainButton.h"
+#include "views/dashboard/HomeRetire.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
 
@@ -44,8 +45,7 @@ QString HomeBrowseBySourceCard::fileCountText(qsizetype count)
 
 void HomeBrowseBySourceCard::rebuild()
 {
-    qDeleteAll(m_content);
-    m_content.clear();
+    HomeRetire::all(m_content);
     m_rows.clear();
 
     const auto groups = m_library.downloadApps().mid(0, kShownSources);

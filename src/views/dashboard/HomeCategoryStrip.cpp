@@ -2,6 +2,7 @@
 
 #include "app/LibraryViewModel.h"
 #include "views/dashboard/CategoryTile.h"
+#include "views/dashboard/HomeRetire.h"
 
 #include <QHBoxLayout>
 
@@ -31,8 +32,7 @@ const QList<FileCategory> &HomeCategoryStrip::candidates()
 
 void HomeCategoryStrip::rebuild()
 {
-    qDeleteAll(m_tiles);
-    m_tiles.clear();
+    HomeRetire::all(m_tiles);
     const auto &counts = m_library.categoryCounts();
     const auto &bytes = m_library.categoryBytes();
     for (FileCategory category : candidates()) {

@@ -9,6 +9,7 @@
 #include "views/dashboard/HomeHero.h"
 #include "views/dashboard/HomeMakeRoomCard.h"
 #include "views/dashboard/HomeRecentSection.h"
+#include "views/dashboard/HomeRetire.h"
 #include "views/design/Surface.h"
 #include "views/library/FileActionsMenu.h"
 
@@ -143,7 +144,7 @@ void HomeDashboardView::setDetailsFactory(DetailsFactory factory)
     m_detailsFactory = std::move(factory);
     // A card made before has the old content: make it anew when it shows next.
     if (m_details) {
-        delete m_details;
+        HomeRetire::widget(m_details);
         m_details = nullptr;
         updateRightColumn();
     }

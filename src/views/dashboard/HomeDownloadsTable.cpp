@@ -7,6 +7,7 @@
 #include "views/dashboard/HomeFileGestures.h"
 #include "views/dashboard/HomeLabel.h"
 #include "views/dashboard/HomeLinkButton.h"
+#include "views/dashboard/HomeRetire.h"
 #include "views/design/Radius.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
@@ -128,10 +129,8 @@ int HomeDownloadsTable::dividerCount() const
 
 void HomeDownloadsTable::rebuild()
 {
-    qDeleteAll(m_rows);
-    m_rows.clear();
-    qDeleteAll(m_dividers);
-    m_dividers.clear();
+    HomeRetire::all(m_rows);
+    HomeRetire::all(m_dividers);
 
     const auto shown = m_library.recentDownloads().mid(0, kShownRows);
     for (qsizetype index = 0; index < shown.size(); ++index) {

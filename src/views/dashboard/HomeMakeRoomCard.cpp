@@ -6,6 +6,7 @@
 #include "views/dashboard/HomeDivider.h"
 #include "views/dashboard/HomeLabel.h"
 #include "views/dashboard/HomePlainButton.h"
+#include "views/dashboard/HomeRetire.h"
 #include "views/design/Symbol.h"
 #include "views/design/SystemColor.h"
 #include "views/design/TextStyle.h"
@@ -85,8 +86,7 @@ QColor HomeMakeRoomCard::kindColor(CleanupCard::Kind kind, const QPalette &palet
 
 void HomeMakeRoomCard::rebuild()
 {
-    qDeleteAll(m_content);
-    m_content.clear();
+    HomeRetire::all(m_content);
     m_rows.clear();
     m_bar = nullptr;
     const auto add = [this](QWidget *widget) {

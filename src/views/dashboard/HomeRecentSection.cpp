@@ -6,6 +6,7 @@
 #include "views/dashboard/HomeFileGestures.h"
 #include "views/dashboard/HomeLabel.h"
 #include "views/dashboard/HomeLinkButton.h"
+#include "views/dashboard/HomeRetire.h"
 #include "views/dashboard/RecentCard.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
@@ -182,13 +183,11 @@ void HomeRecentSection::fillGrid(bool replace)
 {
     const RecentFilters::Records files = filteredRecent();
     if (replace) {
-        qDeleteAll(m_cards);
-        m_cards.clear();
+        HomeRetire::all(m_cards);
     }
-    qDeleteAll(m_fillers);
-    m_fillers.clear();
+    HomeRetire::all(m_fillers);
     while (m_cards.size() > files.size())
-        delete m_cards.takeLast();
+        HomeRetire::widget(m_cards.takeLast());
 
     for (qsizetype index = 0; index < files.size(); ++index) {
         if (index < m_cards.size()) {
