@@ -117,12 +117,15 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Builds the dashboard, shows it and waits for its first painted frame; milliseconds.
-double openDashboard(LibraryViewModel &model)
+// Builds the dashboard, shows it and waits for its first painted frame; milliseconds. The
+// part spent building it goes to `built`.
+double openDashboard(LibraryViewModel &model, double *built = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
     HomeDashboardView view(model);
+    if (built)
+        *built = double(timer.nsecsElapsed()) / 1e6;
     view.resize(1280, 860);
     PaintWatch watch;
     view.installEventFilter(&watch);
@@ -179,11 +182,16 @@ int main(int argc, char **argv)
                 qint64(model.recentDownloads().size()), qint64(model.downloadApps().size()),
                 qint64(model.cleanupCards().size()));
 
-    std::vector<double> opens;
-    for (int run = 0; run < repeat; ++run)
-        opens.push_back(openDashboard(model));
-    std::printf("dashboard construction to first paint: first %.1f ms, median %.1f ms, longest %.1f ms "
-                "(goal: no visible pause, under 100 ms)\n",
-                opens.front(), median(opens), *std::max_element(opens.begin(), opens.end()));
+    // The first opening also pays what the process does once (icon theme, fonts, symbols).
+    std::vector<double> opens, builds;
+    for (int run = 0; run < repeat; ++run) {
+        double built = 0;
+        opens.push_back(openDashboard(model, &built));
+        builds.push_back(built);
+    }
+    std::printf("dashboard construction to first paint: first %.1f ms (built in %.1f ms), then median %.1f ms "
+                "(built in %.1f ms), longest %.1f ms (goal: no visible pause, under 100 ms)\n",
+                opens.front(), builds.front(), median(opens), median(builds),
+                *std::max_element(opens.begin(), opens.end()));
     return 0;
 }
