@@ -47,6 +47,8 @@ const ModelSchema &FileRecord::modelSchema()
 
 StoredValue FileRecord::storedValue(int index) const
 {
+    if (index != idAttribute)
+        fire();
     switch (index) {
     case idAttribute:
         return fromUuid(m_id);
@@ -150,6 +152,7 @@ void FileRecord::loadStoredValue(int index, const StoredValue &value)
 
 QDateTime FileRecord::createdAt() const
 {
+    fire();
     return dateFromSeconds(m_createdAt);
 }
 
@@ -160,6 +163,7 @@ void FileRecord::setCreatedAt(const QDateTime &value)
 
 QDateTime FileRecord::modifiedAt() const
 {
+    fire();
     return dateFromSeconds(m_modifiedAt);
 }
 
@@ -170,6 +174,7 @@ void FileRecord::setModifiedAt(const QDateTime &value)
 
 std::optional<QDateTime> FileRecord::lastUsedAt() const
 {
+    fire();
     if (!m_lastUsedAt)
         return std::nullopt;
     return dateFromSeconds(*m_lastUsedAt);
@@ -182,6 +187,7 @@ void FileRecord::setLastUsedAt(const std::optional<QDateTime> &value)
 
 FileCategory FileRecord::category() const
 {
+    fire();
     return fromCaseName<FileCategory>(m_categoryRaw).value_or(FileCategory::documents);
 }
 
@@ -192,6 +198,7 @@ void FileRecord::setCategory(FileCategory category)
 
 AvailabilityState FileRecord::availability() const
 {
+    fire();
     return fromCaseName<AvailabilityState>(m_availabilityRaw).value_or(AvailabilityState::available);
 }
 
@@ -202,16 +209,19 @@ void FileRecord::setAvailability(AvailabilityState state)
 
 QString FileRecord::contentType() const
 {
+    fire();
     return ContentTypes::isKnown(m_contentTypeIdentifier) ? m_contentTypeIdentifier : ContentTypes::genericType();
 }
 
 QString FileRecord::kindLabel() const
 {
+    fire();
     const QString description = ContentTypes::description(contentType());
     return description.isEmpty() ? m_pathExtension.toUpper() : description;
 }
 
 QDateTime FileRecord::lastTouchedAt() const
 {
+    fire();
     return dateFromSeconds(m_lastUsedAt.value_or(m_modifiedAt));
 }

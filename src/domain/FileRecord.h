@@ -67,46 +67,114 @@ public:
     StoredValue storedValue(int index) const override;
     void loadStoredValue(int index, const StoredValue &value) override;
 
-    QString normalizedPath() const { return m_normalizedPath; }
+    QString normalizedPath() const
+    {
+        fire();
+        return m_normalizedPath;
+    }
     void setNormalizedPath(const QString &value) { assign(m_normalizedPath, value); }
-    std::optional<QString> resourceIdentifier() const { return m_resourceIdentifier; }
+    std::optional<QString> resourceIdentifier() const
+    {
+        fire();
+        return m_resourceIdentifier;
+    }
     void setResourceIdentifier(const std::optional<QString> &value) { assign(m_resourceIdentifier, value); }
-    std::optional<QString> volumeIdentifier() const { return m_volumeIdentifier; }
+    std::optional<QString> volumeIdentifier() const
+    {
+        fire();
+        return m_volumeIdentifier;
+    }
     void setVolumeIdentifier(const std::optional<QString> &value) { assign(m_volumeIdentifier, value); }
-    QString displayName() const { return m_displayName; }
+    QString displayName() const
+    {
+        fire();
+        return m_displayName;
+    }
     void setDisplayName(const QString &value) { assign(m_displayName, value); }
-    QString pathExtension() const { return m_pathExtension; }
+    QString pathExtension() const
+    {
+        fire();
+        return m_pathExtension;
+    }
     void setPathExtension(const QString &value) { assign(m_pathExtension, value); }
-    QString contentTypeIdentifier() const { return m_contentTypeIdentifier; }
+    QString contentTypeIdentifier() const
+    {
+        fire();
+        return m_contentTypeIdentifier;
+    }
     void setContentTypeIdentifier(const QString &value) { assign(m_contentTypeIdentifier, value); }
-    QString categoryRaw() const { return m_categoryRaw; }
+    QString categoryRaw() const
+    {
+        fire();
+        return m_categoryRaw;
+    }
     void setCategoryRaw(const QString &value) { assign(m_categoryRaw, value); }
-    qint64 byteSize() const { return m_byteSize; }
+    qint64 byteSize() const
+    {
+        fire();
+        return m_byteSize;
+    }
     void setByteSize(qint64 value) { assign(m_byteSize, value); }
     QDateTime createdAt() const;
     void setCreatedAt(const QDateTime &value);
     QDateTime modifiedAt() const;
     void setModifiedAt(const QDateTime &value);
     // The modification date as stored, with sub-millisecond precision.
-    double modifiedAtSeconds() const { return m_modifiedAt; }
+    double modifiedAtSeconds() const
+    {
+        fire();
+        return m_modifiedAt;
+    }
     void setModifiedAtSeconds(double value) { assign(m_modifiedAt, value); }
-    double createdAtSeconds() const { return m_createdAt; }
+    double createdAtSeconds() const
+    {
+        fire();
+        return m_createdAt;
+    }
     void setCreatedAtSeconds(double value) { assign(m_createdAt, value); }
-    QString availabilityRaw() const { return m_availabilityRaw; }
+    QString availabilityRaw() const
+    {
+        fire();
+        return m_availabilityRaw;
+    }
     void setAvailabilityRaw(const QString &value) { assign(m_availabilityRaw, value); }
-    qint64 lastSeenGeneration() const { return m_lastSeenGeneration; }
+    qint64 lastSeenGeneration() const
+    {
+        fire();
+        return m_lastSeenGeneration;
+    }
     void setLastSeenGeneration(qint64 value) { assign(m_lastSeenGeneration, value); }
-    std::optional<QString> downloadSource() const { return m_downloadSource; }
+    std::optional<QString> downloadSource() const
+    {
+        fire();
+        return m_downloadSource;
+    }
     void setDownloadSource(const std::optional<QString> &value) { assign(m_downloadSource, value); }
-    std::optional<QString> ocrText() const { return m_ocrText; }
+    std::optional<QString> ocrText() const
+    {
+        fire();
+        return m_ocrText;
+    }
     void setOcrText(const std::optional<QString> &value) { assign(m_ocrText, value); }
-    bool isScreenshot() const { return m_isScreenshot; }
+    bool isScreenshot() const
+    {
+        fire();
+        return m_isScreenshot;
+    }
     void setIsScreenshot(bool value) { assign(m_isScreenshot, value); }
     std::optional<QDateTime> lastUsedAt() const;
     void setLastUsedAt(const std::optional<QDateTime> &value);
-    std::optional<double> lastUsedAtSeconds() const { return m_lastUsedAt; }
+    std::optional<double> lastUsedAtSeconds() const
+    {
+        fire();
+        return m_lastUsedAt;
+    }
     void setLastUsedAtSeconds(const std::optional<double> &value) { assign(m_lastUsedAt, value); }
-    std::optional<QString> downloadAgent() const { return m_downloadAgent; }
+    std::optional<QString> downloadAgent() const
+    {
+        fire();
+        return m_downloadAgent;
+    }
     void setDownloadAgent(const std::optional<QString> &value) { assign(m_downloadAgent, value); }
 
     // The category; a stored name of no case reads as documents.

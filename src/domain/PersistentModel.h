@@ -13,6 +13,9 @@ class ModelObserver
 public:
     virtual ~ModelObserver() = default;
     virtual void modelDidChange(PersistentModel *model) = 0;
+    // Reads the stored values of a model that was handed out before they were read (a fault,
+    // see PersistentModel::isFault()); the model is no longer marked as one when this is called.
+    virtual void fulfill(PersistentModel *model) { (void)model; }
 };
 
 // Base of the persisted model classes. Each write that changes a value raises `revision()`
@@ -38,6 +41,12 @@ public:
     void setObserver(ModelObserver *observer) { m_observer = observer; }
     ModelObserver *observer() const { return m_observer; }
 
+    // A fault has its id but not yet its other values: the store made it from its id alone and
+    // reads the rest when any of them is first read or written. Types that the store hands out
+    // as faults call fire() at the start of every accessor but id().
+    bool isFault() const { return m_fault; }
+    void setFault(bool fault) { m_fault = fault; }
+
 protected:
     explicit PersistentModel(const QUuid &id) : m_id(id) { }
 
@@ -45,6 +54,7 @@ protected:
     template <typename T, typename U>
     void assign(T &field, U &&value)
     {
+        fire();
         if (field == value)
             return;
         field = std::forward<U>(value);
@@ -58,9 +68,25 @@ protected:
             m_observer->modelDidChange(this);
     }
 
+    // Reads the stored values of a fault (see isFault()) before one of them is used.
+    void fire() const
+    {
+        if (m_fault)
+            fulfillFault();
+    }
+
     QUuid m_id;
 
 private:
+    void fulfillFault() const
+    {
+        auto *self = const_cast<PersistentModel *>(this);
+        self->m_fault = false;
+        if (m_observer)
+            m_observer->fulfill(self);
+    }
+
     quint64 m_revision = 0;
     ModelObserver *m_observer = nullptr;
+    bool m_fault = false;
 };

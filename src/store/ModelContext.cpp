@@ -2,6 +2,7 @@
 
 #include "domain/StandardOrder.h"
 #include "domain/StoredValueCoding.h"
+#include "platform/core/Logging.h"
 #include "store/SqliteDatabase.h"
 #include "store/SqliteError.h"
 
@@ -98,8 +99,13 @@ ModelContext::ModelContext(SqliteDatabase &database, QObject *parent) : QObject(
 
 ModelContext::~ModelContext()
 {
-    // Objects may outlive the context (callers hold shared pointers); they stop reporting.
+    // Objects may outlive the context (callers hold shared pointers); they stop reporting, and
+    // faults read their values while the store is still there.
     for (auto &[schema, entity] : m_entities) {
+        for (const auto &weak : std::as_const(entity.registry)) {
+            if (const auto model = weak.lock(); model && model->isFault())
+                fulfill(model.get());
+        }
         for (const auto &weak : std::as_const(entity.registry)) {
             if (const auto model = weak.lock())
                 model->setObserver(nullptr);
@@ -118,6 +124,7 @@ void ModelContext::registerModel(Entity &state, const std::shared_ptr<Persistent
     if (++state.registeredSinceSweep > std::max<qsizetype>(1024, state.registry.size() / 2)) {
         state.registeredSinceSweep = 0;
         state.registry.removeIf([](const auto &entry) { return entry.value().expired(); });
+        state.faultGroups.removeIf([&state](const auto &entry) { return !state.registry.contains(entry.key()); });
     }
 }
 
@@ -217,7 +224,12 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
             if (state.deleted.contains(id))
                 continue;
             std::shared_ptr<PersistentModel> model = state.registry.value(id).lock();
-            if (model) {
+            if (model && model->isFault()) {
+                model->setFault(false);
+                state.faultGroups.remove(id);
+                for (int c = 1; c < columns; ++c)
+                    model->loadStoredValue(c, query.value(c));
+            } else if (model) {
                 if (state.updated.contains(id)) {
                     if (!predicate.matches(*model))
                         continue;
@@ -273,10 +285,36 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
 }
 
 QList<std::shared_ptr<PersistentModel>> ModelContext::modelsByID(const ModelSchema &schema, const Factory &make,
-                                                                 const QList<QUuid> &ids)
+                                                                 const QList<QUuid> &ids, bool asFaults)
 {
     Entity &state = entity(schema);
     QList<std::shared_ptr<PersistentModel>> result(ids.size());
+    if (asFaults) {
+        // Neighbours in the list are read together, as a list shows them.
+        constexpr size_t groupSize = 100;
+        std::shared_ptr<std::vector<std::weak_ptr<PersistentModel>>> group;
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (state.deleted.contains(ids[i]))
+                continue;
+            if (auto model = state.registry.value(ids[i]).lock()) {
+                result[i] = std::move(model);
+                continue;
+            }
+            auto model = make(ids[i]);
+            model->setFault(true);
+            model->setObserver(this);
+            registerModel(state, model);
+            if (!group || group->size() == groupSize) {
+                group = std::make_shared<std::vector<std::weak_ptr<PersistentModel>>>();
+                group->reserve(groupSize);
+            }
+            group->push_back(model);
+            state.faultGroups.insert(ids[i], group);
+            result[i] = std::move(model);
+        }
+        result.removeIf([](const auto &model) { return !model; });
+        return result;
+    }
     QHash<QUuid, qsizetype> missing;
     for (qsizetype i = 0; i < ids.size(); ++i) {
         if (state.deleted.contains(ids[i]))
@@ -347,6 +385,10 @@ void ModelContext::remove(const std::shared_ptr<PersistentModel> &model)
 {
     Entity &state = entity(model->schema());
     const QUuid id = model->id();
+    // Whoever holds a deleted object still reads its values; they are gone from the store after
+    // the next save.
+    if (model->isFault())
+        fulfill(model.get());
     for (ModelChangeListener *listener : state.listeners)
         listener->modelRemoved(id);
     if (state.insertedIDs.remove(id)) {
@@ -507,5 +549,55 @@ void ModelContext::modelDidChange(PersistentModel *model)
             m_changeSignalQueued = false;
             Q_EMIT modelsChanged(std::exchange(m_changedIDs, {}));
         });
+    }
+}
+
+void ModelContext::fulfill(PersistentModel *model)
+{
+    Entity &state = entity(model->schema());
+    model->setFault(false);
+    // The faults made with this one that are still alive and unread come along.
+    QHash<QUuid, std::shared_ptr<PersistentModel>> members;
+    QList<QUuid> ids{model->id()};
+    if (const auto group = state.faultGroups.take(model->id())) {
+        for (const auto &weak : *group) {
+            auto member = weak.lock();
+            if (!member || member.get() == model || !member->isFault())
+                continue;
+            member->setFault(false);
+            state.faultGroups.remove(member->id());
+            ids.append(member->id());
+            members.insert(member->id(), std::move(member));
+        }
+    }
+    std::sort(ids.begin(), ids.end(), textOrder);
+    const ModelSchema &schema = model->schema();
+    QList<StoredValue> bindings;
+    const QString sql = QStringLiteral("SELECT ") + columnList(schema) + QStringLiteral(" FROM ")
+        + quoted(schema.entityName) + QStringLiteral(" WHERE ") + Predicate::in(0, ids).sql(schema, bindings);
+    const int columns = schema.attributes.size();
+    try {
+        SqliteStatement &query = statement(sql);
+        bind(query, bindings);
+        try {
+            while (query.step()) {
+                const QUuid id = StoredValueCoding::toUuid(query.value(0));
+                PersistentModel *target = id == model->id() ? model : members.value(id).get();
+                if (!target)
+                    continue;
+                for (int c = 1; c < columns; ++c)
+                    target->loadStoredValue(c, query.value(c));
+            }
+        } catch (...) {
+            query.reset();
+            throw;
+        }
+        query.reset();
+    } catch (const std::exception &error) {
+        // The values stay unread and are tried again at their next use.
+        qCWarning(lcStore, "Could not read %lld stored objects: %s", qint64(ids.size()), error.what());
+        model->setFault(true);
+        for (const auto &member : std::as_const(members))
+            member->setFault(true);
     }
 }

@@ -60,6 +60,22 @@ public:
         return result;
     }
 
+    // The same, but objects that are not alive are made from their id alone, as faults whose
+    // values are read when one of them is first used (see PersistentModel::isFault()), a few
+    // neighbours in `ids` at a time. Only for types whose accessors fire their fault, and for
+    // ids of objects that are saved or pending (the values of a fault without a row are the
+    // type's defaults); ids of deleted objects are left out.
+    template <typename M>
+    QList<std::shared_ptr<M>> faults(const QList<QUuid> &ids)
+    {
+        const auto models = modelsByID(M::modelSchema(), factory<M>(), ids, true);
+        QList<std::shared_ptr<M>> result;
+        result.reserve(models.size());
+        for (const auto &model : models)
+            result.append(std::static_pointer_cast<M>(model));
+        return result;
+    }
+
     template <typename M>
     qint64 fetchCount(const FetchDescriptor<M> &descriptor)
     {
@@ -107,6 +123,8 @@ private:
         QSet<QUuid> insertedIDs;
         QHash<QUuid, std::shared_ptr<PersistentModel>> updated;
         QHash<QUuid, std::shared_ptr<PersistentModel>> deleted;
+        // The faults made together, by id: reading one reads the others still alive.
+        QHash<QUuid, std::shared_ptr<const std::vector<std::weak_ptr<PersistentModel>>>> faultGroups;
 
         bool hasPending() const { return !inserted.empty() || !updated.isEmpty() || !deleted.isEmpty(); }
     };
@@ -117,7 +135,7 @@ private:
                                                         const Predicate &predicate, const QList<SortDescriptor> &sortBy,
                                                         std::optional<qint64> limit, bool inRowOrder = true);
     QList<std::shared_ptr<PersistentModel>> modelsByID(const ModelSchema &schema, const Factory &make,
-                                                       const QList<QUuid> &ids);
+                                                       const QList<QUuid> &ids, bool asFaults = false);
     qint64 countModels(const ModelSchema &schema, const Factory &make, const Predicate &predicate,
                        std::optional<qint64> limit);
     Entity &entity(const ModelSchema &schema);
@@ -128,6 +146,7 @@ private:
     void bind(SqliteStatement &statement, const QList<StoredValue> &values);
     void writePending(const ModelSchema &schema, Entity &entity);
     void modelDidChange(PersistentModel *model) override;
+    void fulfill(PersistentModel *model) override;
 
     SqliteDatabase &m_database;
     std::map<const ModelSchema *, Entity> m_entities;

@@ -147,6 +147,87 @@ TEST_F(ObjectStoreWritesTest, EqualAssignmentsAreWrittenTogether)
     }
 }
 
+// Objects handed out as faults read their values at first use, a group of neighbours at once;
+// what a fault shows is what an object read at once would show, also when it is deleted, found
+// by a fetch, written to, or outlives its context.
+TEST_F(ObjectStoreWritesTest, FaultsReadTheirValuesAtFirstUse)
+{
+    QList<QUuid> ids;
+    for (int i = 0; i < 250; ++i) {
+        auto record = makeRecord(QStringLiteral("/f/%1").arg(i));
+        record->setByteSize(i);
+        ids.append(record->id());
+        context().insert(record);
+    }
+    context().save();
+    opened = {};
+    opened = LibraryContainer::open(home.dataHome() + QStringLiteral("/Kavvo"));
+
+    auto held = context().objects<FileRecord>({ids[3]});
+    ASSERT_EQ(held.size(), 1);
+    const QList<QUuid> wanted = {ids[3], ids[0], ids[1], ids[2], ids[120], ids[240], ids[4]};
+    const auto faults = context().faults<FileRecord>(wanted);
+    ASSERT_EQ(faults.size(), 7);
+    EXPECT_EQ(faults[0], held[0]) << "an object in use is that object";
+    EXPECT_FALSE(faults[0]->isFault());
+    for (qsizetype i = 1; i < faults.size(); ++i)
+        EXPECT_TRUE(faults[i]->isFault()) << i;
+    EXPECT_EQ(faults[1]->id(), ids[0]) << "the id is there without reading";
+    EXPECT_TRUE(faults[1]->isFault());
+
+    // Reading one reads its neighbours.
+    EXPECT_EQ(faults[2]->byteSize(), 1);
+    EXPECT_EQ(faults[2]->normalizedPath(), QStringLiteral("/f/1"));
+    for (qsizetype i = 1; i < faults.size(); ++i)
+        EXPECT_FALSE(faults[i]->isFault()) << i;
+    EXPECT_EQ(faults[3]->displayName(), QStringLiteral("2"));
+    EXPECT_EQ(faults[6]->byteSize(), 4);
+
+    // A group holds at most 100: the 101st is read on its own.
+    QList<QUuid> many = ids.mid(5, 150);
+    const auto more = context().faults<FileRecord>(many);
+    ASSERT_EQ(more.size(), 150);
+    EXPECT_EQ(more[0]->byteSize(), 5);
+    EXPECT_FALSE(more[99]->isFault());
+    EXPECT_TRUE(more[100]->isFault());
+    EXPECT_EQ(more[149]->byteSize(), 154);
+
+    // A write to a fault reads it first: only the written value changes, and it is saved.
+    auto written = context().faults<FileRecord>({ids[200]});
+    ASSERT_TRUE(written[0]->isFault());
+    written[0]->setLastSeenGeneration(9);
+    EXPECT_EQ(written[0]->byteSize(), 200);
+    context().save();
+
+    // A fault that a fetch finds is filled from the row it read.
+    auto fetched = context().faults<FileRecord>({ids[201]});
+    ASSERT_TRUE(fetched[0]->isFault());
+    const auto found =
+        context().fetch(Records(Predicate::equal(FileRecord::normalizedPathAttribute, QStringLiteral("/f/201"))));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0], fetched[0]);
+    EXPECT_FALSE(fetched[0]->isFault());
+    EXPECT_EQ(fetched[0]->byteSize(), 201);
+
+    // A deleted fault keeps its values for whoever still holds it.
+    auto deleted = context().faults<FileRecord>({ids[202]});
+    context().remove(deleted[0]);
+    context().save();
+    EXPECT_EQ(deleted[0]->normalizedPath(), QStringLiteral("/f/202"));
+
+    // Faults that outlive their context read their values before it goes.
+    auto outliving = context().faults<FileRecord>({ids[203], ids[204]});
+    opened = {};
+    EXPECT_EQ(outliving[0]->byteSize(), 203);
+    EXPECT_EQ(outliving[1]->normalizedPath(), QStringLiteral("/f/204"));
+
+    opened = LibraryContainer::open(home.dataHome() + QStringLiteral("/Kavvo"));
+    const auto stored = context().objects<FileRecord>({ids[200], ids[202]});
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0]->lastSeenGeneration(), 9);
+    EXPECT_EQ(stored[0]->byteSize(), 200);
+}
+
 // With sqlite's own checkpoints replaced, the log reaches the database file only through the
 // checkpointer's thread.
 TEST(WalCheckpointerTest, CopiesTheLogBackOnItsOwnThread)

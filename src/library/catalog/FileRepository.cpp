@@ -171,7 +171,9 @@ FileRepository::~FileRepository() = default;
 
 Records FileRepository::recordsInOrder(const QList<QUuid> &ids)
 {
-    return context().objects<FileRecord>(ids);
+    // A result list of thousands is mostly never looked at: its records read their values from
+    // the store when first used, the neighbours of one together.
+    return context().faults<FileRecord>(ids);
 }
 
 ModelContext &FileRepository::context() const
