@@ -4,6 +4,8 @@
 #include "domain/TextFolding.h"
 #include "store/ModelContext.h"
 
+#include <algorithm>
+
 namespace {
 
 // The attributes a catalogue entry is made of.
@@ -64,6 +66,7 @@ void FileCatalog::modelRemoved(const QUuid &id)
     const auto it = m_slots.constFind(id);
     if (it == m_slots.constEnd())
         return;
+    m_unusedNameText += m_entries[*it].nameSize + 1;
     m_entries[*it] = Entry();
     m_slots.erase(it);
     ++m_deadSlots;
@@ -87,7 +90,7 @@ void FileCatalog::put(const FileRecord &record)
     Entry entry;
     entry.id = record.id();
     entry.name = record.displayName();
-    entry.foldedName = folded(entry.name);
+    const QString folding = folded(entry.name);
     entry.byteSize = record.byteSize();
     entry.modifiedAt = record.modifiedAtSeconds();
     entry.createdAt = record.createdAtSeconds();
@@ -107,11 +110,71 @@ void FileCatalog::put(const FileRecord &record)
     entry.alive = true;
 
     const auto it = m_slots.constFind(entry.id);
-    if (it != m_slots.constEnd()) {
-        m_entries[*it] = std::move(entry);
+    const quint32 slot = it != m_slots.constEnd() ? *it : quint32(m_entries.size());
+    if (it != m_slots.constEnd() && m_entries[slot].alive && folding == foldedName(m_entries[slot])) {
+        entry.nameAt = m_entries[slot].nameAt;
+        entry.nameSize = m_entries[slot].nameSize;
     } else {
-        m_slots.insert(entry.id, quint32(m_entries.size()));
+        if (it != m_slots.constEnd())
+            m_unusedNameText += m_entries[slot].nameSize + 1;
+        entry.nameAt = quint32(m_names.size());
+        entry.nameSize = quint32(folding.size());
+        m_names += folding;
+        m_names += QChar(u'\0');
+        m_nameOwners.push_back({entry.nameAt, slot});
+    }
+    if (it != m_slots.constEnd()) {
+        m_entries[slot] = std::move(entry);
+    } else {
+        m_slots.insert(entry.id, slot);
         m_entries.push_back(std::move(entry));
+    }
+}
+
+void FileCatalog::compactNames()
+{
+    QString names;
+    names.reserve(m_names.size() - m_unusedNameText);
+    m_nameOwners.clear();
+    for (size_t slot = 0; slot < m_entries.size(); ++slot) {
+        Entry &entry = m_entries[slot];
+        if (!entry.alive)
+            continue;
+        const QStringView name = foldedName(entry);
+        entry.nameAt = quint32(names.size());
+        names += name;
+        names += QChar(u'\0');
+        m_nameOwners.push_back({entry.nameAt, quint32(slot)});
+    }
+    m_names = std::move(names);
+    m_unusedNameText = 0;
+}
+
+void FileCatalog::markNamesContaining(QStringView keyword, std::vector<quint8> &marks) const
+{
+    marks.assign(m_entries.size(), 0);
+    if (keyword.isEmpty() || keyword.contains(QChar(u'\0'))) {
+        // The empty text is in every name; a NUL would match across names in the joined text.
+        for (size_t slot = 0; slot < m_entries.size(); ++slot)
+            marks[slot] = m_entries[slot].alive && foldedName(m_entries[slot]).contains(keyword);
+        return;
+    }
+    const QStringView names(m_names);
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = names.indexOf(keyword, from);
+        if (at < 0)
+            break;
+        // The name the match lies in: the last one that starts at or before it.
+        const auto owner = std::prev(std::upper_bound(m_nameOwners.begin(), m_nameOwners.end(), quint32(at),
+                                                      [](quint32 value, const NameOwner &o) { return value < o.at; }));
+        const Entry &entry = m_entries[owner->slot];
+        // A name written before the entry's current one is not the entry's any more.
+        if (entry.alive && entry.nameAt == owner->at)
+            marks[owner->slot] = 1;
+        // The next name starts after this one's NUL.
+        const qsizetype end = names.indexOf(QChar(u'\0'), at);
+        from = end + 1;
     }
 }
 
@@ -122,6 +185,9 @@ void FileCatalog::build()
     m_deadSlots = 0;
     m_touched.clear();
     m_texts.clear();
+    m_names.clear();
+    m_nameOwners.clear();
+    m_unusedNameText = 0;
     m_context.visitAll(
         FileRecord::modelSchema(), kAttributes,
         [this](const QUuid &id, const QList<StoredValue> &values) {
@@ -157,6 +223,9 @@ void FileCatalog::refresh()
         for (size_t i = 0; i < m_entries.size(); ++i)
             m_slots.insert(m_entries[i].id, quint32(i));
         m_deadSlots = 0;
+        compactNames();
+    } else if (m_unusedNameText > 65536 && m_unusedNameText * 2 > m_names.size()) {
+        compactNames();
     }
 }
 

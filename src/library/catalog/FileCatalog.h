@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringView>
 #include <QUuid>
 #include <functional>
 #include <memory>
@@ -28,8 +29,9 @@ public:
     struct Entry
     {
         QUuid id;
-        QString name;       // display name
-        QString foldedName; // case and diacritics removed
+        QString name;         // display name
+        quint32 nameAt = 0;   // where the folded name starts in the catalogue's name text
+        quint32 nameSize = 0; // its length; see foldedName()
         qint64 byteSize = 0;
         double modifiedAt = 0; // seconds since 2001, as stored
         double createdAt = 0;
@@ -58,6 +60,12 @@ public:
     const QString &text(quint32 index) const { return m_strings[index]; }
     // The folded recognised text of an entry (empty without one).
     QString foldedText(const Entry &entry) const { return entry.hasText ? m_texts.value(entry.id) : QString(); }
+    // The display name of an entry with case and diacritics removed.
+    QStringView foldedName(const Entry &entry) const { return QStringView(m_names).mid(entry.nameAt, entry.nameSize); }
+    // Sets marks[i] (resized to the entries) to 1 for the live entries whose folded name contains
+    // `keyword`, 0 for the others. The folded names lie in one text, so this is one search of it.
+    // Call after entries().
+    void markNamesContaining(QStringView keyword, std::vector<quint8> &marks) const;
 
 private:
     void modelTouched(const std::shared_ptr<PersistentModel> &model) override;
@@ -66,6 +74,9 @@ private:
 
     void build();
     void refresh();
+    // Writes the folded names of the live entries anew, in the entries' order, without the
+    // texts of replaced or removed ones.
+    void compactNames();
     void put(const FileRecord &record);
     quint32 intern(const QString &text);
 
@@ -80,6 +91,17 @@ private:
     // saved ones are read when they are saved, while the context still holds them.
     QHash<QUuid, std::weak_ptr<PersistentModel>> m_touched;
     QHash<QUuid, QString> m_texts;
+    // Every folded name, each followed by a NUL (which no file name holds), written as entries
+    // are put; the text of a replaced or removed name stays until the next compaction.
+    QString m_names;
+    qsizetype m_unusedNameText = 0;
+    struct NameOwner
+    {
+        quint32 at;
+        quint32 slot;
+    };
+    // The slot each name in m_names was written for, in the order of the text.
+    std::vector<NameOwner> m_nameOwners;
     std::vector<QString> m_strings{QString()};
     QHash<QString, quint32> m_stringIndex;
 };

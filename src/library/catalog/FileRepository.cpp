@@ -493,7 +493,15 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
 
     std::vector<Sortable> kept;
     FileCatalog &catalog = *m_catalog;
-    for (const Entry &r : catalog.entries()) {
+    const std::vector<Entry> &entries = catalog.entries();
+    // The names that contain each of the first keywords, each found by one search of every
+    // name; a long pasted text's further keywords are tested only on what passes these.
+    constexpr qsizetype markedKeywords = 8;
+    std::vector<std::vector<quint8>> nameMarks(size_t(std::min(distinctKeywords.size(), markedKeywords)));
+    for (size_t k = 0; k < nameMarks.size(); ++k)
+        catalog.markNamesContaining(distinctKeywords[qsizetype(k)], nameMarks[k]);
+    for (size_t slot = 0; slot < entries.size(); ++slot) {
+        const Entry &r = entries[slot];
         if (!r.alive)
             continue;
         if (r.availability == AvailabilityState::missing)
@@ -519,8 +527,10 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
             std::optional<QString> text;
             const QString *source = nullptr;
             bool matched = true;
-            for (const QString &keyword : std::as_const(distinctKeywords)) {
-                if (r.foldedName.contains(keyword))
+            const QStringView name = catalog.foldedName(r);
+            for (qsizetype k = 0; k < distinctKeywords.size(); ++k) {
+                const QString &keyword = distinctKeywords[k];
+                if (size_t(k) < nameMarks.size() ? nameMarks[size_t(k)][slot] != 0 : name.contains(keyword))
                     continue;
                 if (r.hasText) {
                     if (!text)
@@ -548,8 +558,10 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
         qint64 place = 0;
         if (rankedIDs)
             place = positions.value(r.id, std::numeric_limits<qint64>::max());
-        else if (!keywords.isEmpty())
-            place = r.foldedName == phrase ? 0 : r.foldedName.startsWith(phrase) ? 1 : 2;
+        else if (!keywords.isEmpty()) {
+            const QStringView name = catalog.foldedName(r);
+            place = name == phrase ? 0 : name.startsWith(phrase) ? 1 : 2;
+        }
         kept.push_back({&r, place, std::nullopt});
     }
 

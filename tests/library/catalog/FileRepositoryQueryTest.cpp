@@ -481,6 +481,98 @@ TEST_F(FileRepositoryQueryTest, QueriesAndStatisticsFollowPendingWorkAndReleased
     EXPECT_EQ(repository->libraryStats(kCutoff).totalBytes, 250);
 }
 
+// The records a query returns read their values when first used; they read what the store
+// holds at that moment, are the instances that later writes go through, and keep their values
+// when deleted or when the store is closed while they are held.
+TEST_F(FileRepositoryQueryTest, ResultRecordsReadTheStoredValuesWhenUsed)
+{
+    auto downloaded = file("b report.pdf", 300, utc(2024, 3, 1));
+    downloaded.downloadSource = QStringLiteral("example.com");
+    downloaded.ocrText = QStringLiteral("Quarterly");
+    addRecord(downloaded);
+    addRecord(file("a notes.txt", 200, utc(2024, 2, 28)));
+    addRecord(file("c old.txt", 100, utc(2024, 1, 5)));
+    reopen();
+
+    const Records result = query(FileCategory::all, {}, SortOption::modifiedDescending);
+    ASSERT_EQ(result.size(), 3);
+    for (const auto &record : result)
+        EXPECT_TRUE(record->isFault());
+    const auto stored = context().objects<FileRecord>({result[0]->id()});
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0], result[0]) << "one instance per stored record";
+    EXPECT_EQ(result[0]->downloadSource(), QStringLiteral("example.com"));
+    EXPECT_EQ(result[0]->ocrText(), QStringLiteral("Quarterly"));
+    EXPECT_EQ(result[0]->modifiedAt(), utc(2024, 3, 1));
+
+    // A scan's update goes through the held instance (read with its neighbour above).
+    const QUuid rootID = addRoot(QStringLiteral("/lib"))->id();
+    IndexedFile rescanned = scanned(QStringLiteral("/lib/a notes.txt"), QStringLiteral("/lib"));
+    rescanned.byteSize = 250;
+    const Records upserted = repository->upsert(batch(rootID, 1, {rescanned}));
+    ASSERT_EQ(upserted.size(), 1);
+    EXPECT_EQ(upserted[0], result[1]);
+    EXPECT_EQ(result[1]->byteSize(), 250);
+
+    repository->deleteFiles({result[2]});
+    EXPECT_EQ(result[2]->displayName(), QStringLiteral("c old.txt"));
+
+    reopen();
+    const Records held = query(FileCategory::all, {}, SortOption::sizeAscending);
+    ASSERT_EQ(held.size(), 2);
+    EXPECT_TRUE(held[0]->isFault());
+    repository.reset();
+    opened = {};
+    EXPECT_EQ(held[0]->displayName(), QStringLiteral("a notes.txt"));
+    EXPECT_EQ(held[1]->byteSize(), 300);
+}
+
+// Names are searched in one text of every folded name; renames and removals leave old names
+// behind in it until it is written anew. Matches follow the current names through all of that.
+TEST_F(FileRepositoryQueryTest, KeywordMatchesFollowRenamesRemovalsAndCompaction)
+{
+    Records records;
+    for (int i = 0; i < 3000; ++i) {
+        auto record = std::make_shared<FileRecord>(file(QStringLiteral("Fïle %1.txt").arg(i), i));
+        context().insert(record);
+        records.append(record);
+    }
+    repository->save();
+    const auto matching = [this](const QString &keyword) {
+        return query(FileCategory::all, keywords({keyword}), SortOption::sizeAscending).size();
+    };
+    EXPECT_EQ(matching(QStringLiteral("file 1")), 1111); // 1, 10-19, 100-199, 1000-1999
+    EXPECT_EQ(matching(QStringLiteral("txt")), 3000);
+    EXPECT_EQ(matching(QStringLiteral("t") + QChar(0) + QStringLiteral("f")), 0) << "no match across two names";
+
+    // Renamed in rounds (the catalogue follows each save); every round leaves the old names
+    // behind, until the text is written anew.
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 2000; ++i)
+            records[i]->setDisplayName(QStringLiteral("Round %1 item %2 long enough name.dat").arg(round).arg(i));
+        repository->save();
+        EXPECT_EQ(matching(QStringLiteral("round %1 item").arg(round)), 2000) << round;
+        EXPECT_EQ(matching(QStringLiteral("round %1 item").arg(round - 1)), 0) << round;
+        EXPECT_EQ(matching(QStringLiteral("fïle")), 1000) << round;
+    }
+    const Records exact =
+        query(FileCategory::all,
+              keywords({QStringLiteral("round"), QStringLiteral("3"), QStringLiteral("item"), QStringLiteral("17"),
+                        QStringLiteral("long"), QStringLiteral("enough"), QStringLiteral("name.dat"),
+                        QStringLiteral("round"), QStringLiteral("3"), QStringLiteral("item")}),
+              SortOption::sizeAscending, 3);
+    ASSERT_EQ(exact.size(), 3) << "ten keywords: the last ones are tested name by name";
+    EXPECT_EQ(exact[0]->displayName(), QStringLiteral("Round 3 item 17 long enough name.dat"));
+
+    // Most records removed: their slots and names go.
+    Records removed(records.begin(), records.begin() + 2500);
+    repository->deleteFiles(removed);
+    EXPECT_EQ(matching(QStringLiteral("round")), 0);
+    EXPECT_EQ(matching(QStringLiteral("file 2")), 500);
+    EXPECT_EQ(names(query(FileCategory::all, keywords({QStringLiteral("file 2999.txt")}), SortOption::nameAscending)),
+              std::vector<std::string>{"Fïle 2999.txt"});
+}
+
 // Records with the same date and name are ordered by their ids' upper-case texts, which for
 // time-ordered ids is the order they were made in; the limit cuts that order.
 TEST_F(FileRepositoryQueryTest, TiesOfDateAndNameFallToTheIdTexts)
