@@ -106,7 +106,8 @@ std::optional<QString> moveToTrash(const QString &path, qint64 expectedSize, dou
     // Only a regular file has a readable size.
     const bool sizeReadable = (st.stx_mask & STATX_TYPE) && S_ISREG(st.stx_mode) && (st.stx_mask & STATX_SIZE);
     const qint64 actualSize = sizeReadable ? qint64(st.stx_size) : -1;
-    if (actualSize != expectedSize)
+    // The scanner stores 0 for an item without a readable size, such as a folder.
+    if (actualSize != expectedSize && !(actualSize == -1 && expectedSize == 0))
         throw FileActionError::changed();
 
     if (!(st.stx_mask & STATX_MTIME))

@@ -29,7 +29,7 @@ void copyPath(const QString &text);
 void copyText(const QString &text);
 
 // Moves the file or folder to the Trash when it still is the indexed one: its size equals
-// expectedSize (-1 stands for a size that can't be read, as for a folder) and its
+// expectedSize (-1 or 0 stand for a size that can't be read, as for a folder) and its
 // modification date lies less than a millisecond from expectedModifiedAt (seconds since
 // 2001). Returns the item's path in the Trash.
 // Throws missing or changed before touching anything; trashFailed with the system's reason

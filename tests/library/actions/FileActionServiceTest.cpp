@@ -249,18 +249,22 @@ TEST_F(FileActionServiceTest, MoveToTrashRefusesAFileThatChangedAfterIndexing)
 TEST_F(FileActionServiceTest, AFolderMovesOnlyWhenItsSizeIsExpectedUnreadable)
 {
     makeFile(QStringLiteral("Album/photo.jpg"));
+    makeFile(QStringLiteral("Scans/page.png"));
     const QString folder = home.path() + QStringLiteral("/Album");
     const Indexed values = indexed(folder);
     ASSERT_EQ(values.size, -1);
 
-    for (qint64 size : {qint64(0), qint64(4096)}) {
-        EXPECT_EQ(failureOf([&] { FileActionService::moveToTrash(folder, size, values.modifiedAt); }),
-                  QStringLiteral("This file changed after it was indexed. Refresh it before moving it to Trash."));
-    }
+    EXPECT_EQ(failureOf([&] { FileActionService::moveToTrash(folder, 4096, values.modifiedAt); }),
+              QStringLiteral("This file changed after it was indexed. Refresh it before moving it to Trash."));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/photo.jpg")));
     EXPECT_EQ(FileActionService::moveToTrash(folder, -1, values.modifiedAt),
               trashDir() + QStringLiteral("/files/Album"));
     EXPECT_TRUE(QFileInfo::exists(trashDir() + QStringLiteral("/files/Album/photo.jpg")));
+
+    // The scanner stores 0 for a size it can't read.
+    const QString scans = home.path() + QStringLiteral("/Scans");
+    EXPECT_EQ(FileActionService::moveToTrash(scans, 0, indexed(scans).modifiedAt),
+              trashDir() + QStringLiteral("/files/Scans"));
 }
 
 TEST_F(FileActionServiceTest, MissingFilesAreReportedByEveryAction)
