@@ -509,6 +509,7 @@ QCoro::Task<> LibraryViewModel::reloadResults(bool includeSlowSections)
     // A category, a folder or a search. The full-text hits only order the list; the store
     // decides which records match.
     std::optional<QList<QUuid>> rankedIDs;
+    QPointer<LibraryViewModel> self(this);
     if (!m_parsedQuery.keywords.isEmpty()) {
         if (SearchIndexService *index = SearchIndexService::shared()) {
             const QList<SearchIndexService::Hit> hits =
@@ -523,7 +524,7 @@ QCoro::Task<> LibraryViewModel::reloadResults(bool includeSlowSections)
         }
     }
     // Everything below is read again: other work may have run during the search.
-    if (!m_repository)
+    if (!self || !m_repository)
         co_return;
     ChangeBatch batch(*this);
     try {

@@ -208,6 +208,8 @@ public:
 
     // Search and navigation. Each returns at once and reloads the results in a task of its own.
 
+    // How long the search field must be still before its text is parsed.
+    static constexpr int searchDebounceMs = 200;
     // The search field's text: shown at once, parsed into criteria and chips 0.2 s after the
     // last change. A non-blank text on the dashboard or a tool page moves to All Files.
     void updateSearch(const QString &text);
@@ -452,8 +454,6 @@ protected:
     static constexpr qint64 progressReloadIntervalMs = 2000;
     // How long the folders must be quiet before their changes are applied.
     static constexpr int changeDebounceMs = 1000;
-    // How long the search field must be still before its text is parsed.
-    static constexpr int searchDebounceMs = 200;
 
     // Holds back the group signals until the outermost batch of an operation ends, so that each
     // group changes once per operation; the per-value signals still fire at once.

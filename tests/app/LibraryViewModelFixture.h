@@ -31,12 +31,14 @@ public:
     using LibraryViewModel::setCleanupCards;
     using LibraryViewModel::setFiles;
     using LibraryViewModel::setParsedQuery;
+    using LibraryViewModel::setRoots;
     using LibraryViewModel::setSearchText;
     using LibraryViewModel::setSelectedCategory;
     using LibraryViewModel::setSelectedRootID;
     using LibraryViewModel::setSelectedSourceHost;
     using LibraryViewModel::setSelectedTool;
     using LibraryViewModel::setSortOption;
+    using LibraryViewModel::setStatusMessage;
     using LibraryViewModel::setTotalByteSize;
 };
 
