@@ -30,6 +30,7 @@ public:
     using LibraryViewModel::setCategoryCounts;
     using LibraryViewModel::setCleanupCards;
     using LibraryViewModel::setFiles;
+    using LibraryViewModel::setOcrPreviewText;
     using LibraryViewModel::setParsedQuery;
     using LibraryViewModel::setRoots;
     using LibraryViewModel::setSearchText;
