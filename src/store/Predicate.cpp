@@ -56,6 +56,11 @@ Predicate Predicate::notEqual(int attribute, const QString &value)
     return {Op::notEqual, attribute, value};
 }
 
+Predicate Predicate::notNull(int attribute)
+{
+    return {Op::notEqual, attribute, StoredValue{}};
+}
+
 Predicate Predicate::less(int attribute, qint64 value)
 {
     return {Op::less, attribute, value};

@@ -26,6 +26,8 @@ public:
     static Predicate equal(int attribute, qint64 value);
     static Predicate notEqual(int attribute, const QUuid &value);
     static Predicate notEqual(int attribute, const QString &value);
+    // The attribute holds a value (SQL: IS NOT NULL).
+    static Predicate notNull(int attribute);
     static Predicate less(int attribute, qint64 value);
     static Predicate atOrAfter(int attribute, const QDateTime &value);
     static Predicate in(int attribute, const QList<QUuid> &values);

@@ -134,6 +134,17 @@ TEST_F(ObjectStoreTest, FetchesSeePendingWork)
                                         Predicate::equal(FileRecord::byteSizeAttribute, qint64(500))));
     EXPECT_EQ(paths(context().fetch(large)), QStringList{QStringLiteral("/saved")});
 
+    // Pending values count for the null test too.
+    saved->setOcrText(QStringLiteral("words"));
+    const Records withText(Predicate::notNull(FileRecord::ocrTextAttribute));
+    EXPECT_EQ(paths(context().fetch(withText)), QStringList{QStringLiteral("/saved")});
+    context().save();
+    EXPECT_EQ(paths(context().fetch(withText)), QStringList{QStringLiteral("/saved")});
+    saved->setOcrText(std::nullopt);
+    EXPECT_TRUE(context().fetch(withText).isEmpty());
+    context().save();
+    EXPECT_EQ(context().fetchCount(withText), 0);
+
     // A limit still counts the rows that pending work hides.
     EXPECT_EQ(context().fetch(Records({}, {}, 1)).size(), 1);
     EXPECT_EQ(context().fetchCount(Records()), 2);

@@ -593,7 +593,9 @@ qint64 FileRepository::fileCount()
 
 void FileRepository::clearDerivedContent()
 {
-    const Records records = context().fetch(RecordFetch());
+    // Only the few records that hold text are read: reading all of a large library would keep
+    // the GUI thread busy for long.
+    const Records records = context().fetch(RecordFetch(Predicate::notNull(FileRecord::ocrTextAttribute)));
     for (const auto &record : records)
         record->setOcrText(std::nullopt);
     context().save();
