@@ -68,7 +68,9 @@ QCoro::Task<> LibraryViewModel::runSearch(QString text)
         setParsedQuery(QueryParser::parse(text));
         setChips(FilterChip::chips(m_parsedQuery));
     }
-    co_await reloadResults(true);
+    // The dashboard's slow sections (download groups, clean-up cards) don't depend on the search,
+    // so typing reloads without them and the list follows the keys at once.
+    co_await reloadResults(false);
 }
 
 void LibraryViewModel::cancelPendingSearch()
