@@ -1,0 +1,474 @@
+#include "views/library/FileGridView.h"
+
+#include "app/LibraryViewModel.h"
+#include "library/actions/TrashFeedback.h"
+#include "views/design/Surface.h"
+#include "views/library/FileDrag.h"
+#include "views/library/FileListModel.h"
+#include "views/library/FileTileDelegate.h"
+
+#include <QContextMenuEvent>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+FileGridView::FileGridView(LibraryViewModel &model, QWidget *parent)
+    : QAbstractItemView(parent), m_model(model), m_files(new FileListModel(model, this)),
+      m_delegate(new FileTileDelegate(this)), m_gestures([this](const GestureTracker::Gesture &g) { handle(g); }),
+      m_trashProgress(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("fileGrid"));
+    setAccessibleName(QStringLiteral("Files"));
+    setModel(m_files);
+    setItemDelegate(m_delegate);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+
+    /*H20PENDING m_files->setThumbnailSource([&model](std::shared_ptr<FileRecord> record, QSizeF size) {
+        return model.thumbnail(std::move(record), size);
+    });*/
+
+    m_thumbnailTimer.setSingleShot(true);
+    m_thumbnailTimer.setInterval(thumbnailSettleMs);
+    connect(&m_thumbnailTimer, &QTimer::timeout, this, &FileGridView::requestThumbnails);
+    connect(m_files, &QAbstractItemModel::modelReset, this, [this] {
+        m_hoverRow = -1;
+        m_gestures.cancel();
+        relayout();
+    });
+
+    m_trashProgress->setStartValue(0.0);
+    m_trashProgress->setEndValue(1.0);
+    m_trashProgress->setDuration(int(TrashFeedback::dropDuration.count()));
+    m_trashProgress->setEasingCurve(QEasingCurve::InQuad);
+    connect(m_trashProgress, &QVariantAnimation::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&m_model, &LibraryViewModel::trashingFileIDsChanged, this, &FileGridView::trashingChanged);
+    connect(&m_model, &LibraryViewModel::isSelectionModeChanged, viewport(), qOverload<>(&QWidget::update));
+
+    relayout();
+}
+
+FileGridView::~FileGridView() = default;
+
+void FileGridView::setSelectionCheckPainter(SelectionCheckPainter painter)
+{
+    m_checkPainter = std::move(painter);
+    viewport()->update();
+}
+
+void FileGridView::setTrashDropPainter(TrashDropPainter painter)
+{
+    m_trashPainter = std::move(painter);
+    viewport()->update();
+}
+
+// Geometry.
+
+FileGridLayout FileGridView::gridLayout() const
+{
+    return FileGridLayout::forWidth(viewport()->width() - 2 * padding);
+}
+
+QRect FileGridView::tileRect(int row) const
+{
+    const FileGridLayout layout = gridLayout();
+    const qreal left = padding + (viewport()->width() - 2 * padding - layout.usedWidth()) / 2;
+    const int column = row % layout.columns;
+    const int line = row / layout.columns;
+    const qreal x = left + column * (layout.tileWidth + FileGridLayout::spacing);
+    return QRect(int(std::round(x)), padding + line * (m_tileHeight + rowSpacing), int(layout.tileWidth), m_tileHeight);
+}
+
+int FileGridView::contentHeight() const
+{
+    const int count = m_files->rowCount();
+    const int columns = gridLayout().columns;
+    const int lines = (count + columns - 1) / columns;
+    const int grid = lines > 0 ? lines * m_tileHeight + (lines - 1) * rowSpacing : 0;
+    return std::max(minimumContentHeight, 2 * padding + grid);
+}
+
+QList<int> FileGridView::rowsIn(const QRect &contentRect) const
+{
+    QList<int> rows;
+    const int count = m_files->rowCount();
+    if (count == 0 || contentRect.isEmpty())
+        return rows;
+    const int columns = gridLayout().columns;
+    const int pitch = m_tileHeight + rowSpacing;
+    const int firstLine = std::max(0, (contentRect.top() - padding) / pitch - 1);
+    const int lastLine = std::min((count - 1) / columns, std::max(0, (contentRect.bottom() - padding) / pitch + 1));
+    for (int line = firstLine; line <= lastLine; ++line) {
+        for (int column = 0; column < columns; ++column) {
+            const int row = line * columns + column;
+            if (row < count && tileRect(row).intersects(contentRect))
+                rows.append(row);
+        }
+    }
+    return rows;
+}
+
+int FileGridView::rowAt(const QPoint &viewportPoint) const
+{
+    const QPoint point = toContent(viewportPoint);
+    const QList<int> rows = rowsIn(QRect(point, QSize(1, 1)));
+    if (rows.isEmpty())
+        return -1;
+    const int row = rows.first();
+    if (m_files->data(m_files->index(row), FileListModel::trashingRole).toBool())
+        return -1;
+    return row;
+}
+
+std::optional<QRect> FileGridView::marqueeRect() const
+{
+    if (!m_marquee)
+        return std::nullopt;
+    return m_marquee->rect;
+}
+
+QRect FileGridView::visualRect(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return {};
+    return tileRect(index.row()).translated(0, -verticalOffset());
+}
+
+void FileGridView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!index.isValid())
+        return;
+    const QRect tile = tileRect(index.row());
+    const int top = verticalOffset();
+    const int height = viewport()->height();
+    int target = top;
+    if (hint == PositionAtTop || (hint == EnsureVisible && tile.top() < top))
+        target = tile.top() - padding;
+    else if (hint == PositionAtBottom || (hint == EnsureVisible && tile.bottom() > top + height))
+        target = tile.bottom() + padding - height;
+    else if (hint == PositionAtCenter)
+        target = tile.center().y() - height / 2;
+    verticalScrollBar()->setValue(target);
+}
+
+QModelIndex FileGridView::indexAt(const QPoint &point) const
+{
+    const int row = rowAt(point);
+    return row >= 0 ? m_files->index(row) : QModelIndex();
+}
+
+QModelIndex FileGridView::moveCursor(CursorAction, Qt::KeyboardModifiers)
+{
+    return currentIndex();
+}
+
+int FileGridView::horizontalOffset() const
+{
+    return 0;
+}
+
+int FileGridView::verticalOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+bool FileGridView::isIndexHidden(const QModelIndex &) const
+{
+    return false;
+}
+
+void FileGridView::setSelection(const QRect &, QItemSelectionModel::SelectionFlags)
+{
+    // The selection lives in the view model.
+}
+
+QRegion FileGridView::visualRegionForSelection(const QItemSelection &) const
+{
+    return {};
+}
+
+void FileGridView::updateGeometries()
+{
+    const int page = viewport()->height();
+    verticalScrollBar()->setPageStep(page);
+    verticalScrollBar()->setSingleStep(std::max(1, (m_tileHeight + rowSpacing) / 3));
+    verticalScrollBar()->setRange(0, std::max(0, contentHeight() - page));
+    QAbstractItemView::updateGeometries();
+}
+
+void FileGridView::relayout()
+{
+    m_tileHeight = FileTileDelegate::tileHeight();
+    updateGeometries();
+    viewport()->update();
+    scheduleThumbnails();
+}
+
+void FileGridView::scrollContentsBy(int dx, int dy)
+{
+    QAbstractItemView::scrollContentsBy(dx, dy);
+    if (m_marquee)
+        updateMarquee(viewport()->mapFromGlobal(QCursor::pos()), Qt::NoModifier);
+    setHoverRow(-1);
+    scheduleThumbnails();
+}
+
+void FileGridView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractItemView::resizeEvent(event);
+    relayout();
+}
+
+void FileGridView::changeEvent(QEvent *event)
+{
+    QAbstractItemView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
+        relayout();
+}
+
+// Painting.
+
+void FileGridView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), Surface::content(palette()));
+
+    const QRect exposed = event->rect().translated(0, verticalOffset());
+    const bool selectionMode = m_model.isSelectionMode();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (int row : rowsIn(exposed)) {
+        const QModelIndex index = m_files->index(row);
+        option.rect = visualRect(index);
+        option.state = QStyle::State_Enabled;
+        if (row == m_hoverRow)
+            option.state |= QStyle::State_MouseOver;
+        const bool trashing = index.data(FileListModel::trashingRole).toBool();
+        painter.save();
+        if (trashing) {
+            const qreal progress = m_trashProgress->currentValue().toReal();
+            if (m_trashPainter)
+                m_trashPainter(painter, option.rect, progress);
+            else
+                painter.setOpacity(1.0 - progress);
+        }
+        m_delegate->paint(&painter, option, index);
+        if (selectionMode && m_checkPainter)
+            m_checkPainter(painter, option.rect, index.data(FileListModel::selectedRole).toBool());
+        painter.restore();
+    }
+
+    if (m_marquee) {
+        const QColor accent = palette().color(QPalette::Highlight);
+        const QRectF band = QRectF(m_marquee->rect.translated(0, -verticalOffset())).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.fillRect(band, Surface::withOpacity(accent, 0.12));
+        painter.setPen(QPen(Surface::withOpacity(accent, 0.7), 1));
+        painter.drawRect(band);
+    }
+}
+
+// Thumbnails.
+
+void FileGridView::scheduleThumbnails()
+{
+    m_thumbnailTimer.start();
+}
+
+void FileGridView::requestThumbnails()
+{
+    if (!isVisible())
+        return;
+    const QList<int> rows = rowsIn(viewport()->rect().translated(0, verticalOffset()));
+    if (!rows.isEmpty())
+        m_files->requestThumbnails(rows.first(), rows.last());
+}
+
+// Pointer.
+
+void FileGridView::press(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const int row = rowAt(pos);
+    if (row >= 0) {
+        m_emptyPress.reset();
+        m_gestures.press(m_files->fileID(row), event->position(), event->button(), event->modifiers());
+        return;
+    }
+    if (event->button() == Qt::LeftButton)
+        m_emptyPress = toContent(pos);
+}
+
+void FileGridView::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    press(event);
+    event->accept();
+}
+
+void FileGridView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The gesture tracker tells double-clicks from two clicks itself.
+    press(event);
+    event->accept();
+}
+
+void FileGridView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (m_gestures.isPressed()) {
+        m_gestures.move(event->position());
+    } else if (m_emptyPress && event->buttons().testFlag(Qt::LeftButton)) {
+        if (m_marquee || QLineF(toContent(pos), *m_emptyPress).length() >= marqueeDistance)
+            updateMarquee(pos, event->modifiers());
+    } else {
+        setHoverRow(rowAt(pos));
+    }
+    event->accept();
+}
+
+void FileGridView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_gestures.isPressed()) {
+        m_gestures.release(event->position(), event->button(), event->modifiers());
+    } else if (m_emptyPress && event->button() == Qt::LeftButton) {
+        m_emptyPress.reset();
+        if (m_marquee) {
+            // The selection stays as the rectangle last left it.
+            m_marquee.reset();
+            viewport()->update();
+        } else {
+            m_model.select(std::nullopt);
+        }
+    }
+    setHoverRow(rowAt(event->position().toPoint()));
+    event->accept();
+}
+
+void FileGridView::leaveEvent(QEvent *event)
+{
+    setHoverRow(-1);
+    QAbstractItemView::leaveEvent(event);
+}
+
+void FileGridView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A right press has already asked for the menu through the gesture tracker; the menu key
+    // asks for it over the primary selected file.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const auto primary = m_model.selectedFileID();
+        const int row = primary ? m_files->rowOf(*primary) : -1;
+        if (row >= 0) {
+            scrollTo(m_files->index(row));
+            const QRect tile = visualRect(m_files->index(row));
+            openContextMenu(*primary, viewport()->mapToGlobal(tile.center()));
+        }
+    }
+    event->accept();
+}
+
+void FileGridView::setHoverRow(int row)
+{
+    if (row == m_hoverRow)
+        return;
+    const int old = m_hoverRow;
+    m_hoverRow = row;
+    if (old >= 0)
+        viewport()->update(visualRect(m_files->index(old)));
+    if (row >= 0)
+        viewport()->update(visualRect(m_files->index(row)));
+}
+
+void FileGridView::updateMarquee(const QPoint &viewportPos, Qt::KeyboardModifiers modifiers)
+{
+    if (!m_emptyPress)
+        return;
+    if (!m_marquee) {
+        // The keys held when the band starts decide, once, whether it adds to the selection.
+        Marquee marquee;
+        if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier))
+            marquee.base = m_model.selectedFileIDs();
+        m_marquee = marquee;
+    }
+    const QPoint here = toContent(viewportPos);
+    const QPoint start = *m_emptyPress;
+    m_marquee->rect = QRect(QPoint(std::min(start.x(), here.x()), std::min(start.y(), here.y())),
+                            QSize(std::abs(here.x() - start.x()), std::abs(here.y() - start.y())));
+    QSet<QUuid> selection = m_marquee->base;
+    for (int row : rowsIn(m_marquee->rect))
+        selection.insert(m_files->fileID(row));
+    viewport()->update();
+    m_model.setSelection(selection);
+}
+
+// Gestures.
+
+void FileGridView::handle(const GestureTracker::Gesture &gesture)
+{
+    const int row = m_files->rowOf(gesture.fileID);
+    if (row < 0)
+        return;
+    switch (gesture.kind) {
+    case GestureTracker::Kind::click:
+        m_model.click(gesture.fileID, gesture.modifiers);
+        break;
+    case GestureTracker::Kind::doubleClick:
+        m_model.select(gesture.fileID);
+        /*H20PENDING m_model.openSelected();*/
+        break;
+    case GestureTracker::Kind::longPress:
+        m_model.beginSelectionMode(gesture.fileID);
+        break;
+    case GestureTracker::Kind::dragOut:
+        if (const auto file = m_files->record(row))
+            FileDrag::start(this, *file);
+        break;
+    case GestureTracker::Kind::contextMenu:
+        openContextMenu(gesture.fileID, viewport()->mapToGlobal(gesture.position.toPoint()));
+        break;
+    }
+}
+
+FileGridView::MenuTarget FileGridView::menuTarget(const QUuid &fileID) const
+{
+    MenuTarget target;
+    target.fileID = fileID;
+    const bool selected = m_model.selectedFileIDs().contains(fileID);
+    target.count = selected ? std::max<qint64>(1, m_model.selectedFileIDs().size()) : 1;
+    const int row = m_files->rowOf(fileID);
+    if (target.count == 1 && row >= 0 && m_files->data(m_files->index(row), FileListModel::isImageRole).toBool())
+        target.imageFileID = fileID;
+    return target;
+}
+
+void FileGridView::openContextMenu(const QUuid &fileID, const QPoint &globalPos)
+{
+    QList<QUuid> ids{fileID};
+    if (m_model.selectedFileIDs().contains(fileID)) {
+        for (const auto &file : m_model.files())
+            if (file->id() != fileID && m_model.selectedFileIDs().contains(file->id()))
+                ids.append(file->id());
+    }
+    Q_EMIT contextMenuRequested(ids, globalPos);
+}
+
+void FileGridView::trashingChanged()
+{
+    if (m_model.trashingFileIDs().isEmpty()) {
+        m_trashProgress->stop();
+    } else {
+        m_trashProgress->stop();
+        m_trashProgress->start();
+    }
+    viewport()->update();
+}

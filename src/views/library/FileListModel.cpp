@@ -1,0 +1,291 @@
+#include "views/library/FileListModel.h"
+
+#include "app/LibraryViewModel.h"
+#include "domain/ByteCountFormat.h"
+#include "domain/DateText.h"
+#include "platform/desktop/FileIcons.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+
+namespace {
+
+const QString middleDot = QStringLiteral(" · ");
+
+qreal devicePixelRatio()
+{
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return app->devicePixelRatio();
+    return 1.0;
+}
+
+// The picture scaled down to what the largest well shows of it: covering the well for images
+// and videos, fitted inside its padding for other files. Never scaled up.
+QPixmap wellPixmap(const QImage &image, bool fills)
+{
+    const qreal ratio = devicePixelRatio();
+    const QSize well = fills
+        ? FileListModel::largestWell
+        : FileListModel::largestWell - QSize(2 * FileListModel::wellPadding, 2 * FileListModel::wellPadding);
+    const QSize box = (QSizeF(well) * ratio).toSize();
+    QImage scaled = image;
+    const QSize target = image.size().scaled(box, fills ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    if (target.width() < image.width())
+        scaled = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPixmap pixmap = QPixmap::fromImage(scaled);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+} // namespace
+
+FileListModel::FileListModel(LibraryViewModel &model, QObject *parent)
+    : QAbstractListModel(parent), m_model(model), m_thumbnails(thumbnailCacheKilobytes)
+{
+    filesReset();
+    connect(&m_model, &LibraryViewModel::filesChanged, this, [this] {
+        beginResetModel();
+        filesReset();
+        endResetModel();
+    });
+    connect(&m_model, &LibraryViewModel::selectedFileIDsChanged, this, [this] { allRowsChanged({selectedRole}); });
+    connect(&m_model, &LibraryViewModel::isSelectionModeChanged, this, [this] { allRowsChanged({selectionModeRole}); });
+    connect(&m_model, &LibraryViewModel::trashingFileIDsChanged, this, [this] { allRowsChanged({trashingRole}); });
+}
+
+FileListModel::~FileListModel() = default;
+
+int FileListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_model.files().size());
+}
+
+int FileListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : columnTotal;
+}
+
+std::shared_ptr<FileRecord> FileListModel::record(int row) const
+{
+    const auto &files = m_model.files();
+    if (row < 0 || row >= files.size())
+        return nullptr;
+    return files[row];
+}
+
+QUuid FileListModel::fileID(int row) const
+{
+    const auto file = record(row);
+    return file ? file->id() : QUuid();
+}
+
+int FileListModel::rowOf(const QUuid &fileID) const
+{
+    return m_rows.value(fileID, -1);
+}
+
+QVariant FileListModel::data(const QModelIndex &index, int role) const
+{
+    const auto file = index.isValid() ? record(index.row()) : nullptr;
+    if (!file)
+        return {};
+    const AvailabilityState availability = file->availability();
+
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        switch (index.column()) {
+        case nameColumn:
+            return file->displayName();
+        case kindColumn:
+            return file->kindLabel();
+        case sizeColumn:
+            return ByteCountFormat::string(file->byteSize());
+        case modifiedColumn:
+            return DateText::mediumDateShortTime(file->modifiedAt());
+        case locationColumn:
+            return file->normalizedPath();
+        default:
+            return {};
+        }
+    case Qt::DecorationRole:
+        if (index.column() == nameColumn)
+            return FileIcons::icon(file->contentType());
+        return {};
+    case Qt::ToolTipRole:
+        if (index.column() == locationColumn)
+            return file->normalizedPath();
+        if (index.column() == nameColumn && availability == AvailabilityState::cloudOnly)
+            return QStringLiteral("In iCloud. Opening it downloads it.");
+        return {};
+    case Qt::TextAlignmentRole:
+        if (index.column() == sizeColumn)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    case fileIDRole:
+        return file->id();
+    case sizeTextRole:
+        return ByteCountFormat::string(file->byteSize());
+    case dateTextRole:
+        return DateText::mediumDate(file->modifiedAt());
+    case dateTimeTextRole:
+        return DateText::mediumDateShortTime(file->modifiedAt());
+    case sizeAndDateRole:
+        return ByteCountFormat::string(file->byteSize()) + middleDot + DateText::mediumDate(file->modifiedAt());
+    case kindRole:
+        return file->kindLabel();
+    case locationRole:
+        return file->normalizedPath();
+    case selectedRole:
+        return m_model.selectedFileIDs().contains(file->id());
+    case selectionModeRole:
+        return m_model.isSelectionMode();
+    case trashingRole:
+        return m_model.trashingFileIDs().contains(file->id());
+    case dimmedRole:
+        return availability == AvailabilityState::unavailable;
+    case secondaryNameRole:
+        return availability == AvailabilityState::unavailable || availability == AvailabilityState::missing;
+    case cloudOnlyRole:
+        return availability == AvailabilityState::cloudOnly;
+    case fillsPreviewRole:
+        return file->category() == FileCategory::images || file->category() == FileCategory::videos;
+    case isImageRole:
+        return file->category() == FileCategory::images;
+    case thumbnailRole:
+        if (const Thumbnail *kept = keptThumbnail(*file); kept && !kept->pixmap.isNull())
+            return kept->pixmap;
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case nameColumn:
+        return QStringLiteral("Name");
+    case kindColumn:
+        return QStringLiteral("Kind");
+    case sizeColumn:
+        return QStringLiteral("Size");
+    case modifiedColumn:
+        return QStringLiteral("Modified");
+    case locationColumn:
+        return QStringLiteral("Location");
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+QHash<int, QByteArray> FileListModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(fileIDRole, "fileID");
+    names.insert(sizeTextRole, "sizeText");
+    names.insert(dateTextRole, "dateText");
+    names.insert(selectedRole, "selected");
+    names.insert(dimmedRole, "dimmed");
+    names.insert(thumbnailRole, "thumbnail");
+    return names;
+}
+
+void FileListModel::filesReset()
+{
+    m_rows.clear();
+    const auto &files = m_model.files();
+    m_rows.reserve(files.size());
+    for (int row = 0; row < files.size(); ++row)
+        m_rows.insert(files[row]->id(), row);
+    // Requests for files that left wait no longer; those under way finish and are dropped.
+    m_waiting.clear();
+}
+
+void FileListModel::allRowsChanged(const QList<int> &roles)
+{
+    const int rows = rowCount();
+    if (rows > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rows - 1, columnTotal - 1), roles);
+}
+
+void FileListModel::setThumbnailSource(ThumbnailSource source)
+{
+    m_source = std::move(source);
+    m_thumbnails.clear();
+    m_waiting.clear();
+}
+
+const FileListModel::Thumbnail *FileListModel::keptThumbnail(const FileRecord &record) const
+{
+    const Thumbnail *kept = m_thumbnails.object(record.id());
+    if (kept && kept->byteSize == record.byteSize() && kept->modifiedAt == record.modifiedAtSeconds())
+        return kept;
+    return nullptr;
+}
+
+void FileListModel::requestThumbnails(int firstRow, int lastRow)
+{
+    m_waiting.clear();
+    if (!m_source)
+        return;
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, rowCount() - 1);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        auto file = record(row);
+        if (!keptThumbnail(*file) && !m_running.contains(file->id()))
+            m_waiting.append(std::move(file));
+    }
+    pump();
+}
+
+void FileListModel::pump()
+{
+    while (m_running.size() < maxThumbnailRequests && !m_waiting.isEmpty())
+        start(m_waiting.takeFirst());
+}
+
+void FileListModel::start(std::shared_ptr<FileRecord> file)
+{
+    m_running.insert(file->id());
+    [](QPointer<FileListModel> self, ThumbnailSource source, std::shared_ptr<FileRecord> record) -> QCoro::Task<> {
+        std::optional<QImage> image;
+        try {
+            image = co_await source(record, thumbnailSize);
+        } catch (const std::exception &) {
+            image.reset();
+        }
+        if (self)
+            self->arrived(record, image);
+    }(QPointer<FileListModel>(this), m_source, std::move(file));
+}
+
+void FileListModel::arrived(const std::shared_ptr<FileRecord> &file, const std::optional<QImage> &image)
+{
+    m_running.remove(file->id());
+    const int row = rowOf(file->id());
+    const auto current = record(row);
+    // A file no longer listed, or changed since it was asked for, gets nothing.
+    if (current && current->byteSize() == file->byteSize()
+        && current->modifiedAtSeconds() == file->modifiedAtSeconds()) {
+        auto *kept = new Thumbnail;
+        kept->byteSize = file->byteSize();
+        kept->modifiedAt = file->modifiedAtSeconds();
+        if (image && !image->isNull())
+            kept->pixmap = wellPixmap(*image, data(index(row), fillsPreviewRole).toBool());
+        const qsizetype bytes = qsizetype(kept->pixmap.width()) * kept->pixmap.height() * 4;
+        m_thumbnails.insert(file->id(), kept, qsizetype(1 + bytes / 1024));
+        Q_EMIT dataChanged(index(row, nameColumn), index(row, nameColumn), {thumbnailRole});
+    }
+    pump();
+}
