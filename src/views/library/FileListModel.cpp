@@ -116,8 +116,6 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         if (index.column() == locationColumn)
             return file->normalizedPath();
-        if (index.column() == nameColumn && availability == AvailabilityState::cloudOnly)
-            return QStringLiteral("In iCloud. Opening it downloads it.");
         return {};
     case Qt::TextAlignmentRole:
         if (index.column() == sizeColumn)

@@ -12,8 +12,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalSpy>
-#include <QStyleFactory>
 #include <QTemporaryDir>
+
+#include "DarkPalette.h"
 
 namespace {
 
@@ -289,11 +290,7 @@ TEST_F(FileGridViewTest, DragPayloadCarriesOneExistingFile)
 
 TEST_F(FileGridViewTest, DarkPaletteScreenshot)
 {
-    QPalette dark = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
-    dark.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
-    dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
-    dark.setColor(QPalette::Text, Qt::white);
+    const QPalette dark = darkPalette();
     grid->setPalette(dark);
     model->setSelection(ids({1, 2}));
     model->files()[4]->setAvailability(AvailabilityState::cloudOnly);

@@ -1,0 +1,197 @@
+#include "views/library/FileListView.h"
+
+#include "app/LibraryViewModel.h"
+#include "library/actions/TrashFeedback.h"
+#include "views/library/FileListDelegate.h"
+#include "views/library/FileListModel.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QVariantAnimation>
+
+FileListView::FileListView(LibraryViewModel &model, QWidget *parent)
+    : QTableView(parent), m_model(model), m_files(new FileListModel(model, this)),
+      m_delegate(new FileListDelegate(this)), m_trashProgress(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("fileList"));
+    setAccessibleName(QStringLiteral("Files"));
+    setModel(m_files);
+    setItemDelegate(m_delegate);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setShowGrid(false);
+    setWordWrap(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    setMouseTracking(true);
+
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(FileListDelegate::iconSide + 8);
+    QHeaderView *header = horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setSortIndicatorShown(false);
+    header->setHighlightSections(false);
+    header->setSectionsMovable(false);
+    header->setStretchLastSection(true);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setMinimumSectionSize(columnWidths[FileListModel::sizeColumn].minimum);
+    for (int column = 0; column < FileListModel::columnTotal; ++column)
+        header->resizeSection(column, columnWidths[column].ideal);
+    connect(header, &QHeaderView::sectionResized, this, &FileListView::keepMinimumWidth);
+
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileListView::selectionToModel);
+    connect(&m_model, &LibraryViewModel::selectedFileIDsChanged, this, &FileListView::selectionFromModel);
+    connect(m_files, &QAbstractItemModel::modelReset, this, &FileListView::selectionFromModel);
+    connect(this, &QAbstractItemView::doubleClicked, this, &FileListView::open);
+
+    m_trashProgress->setStartValue(0.0);
+    m_trashProgress->setEndValue(1.0);
+    m_trashProgress->setDuration(int(TrashFeedback::dropDuration.count()));
+    m_trashProgress->setEasingCurve(QEasingCurve::InQuad);
+    connect(m_trashProgress, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_delegate->setTrashProgress(value.toReal());
+        viewport()->update();
+    });
+    connect(&m_model, &LibraryViewModel::trashingFileIDsChanged, this, [this] {
+        m_trashProgress->stop();
+        if (!m_model.trashingFileIDs().isEmpty()) {
+            m_delegate->setTrashProgress(0);
+            m_trashProgress->start();
+        }
+        viewport()->update();
+    });
+
+    selectionFromModel();
+}
+
+FileListView::~FileListView() = default;
+
+void FileListView::setTrashDropPainter(TrashDropPainter painter)
+{
+    m_delegate->setTrashDropPainter(std::move(painter));
+    viewport()->update();
+}
+
+void FileListView::keepMinimumWidth(int column, int, int newSize)
+{
+    if (column < 0 || column >= FileListModel::columnTotal)
+        return;
+    const int minimum = columnWidths[column].minimum;
+    if (newSize < minimum && column != FileListModel::columnTotal - 1)
+        horizontalHeader()->resizeSection(column, minimum);
+}
+
+// Selection, both ways. Each side's change is passed on once: the guard keeps the echo of a
+// change from coming back.
+
+void FileListView::selectionFromModel()
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    const QSet<QUuid> &selected = m_model.selectedFileIDs();
+    QItemSelection selection;
+    const int lastColumn = FileListModel::columnTotal - 1;
+    int runStart = -1;
+    const int rows = m_files->rowCount();
+    for (int row = 0; row <= rows; ++row) {
+        const bool in = row < rows && selected.contains(m_files->fileID(row));
+        if (in && runStart < 0)
+            runStart = row;
+        if (!in && runStart >= 0) {
+            selection.select(m_files->index(runStart, 0), m_files->index(row - 1, lastColumn));
+            runStart = -1;
+        }
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (const auto primary = m_model.selectedFileID()) {
+        const int row = m_files->rowOf(*primary);
+        if (row >= 0)
+            selectionModel()->setCurrentIndex(m_files->index(row, 0), QItemSelectionModel::NoUpdate);
+    }
+    m_syncing = false;
+}
+
+void FileListView::selectionToModel()
+{
+    if (m_syncing)
+        return;
+    QSet<QUuid> ids;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        ids.insert(m_files->fileID(index.row()));
+    m_syncing = true;
+    m_model.setSelection(ids);
+    m_syncing = false;
+    // The model may settle on another set (it keeps only listed files); show what it holds.
+    selectionFromModel();
+}
+
+// Clicks.
+
+QList<QUuid> FileListView::clickedFiles(int row) const
+{
+    const QUuid clicked = m_files->fileID(row);
+    if (clicked.isNull())
+        return {};
+    if (!m_model.selectedFileIDs().contains(clicked))
+        return {clicked};
+    QList<QUuid> ids;
+    for (const auto &file : m_model.files())
+        if (m_model.selectedFileIDs().contains(file->id()))
+            ids.append(file->id());
+    return ids;
+}
+
+std::optional<QUuid> FileListView::imageFileID(const QList<QUuid> &fileIDs) const
+{
+    if (fileIDs.size() != 1)
+        return std::nullopt;
+    const int row = m_files->rowOf(fileIDs.first());
+    if (row < 0 || !m_files->data(m_files->index(row, 0), FileListModel::isImageRole).toBool())
+        return std::nullopt;
+    return fileIDs.first();
+}
+
+void FileListView::mousePressEvent(QMouseEvent *event)
+{
+    // A right press leaves the selection alone: the menu's action makes its files the
+    // selection when it runs.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void FileListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    int row = -1;
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        if (const auto primary = m_model.selectedFileID())
+            row = m_files->rowOf(*primary);
+        if (row >= 0)
+            at = viewport()->mapToGlobal(visualRect(m_files->index(row, 0)).center());
+    } else {
+        row = indexAt(viewport()->mapFromGlobal(event->globalPos())).row();
+    }
+    const QList<QUuid> ids = clickedFiles(row);
+    event->accept();
+    if (ids.isEmpty())
+        return;
+    Q_EMIT contextMenuRequested(ids, at);
+}
+
+void FileListView::open(const QModelIndex &index)
+{
+    const QList<QUuid> ids = clickedFiles(index.row());
+    if (ids.isEmpty())
+        return;
+    m_model.setSelection(QSet<QUuid>(ids.begin(), ids.end()));
+    /*H20PENDING m_model.openSelected();*/
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QList>
+#include <QTableView>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class FileListDelegate;
+class FileListModel;
+class LibraryViewModel;
+class QVariantAnimation;
+
+// The library's result files as a table of Name, Kind, Size, Modified and Location, in the
+// view model's order and never sorted by the table. The table's row selection and the view
+// model's selection are kept in step both ways; a right-click acts on the clicked row, or on
+// the whole selection when the row is in it, without changing the selection; a double-click
+// opens those files.
+class FileListView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    struct ColumnWidth
+    {
+        int minimum;
+        int ideal;
+    };
+    static constexpr ColumnWidth columnWidths[] = {{180, 280}, {80, 100}, {70, 90}, {120, 150}, {160, 240}};
+
+    using TrashDropPainter = std::function<void(QPainter &painter, const QRectF &cell, qreal progress)>;
+
+    explicit FileListView(LibraryViewModel &model, QWidget *parent = nullptr);
+    ~FileListView() override;
+
+    FileListModel &files() const { return *m_files; }
+    FileListDelegate &cells() const { return *m_delegate; }
+    void setTrashDropPainter(TrashDropPainter painter);
+
+    // The files a right-click or double-click on the row is about: that row, or every selected
+    // row (in the list's order) when the row is selected; none for a row of -1.
+    QList<QUuid> clickedFiles(int row) const;
+    // The image id for a context menu about these files: set only for one file that is an image.
+    std::optional<QUuid> imageFileID(const QList<QUuid> &fileIDs) const;
+
+Q_SIGNALS:
+    // A context menu about these files, at a global position.
+    void contextMenuRequested(const QList<QUuid> &fileIDs, const QPoint &globalPos);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void selectionFromModel();
+    void selectionToModel();
+    void open(const QModelIndex &index);
+    void keepMinimumWidth(int column, int oldSize, int newSize);
+
+    LibraryViewModel &m_model;
+    FileListModel *m_files;
+    FileListDelegate *m_delegate;
+    QVariantAnimation *m_trashProgress;
+    bool m_syncing = false;
+};
