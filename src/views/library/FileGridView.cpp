@@ -1,7 +1,6 @@
 #include "views/library/FileGridView.h"
 
 #include "app/LibraryViewModel.h"
-#include "library/actions/TrashFeedback.h"
 #include "views/design/Surface.h"
 #include "views/library/FileDrag.h"
 #include "views/library/FileListModel.h"
@@ -35,10 +34,6 @@ FileGridView::FileGridView(LibraryViewModel &model, QWidget *parent)
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
 
-    /*H20PENDING m_files->setThumbnailSource([&model](std::shared_ptr<FileRecord> record, QSizeF size) {
-        return model.thumbnail(std::move(record), size);
-    });*/
-
     m_thumbnailTimer.setSingleShot(true);
     m_thumbnailTimer.setInterval(thumbnailSettleMs);
     connect(&m_thumbnailTimer, &QTimer::timeout, this, &FileGridView::requestThumbnails);
@@ -50,7 +45,6 @@ FileGridView::FileGridView(LibraryViewModel &model, QWidget *parent)
 
     m_trashProgress->setStartValue(0.0);
     m_trashProgress->setEndValue(1.0);
-    m_trashProgress->setDuration(int(TrashFeedback::dropDuration.count()));
     m_trashProgress->setEasingCurve(QEasingCurve::InQuad);
     connect(m_trashProgress, &QVariantAnimation::valueChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&m_model, &LibraryViewModel::trashingFileIDsChanged, this, &FileGridView::trashingChanged);
@@ -424,7 +418,7 @@ void FileGridView::handle(const GestureTracker::Gesture &gesture)
         break;
     case GestureTracker::Kind::doubleClick:
         m_model.select(gesture.fileID);
-        /*H20PENDING m_model.openSelected();*/
+        m_model.openSelected();
         break;
     case GestureTracker::Kind::longPress:
         m_model.beginSelectionMode(gesture.fileID);
@@ -468,6 +462,7 @@ void FileGridView::trashingChanged()
         m_trashProgress->stop();
     } else {
         m_trashProgress->stop();
+        m_trashProgress->setDuration(int(m_model.trashDropDuration().count()));
         m_trashProgress->start();
     }
     viewport()->update();

@@ -43,6 +43,9 @@ QPixmap wellPixmap(const QImage &image, bool fills)
 FileListModel::FileListModel(LibraryViewModel &model, QObject *parent)
     : QAbstractListModel(parent), m_model(model), m_thumbnails(thumbnailCacheKilobytes)
 {
+    m_source = [&model](std::shared_ptr<FileRecord> record, QSizeF size) {
+        return model.thumbnail(std::move(record), size);
+    };
     filesReset();
     connect(&m_model, &LibraryViewModel::filesChanged, this, [this] {
         beginResetModel();

@@ -87,7 +87,7 @@ public:
     // The row of the file, or -1.
     int rowOf(const QUuid &fileID) const;
 
-    // Thumbnails: the source (by default none is ever found), and the rows the view shows now.
+    // Thumbnails: the source (by default the view model's thumbnails), and the rows the view shows now.
     // Rows already kept or under way are skipped; the rows asked for earlier that were not
     // started yet are forgotten.
     void setThumbnailSource(ThumbnailSource source);

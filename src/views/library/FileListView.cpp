@@ -1,7 +1,6 @@
 #include "views/library/FileListView.h"
 
 #include "app/LibraryViewModel.h"
-#include "library/actions/TrashFeedback.h"
 #include "views/library/FileListDelegate.h"
 #include "views/library/FileListModel.h"
 
@@ -51,7 +50,6 @@ FileListView::FileListView(LibraryViewModel &model, QWidget *parent)
 
     m_trashProgress->setStartValue(0.0);
     m_trashProgress->setEndValue(1.0);
-    m_trashProgress->setDuration(int(TrashFeedback::dropDuration.count()));
     m_trashProgress->setEasingCurve(QEasingCurve::InQuad);
     connect(m_trashProgress, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_delegate->setTrashProgress(value.toReal());
@@ -61,6 +59,7 @@ FileListView::FileListView(LibraryViewModel &model, QWidget *parent)
         m_trashProgress->stop();
         if (!m_model.trashingFileIDs().isEmpty()) {
             m_delegate->setTrashProgress(0);
+            m_trashProgress->setDuration(int(m_model.trashDropDuration().count()));
             m_trashProgress->start();
         }
         viewport()->update();
@@ -193,5 +192,5 @@ void FileListView::open(const QModelIndex &index)
     if (ids.isEmpty())
         return;
     m_model.setSelection(QSet<QUuid>(ids.begin(), ids.end()));
-    /*H20PENDING m_model.openSelected();*/
+    m_model.openSelected();
 }
