@@ -2,16 +2,20 @@
 
 #include "app/LibraryViewModel.h"
 #include "views/design/Surface.h"
+#include "views/library/FileActionsMenu.h"
 #include "views/library/FileDrag.h"
 #include "views/library/FileListModel.h"
 #include "views/library/FileTileDelegate.h"
+#include "views/library/SelectionCheck.h"
+#include "views/library/TrashDropAnimation.h"
 
 #include <QContextMenuEvent>
 #include <QLineF>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +23,7 @@
 FileGridView::FileGridView(LibraryViewModel &model, QWidget *parent)
     : QAbstractItemView(parent), m_model(model), m_files(new FileListModel(model, this)),
       m_delegate(new FileTileDelegate(this)), m_gestures([this](const GestureTracker::Gesture &g) { handle(g); }),
-      m_trashProgress(new QVariantAnimation(this))
+      m_trash(new TrashDropAnimation(model, this))
 {
     setObjectName(QStringLiteral("fileGrid"));
     setAccessibleName(QStringLiteral("Files"));
@@ -43,29 +47,13 @@ FileGridView::FileGridView(LibraryViewModel &model, QWidget *parent)
         relayout();
     });
 
-    m_trashProgress->setStartValue(0.0);
-    m_trashProgress->setEndValue(1.0);
-    m_trashProgress->setEasingCurve(QEasingCurve::InQuad);
-    connect(m_trashProgress, &QVariantAnimation::valueChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(&m_model, &LibraryViewModel::trashingFileIDsChanged, this, &FileGridView::trashingChanged);
+    connect(m_trash, &TrashDropAnimation::frameChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&m_model, &LibraryViewModel::isSelectionModeChanged, viewport(), qOverload<>(&QWidget::update));
 
     relayout();
 }
 
 FileGridView::~FileGridView() = default;
-
-void FileGridView::setSelectionCheckPainter(SelectionCheckPainter painter)
-{
-    m_checkPainter = std::move(painter);
-    viewport()->update();
-}
-
-void FileGridView::setTrashDropPainter(TrashDropPainter painter)
-{
-    m_trashPainter = std::move(painter);
-    viewport()->update();
-}
 
 // Geometry.
 
@@ -120,9 +108,7 @@ int FileGridView::rowAt(const QPoint &viewportPoint) const
     if (rows.isEmpty())
         return -1;
     const int row = rows.first();
-    if (m_files->data(m_files->index(row), FileListModel::trashingRole).toBool())
-        return -1;
-    return row;
+    return m_trash->takesClicks(m_files->fileID(row)) ? row : -1;
 }
 
 std::optional<QRect> FileGridView::marqueeRect() const
@@ -248,19 +234,16 @@ void FileGridView::paintEvent(QPaintEvent *event)
         option.state = QStyle::State_Enabled;
         if (row == m_hoverRow)
             option.state |= QStyle::State_MouseOver;
-        const bool trashing = index.data(FileListModel::trashingRole).toBool();
-        painter.save();
-        if (trashing) {
-            const qreal progress = m_trashProgress->currentValue().toReal();
-            if (m_trashPainter)
-                m_trashPainter(painter, option.rect, progress);
-            else
-                painter.setOpacity(1.0 - progress);
-        }
-        m_delegate->paint(&painter, option, index);
-        if (selectionMode && m_checkPainter)
-            m_checkPainter(painter, option.rect, index.data(FileListModel::selectedRole).toBool());
-        painter.restore();
+        const bool selected = index.data(FileListModel::selectedRole).toBool();
+        const auto paintTile = [&](QPainter &target) {
+            m_delegate->paint(&target, option, index);
+            SelectionCheck::paint(target, option.rect, selectionMode, selected, palette());
+        };
+        const TrashDropEffect::Frame frame = m_trash->frameFor(m_files->fileID(row));
+        if (frame == TrashDropEffect::Frame{})
+            paintTile(painter);
+        else
+            TrashDropEffect::paint(painter, option.rect, frame, paintTile);
     }
 
     if (m_marquee) {
@@ -445,25 +428,18 @@ FileGridView::MenuTarget FileGridView::menuTarget(const QUuid &fileID) const
     return target;
 }
 
-void FileGridView::openContextMenu(const QUuid &fileID, const QPoint &globalPos)
+QMenu *FileGridView::contextMenu(const QUuid &fileID)
 {
-    QList<QUuid> ids{fileID};
-    if (m_model.selectedFileIDs().contains(fileID)) {
-        for (const auto &file : m_model.files())
-            if (file->id() != fileID && m_model.selectedFileIDs().contains(file->id()))
-                ids.append(file->id());
-    }
-    Q_EMIT contextMenuRequested(ids, globalPos);
+    const MenuTarget target = menuTarget(fileID);
+    QPointer<LibraryViewModel> model(&m_model);
+    const auto prepare = [model, fileID] {
+        if (model && !model->selectedFileIDs().contains(fileID))
+            model->select(fileID);
+    };
+    return FileActionsMenu::create(m_model, target.count, prepare, target.imageFileID, this);
 }
 
-void FileGridView::trashingChanged()
+void FileGridView::openContextMenu(const QUuid &fileID, const QPoint &globalPos)
 {
-    if (m_model.trashingFileIDs().isEmpty()) {
-        m_trashProgress->stop();
-    } else {
-        m_trashProgress->stop();
-        m_trashProgress->setDuration(int(m_model.trashDropDuration().count()));
-        m_trashProgress->start();
-    }
-    viewport()->update();
+    contextMenu(fileID)->popup(globalPos);
 }

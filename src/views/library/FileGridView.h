@@ -9,14 +9,14 @@
 #include <QTimer>
 #include <QUuid>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 class FileListModel;
 class FileTileDelegate;
 class LibraryViewModel;
-class QVariantAnimation;
+class QMenu;
+class TrashDropAnimation;
 
 // The library's result files as a scrolling grid of tiles, in the view model's order, with
 // adaptive columns (FileGridLayout). It paints the selection from the view model and turns
@@ -24,7 +24,8 @@ class QVariantAnimation;
 // double-click that opens the file, a long press that enters selection mode, dragging one
 // file out, the context menu, and on empty space a click that clears the selection or a
 // rubber band (the marquee) that selects the tiles it touches, added to the selection when it
-// starts with Shift or Ctrl held. Thumbnails are asked for the tiles on screen only.
+// starts with Shift or Ctrl held. Thumbnails are asked for the tiles on screen only. In
+// selection mode every tile carries its check mark; trashed tiles play the drop.
 class FileGridView : public QAbstractItemView
 {
     Q_OBJECT
@@ -48,21 +49,11 @@ public:
         bool operator==(const MenuTarget &) const = default;
     };
 
-    // Hooks for the selection-mode check mark and the move-to-Trash effect. The check painter
-    // draws over every tile while selection mode is on; the trash painter prepares the painter
-    // (transform, opacity) before a trashing tile is drawn, for a progress from 0 to 1. Without
-    // one, nothing is drawn over the tiles and a trashing tile fades out.
-    using SelectionCheckPainter = std::function<void(QPainter &painter, const QRectF &tile, bool isOn)>;
-    using TrashDropPainter = std::function<void(QPainter &painter, const QRectF &tile, qreal progress)>;
-
     explicit FileGridView(LibraryViewModel &model, QWidget *parent = nullptr);
     ~FileGridView() override;
 
     FileListModel &files() const { return *m_files; }
     GestureTracker &gestures() { return m_gestures; }
-
-    void setSelectionCheckPainter(SelectionCheckPainter painter);
-    void setTrashDropPainter(TrashDropPainter painter);
 
     // Geometry, in content coordinates (the viewport's, scrolled by verticalOffset()).
     FileGridLayout gridLayout() const;
@@ -78,14 +69,13 @@ public:
     std::optional<QRect> marqueeRect() const;
 
     MenuTarget menuTarget(const QUuid &fileID) const;
+    // The file context menu of a tile (FileActionsMenu), parented to the grid; its actions
+    // first make the tile the selection unless it is selected already.
+    QMenu *contextMenu(const QUuid &fileID);
 
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint &point) const override;
-
-Q_SIGNALS:
-    // A context menu on a tile, about these files (the tile first), at a global position.
-    void contextMenuRequested(const QList<QUuid> &fileIDs, const QPoint &globalPos);
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -121,7 +111,6 @@ private:
     void relayout();
     void scheduleThumbnails();
     void requestThumbnails();
-    void trashingChanged();
     QPoint toContent(const QPoint &viewportPoint) const { return viewportPoint + QPoint(0, verticalOffset()); }
 
     LibraryViewModel &m_model;
@@ -133,7 +122,5 @@ private:
     std::optional<QPoint> m_emptyPress; // content coordinates of a left press on empty space
     std::optional<Marquee> m_marquee;
     QTimer m_thumbnailTimer;
-    QVariantAnimation *m_trashProgress;
-    SelectionCheckPainter m_checkPainter;
-    TrashDropPainter m_trashPainter;
+    TrashDropAnimation *m_trash;
 };

@@ -3,6 +3,7 @@
 #include "views/design/Symbol.h"
 #include "views/design/SystemColor.h"
 #include "views/library/FileListModel.h"
+#include "views/library/TrashDropAnimation.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -74,17 +75,19 @@ void FileListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
 
-    painter->save();
-    if (index.data(FileListModel::trashingRole).toBool()) {
-        if (m_trashPainter)
-            m_trashPainter(*painter, option.rect, m_trashProgress);
-        else
-            painter->setOpacity(1.0 - m_trashProgress);
-    }
-    if (index.data(FileListModel::dimmedRole).toBool())
-        painter->setOpacity(painter->opacity() * FileListModel::dimmedOpacity);
-    paintName(*painter, option, index);
-    painter->restore();
+    const auto paintCell = [&](QPainter &target) {
+        target.save();
+        if (index.data(FileListModel::dimmedRole).toBool())
+            target.setOpacity(target.opacity() * FileListModel::dimmedOpacity);
+        paintName(target, option, index);
+        target.restore();
+    };
+    const TrashDropEffect::Frame frame =
+        m_trash ? m_trash->frameFor(index.data(FileListModel::fileIDRole).toUuid()) : TrashDropEffect::Frame{};
+    if (frame == TrashDropEffect::Frame{})
+        paintCell(*painter);
+    else
+        TrashDropEffect::paint(*painter, option.rect, frame, paintCell);
 }
 
 void FileListDelegate::paintName(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

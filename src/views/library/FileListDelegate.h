@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
-#include <functional>
+class TrashDropAnimation;
 
 // Paints the cells of the file list: the name cell with the file's icon, its name and, for a
 // file only in the cloud, the cloud symbol, dimmed when the file is unavailable and faded while
@@ -18,13 +18,10 @@ public:
     static constexpr int iconSide = 20;
     static constexpr int spacing = 8;
 
-    // Prepares the painter before a trashing name cell is drawn (see FileGridView).
-    using TrashDropPainter = std::function<void(QPainter &painter, const QRectF &cell, qreal progress)>;
-
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void setTrashDropPainter(TrashDropPainter painter) { m_trashPainter = std::move(painter); }
-    void setTrashProgress(qreal progress) { m_trashProgress = progress; }
+    // The drop the name cells of trashed files play.
+    void setTrashDrop(const TrashDropAnimation *trash) { m_trash = trash; }
 
     // Where the cloud symbol of a name cell lies, or an empty rectangle when it has none.
     QRect cloudSymbolRect(const QStyleOptionViewItem &option, const QModelIndex &index) const;
@@ -41,7 +38,6 @@ private:
     void paintName(QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     QPixmap cloudSymbol(const QColor &tint) const;
 
-    TrashDropPainter m_trashPainter;
-    qreal m_trashProgress = 1;
+    const TrashDropAnimation *m_trash = nullptr;
     mutable QHash<QRgb, QPixmap> m_cloudSymbols;
 };

@@ -1,17 +1,20 @@
 #include "views/library/FileListView.h"
 
 #include "app/LibraryViewModel.h"
+#include "views/library/FileActionsMenu.h"
 #include "views/library/FileListDelegate.h"
 #include "views/library/FileListModel.h"
+#include "views/library/TrashDropAnimation.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMouseEvent>
-#include <QVariantAnimation>
+#include <QPointer>
 
 FileListView::FileListView(LibraryViewModel &model, QWidget *parent)
     : QTableView(parent), m_model(model), m_files(new FileListModel(model, this)),
-      m_delegate(new FileListDelegate(this)), m_trashProgress(new QVariantAnimation(this))
+      m_delegate(new FileListDelegate(this)), m_trash(new TrashDropAnimation(model, this))
 {
     setObjectName(QStringLiteral("fileList"));
     setAccessibleName(QStringLiteral("Files"));
@@ -48,33 +51,13 @@ FileListView::FileListView(LibraryViewModel &model, QWidget *parent)
     connect(m_files, &QAbstractItemModel::modelReset, this, &FileListView::selectionFromModel);
     connect(this, &QAbstractItemView::doubleClicked, this, &FileListView::open);
 
-    m_trashProgress->setStartValue(0.0);
-    m_trashProgress->setEndValue(1.0);
-    m_trashProgress->setEasingCurve(QEasingCurve::InQuad);
-    connect(m_trashProgress, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_delegate->setTrashProgress(value.toReal());
-        viewport()->update();
-    });
-    connect(&m_model, &LibraryViewModel::trashingFileIDsChanged, this, [this] {
-        m_trashProgress->stop();
-        if (!m_model.trashingFileIDs().isEmpty()) {
-            m_delegate->setTrashProgress(0);
-            m_trashProgress->setDuration(int(m_model.trashDropDuration().count()));
-            m_trashProgress->start();
-        }
-        viewport()->update();
-    });
+    m_delegate->setTrashDrop(m_trash);
+    connect(m_trash, &TrashDropAnimation::frameChanged, viewport(), qOverload<>(&QWidget::update));
 
     selectionFromModel();
 }
 
 FileListView::~FileListView() = default;
-
-void FileListView::setTrashDropPainter(TrashDropPainter painter)
-{
-    m_delegate->setTrashDropPainter(std::move(painter));
-    viewport()->update();
-}
 
 void FileListView::keepMinimumWidth(int column, int, int newSize)
 {
@@ -179,11 +162,22 @@ void FileListView::contextMenuEvent(QContextMenuEvent *event)
     } else {
         row = indexAt(viewport()->mapFromGlobal(event->globalPos())).row();
     }
-    const QList<QUuid> ids = clickedFiles(row);
     event->accept();
-    if (ids.isEmpty())
-        return;
-    Q_EMIT contextMenuRequested(ids, at);
+    if (QMenu *menu = contextMenu(clickedFiles(row)))
+        menu->popup(at);
+}
+
+QMenu *FileListView::contextMenu(const QList<QUuid> &fileIDs)
+{
+    if (fileIDs.isEmpty())
+        return nullptr;
+    QPointer<LibraryViewModel> model(&m_model);
+    const QSet<QUuid> set(fileIDs.begin(), fileIDs.end());
+    const auto prepare = [model, set] {
+        if (model)
+            model->setSelection(set);
+    };
+    return FileActionsMenu::create(m_model, fileIDs.size(), prepare, imageFileID(fileIDs), this);
 }
 
 void FileListView::open(const QModelIndex &index)

@@ -4,13 +4,13 @@
 #include <QTableView>
 #include <QUuid>
 
-#include <functional>
 #include <optional>
 
 class FileListDelegate;
 class FileListModel;
 class LibraryViewModel;
-class QVariantAnimation;
+class QMenu;
+class TrashDropAnimation;
 
 // The library's result files as a table of Name, Kind, Size, Modified and Location, in the
 // view model's order and never sorted by the table. The table's row selection and the view
@@ -29,14 +29,11 @@ public:
     };
     static constexpr ColumnWidth columnWidths[] = {{180, 280}, {80, 100}, {70, 90}, {120, 150}, {160, 240}};
 
-    using TrashDropPainter = std::function<void(QPainter &painter, const QRectF &cell, qreal progress)>;
-
     explicit FileListView(LibraryViewModel &model, QWidget *parent = nullptr);
     ~FileListView() override;
 
     FileListModel &files() const { return *m_files; }
     FileListDelegate &cells() const { return *m_delegate; }
-    void setTrashDropPainter(TrashDropPainter painter);
 
     // The files a right-click or double-click on the row is about: that row, or every selected
     // row (in the list's order) when the row is selected; none for a row of -1.
@@ -44,9 +41,9 @@ public:
     // The image id for a context menu about these files: set only for one file that is an image.
     std::optional<QUuid> imageFileID(const QList<QUuid> &fileIDs) const;
 
-Q_SIGNALS:
-    // A context menu about these files, at a global position.
-    void contextMenuRequested(const QList<QUuid> &fileIDs, const QPoint &globalPos);
+    // The file context menu about these files (FileActionsMenu), parented to the list; its
+    // actions first make them the selection. Null for no files.
+    QMenu *contextMenu(const QList<QUuid> &fileIDs);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -61,6 +58,6 @@ private:
     LibraryViewModel &m_model;
     FileListModel *m_files;
     FileListDelegate *m_delegate;
-    QVariantAnimation *m_trashProgress;
+    TrashDropAnimation *m_trash;
     bool m_syncing = false;
 };

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "views/library/GestureClock.h"
+#include "views/library/SelectionMode.h"
 
 #include <QPointF>
 #include <QUuid>
 #include <Qt>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,7 +46,7 @@ public:
 
     struct Settings
     {
-        double holdDuration = 0.4;        // seconds a long press needs
+        double holdDuration = std::chrono::duration<double>(SelectionMode::holdDuration).count(); // seconds
         double holdTolerance = 10;        // points a long press may move
         double dragDistance = 10;         // points that start a drag
         double doubleClickInterval = 0.4; // seconds from the first press to the second

@@ -7,16 +7,26 @@
 #include "views/library/FileDrag.h"
 #include "views/library/FileListModel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "DarkPalette.h"
 
 namespace {
+
+// The file menu a view has popped up, if any.
+QMenu *shownMenu(QWidget &view)
+{
+    for (QMenu *menu : view.findChildren<QMenu *>(QStringLiteral("fileActionsMenu")))
+        if (menu->isVisible())
+            return menu;
+    return nullptr;
+}
 
 class FileGridViewTest : public LibraryViewFixture
 {
@@ -243,27 +253,44 @@ TEST_F(FileGridViewTest, MarqueeIsDrawnWhileDragging)
 
 TEST_F(FileGridViewTest, ContextMenuIsAboutTheTileOrTheSelectionHoldingIt)
 {
-    QSignalSpy requested(grid.get(), &FileGridView::contextMenuRequested);
+    const auto titles = [this](int row) {
+        QStringList list;
+        for (QAction *action : grid->contextMenu(id(row))->actions())
+            if (!action->isSeparator())
+                list.append(action->text());
+        return list;
+    };
     model->setSelection(ids({0, 2, 3}));
 
-    // Outside the selection: the tile alone; an image offers its id for Copy Text.
+    // Outside the selection: the tile alone; an image offers Copy Text.
     EXPECT_EQ(grid->menuTarget(id(1)), (FileGridView::MenuTarget{id(1), 1, id(1)}));
-    send(QEvent::MouseButtonPress, centre(1), Qt::RightButton);
-    send(QEvent::MouseButtonRelease, centre(1), Qt::RightButton);
-    ASSERT_EQ(requested.size(), 1);
-    EXPECT_EQ(requested[0][0].value<QList<QUuid>>(), QList<QUuid>{id(1)});
-
-    // Inside a selection of three: all three, and the selection is kept.
+    EXPECT_EQ(titles(1),
+              (QStringList{"Open", "Quick Look", "Show in Folder", "Copy Path", "Copy Text", "Add to Shelf",
+                           "Move to Trash"}));
+    // Inside a selection of three: plural titles, no Copy Text.
     EXPECT_EQ(grid->menuTarget(id(2)), (FileGridView::MenuTarget{id(2), 3, std::nullopt}));
-    send(QEvent::MouseButtonPress, centre(2), Qt::RightButton);
-    ASSERT_EQ(requested.size(), 2);
-    EXPECT_EQ(requested[1][0].value<QList<QUuid>>(), (QList<QUuid>{id(2), id(0), id(3)}));
-    EXPECT_EQ(model->selectedFileIDs(), ids({0, 2, 3}));
-
+    EXPECT_EQ(titles(2),
+              (QStringList{"Open 3 Items", "Quick Look", "Show in Folder", "Copy 3 Paths", "Add 3 Items to Shelf",
+                           "Move 3 Items to Trash"}));
     // An image alone in the selection still offers Copy Text; a non-image never does.
-    model->select(id(1));
-    EXPECT_EQ(grid->menuTarget(id(1)).imageFileID, id(1));
-    EXPECT_EQ(grid->menuTarget(id(0)).imageFileID, std::nullopt);
+    EXPECT_FALSE(titles(0).contains(QStringLiteral("Copy Text")));
+
+    // Choosing an action inside the selection keeps all three selected.
+    grid->contextMenu(id(2))->findChild<QAction *>(QStringLiteral("copyPathAction"))->trigger();
+    EXPECT_EQ(model->selectedFileIDs(), ids({0, 2, 3}));
+    // Outside it, the tile becomes the only selection first.
+    grid->contextMenu(id(1))->findChild<QAction *>(QStringLiteral("copyPathAction"))->trigger();
+    EXPECT_EQ(model->selectedFileIDs(), ids({1}));
+    EXPECT_EQ(clipboard.texts.last(), QStringLiteral("/home/me/Downloads/b-photo.jpg"));
+
+    // A right press on a tile opens the menu without touching the selection.
+    send(QEvent::MouseButtonPress, centre(4), Qt::RightButton);
+    send(QEvent::MouseButtonRelease, centre(4), Qt::RightButton);
+    EXPECT_EQ(model->selectedFileIDs(), ids({1}));
+    QMenu *open = shownMenu(*grid);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->actions().first()->text(), QStringLiteral("Open"));
+    open->close();
 }
 
 TEST_F(FileGridViewTest, DragPayloadCarriesOneExistingFile)

@@ -6,15 +6,25 @@
 #include "views/library/FileListDelegate.h"
 #include "views/library/FileListModel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
-#include <QSignalSpy>
+#include <QMenu>
 #include <QTest>
 
 #include "DarkPalette.h"
 
 namespace {
+
+// The file menu a view has popped up, if any.
+QMenu *shownMenu(QWidget &view)
+{
+    for (QMenu *menu : view.findChildren<QMenu *>(QStringLiteral("fileActionsMenu")))
+        if (menu->isVisible())
+            return menu;
+    return nullptr;
+}
 
 class FileListViewTest : public LibraryViewFixture
 {
@@ -115,23 +125,38 @@ TEST_F(FileListViewTest, SelectionFollowsBothWays)
 
 TEST_F(FileListViewTest, RightClickActsOnTheRowOrTheSelectionHoldingIt)
 {
-    QSignalSpy requested(list.get(), &FileListView::contextMenuRequested);
+    const auto titles = [this](const QList<QUuid> &files) {
+        QStringList names;
+        for (QAction *action : list->contextMenu(files)->actions())
+            if (!action->isSeparator())
+                names.append(action->text());
+        return names;
+    };
     model->setSelection({id(0), id(2)});
 
-    rightClick(cell(1)); // outside the selection: that row only, selection kept
-    ASSERT_EQ(requested.size(), 1);
-    EXPECT_EQ(requested[0][0].value<QList<QUuid>>(), QList<QUuid>{id(1)});
+    // Outside the selection: that row only, and the selection stays until an action runs.
+    EXPECT_EQ(list->clickedFiles(1), QList<QUuid>{id(1)});
+    EXPECT_TRUE(titles({id(1)}).contains(QStringLiteral("Copy Text"))); // a single image
+    rightClick(cell(1));
     EXPECT_EQ(model->selectedFileIDs(), (QSet<QUuid>{id(0), id(2)}));
-    EXPECT_EQ(list->imageFileID({id(1)}), id(1)); // a single image offers Copy Text
+    QMenu *shown = shownMenu(*list);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->actions().first()->text(), QStringLiteral("Open"));
+    shown->findChild<QAction *>(QStringLiteral("copyPathAction"))->trigger();
+    EXPECT_EQ(model->selectedFileIDs(), QSet<QUuid>{id(1)});
+    shown->close();
 
-    rightClick(cell(2, 3)); // inside it: the whole selection, in list order
-    ASSERT_EQ(requested.size(), 2);
-    EXPECT_EQ(requested[1][0].value<QList<QUuid>>(), (QList<QUuid>{id(0), id(2)}));
-    EXPECT_EQ(list->imageFileID({id(0), id(2)}), std::nullopt);
-    EXPECT_EQ(list->imageFileID({id(0)}), std::nullopt); // not an image
+    // Inside it: the whole selection, in list order, with plural titles and no Copy Text.
+    model->setSelection({id(0), id(2)});
+    EXPECT_EQ(list->clickedFiles(2), (QList<QUuid>{id(0), id(2)}));
+    EXPECT_EQ(titles({id(0), id(2)}),
+              (QStringList{"Open 2 Items", "Quick Look", "Show in Folder", "Copy 2 Paths", "Add 2 Items to Shelf",
+                           "Move 2 Items to Trash"}));
+    EXPECT_FALSE(titles({id(0)}).contains(QStringLiteral("Copy Text"))); // not an image
 
-    rightClick(QPoint(10, list->viewport()->height() - 5)); // empty area: no menu
-    EXPECT_EQ(requested.size(), 2);
+    // The empty area gives no menu.
+    EXPECT_EQ(list->clickedFiles(-1), QList<QUuid>{});
+    EXPECT_EQ(list->contextMenu({}), nullptr);
 }
 
 TEST_F(FileListViewTest, DoubleClickOpensTheClickedFiles)
