@@ -10,12 +10,14 @@
 #include "views/library/TrashDropAnimation.h"
 
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QLineF>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -215,6 +217,31 @@ void FileGridView::changeEvent(QEvent *event)
     QAbstractItemView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
         relayout();
+}
+
+bool FileGridView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString text = helpText(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
+    return QAbstractItemView::viewportEvent(event);
+}
+
+QString FileGridView::helpText(const QPoint &viewportPoint) const
+{
+    const int row = rowAt(viewportPoint);
+    if (row < 0 || !m_files->data(m_files->index(row), FileListModel::cloudOnlyRole).toBool())
+        return {};
+    const QRect tile = visualRect(m_files->index(row));
+    if (!FileTileDelegate::badgeRect(tile).contains(viewportPoint))
+        return {};
+    return QStringLiteral("In iCloud. Opening it downloads it.");
 }
 
 // Painting.

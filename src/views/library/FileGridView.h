@@ -69,6 +69,8 @@ public:
     std::optional<QRect> marqueeRect() const;
 
     MenuTarget menuTarget(const QUuid &fileID) const;
+    // The help text under a viewport point: the cloud badge's, or empty.
+    QString helpText(const QPoint &viewportPoint) const;
     // The file context menu of a tile (FileActionsMenu), parented to the grid; its actions
     // first make the tile the selection unless it is selected already.
     QMenu *contextMenu(const QUuid &fileID);
@@ -95,6 +97,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     struct Marquee

@@ -96,8 +96,11 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     const AvailabilityState availability = file->availability();
 
     switch (role) {
-    case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
+        if (index.column() == nameColumn)
+            return file->displayName() + QStringLiteral(", ") + data(index, sizeAndDateRole).toString();
+        return data(index, Qt::DisplayRole);
+    case Qt::DisplayRole:
         switch (index.column()) {
         case nameColumn:
             return file->displayName();

@@ -6,6 +6,7 @@
 #include "support/LibraryViewFixture.h"
 #include "views/library/FileDrag.h"
 #include "views/library/FileListModel.h"
+#include "views/library/FileTileDelegate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -138,6 +139,16 @@ TEST_F(FileGridViewTest, AvailabilityDecidesBadgeDimmingAndNameColour)
     EXPECT_TRUE(files.index(1).data(FileListModel::fillsPreviewRole).toBool()); // image
     EXPECT_TRUE(files.index(3).data(FileListModel::fillsPreviewRole).toBool()); // video
     EXPECT_FALSE(files.index(0).data(FileListModel::fillsPreviewRole).toBool());
+    EXPECT_EQ(files.index(0).data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("a-report.pdf, 5 MB · Dec 31, 2025"));
+
+    // The cloud badge sits at the well's top-trailing corner and explains itself.
+    const QRect tile = grid->visualRect(files.index(0));
+    const QPoint badge = FileTileDelegate::badgeRect(tile).center().toPoint();
+    EXPECT_GT(badge.x(), tile.center().x());
+    EXPECT_LT(badge.y(), tile.top() + 40);
+    EXPECT_EQ(grid->helpText(badge), QStringLiteral("In iCloud. Opening it downloads it."));
+    EXPECT_EQ(grid->helpText(tile.center()), QString());
     grid->viewport()->update();
     saveArtifact(*grid, QStringLiteral("grid-availability"));
 }
