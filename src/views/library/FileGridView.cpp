@@ -348,7 +348,9 @@ void FileGridView::mouseReleaseEvent(QMouseEvent *event)
     } else if (m_emptyPress && event->button() == Qt::LeftButton) {
         m_emptyPress.reset();
         if (m_marquee) {
-            // The selection stays as the rectangle last left it.
+            // The selection stays as the rectangle last left it: the release counts as a click
+            // on files, so the window's click-on-empty-space rule leaves it alone.
+            m_model.noteFileClick();
             m_marquee.reset();
             viewport()->update();
         } else {
@@ -428,6 +430,7 @@ void FileGridView::handle(const GestureTracker::Gesture &gesture)
         break;
     case GestureTracker::Kind::doubleClick:
         m_model.select(gesture.fileID);
+        m_model.noteFileClick(); // this release is a click on the file too
         m_model.openSelected();
         break;
     case GestureTracker::Kind::longPress:
