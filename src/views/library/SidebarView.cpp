@@ -93,7 +93,11 @@ SidebarView::SidebarView(LibraryViewModel &model, QWidget *parent) : QWidget(par
     m_addFolder = plainButton(QStringLiteral("plus"), QStringLiteral("Add Folder…"), content);
     m_addFolder->setObjectName(QStringLiteral("addFolderButton"));
     connect(m_addFolder, &QToolButton::clicked, this, [this] { m_model.presentFolderPicker(false); });
-    list->addWidget(m_addFolder);
+    auto *addLine = new QHBoxLayout;
+    addLine->setContentsMargins(4, 0, 0, 0); // the symbol lines up with the rows' symbols
+    addLine->addWidget(m_addFolder);
+    addLine->addStretch(1);
+    list->addLayout(addLine);
     list->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
