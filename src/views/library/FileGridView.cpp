@@ -11,6 +11,7 @@
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineF>
 #include <QMenu>
 #include <QMouseEvent>
@@ -379,6 +380,30 @@ void FileGridView::contextMenuEvent(QContextMenuEvent *event)
             const QRect tile = visualRect(m_files->index(row));
             openContextMenu(*primary, viewport()->mapToGlobal(tile.center()));
         }
+    }
+    event->accept();
+}
+
+void FileGridView::keyPressEvent(QKeyEvent *event)
+{
+    // The window's key rule acts on the selection; the grid only scrolls.
+    QScrollBar *bar = verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        break;
+    case Qt::Key_PageDown:
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        break;
+    case Qt::Key_Home:
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        break;
+    case Qt::Key_End:
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        break;
+    default:
+        event->ignore();
+        return;
     }
     event->accept();
 }
