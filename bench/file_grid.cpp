@@ -1,0 +1,174 @@
+// The file grid at scale: 100,000 files (ten result pages' worth, fed to the view model
+// directly) scrolled through offscreen one screenful at a time, with thumbnails made by the
+// view model's thumbnail service from a cheap generator. Each screenful is painted as it first
+// appears (icons), and every 25th once more after its thumbnails are in;
+// reports the slowest and mean paint of each, how many thumbnails were generated against the
+// number of tiles shown, and the resident memory before and after the scroll.
+//
+// Goal: a screenful with thumbnails in paints in under 16 ms; thumbnails are made for the
+// tiles shown only; memory stays bounded.
+#include "app/LibraryViewModel.h"
+#include "views/library/FileGridView.h"
+#include "views/library/FileListModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+constexpr int kFiles = 100'000;
+constexpr QSize kWindow(1280, 900);
+// Every screenful is painted as it appears; every this many, the tiles' thumbnails are awaited
+// and the screenful painted again with them.
+constexpr int kCachedEvery = 25;
+
+std::atomic<int> generated{0};
+
+// Opens the result list, which only the model's own operations set otherwise.
+class BenchModel : public LibraryViewModel
+{
+public:
+    using LibraryViewModel::LibraryViewModel;
+    using LibraryViewModel::setFiles;
+};
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+LibraryViewModel::Records makeRecords()
+{
+    LibraryViewModel::Records records;
+    records.reserve(kFiles);
+    const QDateTime base(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
+    for (int i = 0; i < kFiles; ++i) {
+        FileRecord::Values values;
+        const bool image = i % 3 != 2;
+        values.displayName = QStringLiteral("%1 %2.%3")
+                                 .arg(image ? QStringLiteral("Photo") : QStringLiteral("Quarterly report draft"))
+                                 .arg(i)
+                                 .arg(image ? QStringLiteral("jpg") : QStringLiteral("pdf"));
+        values.normalizedPath = QStringLiteral("/bench/library/") + values.displayName;
+        values.pathExtension = image ? QStringLiteral("jpg") : QStringLiteral("pdf");
+        values.contentTypeIdentifier = image ? QStringLiteral("image/jpeg") : QStringLiteral("application/pdf");
+        values.category = image ? FileCategory::images : FileCategory::documents;
+        values.byteSize = 1'000 + qint64(i) * 7'919 % 50'000'000;
+        values.createdAt = base.addSecs(-qint64(i) * 600);
+        values.modifiedAt = values.createdAt;
+        records.append(std::make_shared<FileRecord>(values));
+    }
+    return records;
+}
+
+void waitForThumbnails(FileGridView &grid)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (grid.files().runningThumbnailRequests() + grid.files().waitingThumbnailRequests() > 0
+           && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void BM_ScrollGrid(benchmark::State &state)
+{
+    LibraryEnvironment environment;
+    environment.thumbnailGenerator = [](const QString &, const QSize &box) {
+        ++generated;
+        ThumbnailGenerator::Result result;
+        result.image = QImage(box.width(), box.height() * 2 / 3, QImage::Format_RGB32);
+        result.image.fill(QColor::fromHsv(generated % 360, 120, 200));
+        return result;
+    };
+    BenchModel model(environment);
+    FileGridView grid(model);
+    grid.resize(kWindow);
+    grid.show();
+    QCoreApplication::processEvents();
+
+    const double rssBefore = residentMegabytes();
+    model.setFiles(makeRecords());
+    QCoreApplication::processEvents();
+
+    QImage canvas(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    double slowestFirst = 0, slowestCached = 0, totalFirst = 0, totalCached = 0;
+    int frames = 0;
+    int cachedFrames = 0;
+    qint64 tilesShown = 0;
+    for (auto _ : state) {
+        QScrollBar *bar = grid.verticalScrollBar();
+        for (int top = 0;; top += grid.viewport()->height()) {
+            bar->setValue(top);
+            const QList<int> rows = grid.rowsIn(grid.viewport()->rect().translated(0, bar->value()));
+            tilesShown += rows.size();
+
+            QElapsedTimer timer;
+            timer.start();
+            grid.viewport()->render(&canvas);
+            const double first = timer.nsecsElapsed() / 1e6;
+
+            slowestFirst = std::max(slowestFirst, first);
+            totalFirst += first;
+            if (frames % kCachedEvery == 0) {
+                if (!rows.isEmpty())
+                    grid.files().requestThumbnails(rows.first(), rows.last());
+                waitForThumbnails(grid);
+                timer.restart();
+                grid.viewport()->render(&canvas);
+                const double cached = timer.nsecsElapsed() / 1e6;
+                slowestCached = std::max(slowestCached, cached);
+                totalCached += cached;
+                ++cachedFrames;
+            }
+            ++frames;
+            if (bar->value() >= bar->maximum())
+                break;
+        }
+    }
+    const double rssAfter = residentMegabytes();
+    state.counters["frames"] = frames;
+    state.counters["slowest_ms"] = slowestCached;
+    state.counters["mean_ms"] = totalCached / std::max(cachedFrames, 1);
+    state.counters["slowest_first_ms"] = slowestFirst;
+    state.counters["mean_first_ms"] = totalFirst / std::max(frames, 1);
+    state.counters["tiles_shown"] = double(tilesShown);
+    state.counters["thumbnails_made"] = generated.load();
+    state.counters["rss_before_MB"] = rssBefore;
+    state.counters["rss_after_MB"] = rssAfter;
+    std::printf("grid: %d screenfuls (%d with thumbnails awaited); paint with thumbnails slowest %.2f ms, mean %.2f ms "
+                "(goal < 16 ms); "
+                "first paint slowest %.2f ms; %d thumbnails made for %lld tiles shown; "
+                "resident %.0f MB before, %.0f MB after\n",
+                frames, cachedFrames, slowestCached, totalCached / std::max(cachedFrames, 1), slowestFirst,
+                generated.load(), static_cast<long long>(tilesShown), rssBefore, rssAfter);
+}
+BENCHMARK(BM_ScrollGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
