@@ -1,0 +1,238 @@
+// The library's main road through the real view model, beside `find` on the same tree, in one
+// run:
+//  - makes the home-like tree of the library benchmarks (100,000 files in 5,000 folders by
+//    default, `--files N` for another count) and times `find -printf` over it;
+//  - adds the folder to an empty library with LibraryViewModel::addFolder and times it until
+//    isIndexing turns false, then checks that every file is in the store and in the index;
+//  - rescans the unchanged tree the way a change in it does;
+//  - measures the longest stretch the GUI thread spends away from its event loop during both;
+//  - times reloadResults for All Files, a category, a one-word and a two-word search, p50/p95.
+//
+// Options: --files N, --tree DIR (kept between runs when given; made when missing),
+// --repeat N (runs of each reload, 40 by default).
+#include "app/LibraryViewModel.h"
+#include "domain/Calendar.h"
+#include "library/catalog/LibraryContainer.h"
+#include "library/scan/ResolvedFolder.h"
+#include "library/search/QueryParser.h"
+#include "library/search/SearchIndexService.h"
+#include "platform/fs/Bookmark.h"
+#include "support/BenchFigures.h"
+#include "support/HomeTree.h"
+#include "support/StallMeter.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <vector>
+
+using namespace BenchFigures;
+
+namespace {
+
+// The view model with the operations the benchmark drives opened up.
+class BenchViewModel : public LibraryViewModel
+{
+public:
+    using LibraryViewModel::LibraryViewModel;
+    using LibraryViewModel::reloadResults;
+    using LibraryViewModel::setParsedQuery;
+    using LibraryViewModel::setSearchText;
+    using LibraryViewModel::setSelectedCategory;
+    using LibraryViewModel::startAccessAndScan;
+};
+
+// Runs the event loop for `ms` milliseconds.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until the model stops scanning.
+void waitForScanEnd(BenchViewModel &model)
+{
+    if (!model.isIndexing())
+        return;
+    QEventLoop loop;
+    QObject::connect(&model, &LibraryViewModel::isIndexingChanged, &loop, [&] {
+        if (!model.isIndexing())
+            loop.quit();
+    });
+    loop.exec();
+}
+
+// The rows of the full-text index, read beside the service.
+qint64 indexRows(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    qint64 rows = -1;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM docs", -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            rows = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+struct ScanFigures
+{
+    double seconds = 0; // until isIndexing turned false
+    double stallMs = 0; // the longest GUI-thread stretch, the final reload included
+    qint64 stored = 0;  // files in the store after the final reload
+    qint64 indexed = 0; // rows in the full-text index
+};
+
+// Times one scan until isIndexing turns false, then lets the final reload run out.
+template <typename Start>
+ScanFigures timeScan(BenchViewModel &model, const QString &indexPath, Start start)
+{
+    ScanFigures figures;
+    StallMeter stalls;
+    QElapsedTimer timer;
+    stalls.start();
+    timer.start();
+    start();
+    waitForScanEnd(model);
+    figures.seconds = secondsOf(timer);
+    runFor(1500);
+    figures.stallMs = stalls.stopMs();
+    figures.stored = model.count(FileCategory::all);
+    figures.indexed = indexRows(indexPath);
+    return figures;
+}
+
+void line(const char *job, const QString &value, const QString &goal)
+{
+    std::printf("%-52s %-34s %s\n", job, qPrintable(value), qPrintable(goal));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int fileCount = 100'000;
+    int repeat = 40;
+    QString treePath;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--files"))
+            fileCount = args[++i].toInt();
+        else if (args[i] == QLatin1String("--tree"))
+            treePath = args[++i];
+        else if (args[i] == QLatin1String("--repeat"))
+            repeat = args[++i].toInt();
+    }
+
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/kavvo-model-XXXXXX"));
+    if (treePath.isEmpty())
+        treePath = scratch.path() + QStringLiteral("/home");
+    if (!QDir(treePath).exists()) {
+        std::fprintf(stderr, "Making %d files in %d folders under %s...\n", fileCount,
+                     (fileCount + HomeTree::filesPerFolder - 1) / HomeTree::filesPerFolder, qPrintable(treePath));
+        HomeTree::make(treePath, fileCount);
+    }
+    const QString dataFolder = scratch.path() + QStringLiteral("/data");
+    QDir().mkpath(dataFolder);
+
+    const QStringList findArgs = {treePath, QStringLiteral("-printf"), QStringLiteral("%s %T@ %p\n")};
+    timeProgram(QStringLiteral("find"), findArgs); // warms the caches
+    double findSeconds = 1e9;
+    for (int i = 0; i < 3; ++i)
+        findSeconds = std::min(findSeconds, timeProgram(QStringLiteral("find"), findArgs));
+
+    // The library as the application opens it: the store, the shared index and the model.
+    LibraryContainer opened = LibraryContainer::open(dataFolder);
+    const QString indexPath = dataFolder + QStringLiteral("/search.sqlite");
+    SearchIndexService index(indexPath);
+    SearchIndexService::installShared(&index);
+    std::optional<BenchViewModel> model;
+    model.emplace();
+    model->attach(*opened.container);
+
+    const ResolvedFolder folder{QUrl::fromLocalFile(treePath), Bookmark::create(treePath).value_or(QByteArray()),
+                                QFileInfo(treePath).fileName()};
+    const ScanFigures add = timeScan(*model, indexPath, [&] { QCoro::waitFor(model->addFolder(folder)); });
+    // The rescan a change in the folder starts, over the unchanged tree.
+    const ScanFigures rescan = timeScan(
+        *model, indexPath, [&] { QCoro::waitFor(model->startAccessAndScan(model->roots().constFirst(), true)); });
+
+    // Reloads as navigation and searching run them.
+    struct Reload
+    {
+        const char *name;
+        FileCategory category;
+        const char *text;
+    };
+    const Reload reloads[] = {{"All Files", FileCategory::all, ""},
+                              {"a category (Documents)", FileCategory::documents, ""},
+                              {"one word (\"invoice\")", FileCategory::all, "invoice"},
+                              {"two words (\"tax receipt\")", FileCategory::all, "tax receipt"}};
+    std::vector<std::vector<double>> times(std::size(reloads));
+    std::vector<qsizetype> results(std::size(reloads));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const Calendar calendar = Calendar::current();
+    // The reloads take turns, as the user moves from one page to the next.
+    for (int round = 0; round < repeat; ++round) {
+        for (size_t r = 0; r < std::size(reloads); ++r) {
+            const QString text = QString::fromUtf8(reloads[r].text);
+            model->setSelectedCategory(reloads[r].category);
+            model->setSearchText(text);
+            model->setParsedQuery(QueryParser::parse(text, now, calendar));
+            QElapsedTimer timer;
+            timer.start();
+            QCoro::waitFor(model->reloadResults(true));
+            times[r].push_back(double(timer.nsecsElapsed()) / 1e6);
+            results[r] = model->files().size();
+        }
+    }
+
+    std::printf("\n%d files in the tree; in the store / index after adding: %lld / %lld; after the rescan: "
+                "%lld / %lld\n\n",
+                fileCount, qlonglong(add.stored), qlonglong(add.indexed), qlonglong(rescan.stored),
+                qlonglong(rescan.indexed));
+    std::printf("%-52s %-34s %s\n", "job", "Kavvo", "goal");
+    line("find -printf over the tree", QStringLiteral("%1 s").arg(findSeconds, 0, 'f', 2), QString());
+    const double addRate = double(fileCount) / add.seconds;
+    const bool complete = add.stored == fileCount && add.indexed == fileCount;
+    line("add the folder until searchable",
+         QStringLiteral("%1 s (%2 files/s, %3× find)")
+             .arg(add.seconds, 0, 'f', 2)
+             .arg(addRate, 0, 'f', 0)
+             .arg(add.seconds / findSeconds, 0, 'f', 1),
+         QStringLiteral(">= 20,000 files/s, all stored and indexed: ") + verdict(addRate >= 20'000 && complete));
+    line("rescan of the unchanged tree",
+         QStringLiteral("%1 s (%2× find)").arg(rescan.seconds, 0, 'f', 2).arg(rescan.seconds / findSeconds, 0, 'f', 1),
+         QStringLiteral("<= 3× find: ") + verdict(rescan.seconds <= 3 * findSeconds));
+    line("longest GUI-thread stretch (add / rescan)",
+         QStringLiteral("%1 / %2 ms").arg(add.stallMs, 0, 'f', 0).arg(rescan.stallMs, 0, 'f', 0),
+         QStringLiteral("<= 50 ms: ") + verdict(std::max(add.stallMs, rescan.stallMs) <= 50));
+    for (size_t r = 0; r < std::size(reloads); ++r) {
+        const double p95 = percentile(times[r], 0.95);
+        line(qPrintable(QStringLiteral("reload %1, p50 / p95").arg(QString::fromUtf8(reloads[r].name))),
+             QStringLiteral("%1 / %2 ms (%3 results)")
+                 .arg(percentile(times[r], 0.5), 0, 'f', 1)
+                 .arg(p95, 0, 'f', 1)
+                 .arg(results[r]),
+             QStringLiteral("p95 <= 30 ms: ") + verdict(p95 <= 30));
+    }
+    model.reset();
+    SearchIndexService::installShared(nullptr);
+    return 0;
+}
