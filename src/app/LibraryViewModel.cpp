@@ -1,5 +1,6 @@
 #include "app/LibraryViewModel.h"
 
+#include "app/CleanupCardReader.h"
 #include "app/FileActions.h"
 #include "app/TextClipboard.h"
 #include "app/UptimeClock.h"
@@ -19,8 +20,10 @@
 #include "platform/core/CallStack.h"
 #include "platform/core/FileTimes.h"
 #include "platform/core/Logging.h"
+#include "platform/core/PathRules.h"
 #include "platform/desktop/FolderChooser.h"
 #include "platform/desktop/SoundSink.h"
+#include "platform/fs/BookmarkError.h"
 #include "preview/OCRService.h"
 #include "preview/PreviewCoordinator.h"
 #include "preview/ThumbnailService.h"
@@ -224,6 +227,15 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
         setIndexingCount(std::max(m_indexingCount, batch.totalSeen));
         setIndexingMessage(progressText(m_indexingCount));
     }
+    // The index write of a batch runs on the index's thread while the scan walks and stores the
+    // next batch. A root's writes stay in order: each starts once the one before it has ended,
+    // and the complete batch waits for all of them before it settles the root.
+    QPointer<LibraryViewModel> self(this);
+    if (auto earlier = m_pendingIndexWrites.extract(batch.rootID)) {
+        co_await std::move(earlier.mapped());
+        if (!self)
+            co_return;
+    }
     SearchIndexService *index = SearchIndexService::shared();
     if (index && !written.isEmpty()) {
         QList<SearchIndexService::Document> documents;
@@ -231,7 +243,14 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
         for (const auto &record : written)
             documents.append({record->id(), record->normalizedPath(), record->displayName(),
                               record->ocrText().value_or(QString()), record->downloadSource().value_or(QString())});
-        co_await index->upsertBatch(std::move(documents));
+        QCoro::Task<> write = index->upsertBatch(std::move(documents));
+        if (batch.isComplete) {
+            co_await std::move(write);
+            if (!self)
+                co_return;
+        } else {
+            m_pendingIndexWrites.insert_or_assign(batch.rootID, std::move(write));
+        }
     }
 
     if (batch.isComplete) {
@@ -241,6 +260,20 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
                 root->setAccessState(AccessState::error);
                 root->setLastScanError(batch.errorMessage);
                 m_repository->save();
+            } else if (root && !QFileInfo(root->lastKnownPath()).isDir()) {
+                // The folder went away during the scan (unmounted or removed), so the walk
+                // missed files that still exist: nothing is reconciled. As when a folder cannot
+                // be opened, the root needs reconnecting and its files stay, unavailable; its
+                // changes are no longer followed, so the files are not taken for deleted.
+                const QString message =
+                    BookmarkError(BookmarkError::Kind::notFound, PathRules::lastComponent(root->lastKnownPath()))
+                        .message();
+                root->setAccessState(AccessState::needsReconnect);
+                root->setLastScanError(message);
+                m_repository->markUnavailable(batch.rootID);
+                m_repository->save();
+                m_access->stopAccess(batch.rootID);
+                setErrorMessage(message);
             } else if (root) {
                 const QList<QUuid> deleted = m_repository->reconcile(batch.rootID, batch.generation);
                 if (index && !deleted.isEmpty())
@@ -465,7 +498,8 @@ QCoro::Task<> LibraryViewModel::reloadResults(bool includeSlowSections)
                 setDownloadSources(m_repository->downloadSourceGroups());
                 setRecentDownloads(m_repository->recentDownloads(recentDownloadLimit));
                 setDownloadApps(m_repository->downloadAgentGroups());
-                co_await refreshCleanupCards();
+                // The cards follow when they are ready; the result list does not wait for them.
+                m_cleanupRefresh = refreshCleanupCards();
             } else if (!showsFileBrowser()) {
                 co_return;
             }
@@ -564,6 +598,21 @@ QCoro::Task<> LibraryViewModel::refreshCleanupCards()
 {
     if (!m_repository)
         co_return;
+    // Over a store file the cards are worked out beside the GUI thread, which would otherwise
+    // build a record for every file of the library; a store in memory is read here.
+    if (m_container && !m_container->isInMemory()) {
+        if (!m_cleanupReader || m_cleanupReader->storePath() != m_container->path())
+            m_cleanupReader = std::make_unique<CleanupCardReader>(m_container->path());
+        QPointer<LibraryViewModel> self(this);
+        const std::optional<QList<CleanupCard>> cards =
+            co_await m_cleanupReader->cards(m_duplicateFileIDs, QDateTime::currentDateTimeUtc());
+        if (!self)
+            co_return;
+        if (cards) {
+            setCleanupCards(*cards);
+            co_return;
+        }
+    }
     Records available;
     try {
         available = m_repository->allAvailableFiles();

@@ -29,10 +29,12 @@
 #include <QUuid>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stop_token>
 
+class CleanupCardReader;
 class DuplicateScanner;
 class FileIndexer;
 class FolderAccessService;
@@ -444,6 +446,8 @@ protected:
     // Stores and indexes one batch of a scan, shows its progress and, for the last batch,
     // settles the root's state.
     QCoro::Task<> handle(IndexBatch batch);
+    // Queues changed paths that the folder watcher delivered and restarts the quiet period.
+    void receive(const QStringList &changedPaths);
     // Recomputes the clean-up cards from every available record; empties them on a failure.
     QCoro::Task<> refreshCleanupCards();
 
@@ -502,8 +506,6 @@ private:
     void showFileList(const QList<QUuid> &fileIDs, SortOption sort);
     // Points the folder watcher at the roots that are available or being scanned.
     void updateWatcher();
-    // Queues changed paths and restarts the quiet period.
-    void receive(const QStringList &changedPaths);
     // Turns the queued paths into removals and rescans.
     QCoro::Task<> applyPendingChanges();
     // Forgets every record at or under the paths: lists, selection, index, store.
@@ -568,6 +570,9 @@ protected:
     ModelContainer *m_container = nullptr;
     QSet<QUuid> m_duplicateFileIDs;
     QDateTime m_lastProgressReload;
+    std::map<QUuid, QCoro::Task<>> m_pendingIndexWrites; // each scanning root's running index write
+    std::unique_ptr<CleanupCardReader> m_cleanupReader;  // over the store file, once a refresh needs it
+    std::optional<QCoro::Task<>> m_cleanupRefresh;       // the last refresh a reload started
     std::optional<QUuid> m_selectionAnchorID;
     QList<TrashedFile> m_lastTrashed;
     const std::unique_ptr<FolderWatcher> m_watcher;

@@ -26,6 +26,7 @@ class TestableLibraryViewModel : public LibraryViewModel
 public:
     using LibraryViewModel::handle;
     using LibraryViewModel::LibraryViewModel;
+    using LibraryViewModel::receive;
     using LibraryViewModel::reloadResults;
     using LibraryViewModel::setCategoryCounts;
     using LibraryViewModel::setCleanupCards;

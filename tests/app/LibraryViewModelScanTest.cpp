@@ -4,15 +4,18 @@
 
 #include "domain/IndexBatch.h"
 #include "library/catalog/LibraryContainer.h"
+#include "library/scan/FileIndexer.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/fs/Bookmark.h"
 #include "store/ModelContainer.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -353,6 +356,134 @@ TEST_F(LibraryViewModelScanTest, BatchesOfReplacedOrRemovedScansAreDropped)
         EXPECT_EQ(rootAt(tree.path())->accessState(), AccessState::available);
         EXPECT_FALSE(model->isIndexing());
     }
+}
+
+// Records of files that are no longer on disk, stored as a batch of the root's current scan.
+void storeVanished(TestableLibraryViewModel &model, const FolderRoot &root, const QStringList &paths)
+{
+    IndexBatch batch;
+    batch.rootID = root.id();
+    batch.generation = root.lastScanGeneration();
+    for (const QString &path : paths) {
+        IndexedFile file;
+        file.path = path;
+        file.displayName = QFileInfo(path).fileName();
+        file.relativePath = file.displayName;
+        file.createdAt = QDateTime::currentDateTimeUtc();
+        file.modifiedAt = file.createdAt;
+        batch.files.append(file);
+    }
+    QCoro::waitFor(model.handle(batch));
+}
+
+TEST_F(LibraryViewModelScanTest, DeliveriesHalfASecondApartAreAppliedOnceAfterAQuietSecond)
+{
+    write(QStringLiteral("kept.txt"));
+    add(tree.path());
+    waitForScans();
+    // The files are gone already, so the folder watcher itself reports nothing of them.
+    const QStringList gone = {tree.filePath(QStringLiteral("a.txt")), tree.filePath(QStringLiteral("b.txt")),
+                              tree.filePath(QStringLiteral("c.txt"))};
+    storeVanished(*model, *rootAt(tree.path()), gone);
+    ASSERT_EQ(storedNames(), (QStringList{"a.txt", "b.txt", "c.txt", "kept.txt"}));
+
+    // The store is sampled every 20 ms: when the first record left it, and every count seen.
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<qint64> removedAt;
+    QSet<qsizetype> countsSeen;
+    QTimer sampler;
+    sampler.setInterval(20);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        const qsizetype count = storedNames().size();
+        countsSeen.insert(count);
+        if (count < 4 && !removedAt)
+            removedAt = clock.elapsed();
+    });
+    sampler.start();
+    qint64 lastDelivery = 0;
+    for (const QString &path : gone) {
+        if (path != gone.first())
+            QTest::qWait(500);
+        lastDelivery = clock.elapsed();
+        model->receive({path});
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return storedNames() == QStringList{"kept.txt"}; }, 10'000));
+    sampler.stop();
+    ASSERT_TRUE(removedAt);
+    EXPECT_GE(*removedAt - lastDelivery, 1000);
+    EXPECT_FALSE(countsSeen.contains(3) || countsSeen.contains(2)) << "the deliveries were applied one by one";
+    EXPECT_EQ(hitCount(QStringLiteral("txt")), 1);
+}
+
+TEST_F(LibraryViewModelScanTest, ChangesUnderHiddenOrSkippedFoldersAreIgnored)
+{
+    write(QStringLiteral("kept.txt"));
+    QDir().mkpath(tree.filePath(QStringLiteral("src")));
+    add(tree.path());
+    waitForScans();
+    const QStringList ignored = {write(QStringLiteral(".hidden/secret.txt")),
+                                 write(QStringLiteral("node_modules/pkg/index.js")),
+                                 write(QStringLiteral("src/.cache/blob.bin"))};
+    model->receive(ignored);
+    QTest::qWait(2500);
+    EXPECT_EQ(rootAt(tree.path())->lastScanGeneration(), 1);
+    EXPECT_FALSE(model->isIndexing());
+
+    // An ordinary new file, delivered the same way, starts a rescan that finds it alone.
+    model->receive({write(QStringLiteral("src/fresh.txt"))});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return storedNames().contains(QStringLiteral("fresh.txt")); }, 10'000));
+    waitForScans();
+    EXPECT_EQ(rootAt(tree.path())->lastScanGeneration(), 2);
+    EXPECT_EQ(storedNames(), (QStringList{"fresh.txt", "kept.txt"}));
+}
+
+TEST_F(LibraryViewModelScanTest, FolderRemovedDuringItsScanNeedsReconnectingAndKeepsItsFiles)
+{
+    const QString folderPath = tree.filePath(QStringLiteral("media"));
+    for (int i = 0; i < 600; ++i)
+        write(QStringLiteral("media/d%1/f%2.txt").arg(i % 30).arg(i));
+    // The folder goes while the scan waits for its first batch to be handled.
+    bool removed = false;
+    QObject::connect(model.get(), &LibraryViewModel::indexingCountChanged, [&] {
+        if (!removed && model->indexingCount() > 0)
+            removed = QDir(folderPath).removeRecursively();
+    });
+    add(folderPath);
+    waitForScans();
+    ASSERT_TRUE(removed);
+
+    const auto root = rootAt(folderPath);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->accessState(), AccessState::needsReconnect);
+    EXPECT_EQ(root->lastScanError(), QStringLiteral("The folder \u201Cmedia\u201D couldn\u2019t be found."));
+    EXPECT_EQ(model->errorMessage(), root->lastScanError());
+    EXPECT_FALSE(model->indexingMessage());
+    // What the scan stored stays, unavailable, also once the deletions the watcher saw are due.
+    const qint64 stored = repository.fileCount();
+    EXPECT_GE(stored, FileIndexer::kBatchSize);
+    QTest::qWait(2500);
+    EXPECT_EQ(repository.fileCount(), stored);
+}
+
+TEST_F(LibraryViewModelScanTest, CancelledFolderChoiceSetsNoErrorAndAddsNothing)
+{
+    chooser.setAnswer(std::nullopt);
+    model->presentFolderPicker(true);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return chooser.requests().size() == 1; }, 5'000));
+    QTest::qWait(100);
+    EXPECT_FALSE(model->errorMessage());
+    EXPECT_TRUE(model->roots().isEmpty());
+    EXPECT_TRUE(repository.allRoots().isEmpty());
+
+    // The same road with a chosen folder adds it.
+    write(QStringLiteral("a.txt"));
+    chooser.setAnswer(tree.path());
+    model->presentFolderPicker(false);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model->roots().size() == 1; }, 5'000));
+    waitForScans();
+    EXPECT_EQ(storedNames(), QStringList{"a.txt"});
+    EXPECT_FALSE(model->errorMessage());
 }
 
 } // namespace
