@@ -184,7 +184,10 @@ int main(int argc, char **argv)
                               {"a category (Documents)", FileCategory::documents, ""},
                               {"one word (\"invoice\")", FileCategory::all, "invoice"},
                               {"two words (\"tax receipt\")", FileCategory::all, "tax receipt"}};
+    // Besides each reload as navigation runs it, the same without the slow sections (download
+    // groups and clean-up cards), to show where the time goes.
     std::vector<std::vector<double>> times(std::size(reloads));
+    std::vector<std::vector<double>> quickTimes(std::size(reloads));
     std::vector<qsizetype> results(std::size(reloads));
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const Calendar calendar = Calendar::current();
@@ -200,6 +203,9 @@ int main(int argc, char **argv)
             QCoro::waitFor(model->reloadResults(true));
             times[r].push_back(double(timer.nsecsElapsed()) / 1e6);
             results[r] = model->files().size();
+            timer.start();
+            QCoro::waitFor(model->reloadResults(false));
+            quickTimes[r].push_back(double(timer.nsecsElapsed()) / 1e6);
         }
     }
 
@@ -231,6 +237,11 @@ int main(int argc, char **argv)
                  .arg(p95, 0, 'f', 1)
                  .arg(results[r]),
              QStringLiteral("p95 <= 30 ms: ") + verdict(p95 <= 30));
+        line("  without the slow sections, p50 / p95",
+             QStringLiteral("%1 / %2 ms")
+                 .arg(percentile(quickTimes[r], 0.5), 0, 'f', 1)
+                 .arg(percentile(quickTimes[r], 0.95), 0, 'f', 1),
+             QString());
     }
     model.reset();
     SearchIndexService::installShared(nullptr);
