@@ -499,7 +499,11 @@ QCoro::Task<> LibraryViewModel::reloadResults(bool includeSlowSections)
                 setRecentDownloads(m_repository->recentDownloads(recentDownloadLimit));
                 setDownloadApps(m_repository->downloadAgentGroups());
                 // The cards follow when they are ready; the result list does not wait for them.
-                m_cleanupRefresh = refreshCleanupCards();
+                // Reloads that come while cards are being worked out ask for one more round.
+                if (m_cleanupRefresh && !m_cleanupRefresh->isReady())
+                    m_cleanupRefreshAgain = true;
+                else
+                    m_cleanupRefresh = refreshCleanupCardsUntilCurrent();
             } else if (!showsFileBrowser()) {
                 co_return;
             }
@@ -621,6 +625,15 @@ QCoro::Task<> LibraryViewModel::refreshCleanupCards()
         co_return;
     }
     setCleanupCards(CleanupAnalyzer::cards(available, m_duplicateFileIDs, QDateTime::currentDateTimeUtc()));
+}
+
+QCoro::Task<> LibraryViewModel::refreshCleanupCardsUntilCurrent()
+{
+    QPointer<LibraryViewModel> self(this);
+    do {
+        m_cleanupRefreshAgain = false;
+        co_await refreshCleanupCards();
+    } while (self && m_cleanupRefreshAgain);
 }
 
 bool LibraryViewModel::compareSmart(const FileRecord &a, const FileRecord &b) const

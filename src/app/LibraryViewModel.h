@@ -515,6 +515,8 @@ private:
     // "Scanning · 12 files found".
     static QString progressText(qint64 count);
 
+    // Refreshes the clean-up cards, and again as long as reloads asked for it meanwhile.
+    QCoro::Task<> refreshCleanupCardsUntilCurrent();
     // Whether `a` is listed before `b` on the screenshot and large-file pages, by sortOption.
     bool compareSmart(const FileRecord &a, const FileRecord &b) const;
     // The records, in their order, that have a membership in the root. Throws a store failure.
@@ -572,7 +574,8 @@ protected:
     QDateTime m_lastProgressReload;
     std::map<QUuid, QCoro::Task<>> m_pendingIndexWrites; // each scanning root's running index write
     std::unique_ptr<CleanupCardReader> m_cleanupReader;  // over the store file, once a refresh needs it
-    std::optional<QCoro::Task<>> m_cleanupRefresh;       // the last refresh a reload started
+    std::optional<QCoro::Task<>> m_cleanupRefresh;       // the refresh rounds a reload started
+    bool m_cleanupRefreshAgain = false;                  // a reload came during the current round
     std::optional<QUuid> m_selectionAnchorID;
     QList<TrashedFile> m_lastTrashed;
     const std::unique_ptr<FolderWatcher> m_watcher;
