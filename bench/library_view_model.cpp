@@ -185,7 +185,7 @@ int main(int argc, char **argv)
                               {"one word (\"invoice\")", FileCategory::all, "invoice"},
                               {"two words (\"tax receipt\")", FileCategory::all, "tax receipt"}};
     // Besides each reload as navigation runs it, the same without the slow sections (download
-    // groups and clean-up cards), to show where the time goes.
+    // groups and clean-up cards) in a round of its own, to show where the time goes.
     std::vector<std::vector<double>> times(std::size(reloads));
     std::vector<std::vector<double>> quickTimes(std::size(reloads));
     std::vector<qsizetype> results(std::size(reloads));
@@ -203,6 +203,15 @@ int main(int argc, char **argv)
             QCoro::waitFor(model->reloadResults(true));
             times[r].push_back(double(timer.nsecsElapsed()) / 1e6);
             results[r] = model->files().size();
+        }
+    }
+    for (int round = 0; round < repeat; ++round) {
+        for (size_t r = 0; r < std::size(reloads); ++r) {
+            const QString text = QString::fromUtf8(reloads[r].text);
+            model->setSelectedCategory(reloads[r].category);
+            model->setSearchText(text);
+            model->setParsedQuery(QueryParser::parse(text, now, calendar));
+            QElapsedTimer timer;
             timer.start();
             QCoro::waitFor(model->reloadResults(false));
             quickTimes[r].push_back(double(timer.nsecsElapsed()) / 1e6);
