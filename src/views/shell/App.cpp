@@ -4,8 +4,10 @@
 #include "app/LibraryViewModel.h"
 #include "views/shell/LibraryMenus.h"
 #include "views/shell/LibraryWindow.h"
+#include "views/shell/RootView.h"
 #include "views/shell/ShelfEntryPoints.h"
 #include "views/shell/ShelfInboxControl.h"
+#include "views/shell/WelcomeView.h"
 
 #include <QCoreApplication>
 
@@ -13,8 +15,7 @@ App::App(LibraryContainer store, LibraryEnvironment environment, ShelfEntryPoint
          ShelfInboxControl *inbox, QObject *parent)
     : QObject(parent), m_store(std::move(store)), m_library(std::make_unique<LibraryViewModel>(environment)),
       m_entryPoints(entryPoints), m_inbox(inbox)
-{
-}
+{ }
 
 App::~App()
 {
@@ -40,6 +41,12 @@ void App::reopen()
     LibraryMenus *menus = m_window->menus();
     connect(menus, &LibraryMenus::settingsRequested, this, &App::showSettings);
     connect(menus, &LibraryMenus::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Both welcome buttons and Add Folder… ask for a folder; Return and Add Folder… propose
+    // the Downloads folder.
+    connect(m_window->rootView()->welcome(), &WelcomeView::chooseFolder, m_library.get(),
+            &LibraryViewModel::presentFolderPicker);
+    connect(menus, &LibraryMenus::addFolderRequested, m_library.get(),
+            [this] { m_library->presentFolderPicker(true); });
     connect(menus, &LibraryMenus::clipboardHistoryRequested, this, [this] {
         if (ClipboardHistoryControl *history = m_library->clipboardHistory())
             history->toggle();

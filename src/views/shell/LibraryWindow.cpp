@@ -1,6 +1,7 @@
 #include "views/shell/LibraryWindow.h"
 
 #include "views/shell/LibraryMenus.h"
+#include "views/shell/LibrarySplitView.h"
 #include "views/shell/RootView.h"
 
 #include <QMenuBar>
@@ -12,5 +13,8 @@ LibraryWindow::LibraryWindow(LibraryViewModel &library, QWidget *parent) : QMain
     m_root = new RootView(library, RootView::splashTimeout, this);
     setCentralWidget(m_root);
     m_menus = new LibraryMenus(library, *menuBar());
+    // The toolbar's shelf button does what the menu command does.
+    connect(m_root->splitView(), &LibrarySplitView::toggleShelvesRequested, m_menus,
+            &LibraryMenus::toggleShelvesRequested);
     resize(defaultSize);
 }

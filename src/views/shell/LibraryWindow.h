@@ -6,7 +6,8 @@ class LibraryMenus;
 class LibraryViewModel;
 class RootView;
 
-// A library window: the root view under the menu bar, 1280 × 820 when it first opens.
+// A library window: the root view under the menu bar, 1280 × 820 when it first opens. Its
+// title follows the library's split view while that shows.
 class LibraryWindow : public QMainWindow
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "views/shell/RootView.h"
 
 #include "app/LibraryViewModel.h"
+#include "views/shell/LibrarySplitView.h"
 #include "views/shell/SplashView.h"
 #include "views/shell/WelcomeView.h"
 
@@ -21,9 +22,7 @@ RootView::RootView(LibraryViewModel &library, std::chrono::milliseconds timeout,
     layout->addWidget(m_stack);
 
     m_welcome = new WelcomeView(m_stack);
-    // The split view's columns come with the library window's sidebar, results and inspector.
-    m_splitView = new QWidget(m_stack);
-    m_splitView->setObjectName(QStringLiteral("librarySplitView"));
+    m_splitView = new LibrarySplitView(m_library, m_stack);
     m_stack->addWidget(m_welcome);
     m_stack->addWidget(m_splitView);
 

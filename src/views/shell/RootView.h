@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <chrono>
 
+class LibrarySplitView;
 class LibraryViewModel;
 class QMessageBox;
 class QStackedWidget;
@@ -26,7 +27,7 @@ public:
                       QWidget *parent = nullptr);
 
     WelcomeView *welcome() const { return m_welcome; }
-    QWidget *splitView() const { return m_splitView; }
+    LibrarySplitView *splitView() const { return m_splitView; }
     SplashView *splash() const { return m_splash; }
     // The alert while the model holds an error message, else null.
     QMessageBox *alert() const;
@@ -43,7 +44,7 @@ private:
     LibraryViewModel &m_library;
     QStackedWidget *m_stack = nullptr;
     WelcomeView *m_welcome = nullptr;
-    QWidget *m_splitView = nullptr;
+    LibrarySplitView *m_splitView = nullptr;
     SplashView *m_splash = nullptr;
     QTimer *m_splashTimer = nullptr;
     QPointer<QMessageBox> m_alert;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/LibraryViewModel.h"
+#include "platform/core/Paths.h"
 #include "support/FakeFolderChooser.h"
 #include "views/shell/App.h"
+#include "views/shell/LibraryMenus.h"
+#include "views/shell/LibrarySplitView.h"
 #include "views/shell/LibraryWindow.h"
 #include "views/shell/RootView.h"
 #include "views/shell/ShelfEntryPoints.h"
@@ -13,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -154,6 +158,36 @@ TEST_F(AppTest, HandedOverFilesAndUrlsGoToTheInboxWithoutAWindow)
     EXPECT_FALSE(app.handle({QStringLiteral("launch-rockets"), {}}).ok);
     EXPECT_TRUE(app.handle({QStringLiteral("reopen"), {}}).ok);
     EXPECT_NE(app.libraryWindow(), nullptr);
+}
+
+TEST_F(AppTest, WelcomeButtonsAndAddFolderAskForAFolder)
+{
+    auto app = makeApp();
+    reopen(*app);
+    WelcomeView *welcome = app->libraryWindow()->rootView()->welcome();
+    const QString downloads = Paths::downloadsDir();
+
+    // Return chooses the Downloads folder, the link any other, Add Folder… proposes Downloads.
+    QTest::keyClick(welcome, Qt::Key_Return);
+    welcome->findChild<QPushButton *>(QStringLiteral("chooseAnotherButton"))->click();
+    app->libraryWindow()->menus()->action(QStringLiteral("addFolderAction"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chooser.requests().size() == 3; }, 2000));
+    EXPECT_EQ(chooser.requests()[0].startFolder, downloads);
+    EXPECT_EQ(chooser.requests()[1].startFolder, std::nullopt);
+    EXPECT_EQ(chooser.requests()[2].startFolder, downloads);
+}
+
+TEST_F(AppTest, ChoosingAFolderOnTheWelcomeScreenOpensTheLibrary)
+{
+    QTemporaryDir folder;
+    chooser.setAnswer(folder.path());
+    auto app = makeApp();
+    reopen(*app);
+    RootView *root = app->libraryWindow()->rootView();
+    root->welcome()->downloadsButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->library().roots().size() == 1; }, 5000));
+    EXPECT_FALSE(app->library().showWelcome());
+    EXPECT_TRUE(root->splitView()->isVisible());
 }
 
 } // namespace

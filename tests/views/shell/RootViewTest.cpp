@@ -2,9 +2,10 @@
 
 #include "app/LibraryViewModel.h"
 #include "library/catalog/LibraryContainer.h"
-#include "support/FakeFolderChooser.h"
-#include "views/shell/RootView.h"
 #include "support/Artifacts.h"
+#include "support/FakeFolderChooser.h"
+#include "views/shell/LibrarySplitView.h"
+#include "views/shell/RootView.h"
 #include "views/shell/SplashView.h"
 #include "views/shell/WelcomeView.h"
 

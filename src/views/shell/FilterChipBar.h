@@ -1,0 +1,39 @@
+#pragma once
+
+#include "library/search/FilterChip.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QScrollArea>
+
+class LibraryViewModel;
+class QHBoxLayout;
+
+// The criteria parsed from the search text, one removable chip each, in the model's order,
+// above the file browser's results. Takes no room while there are none. The bar scrolls
+// sideways when the chips don't fit, without scroll bars.
+class FilterChipBar : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit FilterChipBar(LibraryViewModel &model, QWidget *parent = nullptr);
+
+    // The colour of a chip's dot: the category's tint, green for sizes, orange for dates and
+    // archives, the secondary text colour for words.
+    static QColor chipAccent(const FilterChip &chip, const QPalette &palette);
+
+    // The chip widgets in order, each named "filterChip" with its chip's id in the "chipID"
+    // property.
+    QList<QWidget *> chipWidgets() const;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void rebuild();
+
+    LibraryViewModel &m_model;
+    QWidget *m_row = nullptr;
+    QHBoxLayout *m_layout = nullptr;
+};

@@ -1,0 +1,422 @@
+#include "views/shell/ResultsPane.h"
+
+#include "app/LibraryViewModel.h"
+#include "library/actions/TrashFeedback.h"
+#include "platform/desktop/DesktopSettings.h"
+#include "views/design/Surface.h"
+#include "views/design/TextStyle.h"
+#include "views/shell/EmptyStateView.h"
+#include "views/shell/FilterChipBar.h"
+#include "views/shell/TextTone.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kOverlayInset = 20;
+constexpr int kSelectionBarMs = 300;
+constexpr int kToastMs = 350;
+
+// A stand-in for a child view that its own code fills.
+QWidget *placeholder(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAccessibleName(text);
+    label->setAlignment(Qt::AlignCenter);
+    TextTones::apply(label, TextTone::tertiary);
+    return label;
+}
+
+// Moves an overlay in from the bottom edge while it fades in; with reduced motion it only
+// fades. `done` runs at the end.
+void animateOverlay(QWidget *overlay, const QRect &target, int bottom, bool in, int milliseconds,
+                    std::function<void()> done = {})
+{
+    const bool move = !DesktopSettings::reduceMotion();
+    // A newer change of the same overlay takes over from one still running.
+    for (auto *running : overlay->findChildren<QParallelAnimationGroup *>(Qt::FindDirectChildrenOnly))
+        running->stop();
+    const QPoint below(target.x(), bottom);
+    auto *effect = new QGraphicsOpacityEffect(overlay);
+    overlay->setGraphicsEffect(effect);
+    auto *group = new QParallelAnimationGroup(overlay);
+    auto *fade = new QPropertyAnimation(effect, "opacity", group);
+    fade->setStartValue(in ? 0.0 : 1.0);
+    fade->setEndValue(in ? 1.0 : 0.0);
+    fade->setDuration(milliseconds);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    if (move) {
+        auto *slide = new QPropertyAnimation(overlay, "pos", group);
+        slide->setStartValue(in ? below : target.topLeft());
+        slide->setEndValue(in ? target.topLeft() : below);
+        slide->setDuration(milliseconds);
+        slide->setEasingCurve(QEasingCurve::OutCubic);
+    }
+    overlay->setGeometry(in && move ? QRect(below, target.size()) : target);
+    QObject::connect(group, &QAbstractAnimation::finished, overlay, [overlay, in, done = std::move(done)] {
+        if (in)
+            overlay->setGraphicsEffect(nullptr);
+        if (done)
+            done();
+    });
+    overlay->show();
+    overlay->raise();
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace
+
+ResultsPane::Page ResultsPane::pageFor(const LibraryViewModel &model)
+{
+    if (model.showsHomeDashboard())
+        return Page::homeDashboard;
+    if (model.selectedTool() == SidebarTool::cleanup)
+        return Page::cleanup;
+    if (model.selectedTool() == SidebarTool::duplicates)
+        return Page::duplicates;
+    if (model.showsDownloadedFrom())
+        return Page::downloadedFrom;
+    return Page::fileBrowser;
+}
+
+ResultsPane::Content ResultsPane::contentFor(const LibraryViewModel &model)
+{
+    if (model.roots().isEmpty())
+        return Content::noFolders;
+    if (model.files().isEmpty() && !model.isIndexing())
+        return model.parsedQuery().isEmpty() ? Content::noFiles : Content::noMatches;
+    return model.viewMode() == ViewMode::grid ? Content::grid : Content::list;
+}
+
+QString ResultsPane::countText(qint64 count, bool indexing, const QLocale &locale)
+{
+    if (count == 1)
+        return indexing ? QStringLiteral("1 file so far") : QStringLiteral("1 file");
+    return locale.toString(count) + (indexing ? QStringLiteral(" files so far") : QStringLiteral(" files"));
+}
+
+ResultsPane::ResultsPane(LibraryViewModel &model, QWidget *parent)
+    : QWidget(parent), m_model(model), m_toastDuration(TrashFeedback::toastDuration)
+{
+    setObjectName(QStringLiteral("resultsPane"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("resultsPages"));
+    layout->addWidget(m_pages);
+
+    m_home = makeHomeDashboard(m_pages);
+    m_cleanup = makeCleanupPage(m_pages);
+    m_duplicates = makeDuplicatesPage(m_pages);
+    m_downloadedFrom = makeDownloadedFromPage(m_pages);
+    m_fileBrowser = buildFileBrowser();
+    for (QWidget *page : {m_home, m_cleanup, m_duplicates, m_downloadedFrom, m_fileBrowser})
+        m_pages->addWidget(page);
+
+    m_selectionBar = makeSelectionBar(this);
+    m_selectionBar->hide();
+    m_toastTimer = new QTimer(this);
+    m_toastTimer->setSingleShot(true);
+    connect(m_toastTimer, &QTimer::timeout, this, [this] {
+        const std::optional<TrashToast> &current = m_model.trashToast();
+        if (current && current->id == m_toastID)
+            m_model.setTrashToast(std::nullopt);
+    });
+
+    for (auto changed : {&LibraryViewModel::navigationChanged, &LibraryViewModel::searchTextChanged,
+                         &LibraryViewModel::parsedQueryChanged})
+        connect(&m_model, changed, this, &ResultsPane::updatePage);
+    for (auto changed :
+         {&LibraryViewModel::rootsChanged, &LibraryViewModel::filesChanged, &LibraryViewModel::isIndexingChanged,
+          &LibraryViewModel::parsedQueryChanged, &LibraryViewModel::viewModeChanged})
+        connect(&m_model, changed, this, &ResultsPane::updateContent);
+    for (auto changed :
+         {&LibraryViewModel::filesChanged, &LibraryViewModel::indexingChanged, &LibraryViewModel::statusMessageChanged})
+        connect(&m_model, changed, this, &ResultsPane::updateStatusBar);
+    connect(&m_model, &LibraryViewModel::isSelectionModeChanged, this, &ResultsPane::updateSelectionBar);
+    connect(&m_model, &LibraryViewModel::trashToastChanged, this, &ResultsPane::updateToast);
+
+    updatePage();
+    updateContent();
+    updateStatusBar();
+    updateSelectionBar();
+    updateToast();
+}
+
+ResultsPane::~ResultsPane()
+{
+    // The notice goes with the pane: a toast still waiting for its time-out is taken away now.
+    disconnect(&m_model, nullptr, this, nullptr);
+    const std::optional<TrashToast> &current = m_model.trashToast();
+    if (m_toastTimer->isActive() && current && current->id == m_toastID)
+        m_model.setTrashToast(std::nullopt);
+}
+
+QWidget *ResultsPane::pageWidget(Page page) const
+{
+    switch (page) {
+    case Page::homeDashboard:
+        return m_home;
+    case Page::cleanup:
+        return m_cleanup;
+    case Page::duplicates:
+        return m_duplicates;
+    case Page::downloadedFrom:
+        return m_downloadedFrom;
+    case Page::fileBrowser:
+        return m_fileBrowser;
+    }
+    return nullptr;
+}
+
+QWidget *ResultsPane::makeHomeDashboard(QWidget *parent)
+{
+    return placeholder(parent, QStringLiteral("homeDashboard"), QStringLiteral("Home"));
+}
+
+QWidget *ResultsPane::makeCleanupPage(QWidget *parent)
+{
+    return placeholder(parent, QStringLiteral("cleanupPage"), QStringLiteral("Clean Up"));
+}
+
+QWidget *ResultsPane::makeDuplicatesPage(QWidget *parent)
+{
+    return placeholder(parent, QStringLiteral("duplicatesPage"), QStringLiteral("Duplicates"));
+}
+
+QWidget *ResultsPane::makeDownloadedFromPage(QWidget *parent)
+{
+    return placeholder(parent, QStringLiteral("downloadedFromPage"), QStringLiteral("Downloaded From"));
+}
+
+QWidget *ResultsPane::makeFileGrid(QWidget *parent)
+{
+    return placeholder(parent, QStringLiteral("fileGrid"), QStringLiteral("Grid"));
+}
+
+QWidget *ResultsPane::makeFileList(QWidget *parent)
+{
+    return placeholder(parent, QStringLiteral("fileList"), QStringLiteral("List"));
+}
+
+QWidget *ResultsPane::makeSelectionBar(QWidget *parent)
+{
+    QWidget *bar = placeholder(parent, QStringLiteral("selectionBar"), QStringLiteral("Selection"));
+    bar->setFixedSize(360, 44);
+    return bar;
+}
+
+QWidget *ResultsPane::makeTrashToast(const TrashToast &toast, QWidget *parent)
+{
+    QWidget *view = placeholder(parent, QStringLiteral("trashToast"), toast.message());
+    view->setFixedSize(360, 40);
+    return view;
+}
+
+QWidget *ResultsPane::buildFileBrowser()
+{
+    auto *browser = new QWidget(m_pages);
+    browser->setObjectName(QStringLiteral("fileBrowser"));
+    auto *layout = new QVBoxLayout(browser);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_statusBar = buildStatusBar(browser);
+    layout->addWidget(m_statusBar);
+    m_chipBar = new FilterChipBar(m_model, browser);
+    layout->addWidget(m_chipBar);
+
+    m_contentStack = new QStackedWidget(browser);
+    m_contentStack->setObjectName(QStringLiteral("resultsContent"));
+    m_emptyState = new EmptyStateView(m_contentStack);
+    connect(m_emptyState, &EmptyStateView::actionTriggered, this, [this] { m_model.clearFilters(); });
+    m_grid = makeFileGrid(m_contentStack);
+    m_list = makeFileList(m_contentStack);
+    for (QWidget *content : {static_cast<QWidget *>(m_emptyState), m_grid, m_list})
+        m_contentStack->addWidget(content);
+    layout->addWidget(m_contentStack, 1);
+    return browser;
+}
+
+QWidget *ResultsPane::buildStatusBar(QWidget *parent)
+{
+    auto *bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("statusBar"));
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(16, 8, 16, 8);
+    layout->setSpacing(8);
+
+    m_countLabel = new QLabel(bar);
+    m_countLabel->setObjectName(QStringLiteral("countLabel"));
+    m_countLabel->setFont(TextStyles::font(TextStyle::callout));
+    layout->addWidget(m_countLabel);
+
+    m_indexingDot = new QLabel(QStringLiteral("·"), bar);
+    m_indexingDot->setObjectName(QStringLiteral("indexingDot"));
+    layout->addWidget(m_indexingDot);
+
+    m_indexingLabel = new QLabel(bar);
+    m_indexingLabel->setObjectName(QStringLiteral("indexingMessage"));
+    m_indexingLabel->setFont(TextStyles::font(TextStyle::caption));
+    m_indexingLabel->setTextFormat(Qt::PlainText);
+    m_indexingLabel->setWordWrap(false);
+    layout->addWidget(m_indexingLabel);
+
+    layout->addStretch(1);
+
+    m_statusLabel = new QLabel(bar);
+    m_statusLabel->setObjectName(QStringLiteral("statusMessage"));
+    m_statusLabel->setFont(TextStyles::font(TextStyle::caption));
+    m_statusLabel->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_statusLabel);
+    applyTones();
+    return bar;
+}
+
+void ResultsPane::applyTones()
+{
+    TextTones::apply(m_countLabel, TextTone::secondary);
+    TextTones::apply(m_indexingDot, TextTone::quaternary);
+    TextTones::apply(m_indexingLabel, TextTone::tertiary);
+    TextTones::apply(m_statusLabel, TextTone::secondary);
+}
+
+void ResultsPane::updatePage()
+{
+    m_page = pageFor(m_model);
+    m_pages->setCurrentWidget(pageWidget(m_page));
+}
+
+void ResultsPane::updateContent()
+{
+    m_content = contentFor(m_model);
+    switch (m_content) {
+    case Content::noFolders:
+        m_emptyState->setContent(QStringLiteral("folder.badge.plus"), QStringLiteral("Choose a folder to get started"),
+                                 QStringLiteral("Kavvo only indexes folders you select."));
+        m_contentStack->setCurrentWidget(m_emptyState);
+        break;
+    case Content::noFiles:
+        m_emptyState->setContent(QStringLiteral("doc"), QStringLiteral("No files here yet"),
+                                 QStringLiteral("Try refreshing or add another folder."));
+        m_contentStack->setCurrentWidget(m_emptyState);
+        break;
+    case Content::noMatches:
+        m_emptyState->setContent(QStringLiteral("line.3.horizontal.decrease.circle"), QStringLiteral("No matches"),
+                                 QStringLiteral("Clear filters or edit your search."), QStringLiteral("Clear Filters"));
+        m_contentStack->setCurrentWidget(m_emptyState);
+        break;
+    case Content::grid:
+        m_contentStack->setCurrentWidget(m_grid);
+        break;
+    case Content::list:
+        m_contentStack->setCurrentWidget(m_list);
+        break;
+    }
+}
+
+void ResultsPane::updateStatusBar()
+{
+    m_countLabel->setText(countText(m_model.files().size(), m_model.isIndexing()));
+    const bool showsProgress = m_model.isIndexing() && m_model.indexingMessage().has_value();
+    m_indexingDot->setVisible(showsProgress);
+    m_indexingLabel->setVisible(showsProgress);
+    m_indexingLabel->setText(showsProgress ? *m_model.indexingMessage() : QString());
+    const std::optional<QString> &status = m_model.statusMessage();
+    m_statusLabel->setVisible(status.has_value());
+    m_statusLabel->setText(status.value_or(QString()));
+}
+
+void ResultsPane::updateSelectionBar()
+{
+    const bool show = m_model.isSelectionMode();
+    if (show == m_selectionBarShown)
+        return;
+    m_selectionBarShown = show;
+    const QRect target = overlayGeometry(m_selectionBar);
+    if (show) {
+        animateOverlay(m_selectionBar, target, height(), true, kSelectionBarMs);
+        // The notice stays drawn over the bar.
+        if (m_toastView)
+            m_toastView->raise();
+    } else {
+        QPointer<QWidget> bar = m_selectionBar;
+        animateOverlay(m_selectionBar, target, height(), false, kSelectionBarMs, [this, bar] {
+            if (bar && !m_selectionBarShown)
+                bar->hide();
+        });
+    }
+}
+
+void ResultsPane::updateToast()
+{
+    const std::optional<TrashToast> &toast = m_model.trashToast();
+    if (toast && toast->id == m_toastID && m_toastView)
+        return;
+    // The notice on screen leaves: replaced by a newer one or taken away.
+    if (m_toastView) {
+        QPointer<QWidget> leaving = m_toastView;
+        m_toastView = nullptr;
+        animateOverlay(leaving, leaving->geometry(), height(), false, kToastMs, [leaving] {
+            if (leaving)
+                leaving->deleteLater();
+        });
+    }
+    m_toastTimer->stop();
+    m_toastID = QUuid();
+    if (!toast)
+        return;
+    m_toastID = toast->id;
+    m_toastView = makeTrashToast(*toast, this);
+    animateOverlay(m_toastView, overlayGeometry(m_toastView), height(), true, kToastMs);
+    m_toastTimer->start(m_toastDuration);
+}
+
+void ResultsPane::undoTrash()
+{
+    m_model.undoTrash();
+}
+
+QRect ResultsPane::overlayGeometry(QWidget *overlay) const
+{
+    const QSize hint = overlay->sizeHint().expandedTo(overlay->minimumSize());
+    const int width = std::min(hint.width(), std::max(0, this->width() - 2 * kOverlayInset));
+    const int height = hint.height();
+    return QRect((this->width() - width) / 2, this->height() - kOverlayInset - height, width, height);
+}
+
+void ResultsPane::placeOverlays()
+{
+    if (m_selectionBarShown && !m_selectionBar->graphicsEffect())
+        m_selectionBar->setGeometry(overlayGeometry(m_selectionBar));
+    if (m_toastView && !m_toastView->graphicsEffect())
+        m_toastView->setGeometry(overlayGeometry(m_toastView));
+}
+
+void ResultsPane::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Surface::content(palette()));
+}
+
+void ResultsPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+void ResultsPane::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyTones();
+}

@@ -1,0 +1,145 @@
+#include "views/shell/ToolbarContentView.h"
+
+#include "app/ClipboardHistoryControl.h"
+#include "app/LibraryViewModel.h"
+#include "views/design/ShortcutText.h"
+#include "views/design/Symbol.h"
+#include "views/shell/TextTone.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kIconSide = 16;
+constexpr int kSortMinimumWidth = 130;
+
+QToolButton *toolButton(QWidget *parent, const QString &name, const QString &label, const QString &help)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setAccessibleName(label);
+    button->setToolTip(help);
+    button->setIconSize(QSize(kIconSide, kIconSide));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return button;
+}
+
+} // namespace
+
+ToolbarContentView::ToolbarContentView(LibraryViewModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("toolbarContent"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    // View mode: two segments, grid and list.
+    m_viewModePicker = new QWidget(this);
+    m_viewModePicker->setObjectName(QStringLiteral("viewModePicker"));
+    m_viewModePicker->setAccessibleName(QStringLiteral("View"));
+    m_viewModePicker->setToolTip(QStringLiteral("Grid or list"));
+    auto *segments = new QHBoxLayout(m_viewModePicker);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(0);
+    m_viewModes = new QButtonGroup(this);
+    m_viewModes->setExclusive(true);
+    m_grid = toolButton(m_viewModePicker, QStringLiteral("gridButton"), QStringLiteral("Grid"),
+                        QStringLiteral("Grid or list"));
+    m_list = toolButton(m_viewModePicker, QStringLiteral("listButton"), QStringLiteral("List"),
+                        QStringLiteral("Grid or list"));
+    for (QToolButton *segment : {m_grid, m_list}) {
+        segment->setCheckable(true);
+        segments->addWidget(segment);
+    }
+    m_viewModes->addButton(m_grid);
+    m_viewModes->addButton(m_list);
+    connect(m_grid, &QToolButton::clicked, this, [this] { m_model.setViewMode(ViewMode::grid); });
+    connect(m_list, &QToolButton::clicked, this, [this] { m_model.setViewMode(ViewMode::list); });
+    layout->addWidget(m_viewModePicker);
+
+    // Sort: every order by its title, in the menu's order.
+    m_sort = new QComboBox(this);
+    m_sort->setObjectName(QStringLiteral("sortPicker"));
+    m_sort->setAccessibleName(QStringLiteral("Sort"));
+    m_sort->setToolTip(QStringLiteral("Sort"));
+    m_sort->setMinimumWidth(kSortMinimumWidth);
+    for (SortOption option : CaseTraits<SortOption>::table.allCases())
+        m_sort->addItem(CaseTraits<SortOption>::table.title(option), QVariant::fromValue(static_cast<int>(option)));
+    connect(m_sort, &QComboBox::activated, this,
+            [this](int index) { m_model.setSort(static_cast<SortOption>(m_sort->itemData(index).toInt())); });
+    layout->addWidget(m_sort);
+
+    m_clipboard = toolButton(this, QStringLiteral("clipboardButton"), QStringLiteral("Clipboard"),
+                             QStringLiteral("Clipboard History — everything you copied, searchable (%1 in any app)")
+                                 .arg(shortcutText(QKeySequence(Qt::META | Qt::ALT | Qt::Key_V))));
+    connect(m_clipboard, &QToolButton::clicked, this, [this] {
+        if (ClipboardHistoryControl *history = m_model.clipboardHistory())
+            history->toggle();
+    });
+    layout->addWidget(m_clipboard);
+
+    m_shelf = toolButton(this, QStringLiteral("shelfButton"), QStringLiteral("Shelf"),
+                         QStringLiteral("Shelf — collect files, prepare and drag them out (%1 in any app)")
+                             .arg(shortcutText(QKeySequence(Qt::META | Qt::ALT | Qt::Key_S))));
+    connect(m_shelf, &QToolButton::clicked, this, &ToolbarContentView::toggleShelvesRequested);
+    layout->addWidget(m_shelf);
+
+    m_details =
+        toolButton(this, QStringLiteral("detailsButton"), QStringLiteral("Details"),
+                   QStringLiteral("Show or hide details (%1)").arg(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_I))));
+    connect(m_details, &QToolButton::clicked, this, [this] { m_model.setShowInspector(!m_model.showInspector()); });
+    layout->addWidget(m_details);
+
+    paintIcons();
+    for (auto changed : {&LibraryViewModel::navigationChanged, &LibraryViewModel::searchTextChanged,
+                         &LibraryViewModel::parsedQueryChanged})
+        connect(&m_model, changed, this, &ToolbarContentView::updateItems);
+    connect(&m_model, &LibraryViewModel::viewModeChanged, this, &ToolbarContentView::updateViewMode);
+    connect(&m_model, &LibraryViewModel::sortOptionChanged, this, &ToolbarContentView::updateSort);
+    updateItems();
+    updateViewMode();
+    updateSort();
+}
+
+void ToolbarContentView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        paintIcons();
+}
+
+void ToolbarContentView::updateItems()
+{
+    const bool browser = m_model.showsFileBrowser();
+    m_viewModePicker->setVisible(browser);
+    m_sort->setVisible(browser);
+    m_details->setVisible(browser);
+}
+
+void ToolbarContentView::updateViewMode()
+{
+    (m_model.viewMode() == ViewMode::grid ? m_grid : m_list)->setChecked(true);
+}
+
+void ToolbarContentView::updateSort()
+{
+    m_sort->setCurrentIndex(m_sort->findData(static_cast<int>(m_model.sortOption())));
+}
+
+void ToolbarContentView::paintIcons()
+{
+    const QColor tint = TextTones::color(TextTone::secondary, palette());
+    const auto icon = [&](const char *name) {
+        return QIcon(Symbol::pixmap(QString::fromLatin1(name), kIconSide, tint));
+    };
+    m_grid->setIcon(icon("square.grid.2x2"));
+    m_list->setIcon(icon("list.bullet"));
+    m_clipboard->setIcon(icon("doc.on.clipboard"));
+    m_shelf->setIcon(icon("tray.and.arrow.down"));
+    m_details->setIcon(icon("sidebar.trailing"));
+}

@@ -1,0 +1,200 @@
+#include "support/LibraryViewFixture.h"
+
+#include "views/design/SystemColor.h"
+#include "views/shell/EmptyStateView.h"
+#include "views/shell/FilterChipBar.h"
+#include "views/shell/ResultsPane.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The model's own setters of the scan state, which only its scans call.
+struct ScanState : ViewTestLibraryModel
+{
+    static constexpr auto openSetIsIndexing = &ScanState::setIsIndexing;
+    static constexpr auto openSetIndexingMessage = &ScanState::setIndexingMessage;
+    static constexpr auto openSetStatusMessage = &ScanState::setStatusMessage;
+};
+
+class ResultsPaneTest : public LibraryViewFixture
+{
+protected:
+    void seedDownloads()
+    {
+        addRoot(QStringLiteral("/home/me/Downloads"),
+                {SeedFile(QStringLiteral("report.pdf"), 5'000'000),
+                 SeedFile(QStringLiteral("photo.jpg"), 2'000, 3, FileCategory::images),
+                 SeedFile(QStringLiteral("backup.zip"), 80'000'000, 400, FileCategory::archives)});
+        reload();
+    }
+
+    void setIndexing(bool indexing, std::optional<QString> message = std::nullopt)
+    {
+        (model.get()->*ScanState::openSetIsIndexing)(indexing);
+        (model.get()->*ScanState::openSetIndexingMessage)(message);
+    }
+
+    // A pane in a window of the library window's size, shown.
+    std::unique_ptr<ResultsPane> makePane()
+    {
+        auto pane = std::make_unique<ResultsPane>(*model);
+        pane->resize(900, 640);
+        pane->show();
+        return pane;
+    }
+
+    static QString shownContent(const ResultsPane &pane)
+    {
+        auto *stack = pane.findChild<QStackedWidget *>(QStringLiteral("resultsContent"));
+        return stack->currentWidget()->objectName();
+    }
+};
+
+TEST(ResultsPaneCount, CountsFilesWithGroupingAndSoFarWhileScanning)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    struct Case
+    {
+        qint64 count;
+        bool indexing;
+        QLocale locale;
+        QString expected;
+    };
+    for (const Case &c :
+         {Case{0, false, english, QStringLiteral("0 files")}, Case{0, true, english, QStringLiteral("0 files so far")},
+          Case{1, false, english, QStringLiteral("1 file")}, Case{1, true, english, QStringLiteral("1 file so far")},
+          Case{2, false, english, QStringLiteral("2 files")}, Case{1234, false, english, QStringLiteral("1,234 files")},
+          Case{1234567, true, english, QStringLiteral("1,234,567 files so far")},
+          Case{1234, false, german, QStringLiteral("1.234 files")}}) {
+        SCOPED_TRACE(c.expected.toStdString());
+        EXPECT_EQ(ResultsPane::countText(c.count, c.indexing, c.locale), c.expected);
+    }
+}
+
+TEST_F(ResultsPaneTest, WithoutFoldersTheFileBrowserAsksForOne)
+{
+    auto pane = makePane();
+    EXPECT_EQ(pane->content(), ResultsPane::Content::noFolders);
+    EXPECT_EQ(shownContent(*pane), QStringLiteral("emptyState"));
+    EXPECT_EQ(pane->emptyState()->title(), QStringLiteral("Choose a folder to get started"));
+    EXPECT_EQ(pane->emptyState()->description(), QStringLiteral("Kavvo only indexes folders you select."));
+    EXPECT_FALSE(pane->emptyState()->actionButton()->isVisibleTo(pane->emptyState()));
+}
+
+TEST_F(ResultsPaneTest, StatusBarShowsTheCountProgressAndStatus)
+{
+    seedDownloads();
+    auto pane = makePane();
+    // The downloads of one host show in the file browser.
+    model->selectSource(QStringLiteral("example.com"));
+    ASSERT_EQ(pane->page(), ResultsPane::Page::fileBrowser);
+    setIndexing(true);
+    EXPECT_EQ(pane->countLabel()->text(), QStringLiteral("0 files so far"));
+    // Scanning without a progress text: no dot, no message.
+    EXPECT_FALSE(pane->indexingLabel()->isVisibleTo(pane.get()));
+
+    setIndexing(true, QStringLiteral("Scanning · 1,200 files found"));
+    (model.get()->*ScanState::openSetStatusMessage)(QStringLiteral("Path copied."));
+    EXPECT_TRUE(pane->indexingLabel()->isVisibleTo(pane.get()));
+    EXPECT_EQ(pane->indexingLabel()->text(), QStringLiteral("Scanning · 1,200 files found"));
+    EXPECT_TRUE(pane->findChild<QLabel *>(QStringLiteral("indexingDot"))->isVisibleTo(pane.get()));
+    EXPECT_TRUE(pane->statusMessageLabel()->isVisibleTo(pane.get()));
+    EXPECT_EQ(pane->statusMessageLabel()->text(), QStringLiteral("Path copied."));
+    // The status message sits at the right end.
+    EXPECT_GT(pane->statusMessageLabel()->x(), pane->indexingLabel()->geometry().right());
+
+    (model.get()->*ScanState::openSetStatusMessage)(std::nullopt);
+    EXPECT_FALSE(pane->statusMessageLabel()->isVisibleTo(pane.get()));
+}
+
+TEST_F(ResultsPaneTest, TheNoticeGoesAfterItsTimeAndANewOneGetsTheFullTime)
+{
+    auto pane = makePane();
+    pane->setToastDuration(300ms);
+    model->setTrashToast(TrashToast(1, QStringLiteral("Report.pdf"), true));
+    ASSERT_NE(pane->trashToastView(), nullptr);
+    EXPECT_EQ(pane->trashToastView()->objectName(), QStringLiteral("trashToast"));
+
+    QTest::qWait(200);
+    const TrashToast second(3, std::nullopt, true);
+    model->setTrashToast(second);
+    QTest::qWait(200);
+    // The first notice's time has run out, but the second one has its own.
+    ASSERT_TRUE(model->trashToast().has_value());
+    EXPECT_EQ(model->trashToast()->id, second.id);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->trashToast(); }, 2000));
+    EXPECT_EQ(pane->trashToastView(), nullptr);
+}
+
+TEST_F(ResultsPaneTest, ANoticeTakenAwayEarlyStopsItsTimeOut)
+{
+    auto pane = makePane();
+    pane->setToastDuration(100ms);
+    model->setTrashToast(TrashToast(1, QStringLiteral("a.txt"), true));
+    model->setTrashToast(std::nullopt);
+    EXPECT_EQ(pane->trashToastView(), nullptr);
+    // A notice that comes later is not cut short by the first one's time-out.
+    const TrashToast later(2, std::nullopt, false);
+    QTest::qWait(60);
+    model->setTrashToast(later);
+    QTest::qWait(60);
+    EXPECT_TRUE(model->trashToast().has_value());
+}
+
+TEST_F(ResultsPaneTest, TearingThePaneDownTakesItsNoticeAway)
+{
+    auto pane = makePane();
+    model->setTrashToast(TrashToast(1, QStringLiteral("a.txt"), true));
+    pane.reset();
+    EXPECT_FALSE(model->trashToast().has_value());
+}
+
+TEST_F(ResultsPaneTest, SelectionBarAndNoticeFloatAboveTheBottomEdgeWithTheNoticeOnTop)
+{
+    seedDownloads();
+    auto pane = makePane();
+    const QUuid photo = idOf(QStringLiteral("photo.jpg"));
+    model->beginSelectionMode(photo);
+    model->setTrashToast(TrashToast(1, QStringLiteral("report.pdf"), true));
+    EXPECT_TRUE(pane->isSelectionBarShown());
+    ASSERT_NE(pane->trashToastView(), nullptr);
+    // Once the motion has ended both sit 20 above the bottom; the notice is drawn over the bar.
+    QTest::qWait(500);
+    EXPECT_EQ(pane->selectionBar()->geometry().bottom(), pane->height() - 1 - 20);
+    EXPECT_EQ(pane->trashToastView()->geometry().bottom(), pane->height() - 1 - 20);
+    const QObjectList children = pane->children();
+    EXPECT_GT(children.indexOf(pane->trashToastView()), children.indexOf(pane->selectionBar()));
+    saveArtifact(*pane, QStringLiteral("results-selection-and-notice"));
+
+    model->endSelectionMode();
+    EXPECT_FALSE(pane->isSelectionBarShown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pane->selectionBar()->isVisible(); }, 2000));
+}
+
+TEST(FilterChipBarAccent, EachKindHasItsColour)
+{
+    const QPalette palette;
+    const auto chip = [](FilterChip::Kind kind) { return FilterChip{QStringLiteral("id"), kind, QStringLiteral("x")}; };
+    const QColor orange = SystemColors::color(SystemColor::orange, palette);
+    const QColor green = SystemColors::color(SystemColor::green, palette);
+    const QColor secondary = SystemColors::tint(Tint::secondary, palette);
+    EXPECT_EQ(FilterChipBar::chipAccent(chip(FilterChip::Category{FileCategory::archives}), palette), orange);
+    EXPECT_EQ(FilterChipBar::chipAccent(chip(FilterChip::Zip{}), palette), orange);
+    EXPECT_EQ(FilterChipBar::chipAccent(chip(FilterChip::Category{FileCategory::images}), palette),
+              SystemColors::color(SystemColor::blue, palette));
+    EXPECT_EQ(FilterChipBar::chipAccent(chip(FilterChip::Category{FileCategory::all}), palette), secondary);
+    EXPECT_EQ(FilterChipBar::chipAccent(chip(FilterChip::MinSize{5}), palette), green);
+    EXPECT_EQ(FilterChipBar::chipAccent(chip(FilterChip::MaxSize{5}), palette), green);
+    EXPECT_EQ(FilterChipBar::chipAccent(chip(FilterChip::ModifiedRange{}), palette), orange);
+    EXPECT_EQ(FilterChipBar::chipAccent(chip(FilterChip::Keyword{QStringLiteral("report")}), palette), secondary);
+}
+
+} // namespace
