@@ -47,6 +47,9 @@ void App::reopen()
             &LibraryViewModel::presentFolderPicker);
     connect(menus, &LibraryMenus::addFolderRequested, m_library.get(),
             [this] { m_library->presentFolderPicker(true); });
+    connect(menus, &LibraryMenus::refreshRequested, m_library.get(), [this] { m_library->refresh(); });
+    // Copy Path is enabled only while there is a primary selection.
+    connect(menus, &LibraryMenus::copyPathRequested, m_library.get(), &LibraryViewModel::copySelectedPath);
     connect(menus, &LibraryMenus::clipboardHistoryRequested, this, [this] {
         if (ClipboardHistoryControl *history = m_library->clipboardHistory())
             history->toggle();

@@ -3,6 +3,7 @@
 #include "app/LibraryViewModel.h"
 #include "platform/core/Paths.h"
 #include "support/FakeFolderChooser.h"
+#include "support/FakeTextClipboard.h"
 #include "views/shell/App.h"
 #include "views/shell/LibraryMenus.h"
 #include "views/shell/LibrarySplitView.h"
@@ -13,6 +14,7 @@
 #include "views/shell/WelcomeView.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -40,7 +42,11 @@ public:
 class AppTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { environment.folderChooser = &chooser; }
+    void SetUp() override
+    {
+        environment.folderChooser = &chooser;
+        environment.clipboard = &clipboard;
+    }
 
     std::unique_ptr<App> makeApp(std::optional<QString> startupIssue = std::nullopt)
     {
@@ -58,6 +64,7 @@ protected:
     }
 
     FakeFolderChooser chooser;
+    FakeTextClipboard clipboard;
     LibraryEnvironment environment;
     CountingEntryPoints entryPoints;
 };
@@ -188,6 +195,36 @@ TEST_F(AppTest, ChoosingAFolderOnTheWelcomeScreenOpensTheLibrary)
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->library().roots().size() == 1; }, 5000));
     EXPECT_FALSE(app->library().showWelcome());
     EXPECT_TRUE(root->splitView()->isVisible());
+}
+
+TEST_F(AppTest, RefreshRescansAndCopyPathCopiesTheSelectedFile)
+{
+    QTemporaryDir folder;
+    QFile(folder.filePath(QStringLiteral("first.txt"))).open(QIODevice::WriteOnly);
+    chooser.setAnswer(folder.path());
+    auto app = makeApp();
+    reopen(*app);
+    LibraryViewModel &library = app->library();
+    LibraryMenus *menus = app->libraryWindow()->menus();
+    menus->action(QStringLiteral("addFolderAction"))->trigger();
+    library.selectCategory(FileCategory::all);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library.files().size() == 1 && !library.isIndexing(); }, 5000));
+
+    // Nothing selected: Copy Path is off and copies nothing.
+    QAction *copyPath = menus->action(QStringLiteral("copyPathAction"));
+    EXPECT_FALSE(copyPath->isEnabled());
+    copyPath->trigger();
+    EXPECT_TRUE(clipboard.texts.isEmpty());
+    library.select(library.files().front()->id());
+    ASSERT_TRUE(copyPath->isEnabled());
+    copyPath->trigger();
+    EXPECT_EQ(clipboard.texts, QStringList{folder.filePath(QStringLiteral("first.txt"))});
+    EXPECT_EQ(library.statusMessage(), QStringLiteral("Path copied."));
+
+    // Refresh finds a file that arrived since.
+    QFile(folder.filePath(QStringLiteral("second.txt"))).open(QIODevice::WriteOnly);
+    menus->action(QStringLiteral("refreshAction"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return library.files().size() == 2; }, 5000));
 }
 
 } // namespace

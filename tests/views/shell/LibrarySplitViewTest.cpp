@@ -1,5 +1,6 @@
 #include "support/LibraryViewFixture.h"
 
+#include "preview/PreviewCoordinator.h"
 #include "preview/PreviewPanel.h"
 #include "support/FakePreviewPanel.h"
 #include "views/shell/DetailsPane.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -331,6 +333,7 @@ TEST_F(LibrarySplitViewTest, DetailsWidenTheWindowAndGiveTheWidthBack)
     // column.
     const QRect work = view->screen()->availableGeometry();
     view->setGeometry(work.right() + 1 - 300 - 1000, 40, 1000, 700);
+    view->move(view->x() - (view->frameGeometry().right() - view->geometry().right()), view->y());
     QSignalSpy stepped(view->widthKeeper(), &WindowWidthKeeper::stepped);
     model->selectCategory(FileCategory::all);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->files().isEmpty(); }, 3000));
