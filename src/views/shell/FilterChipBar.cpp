@@ -10,9 +10,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollBar>
 #include <QToolButton>
-#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,7 +53,7 @@ public:
 
     void paintIcon()
     {
-        const int side = QFontMetrics(TextStyles::font(TextStyle::caption2, QFont::Bold)).height() - 4;
+        const int side = std::max(8, QFontMetrics(TextStyles::font(TextStyle::caption2, QFont::Bold)).capHeight() + 2);
         m_remove->setIconSize(QSize(side, side));
         m_remove->setIcon(
             Symbol::pixmap(QStringLiteral("xmark"), side, TextTones::color(TextTone::secondary, palette())));

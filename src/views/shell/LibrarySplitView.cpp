@@ -25,6 +25,8 @@
 #include <QStringListModel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kSidebarMinimum = 180;
@@ -235,6 +237,9 @@ QWidget *LibrarySplitView::buildHeader(QWidget *parent)
     m_completer->setWidget(m_search);
     m_completer->popup()->setObjectName(QStringLiteral("searchSuggestionsPopup"));
     connect(m_completer, qOverload<const QString &>(&QCompleter::activated), this, &LibrarySplitView::chooseSuggestion);
+    // As tall with or without a subtitle, so that the page below never jumps.
+    m_subtitle->setText(QStringLiteral("Home"));
+    header->setFixedHeight(std::max(header->sizeHint().height(), 48));
     return header;
 }
 

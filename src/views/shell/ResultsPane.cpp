@@ -212,6 +212,8 @@ QWidget *ResultsPane::makeFileList(QWidget *parent)
 QWidget *ResultsPane::makeSelectionBar(QWidget *parent)
 {
     QWidget *bar = placeholder(parent, QStringLiteral("selectionBar"), QStringLiteral("Selection"));
+    bar->setAutoFillBackground(true);
+    bar->setBackgroundRole(QPalette::Base);
     bar->setFixedSize(360, 44);
     return bar;
 }
@@ -219,6 +221,8 @@ QWidget *ResultsPane::makeSelectionBar(QWidget *parent)
 QWidget *ResultsPane::makeTrashToast(const TrashToast &toast, QWidget *parent)
 {
     QWidget *view = placeholder(parent, QStringLiteral("trashToast"), toast.message());
+    view->setAutoFillBackground(true);
+    view->setBackgroundRole(QPalette::Base);
     view->setFixedSize(360, 40);
     return view;
 }

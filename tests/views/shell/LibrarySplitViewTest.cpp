@@ -19,8 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSplitter>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 
@@ -130,9 +130,10 @@ TEST_F(LibrarySplitViewTest, ToolbarItemsActOnTheModel)
     QStringList sorts;
     for (int i = 0; i < toolbar->sortPicker()->count(); ++i)
         sorts.append(toolbar->sortPicker()->itemText(i));
-    EXPECT_EQ(sorts, (QStringList{QStringLiteral("Date Modified ▾"), QStringLiteral("Date Modified ▴"),
-                                  QStringLiteral("Name A–Z"), QStringLiteral("Name Z–A"), QStringLiteral("Size ▾"),
-                                  QStringLiteral("Size ▴")}));
+    EXPECT_EQ(
+        sorts,
+        (QStringList{QStringLiteral("Date Modified ▾"), QStringLiteral("Date Modified ▴"), QStringLiteral("Name A–Z"),
+                     QStringLiteral("Name Z–A"), QStringLiteral("Size ▾"), QStringLiteral("Size ▴")}));
     EXPECT_EQ(toolbar->sortPicker()->currentText(), QStringLiteral("Date Modified ▾"));
     toolbar->sortPicker()->activated(2);
     EXPECT_EQ(model->sortOption(), SortOption::nameAscending);
@@ -176,6 +177,7 @@ TEST_F(LibrarySplitViewTest, TheEmptySearchFieldOffersSuggestionsAndChoosingOneS
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
     EXPECT_EQ(popup->model()->rowCount(), 4);
     saveArtifact(*view, QStringLiteral("frame-search-suggestions"));
+    saveArtifact(*popup, QStringLiteral("frame-search-suggestions-popup"));
 
     popup->setCurrentIndex(popup->model()->index(1, 0));
     QTest::keyClick(popup, Qt::Key_Return);
@@ -256,13 +258,12 @@ TEST_F(LibrarySplitViewTest, EachPageOfTheResultsPane)
         const char *shown;
     };
     const QList<Case> cases{
-        {"home", [&] { model->selectCategory(FileCategory::home); }, ResultsPane::Page::homeDashboard,
-         "homeDashboard"},
+        {"home", [&] { model->selectCategory(FileCategory::home); }, ResultsPane::Page::homeDashboard, "homeDashboard"},
         {"cleanup", [&] { model->selectTool(SidebarTool::cleanup); }, ResultsPane::Page::cleanup, "cleanupPage"},
         {"duplicates", [&] { model->selectTool(SidebarTool::duplicates); }, ResultsPane::Page::duplicates,
          "duplicatesPage"},
-        {"downloaded-from", [&] { model->selectTool(SidebarTool::downloadedFrom); },
-         ResultsPane::Page::downloadedFrom, "downloadedFromPage"},
+        {"downloaded-from", [&] { model->selectTool(SidebarTool::downloadedFrom); }, ResultsPane::Page::downloadedFrom,
+         "downloadedFromPage"},
         {"host", [&] { model->selectSource(QStringLiteral("example.com")); }, ResultsPane::Page::fileBrowser,
          "fileBrowser"},
         {"screenshots", [&] { model->selectTool(SidebarTool::screenshots); }, ResultsPane::Page::fileBrowser,
