@@ -255,23 +255,17 @@ TEST_F(LibrarySplitViewTest, EachPageOfTheResultsPane)
         const char *name;
         std::function<void()> go;
         ResultsPane::Page page;
-        const char *shown;
     };
     const QList<Case> cases{
-        {"home", [&] { model->selectCategory(FileCategory::home); }, ResultsPane::Page::homeDashboard, "homeDashboard"},
-        {"cleanup", [&] { model->selectTool(SidebarTool::cleanup); }, ResultsPane::Page::cleanup, "cleanupPage"},
-        {"duplicates", [&] { model->selectTool(SidebarTool::duplicates); }, ResultsPane::Page::duplicates,
-         "duplicatesPage"},
-        {"downloaded-from", [&] { model->selectTool(SidebarTool::downloadedFrom); }, ResultsPane::Page::downloadedFrom,
-         "downloadedFromPage"},
-        {"host", [&] { model->selectSource(QStringLiteral("example.com")); }, ResultsPane::Page::fileBrowser,
-         "fileBrowser"},
-        {"screenshots", [&] { model->selectTool(SidebarTool::screenshots); }, ResultsPane::Page::fileBrowser,
-         "fileBrowser"},
-        {"large-files", [&] { model->selectTool(SidebarTool::largeFiles); }, ResultsPane::Page::fileBrowser,
-         "fileBrowser"},
-        {"grid", [&] { model->selectCategory(FileCategory::all); }, ResultsPane::Page::fileBrowser, "fileBrowser"},
-        {"folder", [&] { model->selectRoot(*downloads); }, ResultsPane::Page::fileBrowser, "fileBrowser"},
+        {"home", [&] { model->selectCategory(FileCategory::home); }, ResultsPane::Page::homeDashboard},
+        {"cleanup", [&] { model->selectTool(SidebarTool::cleanup); }, ResultsPane::Page::cleanup},
+        {"duplicates", [&] { model->selectTool(SidebarTool::duplicates); }, ResultsPane::Page::duplicates},
+        {"downloaded-from", [&] { model->selectTool(SidebarTool::downloadedFrom); }, ResultsPane::Page::downloadedFrom},
+        {"host", [&] { model->selectSource(QStringLiteral("example.com")); }, ResultsPane::Page::fileBrowser},
+        {"screenshots", [&] { model->selectTool(SidebarTool::screenshots); }, ResultsPane::Page::fileBrowser},
+        {"large-files", [&] { model->selectTool(SidebarTool::largeFiles); }, ResultsPane::Page::fileBrowser},
+        {"grid", [&] { model->selectCategory(FileCategory::all); }, ResultsPane::Page::fileBrowser},
+        {"folder", [&] { model->selectRoot(*downloads); }, ResultsPane::Page::fileBrowser},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,7 +274,12 @@ TEST_F(LibrarySplitViewTest, EachPageOfTheResultsPane)
         EXPECT_EQ(pane->page(), c.page);
         EXPECT_EQ(ResultsPane::pageFor(*model), c.page);
         EXPECT_TRUE(pane->pageWidget(c.page)->isVisible());
-        EXPECT_EQ(pane->pageWidget(c.page)->objectName(), QString::fromLatin1(c.shown));
+        for (ResultsPane::Page other : {ResultsPane::Page::homeDashboard, ResultsPane::Page::cleanup,
+                                        ResultsPane::Page::duplicates, ResultsPane::Page::downloadedFrom,
+                                        ResultsPane::Page::fileBrowser}) {
+            if (other != c.page)
+                EXPECT_FALSE(pane->pageWidget(other)->isVisible());
+        }
         saveArtifact(*view, QStringLiteral("frame-page-") + QString::fromLatin1(c.name));
     }
 }

@@ -87,6 +87,27 @@ TEST_F(ResultsPaneTest, WithoutFoldersTheFileBrowserAsksForOne)
     EXPECT_EQ(pane->emptyState()->title(), QStringLiteral("Choose a folder to get started"));
     EXPECT_EQ(pane->emptyState()->description(), QStringLiteral("Kavvo only indexes folders you select."));
     EXPECT_FALSE(pane->emptyState()->actionButton()->isVisibleTo(pane->emptyState()));
+
+    // Whatever is searched or chosen.
+    model->selectCategory(FileCategory::images);
+    model->updateSearch(QStringLiteral("report"));
+    EXPECT_EQ(pane->content(), ResultsPane::Content::noFolders);
+    saveArtifact(*pane, QStringLiteral("results-no-folders"));
+}
+
+TEST_F(ResultsPaneTest, AnEmptyResultWhileScanningShowsTheEmptyGridUntilTheScanEnds)
+{
+    seedDownloads();
+    auto pane = makePane();
+    model->selectCategory(FileCategory::videos);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->page() == ResultsPane::Page::fileBrowser; }, 2000));
+    setIndexing(true);
+    EXPECT_EQ(pane->content(), ResultsPane::Content::grid);
+    EXPECT_TRUE(pane->fileGrid()->isVisible());
+    EXPECT_EQ(pane->countLabel()->text(), QStringLiteral("0 files so far"));
+    setIndexing(false);
+    EXPECT_EQ(pane->content(), ResultsPane::Content::noFiles);
+    EXPECT_EQ(pane->countLabel()->text(), QStringLiteral("0 files"));
 }
 
 TEST_F(ResultsPaneTest, StatusBarShowsTheCountProgressAndStatus)
@@ -121,7 +142,7 @@ TEST_F(ResultsPaneTest, TheNoticeGoesAfterItsTimeAndANewOneGetsTheFullTime)
     pane->setToastDuration(300ms);
     model->setTrashToast(TrashToast(1, QStringLiteral("Report.pdf"), true));
     ASSERT_NE(pane->trashToastView(), nullptr);
-    EXPECT_EQ(pane->trashToastView()->objectName(), QStringLiteral("trashToast"));
+    EXPECT_TRUE(pane->trashToastView()->isVisible());
 
     QTest::qWait(200);
     const TrashToast second(3, std::nullopt, true);
