@@ -128,10 +128,12 @@ int main(int argc, char **argv)
     view.resize(1280, 820);
     view.show();
     model.selectCategory(FileCategory::all);
-    if (!QTest::qWaitFor([&] { return model.files().size() == fileCount; }, 60'000)) {
-        std::fprintf(stderr, "All Files never showed every file\n");
+    if (!QTest::qWaitFor([&] { return !model.files().isEmpty(); }, 60'000)) {
+        std::fprintf(stderr, "All Files never showed any file\n");
         return 1;
     }
+    // The list may be capped below the library's size.
+    const qsizetype shown = model.files().size();
     std::printf("files shown: %lld\n", static_cast<long long>(model.files().size()));
     QLineEdit *search = view.searchField();
     search->setFocus();
@@ -140,7 +142,7 @@ int main(int argc, char **argv)
     std::vector<double> settles;
     for (int run = 0; run < repeat; ++run) {
         search->clear();
-        if (!QTest::qWaitFor([&] { return model.files().size() == fileCount && model.chips().isEmpty(); }, 60'000)) {
+        if (!QTest::qWaitFor([&] { return model.files().size() == shown && model.chips().isEmpty(); }, 60'000)) {
             std::fprintf(stderr, "Clearing the search never showed every file again\n");
             return 1;
         }
