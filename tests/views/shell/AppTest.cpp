@@ -187,6 +187,7 @@ TEST_F(AppTest, WelcomeButtonsAndAddFolderAskForAFolder)
 TEST_F(AppTest, ChoosingAFolderOnTheWelcomeScreenOpensTheLibrary)
 {
     QTemporaryDir folder;
+    QFile(folder.filePath(QStringLiteral("first.txt"))).open(QIODevice::WriteOnly);
     chooser.setAnswer(folder.path());
     auto app = makeApp();
     reopen(*app);
@@ -195,6 +196,10 @@ TEST_F(AppTest, ChoosingAFolderOnTheWelcomeScreenOpensTheLibrary)
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->library().roots().size() == 1; }, 5000));
     EXPECT_FALSE(app->library().showWelcome());
     EXPECT_TRUE(root->splitView()->isVisible());
+    // The folder's scan ends before the app goes.
+    app->library().selectCategory(FileCategory::all);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return app->library().files().size() == 1 && !app->library().isIndexing(); }, 10000));
 }
 
 TEST_F(AppTest, RefreshRescansAndCopyPathCopiesTheSelectedFile)

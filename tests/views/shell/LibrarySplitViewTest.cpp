@@ -274,11 +274,12 @@ TEST_F(LibrarySplitViewTest, EachPageOfTheResultsPane)
         EXPECT_EQ(pane->page(), c.page);
         EXPECT_EQ(ResultsPane::pageFor(*model), c.page);
         EXPECT_TRUE(pane->pageWidget(c.page)->isVisible());
-        for (ResultsPane::Page other : {ResultsPane::Page::homeDashboard, ResultsPane::Page::cleanup,
-                                        ResultsPane::Page::duplicates, ResultsPane::Page::downloadedFrom,
-                                        ResultsPane::Page::fileBrowser}) {
-            if (other != c.page)
+        for (ResultsPane::Page other :
+             {ResultsPane::Page::homeDashboard, ResultsPane::Page::cleanup, ResultsPane::Page::duplicates,
+              ResultsPane::Page::downloadedFrom, ResultsPane::Page::fileBrowser}) {
+            if (other != c.page) {
                 EXPECT_FALSE(pane->pageWidget(other)->isVisible());
+            }
         }
         saveArtifact(*view, QStringLiteral("frame-page-") + QString::fromLatin1(c.name));
     }
