@@ -4,6 +4,8 @@
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
+#include "views/library/InspectorView.h"
+#include "views/library/SidebarView.h"
 #include "views/shell/DetailsPane.h"
 #include "views/shell/ResultsPane.h"
 #include "views/shell/TextTone.h"
@@ -51,17 +53,6 @@ protected:
         painter.fillRect(QRect(0, height() - 1, width(), 1), Surface::hairline(palette()));
     }
 };
-
-// A stand-in for a column that its own code fills.
-QWidget *placeholder(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setAccessibleName(text);
-    label->setAlignment(Qt::AlignCenter);
-    TextTones::apply(label, TextTone::tertiary);
-    return label;
-}
 
 } // namespace
 
@@ -131,8 +122,6 @@ LibrarySplitView::LibrarySplitView(LibraryViewModel &model, QWidget *parent) : Q
     // picker acts as it would on its own.
     auto *space = new QShortcut(QKeySequence(Qt::Key_Space), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(space, &QShortcut::activated, this, &LibrarySplitView::pressSpace);
-    installFileShortcuts();
-
     for (auto changed : {&LibraryViewModel::navigationChanged, &LibraryViewModel::searchTextChanged,
                          &LibraryViewModel::parsedQueryChanged}) {
         connect(&m_model, changed, this, &LibrarySplitView::updateTitle);
@@ -165,18 +154,14 @@ bool LibrarySplitView::showsDetails() const
 
 QWidget *LibrarySplitView::makeSidebar(QWidget *parent)
 {
-    return placeholder(parent, QStringLiteral("sidebar"), QStringLiteral("Sidebar"));
+    auto *sidebar = new SidebarView(m_model, parent);
+    connect(sidebar, &SidebarView::settingsRequested, this, &LibrarySplitView::settingsRequested);
+    return sidebar;
 }
 
 QWidget *LibrarySplitView::makeInspector(QWidget *parent)
 {
-    return placeholder(parent, QStringLiteral("inspector"), QStringLiteral("Details"));
-}
-
-void LibrarySplitView::installFileShortcuts()
-{
-    // The library window's file keys (open, select all, undo, move to Trash, Escape) and its
-    // clicks on empty space come with their own filter, installed here.
+    return new InspectorView(m_model, parent);
 }
 
 QWidget *LibrarySplitView::buildHeader(QWidget *parent)

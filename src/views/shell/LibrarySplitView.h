@@ -50,6 +50,8 @@ public:
 Q_SIGNALS:
     // The toolbar's shelf button.
     void toggleShelvesRequested();
+    // The sidebar's Settings link.
+    void settingsRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,8 +61,6 @@ private:
     // The columns that their own views fill, one factory each.
     QWidget *makeSidebar(QWidget *parent);
     QWidget *makeInspector(QWidget *parent);
-    // Installs the window's file keys and clicks on empty space, once per window.
-    void installFileShortcuts();
 
     QWidget *buildHeader(QWidget *parent);
     void updateTitle();

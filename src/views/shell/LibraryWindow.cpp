@@ -1,5 +1,6 @@
 #include "views/shell/LibraryWindow.h"
 
+#include "views/library/FileKeyboardShortcuts.h"
 #include "views/shell/LibraryMenus.h"
 #include "views/shell/LibrarySplitView.h"
 #include "views/shell/RootView.h"
@@ -16,5 +17,9 @@ LibraryWindow::LibraryWindow(LibraryViewModel &library, QWidget *parent) : QMain
     // The toolbar's shelf button does what the menu command does.
     connect(m_root->splitView(), &LibrarySplitView::toggleShelvesRequested, m_menus,
             &LibraryMenus::toggleShelvesRequested);
+    // The sidebar's Settings link opens what the menu's Settings… opens.
+    connect(m_root->splitView(), &LibrarySplitView::settingsRequested, m_menus, &LibraryMenus::settingsRequested);
+    // The window's file keys and its clicks on empty space.
+    FileKeyboardShortcuts::install(library, this);
     resize(defaultSize);
 }

@@ -3,8 +3,17 @@
 #include "app/LibraryViewModel.h"
 #include "library/actions/TrashFeedback.h"
 #include "platform/desktop/DesktopSettings.h"
+#include "views/dashboard/CleanupView.h"
+#include "views/dashboard/DownloadedFromView.h"
+#include "views/dashboard/DuplicatesView.h"
+#include "views/dashboard/HomeDashboardView.h"
 #include "views/design/Surface.h"
 #include "views/design/TextStyle.h"
+#include "views/library/FileGridView.h"
+#include "views/library/FileListView.h"
+#include "views/library/InspectorView.h"
+#include "views/library/SelectionBar.h"
+#include "views/library/TrashToastView.h"
 #include "views/shell/EmptyStateView.h"
 #include "views/shell/FilterChipBar.h"
 #include "views/shell/TextTone.h"
@@ -25,17 +34,6 @@ namespace {
 constexpr int kOverlayInset = 20;
 constexpr int kSelectionBarMs = 300;
 constexpr int kToastMs = 350;
-
-// A stand-in for a child view that its own code fills.
-QWidget *placeholder(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setAccessibleName(text);
-    label->setAlignment(Qt::AlignCenter);
-    TextTones::apply(label, TextTone::tertiary);
-    return label;
-}
 
 // Moves an overlay in from the bottom edge while it fades in; with reduced motion it only
 // fades. `done` runs at the end.
@@ -181,50 +179,47 @@ QWidget *ResultsPane::pageWidget(Page page) const
 
 QWidget *ResultsPane::makeHomeDashboard(QWidget *parent)
 {
-    return placeholder(parent, QStringLiteral("homeDashboard"), QStringLiteral("Home"));
+    auto *home = new HomeDashboardView(m_model, parent);
+    // The details card shows the inspector of the selected file.
+    home->setDetailsFactory(
+        [](LibraryViewModel &model, QWidget *cardParent) -> QWidget * { return new InspectorView(model, cardParent); });
+    return home;
 }
 
 QWidget *ResultsPane::makeCleanupPage(QWidget *parent)
 {
-    return placeholder(parent, QStringLiteral("cleanupPage"), QStringLiteral("Clean Up"));
+    return new CleanupView(m_model, parent);
 }
 
 QWidget *ResultsPane::makeDuplicatesPage(QWidget *parent)
 {
-    return placeholder(parent, QStringLiteral("duplicatesPage"), QStringLiteral("Duplicates"));
+    return new DuplicatesView(m_model, parent);
 }
 
 QWidget *ResultsPane::makeDownloadedFromPage(QWidget *parent)
 {
-    return placeholder(parent, QStringLiteral("downloadedFromPage"), QStringLiteral("Downloaded From"));
+    return new DownloadedFromView(m_model, parent);
 }
 
 QWidget *ResultsPane::makeFileGrid(QWidget *parent)
 {
-    return placeholder(parent, QStringLiteral("fileGrid"), QStringLiteral("Grid"));
+    return new FileGridView(m_model, parent);
 }
 
 QWidget *ResultsPane::makeFileList(QWidget *parent)
 {
-    return placeholder(parent, QStringLiteral("fileList"), QStringLiteral("List"));
+    return new FileListView(m_model, parent);
 }
 
 QWidget *ResultsPane::makeSelectionBar(QWidget *parent)
 {
-    QWidget *bar = placeholder(parent, QStringLiteral("selectionBar"), QStringLiteral("Selection"));
-    bar->setAutoFillBackground(true);
-    bar->setBackgroundRole(QPalette::Base);
-    bar->setFixedSize(360, 44);
-    return bar;
+    return new SelectionBar(m_model, parent);
 }
 
-QWidget *ResultsPane::makeTrashToast(const TrashToast &toast, QWidget *parent)
+QWidget *ResultsPane::makeTrashToast(const TrashToast &, QWidget *parent)
 {
-    QWidget *view = placeholder(parent, QStringLiteral("trashToast"), toast.message());
-    view->setAutoFillBackground(true);
-    view->setBackgroundRole(QPalette::Base);
-    view->setFixedSize(360, 40);
-    return view;
+    // The view reads the notice from the model and keeps to the one it was made for.
+    return new TrashToastView(m_model, parent);
 }
 
 QWidget *ResultsPane::buildFileBrowser()
