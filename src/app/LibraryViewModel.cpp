@@ -49,14 +49,6 @@ std::unique_ptr<ThumbnailService> makeThumbnails(const ThumbnailService::Generat
     return generator ? std::make_unique<ThumbnailService>(generator) : std::make_unique<ThumbnailService>();
 }
 
-// The user-facing text of a failure.
-QString describe(const std::exception &error)
-{
-    if (const auto *appError = dynamic_cast<const AppError *>(&error))
-        return appError->message();
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *parent)
@@ -91,7 +83,7 @@ QCoro::Task<> LibraryViewModel::restoreFolders()
         try {
             setRoots(m_repository->allRoots());
         } catch (const std::exception &error) {
-            setErrorMessage(describe(error));
+            setErrorMessage(AppError::textOf(error));
             co_return;
         }
         setShowWelcome(m_roots.isEmpty());
@@ -112,10 +104,10 @@ void LibraryViewModel::presentFolderPicker(bool suggestDownloads)
                 co_await self->addFolder(folder);
         } catch (const FolderAccessError &error) {
             if (self && error.kind() != FolderAccessError::Kind::cancelled)
-                self->setErrorMessage(describe(error));
+                self->setErrorMessage(AppError::textOf(error));
         } catch (const std::exception &error) {
             if (self)
-                self->setErrorMessage(describe(error));
+                self->setErrorMessage(AppError::textOf(error));
         }
     }(QPointer<LibraryViewModel>(this), suggestDownloads);
 }
@@ -163,7 +155,7 @@ QCoro::Task<> LibraryViewModel::startAccessAndScan(std::shared_ptr<FolderRoot> r
         if (m_repository)
             m_repository->save();
     } catch (const std::exception &error) {
-        const QString message = describe(error);
+        const QString message = AppError::textOf(error);
         root->setAccessState(AccessState::needsReconnect);
         root->setLastScanError(message);
         if (m_repository) {
@@ -199,7 +191,7 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
     try {
         root = m_repository->root(batch.rootID);
     } catch (const std::exception &error) {
-        setErrorMessage(describe(error));
+        setErrorMessage(AppError::textOf(error));
         co_return;
     }
     if (!root || root->lastScanGeneration() != batch.generation) {
@@ -208,7 +200,7 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
             try {
                 setRoots(m_repository->allRoots());
             } catch (const std::exception &error) {
-                setErrorMessage(describe(error));
+                setErrorMessage(AppError::textOf(error));
             }
             updateIndexingState();
         }
@@ -219,7 +211,7 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
     try {
         written = m_repository->upsert(batch);
     } catch (const std::exception &error) {
-        setErrorMessage(describe(error));
+        setErrorMessage(AppError::textOf(error));
         co_return;
     }
     {
@@ -286,7 +278,7 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
                 }
             }
         } catch (const std::exception &error) {
-            setErrorMessage(describe(error));
+            setErrorMessage(AppError::textOf(error));
             co_return;
         }
         if (!m_repository)
@@ -294,7 +286,7 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
         try {
             setRoots(m_repository->allRoots());
         } catch (const std::exception &error) {
-            setErrorMessage(describe(error));
+            setErrorMessage(AppError::textOf(error));
             co_return;
         }
         ChangeBatch changes(*this);
@@ -312,7 +304,7 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
     try {
         setRoots(m_repository->allRoots());
     } catch (const std::exception &error) {
-        setErrorMessage(describe(error));
+        setErrorMessage(AppError::textOf(error));
     }
 }
 
@@ -418,7 +410,7 @@ QCoro::Task<> LibraryViewModel::applyRemovals(const QSet<QString> &paths)
     try {
         records = m_repository->filesAtPathsOrUnder(paths);
     } catch (const std::exception &error) {
-        setErrorMessage(describe(error));
+        setErrorMessage(AppError::textOf(error));
         co_return;
     }
     if (records.isEmpty())
@@ -459,7 +451,7 @@ QCoro::Task<> LibraryViewModel::applyRemovals(const QSet<QString> &paths)
     try {
         m_repository->deleteFiles(records);
     } catch (const std::exception &error) {
-        setErrorMessage(describe(error));
+        setErrorMessage(AppError::textOf(error));
         co_return;
     }
     co_await reloadResults(true);
@@ -539,7 +531,7 @@ QCoro::Task<> LibraryViewModel::reloadResults(bool includeSlowSections)
                 co_return;
             }
         } catch (const std::exception &error) {
-            setErrorMessage(describe(error));
+            setErrorMessage(AppError::textOf(error));
             co_return;
         }
     }
@@ -594,7 +586,7 @@ QCoro::Task<> LibraryViewModel::reloadResults(bool includeSlowSections)
                                                           : std::optional<QUuid>(*m_selectedFileIDs.cbegin()));
         }
     } catch (const std::exception &error) {
-        setErrorMessage(describe(error));
+        setErrorMessage(AppError::textOf(error));
     }
 }
 
@@ -754,7 +746,7 @@ void LibraryViewModel::showFileList(const QList<QUuid> &fileIDs, SortOption sort
         try {
             setFiles(m_repository->files(fileIDs, sort));
         } catch (const std::exception &error) {
-            setErrorMessage(describe(error));
+            setErrorMessage(AppError::textOf(error));
             return;
         }
     }
@@ -789,7 +781,7 @@ QCoro::Task<> LibraryViewModel::scanDuplicates()
         }
     } catch (const std::exception &error) {
         ChangeBatch batch(*this);
-        setErrorMessage(describe(error));
+        setErrorMessage(AppError::textOf(error));
         setIsScanningDuplicates(false);
         co_return;
     }

@@ -14,17 +14,6 @@
 
 #include <QPointer>
 
-namespace {
-
-QString describeFailure(const std::exception &error)
-{
-    if (const auto *appError = dynamic_cast<const AppError *>(&error))
-        return appError->message();
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
-
 void LibraryViewModel::openSelected()
 {
     const Records selected = selectedFiles();
@@ -38,7 +27,7 @@ void LibraryViewModel::openSelected()
             if (error.kind() == FileActionError::Kind::missing)
                 file->setAvailability(AvailabilityState::missing);
         } catch (const std::exception &error) {
-            setErrorMessage(describeFailure(error));
+            setErrorMessage(AppError::textOf(error));
         }
     }
 }
@@ -69,7 +58,7 @@ void LibraryViewModel::revealSelected()
     try {
         m_fileActions.reveal(paths);
     } catch (const std::exception &error) {
-        setErrorMessage(describeFailure(error));
+        setErrorMessage(AppError::textOf(error));
     }
 }
 

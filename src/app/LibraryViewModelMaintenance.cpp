@@ -12,17 +12,6 @@
 
 #include <QPointer>
 
-namespace {
-
-QString describeFailure(const std::exception &error)
-{
-    if (const auto *appError = dynamic_cast<const AppError *>(&error))
-        return appError->message();
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
-
 void LibraryViewModel::reconnect(std::shared_ptr<FolderRoot> root)
 {
     if (!root)
@@ -50,7 +39,7 @@ void LibraryViewModel::reconnect(std::shared_ptr<FolderRoot> root)
                 self->setErrorMessage(error.message());
         } catch (const std::exception &error) {
             if (self)
-                self->setErrorMessage(describeFailure(error));
+                self->setErrorMessage(AppError::textOf(error));
         }
     }(QPointer<LibraryViewModel>(this), std::move(root));
 }
@@ -67,7 +56,7 @@ QCoro::Task<> LibraryViewModel::remove(std::shared_ptr<FolderRoot> root)
         try {
             deleted = m_repository->removeRoot(root);
         } catch (const std::exception &error) {
-            setErrorMessage(describeFailure(error));
+            setErrorMessage(AppError::textOf(error));
             co_return;
         }
     }
@@ -82,7 +71,7 @@ QCoro::Task<> LibraryViewModel::remove(std::shared_ptr<FolderRoot> root)
         try {
             setRoots(m_repository ? m_repository->allRoots() : QList<std::shared_ptr<FolderRoot>>{});
         } catch (const std::exception &error) {
-            setErrorMessage(describeFailure(error));
+            setErrorMessage(AppError::textOf(error));
             co_return;
         }
         if (m_selectedRootID == rootID)
@@ -121,7 +110,7 @@ QCoro::Task<> LibraryViewModel::clearCaches()
         try {
             m_repository->clearDerivedContent();
         } catch (const std::exception &error) {
-            setErrorMessage(describeFailure(error));
+            setErrorMessage(AppError::textOf(error));
             co_return;
         }
     }

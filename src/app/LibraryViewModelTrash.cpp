@@ -13,17 +13,6 @@
 #include <QCoro/QCoroTimer>
 #include <QPointer>
 
-namespace {
-
-QString describeFailure(const std::exception &error)
-{
-    if (const auto *appError = dynamic_cast<const AppError *>(&error))
-        return appError->message();
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
-
 void LibraryViewModel::requestTrashSelected()
 {
     QList<QUuid> ids;
@@ -65,7 +54,7 @@ QCoro::Task<> LibraryViewModel::moveToTrash(QList<QUuid> fileIDs)
             else
                 failures.append(u'\u201C' + record->displayName() + QStringLiteral("\u201D: ") + error.message());
         } catch (const std::exception &error) {
-            failures.append(u'\u201C' + record->displayName() + QStringLiteral("\u201D: ") + describeFailure(error));
+            failures.append(u'\u201C' + record->displayName() + QStringLiteral("\u201D: ") + AppError::textOf(error));
         }
     }
 
@@ -92,7 +81,7 @@ QCoro::Task<> LibraryViewModel::moveToTrash(QList<QUuid> fileIDs)
                     m_repository->deleteFile(record);
                 } catch (const std::exception &error) {
                     if (!firstError)
-                        firstError = describeFailure(error);
+                        firstError = AppError::textOf(error);
                     record->setAvailability(AvailabilityState::missing);
                 }
             }
@@ -178,7 +167,7 @@ QCoro::Task<> LibraryViewModel::undoTrash()
         try {
             m_fileActions.putBack(entry.trashedURL.toLocalFile(), entry.originalPath);
         } catch (const std::exception &error) {
-            failures.append(describeFailure(error));
+            failures.append(AppError::textOf(error));
         }
     }
     if (failures.size() == 1)

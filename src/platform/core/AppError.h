@@ -12,6 +12,13 @@ class AppError : public std::exception
 public:
     // The text shown to the user.
     virtual QString message() const = 0;
+    // The text to show for any failure: an AppError's message, else what() as UTF-8.
+    static QString textOf(const std::exception &error)
+    {
+        if (const auto *appError = dynamic_cast<const AppError *>(&error))
+            return appError->message();
+        return QString::fromUtf8(error.what());
+    }
     const char *what() const noexcept override { return m_what.constData(); }
 
 protected:
