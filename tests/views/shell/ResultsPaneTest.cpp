@@ -188,9 +188,16 @@ TEST_F(ResultsPaneTest, SelectionBarAndNoticeFloatAboveTheBottomEdgeWithTheNotic
     EXPECT_TRUE(pane->isSelectionBarShown());
     ASSERT_NE(pane->trashToastView(), nullptr);
     // Once the motion has ended both sit 20 above the bottom; the notice is drawn over the bar.
-    QTest::qWait(500);
-    EXPECT_EQ(pane->selectionBar()->geometry().bottom(), pane->height() - 1 - 20);
-    EXPECT_EQ(pane->trashToastView()->geometry().bottom(), pane->height() - 1 - 20);
+    // (A loaded machine can run the motion late, so wait for it rather than a fixed time.)
+    const int rest = pane->height() - 1 - 20;
+    QTest::qWaitFor(
+        [&] {
+            return pane->selectionBar()->geometry().bottom() == rest
+                && pane->trashToastView()->geometry().bottom() == rest;
+        },
+        5000);
+    EXPECT_EQ(pane->selectionBar()->geometry().bottom(), rest);
+    EXPECT_EQ(pane->trashToastView()->geometry().bottom(), rest);
     const QObjectList children = pane->children();
     EXPECT_GT(children.indexOf(pane->trashToastView()), children.indexOf(pane->selectionBar()));
     saveArtifact(*pane, QStringLiteral("results-selection-and-notice"));
