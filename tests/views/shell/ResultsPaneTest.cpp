@@ -190,12 +190,13 @@ TEST_F(ResultsPaneTest, SelectionBarAndNoticeFloatAboveTheBottomEdgeWithTheNotic
     // Once the motion has ended both sit 20 above the bottom; the notice is drawn over the bar.
     // (A loaded machine can run the motion late, so wait for it rather than a fixed time.)
     const int rest = pane->height() - 1 - 20;
-    QTest::qWaitFor(
+    const bool settled = QTest::qWaitFor(
         [&] {
             return pane->selectionBar()->geometry().bottom() == rest
                 && pane->trashToastView()->geometry().bottom() == rest;
         },
         5000);
+    EXPECT_TRUE(settled);
     EXPECT_EQ(pane->selectionBar()->geometry().bottom(), rest);
     EXPECT_EQ(pane->trashToastView()->geometry().bottom(), rest);
     const QObjectList children = pane->children();
