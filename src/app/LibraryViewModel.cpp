@@ -2,6 +2,7 @@
 
 #include "app/CleanupCardReader.h"
 #include "app/FileActions.h"
+#include "app/LibraryChangeCounter.h"
 #include "app/TextClipboard.h"
 #include "app/UptimeClock.h"
 #include "domain/ByteCountFormat.h"
@@ -32,6 +33,7 @@
 #include "store/ModelContext.h"
 #include "store/Predicate.h"
 
+#include <QCoro/QCoroTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
@@ -72,6 +74,10 @@ void LibraryViewModel::attach(ModelContainer &container)
 {
     m_container = &container;
     m_repository = std::make_unique<FileRepository>(container);
+    m_changes = std::make_unique<LibraryChangeCounter>(container.mainContext());
+    m_sectionsStamp.reset();
+    m_slowSectionsStamp.reset();
+    m_resultStamp.reset();
 }
 
 QCoro::Task<> LibraryViewModel::restoreFolders()
@@ -88,11 +94,16 @@ QCoro::Task<> LibraryViewModel::restoreFolders()
         }
         setShowWelcome(m_roots.isEmpty());
     }
+    QPointer<LibraryViewModel> self(this);
     const QList<std::shared_ptr<FolderRoot>> roots = m_roots;
-    for (const auto &root : roots)
+    for (const auto &root : roots) {
         co_await startAccessAndScan(root, false);
+        if (!self)
+            co_return;
+    }
     co_await reloadResults(true);
-    updateWatcher();
+    if (self)
+        updateWatcher();
 }
 
 void LibraryViewModel::presentFolderPicker(bool suggestDownloads)
@@ -124,9 +135,13 @@ QCoro::Task<> LibraryViewModel::addFolder(const ResolvedFolder &folder)
         setRoots(m_repository->allRoots());
         setShowWelcome(false);
     }
+    QPointer<LibraryViewModel> self(this);
     co_await startAccessAndScan(root, false);
+    if (!self)
+        co_return;
     co_await reloadResults(true);
-    updateWatcher();
+    if (self)
+        updateWatcher();
 }
 
 QCoro::Task<> LibraryViewModel::startAccessAndScan(std::shared_ptr<FolderRoot> root, bool isRefresh)
@@ -270,7 +285,14 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
                 const QList<QUuid> deleted = m_repository->reconcile(batch.rootID, batch.generation);
                 if (index && !deleted.isEmpty())
                     co_await index->remove(deleted);
-                if (m_repository) {
+                // Reconciling a large root takes a while: settling it and the reload that
+                // follows come in a turn of their own.
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                if (!self || !m_repository)
+                    co_return;
+                // The root may have gone, or started another scan, meanwhile.
+                root = m_repository->root(batch.rootID);
+                if (root && root->lastScanGeneration() == batch.generation) {
                     root->setAccessState(AccessState::available);
                     root->setLastCompletedScanAt(QDateTime::currentDateTimeUtc());
                     root->setLastScanError(std::nullopt);
@@ -289,8 +311,6 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
             setErrorMessage(AppError::textOf(error));
             co_return;
         }
-        ChangeBatch changes(*this);
-        updateIndexingState();
         updateWatcher();
     }
 
@@ -299,8 +319,14 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
         m_lastProgressReload = now;
         co_await reloadResults(batch.isComplete);
     }
-    if (!m_repository)
+    if (!self || !m_repository)
         co_return;
+    if (batch.isComplete) {
+        // The scanning state ends once the reload shows what the scan stored: the reload runs
+        // over several turns of the event loop.
+        ChangeBatch changes(*this);
+        updateIndexingState();
+    }
     try {
         setRoots(m_repository->allRoots());
     } catch (const std::exception &error) {
@@ -475,38 +501,30 @@ QCoro::Task<> LibraryViewModel::reloadResults(bool includeSlowSections)
 {
     if (!m_repository)
         co_return;
+    QPointer<LibraryViewModel> self(this);
+    // A reload that a newer one overtakes during a wait stops there: the newer one shows
+    // everything from later data, and takes over the slow sections when this one was to do them.
+    const quint64 reload = ++m_reloadCount;
+    const bool full = includeSlowSections || m_fullReloadDue;
+    m_fullReloadDue = full;
+    const auto superseded = [&self, reload] { return !self || !self->m_repository || self->m_reloadCount != reload; };
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime cutoff = FileRepository::recentCutoff(now, Calendar::current());
+    bool listed = false;
     {
         ChangeBatch batch(*this);
         try {
-            const QDateTime now = QDateTime::currentDateTimeUtc();
-            const QDateTime cutoff = FileRepository::recentCutoff(now, Calendar::current());
-            const FileRepository::LibraryStats stats = m_repository->libraryStats(cutoff);
-            setCategoryCounts(stats.counts);
-            setTotalByteSize(stats.totalBytes);
-            setCategoryBytes(stats.bytes);
-            setShelfPreviews(m_repository->shelfPreviews(previewsPerCategory));
-            setRecentPreviews(m_repository->recentFiles(recentPreviewLimit, cutoff));
-            if (includeSlowSections) {
-                setDownloadSources(m_repository->downloadSourceGroups());
-                setRecentDownloads(m_repository->recentDownloads(recentDownloadLimit));
-                setDownloadApps(m_repository->downloadAgentGroups());
-                // The cards follow when they are ready; the result list does not wait for them.
-                // Reloads that come while cards are being worked out ask for one more round.
-                if (m_cleanupRefresh && !m_cleanupRefresh->isReady())
-                    m_cleanupRefreshAgain = true;
-                else
-                    m_cleanupRefresh = refreshCleanupCardsUntilCurrent();
-            } else if (!showsFileBrowser()) {
+            reloadSections(now, cutoff);
+            if (!full && !showsFileBrowser())
                 co_return;
-            }
-
-            if (showsHomeDashboard() || m_selectedTool == SidebarTool::cleanup
-                || m_selectedTool == SidebarTool::duplicates || showsDownloadedFrom()) {
-                setFiles({});
-                select(std::nullopt);
-                co_return;
-            }
+            // The page's list comes first, in this turn when it needs no full-text search; the
+            // slow sections follow in a turn of their own.
             if (m_selectedSourceHost && m_selectedTool == SidebarTool::downloadedFrom) {
+                // The host's files come from the download groups, read first.
+                if (full && !isCurrent(m_slowSectionsStamp, now))
+                    reloadSlowSections(now);
+                m_fullReloadDue = false;
                 Records hostFiles;
                 for (const auto &group : m_downloadSources) {
                     if (group.host == *m_selectedSourceHost) {
@@ -517,33 +535,81 @@ QCoro::Task<> LibraryViewModel::reloadResults(bool includeSlowSections)
                 setFiles(hostFiles);
                 co_return;
             }
-            if (m_selectedTool == SidebarTool::screenshots || m_selectedTool == SidebarTool::largeFiles) {
-                const bool screenshots = m_selectedTool == SidebarTool::screenshots;
-                Records kept;
-                for (const auto &record : m_repository->allAvailableFiles()) {
-                    if (screenshots ? (record->isScreenshot() && record->category() == FileCategory::images)
-                                    : record->byteSize() >= CleanupAnalyzer::largeFileMinBytes)
-                        kept.append(record);
-                }
-                std::stable_sort(kept.begin(), kept.end(),
-                                 [this](const auto &a, const auto &b) { return compareSmart(*a, *b); });
-                setFiles(kept);
-                co_return;
-            }
+            listed = listWithoutQuery();
         } catch (const std::exception &error) {
             setErrorMessage(AppError::textOf(error));
             co_return;
         }
     }
+    if (!listed) {
+        co_await reloadList(now, cutoff);
+        if (superseded())
+            co_return;
+    }
+    if (full && !isCurrent(m_slowSectionsStamp, now)) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (superseded())
+            co_return;
+        ChangeBatch batch(*this);
+        try {
+            reloadSlowSections(now);
+        } catch (const std::exception &error) {
+            setErrorMessage(AppError::textOf(error));
+            co_return;
+        }
+    }
+    m_fullReloadDue = false;
+}
 
+bool LibraryViewModel::listWithoutQuery()
+{
+    if (showsHomeDashboard() || m_selectedTool == SidebarTool::cleanup || m_selectedTool == SidebarTool::duplicates
+        || showsDownloadedFrom()) {
+        setFiles({});
+        select(std::nullopt);
+        return true;
+    }
+    if (m_selectedTool == SidebarTool::screenshots || m_selectedTool == SidebarTool::largeFiles) {
+        const bool screenshots = m_selectedTool == SidebarTool::screenshots;
+        Records kept;
+        for (const auto &record : m_repository->allAvailableFiles()) {
+            if (screenshots ? (record->isScreenshot() && record->category() == FileCategory::images)
+                            : record->byteSize() >= CleanupAnalyzer::largeFileMinBytes)
+                kept.append(record);
+        }
+        std::stable_sort(kept.begin(), kept.end(),
+                         [this](const auto &a, const auto &b) { return compareSmart(*a, *b); });
+        setFiles(kept);
+        return true;
+    }
+    return false;
+}
+
+QCoro::Task<> LibraryViewModel::reloadList(QDateTime now, QDateTime cutoff)
+{
     // A category, a folder or a search. The full-text hits only order the list; the store
-    // decides which records match.
-    std::optional<QList<QUuid>> rankedIDs;
+    // decides which records match. A list without keywords whose criteria and data are those
+    // it was made from stands as it is.
     QPointer<LibraryViewModel> self(this);
-    if (!m_parsedQuery.keywords.isEmpty()) {
+    const quint64 reload = m_reloadCount;
+    const auto stampNow = [this, &now] {
+        return ResultStamp{m_changes ? m_changes->version() : 0,
+                           now,
+                           m_selectedCategory,
+                           m_selectedRootID,
+                           m_parsedQuery,
+                           m_sortOption};
+    };
+    const bool listCurrent =
+        m_parsedQuery.keywords.isEmpty() && m_resultStamp && m_resultStamp->sameList(stampNow()) && m_files == m_listed;
+    std::optional<QList<QUuid>> rankedIDs;
+    if (!listCurrent && !m_parsedQuery.keywords.isEmpty()) {
         if (SearchIndexService *index = SearchIndexService::shared()) {
             const QList<SearchIndexService::Hit> hits =
                 co_await index->search(m_parsedQuery.keywords.join(QLatin1Char(' ')), rankedHitLimit);
+            // A newer reload searches for what the model shows now.
+            if (!self || !m_repository || m_reloadCount != reload)
+                co_return;
             if (!hits.isEmpty()) {
                 QList<QUuid> ids;
                 ids.reserve(hits.size());
@@ -553,27 +619,29 @@ QCoro::Task<> LibraryViewModel::reloadResults(bool includeSlowSections)
             }
         }
     }
-    // Everything below is read again: other work may have run during the search.
-    if (!self || !m_repository)
-        co_return;
     ChangeBatch batch(*this);
     try {
-        const FileCategory category = m_selectedCategory == FileCategory::home ? FileCategory::all : m_selectedCategory;
-        const QDateTime cutoff = FileRepository::recentCutoff(QDateTime::currentDateTimeUtc(), Calendar::current());
-        Records result;
-        if (m_selectedRootID) {
-            // The folder is restricted before the limit, so a folder lists its own files even when
-            // the whole library holds more than the limit.
-            result = filter(m_repository->query(category, m_parsedQuery, m_sortOption, cutoff,
-                                                std::numeric_limits<qint64>::max(), rankedIDs),
-                            *m_selectedRootID);
-            if (result.size() > FileRepository::defaultResultLimit)
-                result.resize(FileRepository::defaultResultLimit);
-        } else {
-            result = m_repository->query(category, m_parsedQuery, m_sortOption, cutoff,
-                                         FileRepository::defaultResultLimit, rankedIDs);
+        if (!listCurrent) {
+            const ResultStamp stamp = stampNow();
+            const FileCategory category =
+                m_selectedCategory == FileCategory::home ? FileCategory::all : m_selectedCategory;
+            Records result;
+            if (m_selectedRootID) {
+                // The folder is restricted before the limit, so a folder lists its own files even
+                // when the whole library holds more than the limit.
+                result = filter(m_repository->query(category, m_parsedQuery, m_sortOption, cutoff,
+                                                    std::numeric_limits<qint64>::max(), rankedIDs),
+                                *m_selectedRootID);
+                if (result.size() > FileRepository::defaultResultLimit)
+                    result.resize(FileRepository::defaultResultLimit);
+            } else {
+                result = m_repository->query(category, m_parsedQuery, m_sortOption, cutoff,
+                                             FileRepository::defaultResultLimit, rankedIDs);
+            }
+            setFiles(result);
+            m_listed = m_files;
+            m_resultStamp = stamp;
         }
-        setFiles(result);
 
         QSet<QUuid> visible;
         visible.reserve(m_files.size());
@@ -588,6 +656,41 @@ QCoro::Task<> LibraryViewModel::reloadResults(bool includeSlowSections)
     } catch (const std::exception &error) {
         setErrorMessage(AppError::textOf(error));
     }
+}
+
+void LibraryViewModel::reloadSections(const QDateTime &now, const QDateTime &cutoff)
+{
+    if (isCurrent(m_sectionsStamp, now))
+        return;
+    const DataStamp stamp{m_changes ? m_changes->version() : 0, now};
+    const FileRepository::LibraryStats stats = m_repository->libraryStats(cutoff);
+    setCategoryCounts(stats.counts);
+    setTotalByteSize(stats.totalBytes);
+    setCategoryBytes(stats.bytes);
+    setShelfPreviews(m_repository->shelfPreviews(previewsPerCategory));
+    setRecentPreviews(m_repository->recentFiles(recentPreviewLimit, cutoff));
+    m_sectionsStamp = stamp;
+}
+
+void LibraryViewModel::reloadSlowSections(const QDateTime &now)
+{
+    const DataStamp stamp{m_changes ? m_changes->version() : 0, now};
+    setDownloadSources(m_repository->downloadSourceGroups());
+    setRecentDownloads(m_repository->recentDownloads(recentDownloadLimit));
+    setDownloadApps(m_repository->downloadAgentGroups());
+    // The cards follow when they are ready; the result list does not wait for them. Reloads
+    // that come while cards are being worked out ask for one more round.
+    if (m_cleanupRefresh && !m_cleanupRefresh->isReady())
+        m_cleanupRefreshAgain = true;
+    else
+        m_cleanupRefresh = refreshCleanupCardsUntilCurrent();
+    m_slowSectionsStamp = stamp;
+}
+
+bool LibraryViewModel::isCurrent(const std::optional<DataStamp> &stamp, const QDateTime &now) const
+{
+    return stamp && m_changes && stamp->version == m_changes->version()
+        && stamp->readAt.msecsTo(now) < dataStampLifetimeMs && stamp->readAt <= now;
 }
 
 QCoro::Task<> LibraryViewModel::refreshCleanupCards()

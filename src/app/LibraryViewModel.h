@@ -39,6 +39,7 @@ class DuplicateScanner;
 class FileIndexer;
 class FolderAccessService;
 class FolderWatcher;
+class LibraryChangeCounter;
 class ModelContainer;
 class OCRService;
 class PreviewCoordinator;
@@ -456,6 +457,9 @@ protected:
     static constexpr qint64 recentDownloadLimit = 8;
     static constexpr int rankedHitLimit = 400;
     static constexpr qint64 progressReloadIntervalMs = 2000;
+    // How long data read from the store stands for a library that saw no write since, at most:
+    // the recent window and the clean-up cards' ages move with the clock.
+    static constexpr qint64 dataStampLifetimeMs = 60'000;
     // How long the folders must be quiet before their changes are applied.
     static constexpr int changeDebounceMs = 1000;
 
@@ -515,6 +519,44 @@ private:
     // "Scanning · 12 files found".
     static QString progressText(qint64 count);
 
+    // What shown data was read from: the store's change count and the time it was read.
+    struct DataStamp
+    {
+        quint64 version = 0;
+        QDateTime readAt;
+    };
+    // The same for the result list, with the criteria it was made for.
+    struct ResultStamp
+    {
+        quint64 version = 0;
+        QDateTime readAt;
+        FileCategory category = FileCategory::home;
+        std::optional<QUuid> rootID;
+        ParsedQuery query;
+        SortOption sort = SortOption::modifiedDescending;
+
+        // Whether `later` asks for the list this one was made for, from the same data.
+        bool sameList(const ResultStamp &later) const
+        {
+            return version == later.version && readAt <= later.readAt
+                && readAt.msecsTo(later.readAt) < dataStampLifetimeMs && category == later.category
+                && rootID == later.rootID && query == later.query && sort == later.sort;
+        }
+    };
+    // Whether data read at `stamp` is still what the store holds at `now`.
+    bool isCurrent(const std::optional<DataStamp> &stamp, const QDateTime &now) const;
+    // The statistics and the shelf and recent previews, unless they are current. Throws a store
+    // failure.
+    void reloadSections(const QDateTime &now, const QDateTime &cutoff);
+    // The download groups, the recent downloads and a refresh of the clean-up cards. Throws a
+    // store failure.
+    void reloadSlowSections(const QDateTime &now);
+    // Shows the list of a page that needs no query (the dashboard and the tool pages, empty or
+    // with their own files) and returns true; false on the pages a query fills. Throws a store
+    // failure.
+    bool listWithoutQuery();
+    // The result list of a category, a folder or a search, with the selection kept to it.
+    QCoro::Task<> reloadList(QDateTime now, QDateTime cutoff);
     // Refreshes the clean-up cards, and again as long as reloads asked for it meanwhile.
     QCoro::Task<> refreshCleanupCardsUntilCurrent();
     // Whether `a` is listed before `b` on the screenshot and large-file pages, by sortOption.
@@ -576,6 +618,13 @@ protected:
     std::unique_ptr<CleanupCardReader> m_cleanupReader;  // over the store file, once a refresh needs it
     std::optional<QCoro::Task<>> m_cleanupRefresh;       // the refresh rounds a reload started
     bool m_cleanupRefreshAgain = false;                  // a reload came during the current round
+    std::unique_ptr<LibraryChangeCounter> m_changes;     // the main context's writes to the library
+    quint64 m_reloadCount = 0;                           // reloads started; the last one is current
+    bool m_fullReloadDue = false;                        // a reload with the slow sections was overtaken before its end
+    std::optional<DataStamp> m_sectionsStamp;
+    std::optional<DataStamp> m_slowSectionsStamp;
+    std::optional<ResultStamp> m_resultStamp;
+    Records m_listed; // the result list the last query made
     std::optional<QUuid> m_selectionAnchorID;
     QList<TrashedFile> m_lastTrashed;
     const std::unique_ptr<FolderWatcher> m_watcher;

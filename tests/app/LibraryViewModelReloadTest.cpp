@@ -11,6 +11,8 @@
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 const QDateTime base = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
@@ -333,6 +335,89 @@ TEST_F(LibraryViewModelSearchReloadTest, FullTextHitsOrderTheMatchesOnly)
     indexFile(QStringLiteral("notes.txt"), QStringLiteral("/d/report/notes.txt"));
     search(QStringLiteral("report"));
     EXPECT_EQ(shownNames(), (QStringList{"report-old.txt", "report-new.txt"}));
+}
+
+TEST_F(LibraryViewModelSearchReloadTest, AnOvertakenReloadLeavesTheListToTheNewerOne)
+{
+    addRoot(QStringLiteral("/d"), {{QStringLiteral("report-new.txt"), 1, 1}, {QStringLiteral("report-old.txt"), 1, 9}});
+    // Applied to the later criteria, the older search's ranking would put the old file first.
+    indexFile(QStringLiteral("report-old.txt"), QStringLiteral("/d/report-old.txt"));
+    model->setSelectedCategory(FileCategory::all);
+    ParsedQuery parsed;
+    parsed.keywords = {QStringLiteral("report")};
+    model->setSearchText(QStringLiteral("report"));
+    model->setParsedQuery(parsed);
+    SignalLog log(model.get());
+
+    // The older reload waits for its full-text search while the newer one runs.
+    QCoro::Task<> older = model->reloadResults(false);
+    model->setSearchText(QString());
+    model->setParsedQuery(ParsedQuery{});
+    reload(false);
+    QCoro::waitFor(std::move(older));
+    EXPECT_EQ(shownNames(), (QStringList{"report-new.txt", "report-old.txt"}));
+    EXPECT_EQ(log.take().count(QStringLiteral("filesChanged")), 1);
+}
+
+TEST_F(LibraryViewModelReloadTest, AnOvertakenFullReloadLeavesItsSlowSectionsToTheNewerOne)
+{
+    addRoot(QStringLiteral("/d"),
+            {{QStringLiteral("dl.zip"), 3'000, 3, FileCategory::archives, false, QStringLiteral("example.org"),
+              QStringLiteral("Firefox")}});
+    model->setSelectedCategory(FileCategory::all);
+    // The older reload shows its list, then waits a turn before the slow sections.
+    QCoro::Task<> older = model->reloadResults(true);
+    EXPECT_EQ(shownNames(), QStringList{"dl.zip"});
+    reload(false);
+    QCoro::waitFor(std::move(older));
+    ASSERT_EQ(model->downloadSources().size(), 1);
+    EXPECT_EQ(model->downloadSources()[0].host, QStringLiteral("example.org"));
+    EXPECT_EQ(model->recentDownloads().size(), 1);
+    EXPECT_EQ(model->downloadApps().size(), 1);
+}
+
+TEST_F(LibraryViewModelReloadTest, RepeatedReloadsFollowWritesCriteriaAndReplacedLists)
+{
+    addRoot(QStringLiteral("/d"), {{QStringLiteral("a.txt"), 1, 1}, {QStringLiteral("b.txt"), 2, 2}});
+    model->setSelectedCategory(FileCategory::all);
+    reload();
+    ASSERT_EQ(shownNames(), (QStringList{"a.txt", "b.txt"}));
+    SignalLog log(model.get());
+    reload();
+    EXPECT_EQ(log.take(), QStringList());
+
+    struct Case
+    {
+        const char *change;
+        std::function<void()> make;
+        QStringList expected;
+        qint64 count;
+    };
+    const Case cases[] = {
+        {"a new file in the store",
+         [&] {
+             addRoot(QStringLiteral("/e"), {{QStringLiteral("c.txt"), 3, 0}});
+         },
+         {"c.txt", "a.txt", "b.txt"},
+         3},
+        {"a changed record",
+         [&] { repository.file(idOf(QStringLiteral("b.txt")))->setModifiedAt(base); },
+         {"b.txt", "c.txt", "a.txt"},
+         3},
+        {"another sort", [&] { model->setSortOption(SortOption::sizeAscending); }, {"a.txt", "b.txt", "c.txt"}, 3},
+        {"a list put in its place", [&] { model->setFiles({}); }, {"a.txt", "b.txt", "c.txt"}, 3},
+        {"a deleted record",
+         [&] { repository.deleteFile(repository.file(idOf(QStringLiteral("a.txt")))); },
+         {"b.txt", "c.txt"},
+         2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        reload();
+        EXPECT_EQ(shownNames(), c.expected);
+        EXPECT_EQ(model->count(FileCategory::all), c.count);
+    }
 }
 
 TEST_F(LibraryViewModelReloadTest, DashboardData)

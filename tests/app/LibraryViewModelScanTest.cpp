@@ -358,6 +358,59 @@ TEST_F(LibraryViewModelScanTest, BatchesOfReplacedOrRemovedScansAreDropped)
     }
 }
 
+TEST_F(LibraryViewModelScanTest, ProgressReloadsShowTheFilesStoredSoFar)
+{
+    auto root = std::make_shared<FolderRoot>(QByteArray("bookmark"), QStringLiteral("tree"), tree.path(),
+                                             AccessState::scanning);
+    root->setLastScanGeneration(1);
+    repository.insertRoot(root);
+    repository.save();
+    const auto batchOf = [&](const QStringList &names, qint64 seen) {
+        IndexBatch batch;
+        batch.rootID = root->id();
+        batch.generation = 1;
+        for (const QString &name : names) {
+            IndexedFile file;
+            file.path = tree.filePath(name);
+            file.relativePath = name;
+            file.displayName = name;
+            file.createdAt = QDateTime::currentDateTimeUtc();
+            file.modifiedAt = file.createdAt;
+            batch.files.append(file);
+        }
+        batch.totalSeen = seen;
+        return batch;
+    };
+    const auto names = [this] {
+        QStringList list;
+        for (const auto &record : model->files())
+            list.append(record->displayName());
+        list.sort();
+        return list;
+    };
+
+    // The first batch of a scan reloads at once; the list and the counts follow the store.
+    QCoro::waitFor(model->handle(batchOf({QStringLiteral("a.txt"), QStringLiteral("b.txt")}, 2)));
+    EXPECT_EQ(names(), (QStringList{"a.txt", "b.txt"}));
+    EXPECT_EQ(model->count(FileCategory::all), 2);
+    EXPECT_EQ(model->indexingMessage(), QStringLiteral("Scanning \u00B7 2 files found"));
+    // A reload right after, with nothing written in between, shows the same.
+    QCoro::waitFor(model->reloadResults(false));
+    EXPECT_EQ(names(), (QStringList{"a.txt", "b.txt"}));
+
+    // The last batch settles the root and shows everything the scan stored.
+    IndexBatch last = batchOf({QStringLiteral("c.txt")}, 3);
+    last.isComplete = true;
+    write(QStringLiteral("a.txt"));
+    write(QStringLiteral("b.txt"));
+    write(QStringLiteral("c.txt"));
+    QCoro::waitFor(model->handle(last));
+    EXPECT_EQ(names(), (QStringList{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(model->count(FileCategory::all), 3);
+    EXPECT_EQ(rootAt(tree.path())->accessState(), AccessState::available);
+    EXPECT_FALSE(model->isIndexing());
+}
+
 // Records of files that are no longer on disk, stored as a batch of the root's current scan.
 void storeVanished(TestableLibraryViewModel &model, const FolderRoot &root, const QStringList &paths)
 {
@@ -392,14 +445,16 @@ TEST_F(LibraryViewModelScanTest, DeliveriesHalfASecondApartAreAppliedOnceAfterAQ
     clock.start();
     std::optional<qint64> removedAt;
     QSet<qsizetype> countsSeen;
-    QTimer sampler;
-    sampler.setInterval(20);
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
+    const auto sample = [&] {
         const qsizetype count = storedNames().size();
         countsSeen.insert(count);
         if (count < 4 && !removedAt)
             removedAt = clock.elapsed();
-    });
+        return count;
+    };
+    QTimer sampler;
+    sampler.setInterval(20);
+    QObject::connect(&sampler, &QTimer::timeout, sample);
     sampler.start();
     qint64 lastDelivery = 0;
     for (const QString &path : gone) {
@@ -408,7 +463,8 @@ TEST_F(LibraryViewModelScanTest, DeliveriesHalfASecondApartAreAppliedOnceAfterAQ
         lastDelivery = clock.elapsed();
         model->receive({path});
     }
-    ASSERT_TRUE(QTest::qWaitFor([this] { return storedNames() == QStringList{"kept.txt"}; }, 10'000));
+    // The wait samples too: the removals can happen, and the wait end, between two of the timer's samples.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sample() == 1 && storedNames() == QStringList{"kept.txt"}; }, 10'000));
     sampler.stop();
     ASSERT_TRUE(removedAt);
     EXPECT_GE(*removedAt - lastDelivery, 1000);
