@@ -6,7 +6,8 @@
 //    isIndexing turns false, then checks that every file is in the store and in the index;
 //  - rescans the unchanged tree the way a change in it does;
 //  - measures the longest stretch the GUI thread spends away from its event loop during both;
-//  - times reloadResults for All Files, a category, a one-word and a two-word search, p50/p95.
+//  - times reloadResults for All Files, a category, a one-word and a two-word search, p50/p95,
+//    and All Files reloaded again with nothing changed.
 //
 // Options: --files N, --tree DIR (kept between runs when given; made when missing),
 // --repeat N (runs of each reload, 40 by default).
@@ -217,6 +218,18 @@ int main(int argc, char **argv)
             quickTimes[r].push_back(double(timer.nsecsElapsed()) / 1e6);
         }
     }
+    // The same page reloaded again with nothing changed, as repeated navigation and timers do.
+    std::vector<double> unchangedTimes;
+    model->setSelectedCategory(FileCategory::all);
+    model->setSearchText(QString());
+    model->setParsedQuery(ParsedQuery{});
+    QCoro::waitFor(model->reloadResults(true));
+    for (int round = 0; round < repeat; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        QCoro::waitFor(model->reloadResults(true));
+        unchangedTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
 
     std::printf("\n%d files in the tree; in the store / index after adding: %lld / %lld; after the rescan: "
                 "%lld / %lld\n\n",
@@ -252,6 +265,11 @@ int main(int argc, char **argv)
                  .arg(percentile(quickTimes[r], 0.95), 0, 'f', 1),
              QString());
     }
+    line("reload All Files again, nothing changed, p50 / p95",
+         QStringLiteral("%1 / %2 ms")
+             .arg(percentile(unchangedTimes, 0.5), 0, 'f', 1)
+             .arg(percentile(unchangedTimes, 0.95), 0, 'f', 1),
+         QString());
     model.reset();
     SearchIndexService::installShared(nullptr);
     return 0;

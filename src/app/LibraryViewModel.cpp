@@ -46,6 +46,10 @@
 
 namespace {
 
+// From this many files on, a reload's passes over the library run in turns of the event loop of
+// their own; below it they take a few milliseconds together and run in one.
+constexpr qint64 sliceAboveFiles = 20'000;
+
 std::unique_ptr<ThumbnailService> makeThumbnails(const ThumbnailService::Generator &generator)
 {
     return generator ? std::make_unique<ThumbnailService>(generator) : std::make_unique<ThumbnailService>();
@@ -287,9 +291,11 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
                     co_await index->remove(deleted);
                 // Reconciling a large root takes a while: settling it and the reload that
                 // follows come in a turn of their own.
-                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-                if (!self || !m_repository)
-                    co_return;
+                if (m_categoryCounts.value(FileCategory::all) >= sliceAboveFiles) {
+                    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                    if (!self || !m_repository)
+                        co_return;
+                }
                 // The root may have gone, or started another scan, meanwhile.
                 root = m_repository->root(batch.rootID);
                 if (root && root->lastScanGeneration() == batch.generation) {
@@ -502,6 +508,8 @@ QCoro::Task<> LibraryViewModel::reloadResults(bool includeSlowSections)
     if (!m_repository)
         co_return;
     QPointer<LibraryViewModel> self(this);
+    // The page's list comes first, in this turn when it needs no full-text search; the
+    // statistics and previews follow one a turn when the store changed, then the slow sections.
     // A reload that a newer one overtakes during a wait stops there: the newer one shows
     // everything from later data, and takes over the slow sections when this one was to do them.
     const quint64 reload = ++m_reloadCount;
@@ -511,20 +519,14 @@ QCoro::Task<> LibraryViewModel::reloadResults(bool includeSlowSections)
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QDateTime cutoff = FileRepository::recentCutoff(now, Calendar::current());
-    bool listed = false;
-    {
+    bool needsQuery = false;
+    if (full || showsFileBrowser()) {
         ChangeBatch batch(*this);
         try {
-            reloadSections(now, cutoff);
-            if (!full && !showsFileBrowser())
-                co_return;
-            // The page's list comes first, in this turn when it needs no full-text search; the
-            // slow sections follow in a turn of their own.
             if (m_selectedSourceHost && m_selectedTool == SidebarTool::downloadedFrom) {
                 // The host's files come from the download groups, read first.
                 if (full && !isCurrent(m_slowSectionsStamp, now))
                     reloadSlowSections(now);
-                m_fullReloadDue = false;
                 Records hostFiles;
                 for (const auto &group : m_downloadSources) {
                     if (group.host == *m_selectedSourceHost) {
@@ -533,23 +535,37 @@ QCoro::Task<> LibraryViewModel::reloadResults(bool includeSlowSections)
                     }
                 }
                 setFiles(hostFiles);
-                co_return;
+            } else {
+                needsQuery = !listWithoutQuery();
             }
-            listed = listWithoutQuery();
         } catch (const std::exception &error) {
             setErrorMessage(AppError::textOf(error));
             co_return;
         }
     }
-    if (!listed) {
+    if (needsQuery) {
         co_await reloadList(now, cutoff);
         if (superseded())
             co_return;
     }
-    if (full && !isCurrent(m_slowSectionsStamp, now)) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (superseded())
+    if (!isCurrent(m_sectionsStamp, now)) {
+        bool done = false;
+        try {
+            done = co_await reloadSections(now, cutoff);
+        } catch (const std::exception &error) {
+            if (self)
+                setErrorMessage(AppError::textOf(error));
             co_return;
+        }
+        if (!done || superseded())
+            co_return;
+    }
+    if (full && !isCurrent(m_slowSectionsStamp, now)) {
+        if (m_categoryCounts.value(FileCategory::all) >= sliceAboveFiles) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (superseded())
+                co_return;
+        }
         ChangeBatch batch(*this);
         try {
             reloadSlowSections(now);
@@ -658,18 +674,37 @@ QCoro::Task<> LibraryViewModel::reloadList(QDateTime now, QDateTime cutoff)
     }
 }
 
-void LibraryViewModel::reloadSections(const QDateTime &now, const QDateTime &cutoff)
+QCoro::Task<bool> LibraryViewModel::reloadSections(QDateTime now, QDateTime cutoff)
 {
-    if (isCurrent(m_sectionsStamp, now))
-        return;
-    const DataStamp stamp{m_changes ? m_changes->version() : 0, now};
+    // Each section is one pass over the library, in a turn of its own in a large library; they
+    // are shown together.
+    QPointer<LibraryViewModel> self(this);
+    const quint64 reload = m_reloadCount;
+    const quint64 version = m_changes ? m_changes->version() : 0;
     const FileRepository::LibraryStats stats = m_repository->libraryStats(cutoff);
+    const bool sliced = stats.counts.value(FileCategory::all) >= sliceAboveFiles;
+    if (sliced) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self || !m_repository || m_reloadCount != reload)
+            co_return false;
+    }
+    const QMap<FileCategory, Records> shelf = m_repository->shelfPreviews(previewsPerCategory);
+    if (sliced) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self || !m_repository || m_reloadCount != reload)
+            co_return false;
+    }
+    const Records recent = m_repository->recentFiles(recentPreviewLimit, cutoff);
+    ChangeBatch batch(*this);
     setCategoryCounts(stats.counts);
     setTotalByteSize(stats.totalBytes);
     setCategoryBytes(stats.bytes);
-    setShelfPreviews(m_repository->shelfPreviews(previewsPerCategory));
-    setRecentPreviews(m_repository->recentFiles(recentPreviewLimit, cutoff));
-    m_sectionsStamp = stamp;
+    setShelfPreviews(shelf);
+    setRecentPreviews(recent);
+    // Sections read across a write are shown, and read again at the next reload.
+    if (m_changes && m_changes->version() == version)
+        m_sectionsStamp = DataStamp{version, now};
+    co_return true;
 }
 
 void LibraryViewModel::reloadSlowSections(const QDateTime &now)

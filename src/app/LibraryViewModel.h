@@ -545,9 +545,9 @@ private:
     };
     // Whether data read at `stamp` is still what the store holds at `now`.
     bool isCurrent(const std::optional<DataStamp> &stamp, const QDateTime &now) const;
-    // The statistics and the shelf and recent previews, unless they are current. Throws a store
-    // failure.
-    void reloadSections(const QDateTime &now, const QDateTime &cutoff);
+    // The statistics and the shelf and recent previews, each read in a turn of the event loop of
+    // its own and shown together; false when a newer reload overtook it. Throws a store failure.
+    QCoro::Task<bool> reloadSections(QDateTime now, QDateTime cutoff);
     // The download groups, the recent downloads and a refresh of the clean-up cards. Throws a
     // store failure.
     void reloadSlowSections(const QDateTime &now);

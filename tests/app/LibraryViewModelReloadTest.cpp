@@ -359,21 +359,27 @@ TEST_F(LibraryViewModelSearchReloadTest, AnOvertakenReloadLeavesTheListToTheNewe
     EXPECT_EQ(log.take().count(QStringLiteral("filesChanged")), 1);
 }
 
-TEST_F(LibraryViewModelReloadTest, AnOvertakenFullReloadLeavesItsSlowSectionsToTheNewerOne)
+TEST_F(LibraryViewModelSearchReloadTest, AnOvertakenFullReloadLeavesItsSlowSectionsToTheNewerOne)
 {
     addRoot(QStringLiteral("/d"),
             {{QStringLiteral("dl.zip"), 3'000, 3, FileCategory::archives, false, QStringLiteral("example.org"),
               QStringLiteral("Firefox")}});
     model->setSelectedCategory(FileCategory::all);
-    // The older reload shows its list, then waits a turn before the slow sections.
+    ParsedQuery parsed;
+    parsed.keywords = {QStringLiteral("dl")};
+    model->setSearchText(QStringLiteral("dl"));
+    model->setParsedQuery(parsed);
+    // The older reload waits for its full-text search; its slow sections would come after it.
     QCoro::Task<> older = model->reloadResults(true);
-    EXPECT_EQ(shownNames(), QStringList{"dl.zip"});
+    model->setSearchText(QString());
+    model->setParsedQuery(ParsedQuery{});
     reload(false);
     QCoro::waitFor(std::move(older));
     ASSERT_EQ(model->downloadSources().size(), 1);
     EXPECT_EQ(model->downloadSources()[0].host, QStringLiteral("example.org"));
     EXPECT_EQ(model->recentDownloads().size(), 1);
     EXPECT_EQ(model->downloadApps().size(), 1);
+    EXPECT_EQ(shownNames(), QStringList{"dl.zip"});
 }
 
 TEST_F(LibraryViewModelReloadTest, RepeatedReloadsFollowWritesCriteriaAndReplacedLists)
