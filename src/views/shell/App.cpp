@@ -80,8 +80,12 @@ QCoro::Task<> App::startUp()
         m_entryPointsInstalled = true;
         m_entryPoints->installSystemEntryPoints();
     }
+    // Restoring a large library waits over several turns of the event loop; the app may be
+    // gone by its end.
+    const QPointer<App> self(this);
     co_await m_library->restoreFolders();
-    Q_EMIT startedUp();
+    if (self)
+        Q_EMIT self->startedUp();
 }
 
 InstanceChannel::Reply App::handle(const InstanceChannel::Request &request)
