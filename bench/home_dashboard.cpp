@@ -4,13 +4,17 @@
 //    this week, a tenth of them downloads from a handful of hosts and applications;
 //  - times the view model's reload with its slow sections (statistics, recent files, downloads,
 //    download groups, clean-up cards), which is where the dashboard's data comes from;
-//  - times building the dashboard over the loaded model until its first frame is painted.
+//  - times building the dashboard over the loaded model until its first frame is painted, and
+//    meters the longest stretch the GUI thread stays away from its events from the start of the
+//    building until the dashboard has filled in (a quarter second after its first frame, when the
+//    pictures made after it have been painted).
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Options: --files N, --repeat N (10).
 #include "app/LibraryViewModel.h"
 #include "domain/IndexBatch.h"
 #include "library/catalog/FileRepository.h"
 #include "library/catalog/LibraryContainer.h"
+#include "support/StallMeter.h"
 #include "views/dashboard/HomeDashboardView.h"
 
 #include <QApplication>
@@ -22,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -117,24 +122,50 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Builds the dashboard, shows it and waits for its first painted frame; milliseconds. The
-// part spent building it goes to `built`.
-double openDashboard(LibraryViewModel &model, double *built = nullptr)
+// The CPU time the calling thread has used, in milliseconds: less swayed by a busy machine
+// than the time on the clock.
+double threadCpuMs()
 {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+struct Opening
+{
+    double firstPaint = 0;     // construction to the first painted frame
+    double firstPaintCpu = 0;  // the GUI thread's CPU time in it
+    double built = 0;          // the construction alone
+    double longestStretch = 0; // the GUI thread's longest stretch until filled in
+};
+
+// Builds the dashboard, shows it, waits for its first painted frame and then lets it fill in;
+// milliseconds.
+Opening openDashboard(LibraryViewModel &model)
+{
+    Opening opening;
+    StallMeter meter;
+    meter.start();
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = threadCpuMs();
     HomeDashboardView view(model);
-    if (built)
-        *built = double(timer.nsecsElapsed()) / 1e6;
+    opening.built = double(timer.nsecsElapsed()) / 1e6;
     view.resize(1280, 860);
     PaintWatch watch;
     view.installEventFilter(&watch);
     view.show();
     while (!watch.painted)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    opening.firstPaint = double(timer.nsecsElapsed()) / 1e6;
+    opening.firstPaintCpu = threadCpuMs() - cpuStart;
     view.removeEventFilter(&watch);
-    return ms;
+    QElapsedTimer filling;
+    filling.start();
+    while (filling.elapsed() < 250)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    opening.longestStretch = meter.stopMs();
+    return opening;
 }
 
 } // namespace
@@ -183,15 +214,22 @@ int main(int argc, char **argv)
                 qint64(model.cleanupCards().size()));
 
     // The first opening also pays what the process does once (icon theme, fonts, symbols).
-    std::vector<double> opens, builds;
+    std::vector<double> opens, opensCpu, builds, stretches;
     for (int run = 0; run < repeat; ++run) {
-        double built = 0;
-        opens.push_back(openDashboard(model, &built));
-        builds.push_back(built);
+        const Opening opening = openDashboard(model);
+        opens.push_back(opening.firstPaint);
+        opensCpu.push_back(opening.firstPaintCpu);
+        builds.push_back(opening.built);
+        stretches.push_back(opening.longestStretch);
     }
     std::printf("dashboard construction to first paint: first %.1f ms (built in %.1f ms), then median %.1f ms "
                 "(built in %.1f ms), longest %.1f ms (goal: no visible pause, under 100 ms)\n",
                 opens.front(), builds.front(), median(opens), median(builds),
                 *std::max_element(opens.begin(), opens.end()));
+    std::printf("GUI thread's CPU time in it: first %.1f ms, then median %.1f ms\n", opensCpu.front(),
+                median(opensCpu));
+    std::printf("longest GUI-thread stretch while it fills: first %.1f ms, then median %.1f ms, longest %.1f ms "
+                "(goal: at most 50 ms)\n",
+                stretches.front(), median(stretches), *std::max_element(stretches.begin(), stretches.end()));
     return 0;
 }

@@ -2,9 +2,10 @@
 
 #include "library/scan/DownloadAgent.h"
 #include "platform/desktop/ApplicationIcons.h"
-#include "views/design/Symbol.h"
+#include "views/dashboard/HomePictures.h"
 
 #include <QPainter>
+#include <QStyle>
 
 namespace {
 
@@ -45,14 +46,24 @@ QString AppSourceIcon::name(const std::optional<QString> &agent, const std::opti
 void AppSourceIcon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QIcon icon = applicationIcon(m_agent);
-    if (!icon.isNull()) {
-        icon.paint(&painter, rect());
-        return;
+    if (m_agent) {
+        // Nothing until the lookup is done: the globe would flash before the application's icon.
+        const auto icon = HomePictures::applicationIcon(*m_agent, m_size, this);
+        if (!icon)
+            return;
+        if (!icon->isNull()) {
+            painter.drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                                   (QSizeF(icon->size()) / icon->devicePixelRatio()).toSize(), rect()),
+                               *icon);
+            return;
+        }
     }
     // The globe at 0.6 of the side, centred, in the secondary text colour.
     const int side = qRound(m_size * 0.6);
-    const QPixmap globe = Symbol::pixmap(QStringLiteral("globe"), side, palette().color(QPalette::PlaceholderText));
+    const auto globe =
+        HomePictures::symbol(QStringLiteral("globe"), side, palette().color(QPalette::PlaceholderText), this);
+    if (!globe)
+        return;
     const QRect target((width() - side) / 2, (height() - side) / 2, side, side);
-    painter.drawPixmap(target, globe);
+    painter.drawPixmap(target, *globe);
 }

@@ -2,9 +2,9 @@
 
 #include "domain/ByteCountFormat.h"
 #include "views/dashboard/HomeLabel.h"
+#include "views/dashboard/HomePictures.h"
 #include "views/design/Radius.h"
 #include "views/design/Surface.h"
-#include "views/design/Symbol.h"
 #include "views/design/SystemColor.h"
 #include "views/design/TextStyle.h"
 
@@ -178,8 +178,8 @@ void CategoryTile::paintEvent(QPaintEvent *)
 
     const QColor tintColor = SystemColors::tint(tint(m_category), pal);
     const int side = kSymbolPoints;
-    const QPixmap symbolPixmap = Symbol::pixmap(symbol(m_category), side, tintColor);
-    painter.drawPixmap(QRect(inner.left() + (kSymbolFrame - side) / 2, midY - side / 2, side, side), symbolPixmap);
+    if (const auto symbolPixmap = HomePictures::symbol(symbol(m_category), side, tintColor, this))
+        painter.drawPixmap(QRect(inner.left() + (kSymbolFrame - side) / 2, midY - side / 2, side, side), *symbolPixmap);
 
     const int textLeft = inner.left() + kSymbolFrame + kSpacing;
     const int textWidth = inner.right() - textLeft + 1;

@@ -5,9 +5,9 @@
 #include "views/dashboard/AppSourceIcon.h"
 #include "views/dashboard/HomeDivider.h"
 #include "views/dashboard/HomeLabel.h"
+#include "views/dashboard/HomePictures.h"
 #include "views/dashboard/HomePlainButton.h"
 #include "views/dashboard/HomeRetire.h"
-#include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
 
 #include <QLabel>
@@ -71,8 +71,8 @@ void HomeBrowseBySourceCard::rebuild()
         texts->addWidget(countLabel);
         row->row()->addLayout(texts, 1);
         auto *chevron = new QLabel(row);
-        chevron->setPixmap(Symbol::pixmap(QStringLiteral("chevron.right"), 10,
-                                          HomeLabel::color(HomeLabel::Tone::tertiary, palette())));
+        HomePictures::showSymbol(chevron, QStringLiteral("chevron.right"), 10,
+                                 HomeLabel::color(HomeLabel::Tone::tertiary, palette()));
         row->row()->addWidget(chevron);
         connect(row, &QAbstractButton::clicked, this, [this, group] { m_library.showDownloadApp(group); });
         // Before the empty line, which stays last.

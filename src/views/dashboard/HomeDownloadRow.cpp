@@ -2,9 +2,9 @@
 
 #include "domain/ByteCountFormat.h"
 #include "domain/DateText.h"
-#include "platform/desktop/FileIcons.h"
 #include "views/dashboard/AppSourceIcon.h"
 #include "views/dashboard/HomeLabel.h"
+#include "views/dashboard/HomePictures.h"
 #include "views/design/Radius.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
@@ -42,7 +42,7 @@ HomeDownloadRow::HomeDownloadRow(std::shared_ptr<FileRecord> file, QWidget *pare
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("downloadIcon"));
     icon->setFixedSize(kIconSide, kIconSide);
-    icon->setPixmap(FileIcons::icon(m_file->contentType()).pixmap(kIconSide, kIconSide));
+    HomePictures::showFileIcon(icon, m_file->contentType(), kIconSide);
     nameCell->addWidget(icon);
     auto *name = new HomeLabel(m_file->displayName(), callout, HomeLabel::Tone::primary, this);
     name->setObjectName(QStringLiteral("downloadName"));
@@ -138,6 +138,6 @@ void HomeDownloadRow::paintEvent(QPaintEvent *)
 
 void HomeDownloadRow::updateActionsIcon()
 {
-    m_actions->setIcon(
-        Symbol::pixmap(QStringLiteral("ellipsis"), 14, HomeLabel::color(HomeLabel::Tone::secondary, palette())));
+    HomePictures::showSymbol(m_actions, QStringLiteral("ellipsis"), 14,
+                             HomeLabel::color(HomeLabel::Tone::secondary, palette()));
 }

@@ -7,10 +7,10 @@
 #include "views/dashboard/HomeFileGestures.h"
 #include "views/dashboard/HomeLabel.h"
 #include "views/dashboard/HomeLinkButton.h"
+#include "views/dashboard/HomePictures.h"
 #include "views/dashboard/HomeRetire.h"
 #include "views/design/Radius.h"
 #include "views/design/Surface.h"
-#include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
 #include "views/library/TrashDropEffect.h"
 
@@ -109,8 +109,8 @@ QWidget *HomeDownloadsTable::makeHeader()
     downloadedRow->setSpacing(3);
     downloadedRow->addWidget(column(QStringLiteral("Downloaded"), 0));
     auto *chevron = new QLabel(downloaded);
-    chevron->setPixmap(
-        Symbol::pixmap(QStringLiteral("chevron.down"), 9, HomeLabel::color(HomeLabel::Tone::secondary, palette())));
+    HomePictures::showSymbol(chevron, QStringLiteral("chevron.down"), 9,
+                             HomeLabel::color(HomeLabel::Tone::secondary, palette()));
     downloadedRow->addWidget(chevron);
     downloadedRow->addStretch();
     row->addWidget(downloaded);
@@ -157,8 +157,13 @@ void HomeDownloadsTable::rebuild()
 
 void HomeDownloadsTable::updateTrashing()
 {
-    for (HomeDownloadRow *row : m_rows)
-        TrashDropEffect::apply(row, m_library.trashingFileIDs().contains(row->file()->id()));
+    for (HomeDownloadRow *row : m_rows) {
+        // Only a row that is or was trashing has anything to change (and the desktop's motion
+        // setting is read only then).
+        const bool trashing = m_library.trashingFileIDs().contains(row->file()->id());
+        if (trashing || row->graphicsEffect())
+            TrashDropEffect::apply(row, trashing);
+    }
 }
 
 void HomeDownloadsTable::updateSelection()

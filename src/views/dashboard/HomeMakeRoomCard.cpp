@@ -5,9 +5,9 @@
 #include "domain/SidebarTool.h"
 #include "views/dashboard/HomeDivider.h"
 #include "views/dashboard/HomeLabel.h"
+#include "views/dashboard/HomePictures.h"
 #include "views/dashboard/HomePlainButton.h"
 #include "views/dashboard/HomeRetire.h"
-#include "views/design/Symbol.h"
 #include "views/design/SystemColor.h"
 #include "views/design/TextStyle.h"
 
@@ -27,7 +27,7 @@ constexpr int kBarSteps = 1000;
 QLabel *symbolLabel(const QString &name, int side, const QColor &color, int frameWidth, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(Symbol::pixmap(name, side, color));
+    HomePictures::showSymbol(label, name, side, color);
     label->setFixedWidth(frameWidth);
     label->setAlignment(Qt::AlignCenter);
     return label;

@@ -6,9 +6,9 @@
 #include "views/dashboard/HomeFileGestures.h"
 #include "views/dashboard/HomeLabel.h"
 #include "views/dashboard/HomeLinkButton.h"
+#include "views/dashboard/HomePictures.h"
 #include "views/dashboard/HomeRetire.h"
 #include "views/dashboard/RecentCard.h"
-#include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
 #include "views/library/TrashDropEffect.h"
 
@@ -103,8 +103,8 @@ QWidget *HomeRecentSection::makeEmpty()
 
     auto *symbol = new QLabel(empty);
     symbol->setObjectName(QStringLiteral("emptyRecentSymbol"));
-    symbol->setPixmap(
-        Symbol::pixmap(QStringLiteral("clock"), 32, HomeLabel::color(HomeLabel::Tone::secondary, palette())));
+    HomePictures::showSymbol(symbol, QStringLiteral("clock"), 32,
+                             HomeLabel::color(HomeLabel::Tone::secondary, palette()));
     symbol->setAlignment(Qt::AlignCenter);
     stack->addWidget(symbol);
 
@@ -219,8 +219,13 @@ void HomeRecentSection::fillGrid(bool replace)
 
 void HomeRecentSection::updateTrashing()
 {
-    for (RecentCard *card : m_cards)
-        TrashDropEffect::apply(card, m_library.trashingFileIDs().contains(card->file()->id()));
+    for (RecentCard *card : m_cards) {
+        // Only a card that is or was trashing has anything to change (and the desktop's motion
+        // setting is read only then).
+        const bool trashing = m_library.trashingFileIDs().contains(card->file()->id());
+        if (trashing || card->graphicsEffect())
+            TrashDropEffect::apply(card, trashing);
+    }
 }
 
 void HomeRecentSection::updateSelection()

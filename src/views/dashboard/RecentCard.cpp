@@ -2,9 +2,9 @@
 
 #include "app/LibraryViewModel.h"
 #include "domain/ByteCountFormat.h"
-#include "platform/desktop/FileIcons.h"
 #include "views/dashboard/HomeDateFormat.h"
 #include "views/dashboard/HomeLabel.h"
+#include "views/dashboard/HomePictures.h"
 #include "views/design/Radius.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QToolButton>
 
 namespace {
@@ -193,7 +194,7 @@ void RecentCard::loadThumbnail()
 void RecentCard::updateActions()
 {
     const QColor color = Surface::withOpacity(HomeLabel::color(HomeLabel::Tone::tertiary, palette()), actionsOpacity());
-    m_actions->setIcon(Symbol::pixmap(QStringLiteral("ellipsis"), 14, color));
+    HomePictures::showSymbol(m_actions, QStringLiteral("ellipsis"), 14, color);
 }
 
 QRect RecentCard::cardRect() const
@@ -241,18 +242,25 @@ void RecentCard::paintEvent(QPaintEvent *)
         painter.setClipRect(area, Qt::IntersectClip);
         painter.drawImage(target, *m_image);
     } else {
-        const QIcon icon = FileIcons::icon(m_file->contentType());
-        const QRect iconRect(int(thumb.center().x()) - kFileIconSide / 2, int(thumb.center().y()) - kFileIconSide / 2,
-                             kFileIconSide, kFileIconSide);
-        icon.paint(&painter, iconRect);
+        // The file's icon, centred, once it has been made.
+        if (const auto icon = HomePictures::fileIcon(m_file->contentType(), kFileIconSide, this);
+            icon && !icon->isNull()) {
+            const QRect iconRect(int(thumb.center().x()) - kFileIconSide / 2,
+                                 int(thumb.center().y()) - kFileIconSide / 2, kFileIconSide, kFileIconSide);
+            painter.drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                                   (QSizeF(icon->size()) / icon->devicePixelRatio()).toSize(),
+                                                   iconRect),
+                               *icon);
+        }
     }
     if (m_file->category() == FileCategory::videos) {
         const QRectF play(thumb.center() - QPointF(kPlaySide / 2.0, kPlaySide / 2.0), QSizeF(kPlaySide, kPlaySide));
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.45));
         painter.drawEllipse(play);
-        painter.drawPixmap(play.adjusted(9, 9, -7, -9).toRect(),
-                           Symbol::pixmap(QStringLiteral("play.circle.fill"), kPlaySide - 16, Qt::white));
+        if (const auto symbol =
+                HomePictures::symbol(QStringLiteral("play.circle.fill"), kPlaySide - 16, Qt::white, this))
+            painter.drawPixmap(play.adjusted(9, 9, -7, -9).toRect(), *symbol);
     }
     painter.restore();
     if (m_selected)
