@@ -8,6 +8,7 @@
 #include "views/dashboard/HomePictures.h"
 #include "views/dashboard/HomePlainButton.h"
 #include "views/dashboard/HomeRetire.h"
+#include "views/dashboard/HomeVisibility.h"
 #include "views/design/TextStyle.h"
 
 #include <QLabel>
@@ -85,7 +86,7 @@ void HomeBrowseBySourceCard::rebuild()
             m_content.append(divider);
         }
     }
-    m_emptyLabel->setVisible(groups.isEmpty());
+    HomeVisibility::set(m_emptyLabel, groups.isEmpty());
     updateEmpty();
 }
 

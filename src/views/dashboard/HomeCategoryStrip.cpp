@@ -3,6 +3,7 @@
 #include "app/LibraryViewModel.h"
 #include "views/dashboard/CategoryTile.h"
 #include "views/dashboard/HomeRetire.h"
+#include "views/dashboard/HomeVisibility.h"
 
 #include <QHBoxLayout>
 
@@ -44,5 +45,5 @@ void HomeCategoryStrip::rebuild()
         m_row->addWidget(tile, 1);
         m_tiles.append(tile);
     }
-    setVisible(!m_tiles.isEmpty());
+    HomeVisibility::set(this, !m_tiles.isEmpty());
 }

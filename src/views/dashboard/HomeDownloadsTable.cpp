@@ -9,6 +9,7 @@
 #include "views/dashboard/HomeLinkButton.h"
 #include "views/dashboard/HomePictures.h"
 #include "views/dashboard/HomeRetire.h"
+#include "views/dashboard/HomeVisibility.h"
 #include "views/design/Radius.h"
 #include "views/design/Surface.h"
 #include "views/design/TextStyle.h"
@@ -147,9 +148,9 @@ void HomeDownloadsTable::rebuild()
         }
     }
     const bool empty = shown.isEmpty();
-    m_viewAll->setVisible(!empty);
-    m_body->setVisible(!empty);
-    m_emptyLabel->setVisible(empty);
+    HomeVisibility::set(m_viewAll, !empty);
+    HomeVisibility::set(m_body, !empty);
+    HomeVisibility::set(m_emptyLabel, empty);
     updateEmpty();
     updateSelection();
     updateTrashing();

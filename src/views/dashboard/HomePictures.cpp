@@ -17,6 +17,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -54,7 +55,7 @@ Store &store()
     return *instance;
 }
 
-void makeSome(qint64 budgetMs);
+void makeSome();
 
 // What the first picture of a run would load on the GUI thread, loaded on a worker instead: the
 // image format plugins (a reader that has to guess the format asks each of them) and the
@@ -84,13 +85,15 @@ void schedule()
         s.warmUp = Store::WarmUp::running;
         QThreadPool::globalInstance()->start([] {
             warmUp();
-            QMetaObject::invokeMethod(
-                qApp,
-                [] {
-                    store().warmUp = Store::WarmUp::done;
-                    schedule();
-                },
-                Qt::QueuedConnection);
+            if (QCoreApplication *app = QCoreApplication::instance()) {
+                QMetaObject::invokeMethod(
+                    app,
+                    [] {
+                        store().warmUp = Store::WarmUp::done;
+                        schedule();
+                    },
+                    Qt::QueuedConnection);
+            }
         });
         return;
     case Store::WarmUp::running:
@@ -99,18 +102,18 @@ void schedule()
         break;
     }
     s.scheduled = true;
-    QTimer::singleShot(0, [] { makeSome(kTurnBudgetMs); });
+    QTimer::singleShot(0, [] { makeSome(); });
 }
 
-// Makes the pictures in the order asked for until the turn's time is spent (all of them
-// without a budget); what is left waits for the next turn.
-void makeSome(qint64 budgetMs)
+// Makes the pictures in the order asked for until the turn's time is spent; what is left waits
+// for the next turn.
+void makeSome()
 {
     Store &s = store();
     s.scheduled = false;
     QElapsedTimer clock;
     clock.start();
-    while (!s.order.empty() && (budgetMs < 0 || clock.elapsed() < budgetMs)) {
+    while (!s.order.empty() && clock.elapsed() < kTurnBudgetMs) {
         const QString key = s.order.front();
         s.order.pop_front();
         const Pending pending = s.pending.take(key);
@@ -181,7 +184,10 @@ std::optional<QPixmap> HomePictures::request(const QString &key, const Maker &ma
         pending = s.pending.insert(key, Pending{make, {}});
         s.order.push_back(key);
     }
-    if (receiver)
+    // One call per receiver is enough, however often it asked (a widget may paint again before).
+    const bool waiting = std::any_of(pending->waiters.cbegin(), pending->waiters.cend(),
+                                     [receiver](const Waiter &waiter) { return waiter.receiver == receiver; });
+    if (receiver && !waiting)
         pending->waiters.append(Waiter{receiver, ready});
     schedule();
     return std::nullopt;
@@ -226,9 +232,4 @@ void HomePictures::showSymbol(QAbstractButton *button, const QString &name, int 
 {
     showOn(button, symbolKey(name, side, tint), symbolMaker(name, side, tint),
            [button](const QPixmap &picture) { button->setIcon(picture); });
-}
-
-void HomePictures::makePending()
-{
-    makeSome(-1);
 }

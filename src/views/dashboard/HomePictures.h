@@ -43,7 +43,4 @@ public:
     static void showFileIcon(QLabel *label, const QString &contentType, int side);
     static void showSymbol(QLabel *label, const QString &name, int side, const QColor &tint);
     static void showSymbol(QAbstractButton *button, const QString &name, int side, const QColor &tint);
-
-    // Makes every picture asked for so far, at once.
-    static void makePending();
 };

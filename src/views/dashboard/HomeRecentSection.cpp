@@ -8,6 +8,7 @@
 #include "views/dashboard/HomeLinkButton.h"
 #include "views/dashboard/HomePictures.h"
 #include "views/dashboard/HomeRetire.h"
+#include "views/dashboard/HomeVisibility.h"
 #include "views/dashboard/RecentCard.h"
 #include "views/design/TextStyle.h"
 #include "views/library/TrashDropEffect.h"
@@ -173,8 +174,8 @@ void HomeRecentSection::setFilter(RecentFilter filter)
 void HomeRecentSection::refresh()
 {
     const bool hasRecent = !m_library.recentPreviews().isEmpty();
-    m_pickUp->setVisible(hasRecent);
-    m_empty->setVisible(!hasRecent);
+    HomeVisibility::set(m_pickUp, hasRecent);
+    HomeVisibility::set(m_empty, !hasRecent);
     updateEmpty();
     fillGrid(false);
 }
@@ -241,5 +242,5 @@ void HomeRecentSection::updateEmpty()
     m_emptyDescription->setText(m_library.isIndexing()
                                     ? QStringLiteral("Indexing your folders…")
                                     : QStringLiteral("Open or change a file and it’ll show up here."));
-    m_addFolder->setVisible(m_library.roots().isEmpty());
+    HomeVisibility::set(m_addFolder, m_library.roots().isEmpty());
 }

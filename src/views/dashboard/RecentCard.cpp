@@ -13,9 +13,11 @@
 
 #include <QCoro/QCoroTask>
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <QTextStream>
 #include <QToolButton>
 
 namespace {
@@ -209,6 +211,69 @@ QRect RecentCard::thumbnailRect() const
     return {inner.left(), inner.top(), inner.width(), kThumbnailHeight};
 }
 
+void RecentCard::paintChrome(QPainter &painter, ChromeLayer layer) const
+{
+    const QPalette &pal = palette();
+    const QRectF card = cardRect();
+    const QRectF thumb = thumbnailRect();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (layer == ChromeLayer::under) {
+        // The card: a faint shadow along its lower edge, the fill, the border; then the
+        // thumbnail's area.
+        painter.fillPath(rounded(card.translated(0, 1), Radius::large), QColor::fromRgbF(0, 0, 0, 0.04));
+        painter.fillPath(rounded(card, Radius::large), m_selected ? Surface::selection(pal) : Surface::card(pal));
+        painter.setPen(QPen(Surface::withOpacity(Surface::hairline(pal), m_hovering || m_selected ? 0.7 : 0.4), 1.0));
+        painter.drawPath(rounded(card.adjusted(0.5, 0.5, -0.5, -0.5), Radius::large - 0.5));
+        painter.fillPath(rounded(thumb, kThumbnailRadius),
+                         fills(*m_file) ? Surface::elevated(pal) : Surface::well(pal));
+        return;
+    }
+    // The thumbnail's border, over its picture.
+    if (m_selected)
+        painter.setPen(QPen(pal.color(QPalette::Highlight), 2.0));
+    else
+        painter.setPen(QPen(Surface::withOpacity(Surface::hairline(pal), m_hovering ? 0.75 : 0.35), 1.0));
+    const qreal inset = m_selected ? 1.0 : 0.5;
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(rounded(thumb.adjusted(inset, inset, -inset, -inset), kThumbnailRadius - inset));
+}
+
+void RecentCard::drawChrome(QPainter &painter, ChromeLayer layer) const
+{
+    // A file that can't be reached draws faint as a whole: its layers are drawn directly so
+    // that they blend as before.
+    if (m_file->availability() == AvailabilityState::unavailable) {
+        painter.save();
+        paintChrome(painter, layer);
+        painter.restore();
+        return;
+    }
+    // Every card of one size and state looks the same: its layers are drawn once and kept.
+    const QPalette &pal = palette();
+    const qreal ratio = devicePixelRatioF();
+    QString key;
+    QTextStream(&key) << int(layer) << '/' << width() << 'x' << height() << '@' << ratio << '/' << m_selected
+                      << m_hovering << fills(*m_file);
+    for (const QColor &color : {Surface::card(pal), Surface::selection(pal), Surface::hairline(pal),
+                                Surface::elevated(pal), Surface::well(pal), pal.color(QPalette::Highlight)})
+        key += QLatin1Char('/') + QString::number(color.rgba(), 16);
+    static auto *const chromes = new QHash<QString, QPixmap>; // never destroyed: see HomePictures
+    auto found = chromes->constFind(key);
+    if (found == chromes->cend()) {
+        QPixmap pixmap(size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter chromePainter(&pixmap);
+        paintChrome(chromePainter, layer);
+        chromePainter.end();
+        constexpr qsizetype kKept = 64;
+        if (chromes->size() >= kKept)
+            chromes->clear();
+        found = chromes->insert(key, pixmap);
+    }
+    painter.drawPixmap(0, 0, *found);
+}
+
 void RecentCard::paintEvent(QPaintEvent *)
 {
     if (!m_file)
@@ -220,38 +285,30 @@ void RecentCard::paintEvent(QPaintEvent *)
     if (m_file->availability() == AvailabilityState::unavailable)
         painter.setOpacity(kUnavailableOpacity);
 
-    // The card: a faint shadow along its lower edge, the fill, the border.
     const QRectF card = cardRect();
-    painter.fillPath(rounded(card.translated(0, 1), Radius::large), QColor::fromRgbF(0, 0, 0, 0.04));
-    painter.fillPath(rounded(card, Radius::large), m_selected ? Surface::selection(pal) : Surface::card(pal));
-    painter.setPen(QPen(Surface::withOpacity(Surface::hairline(pal), m_hovering || m_selected ? 0.7 : 0.4), 1.0));
-    painter.drawPath(rounded(card.adjusted(0.5, 0.5, -0.5, -0.5), Radius::large - 0.5));
+    drawChrome(painter, ChromeLayer::under);
 
-    // The thumbnail area.
+    // The thumbnail, or the file's icon until it comes.
     const bool fill = fills(*m_file);
     const QRectF thumb = thumbnailRect();
     const QPainterPath thumbShape = rounded(thumb, kThumbnailRadius);
     painter.save();
-    painter.setClipPath(thumbShape);
-    painter.fillPath(thumbShape, fill ? Surface::elevated(pal) : Surface::well(pal));
     if (m_image && !m_image->isNull()) {
+        painter.setClipPath(thumbShape);
         const QRectF area = fill ? thumb : thumb.adjusted(kFittedInset, kFittedInset, -kFittedInset, -kFittedInset);
         QSizeF drawn =
             QSizeF(m_image->size()).scaled(area.size(), fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
         const QRectF target(area.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn);
         painter.setClipRect(area, Qt::IntersectClip);
         painter.drawImage(target, *m_image);
-    } else {
+    } else if (const auto icon = HomePictures::fileIcon(m_file->contentType(), kFileIconSide, this);
+               icon && !icon->isNull()) {
         // The file's icon, centred, once it has been made.
-        if (const auto icon = HomePictures::fileIcon(m_file->contentType(), kFileIconSide, this);
-            icon && !icon->isNull()) {
-            const QRect iconRect(int(thumb.center().x()) - kFileIconSide / 2,
-                                 int(thumb.center().y()) - kFileIconSide / 2, kFileIconSide, kFileIconSide);
-            painter.drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
-                                                   (QSizeF(icon->size()) / icon->devicePixelRatio()).toSize(),
-                                                   iconRect),
-                               *icon);
-        }
+        const QRect iconRect(int(thumb.center().x()) - kFileIconSide / 2, int(thumb.center().y()) - kFileIconSide / 2,
+                             kFileIconSide, kFileIconSide);
+        painter.drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                               (QSizeF(icon->size()) / icon->devicePixelRatio()).toSize(), iconRect),
+                           *icon);
     }
     if (m_file->category() == FileCategory::videos) {
         const QRectF play(thumb.center() - QPointF(kPlaySide / 2.0, kPlaySide / 2.0), QSizeF(kPlaySide, kPlaySide));
@@ -263,13 +320,7 @@ void RecentCard::paintEvent(QPaintEvent *)
             painter.drawPixmap(play.adjusted(9, 9, -7, -9).toRect(), *symbol);
     }
     painter.restore();
-    if (m_selected)
-        painter.setPen(QPen(pal.color(QPalette::Highlight), 2.0));
-    else
-        painter.setPen(QPen(Surface::withOpacity(Surface::hairline(pal), m_hovering ? 0.75 : 0.35), 1.0));
-    const qreal inset = m_selected ? 1.0 : 0.5;
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(rounded(thumb.adjusted(inset, inset, -inset, -inset), kThumbnailRadius - inset));
+    drawChrome(painter, ChromeLayer::over);
 
     // The name and the meta line.
     const int textLeft = int(thumb.left());

@@ -10,6 +10,7 @@
 #include <optional>
 
 class LibraryViewModel;
+class QPainter;
 class QToolButton;
 
 // One card of the dashboard's recent files: the file's thumbnail (edge to edge for images and
@@ -64,6 +65,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The card's frame under its picture (shadow, fill, border, the thumbnail's area) and the
+    // thumbnail's border over it.
+    enum class ChromeLayer { under, over };
+
+    void paintChrome(QPainter &painter, ChromeLayer layer) const;
+    void drawChrome(QPainter &painter, ChromeLayer layer) const;
     void loadThumbnail();
     void updateActions();
     QRect cardRect() const;

@@ -219,9 +219,16 @@ TEST_F(HomeDashboardViewTest, CardsFollowTheSelectionAndSelectionMode)
     ASSERT_EQ(cards.size(), 2);
     EXPECT_FALSE(cards[0]->isSelected());
     EXPECT_DOUBLE_EQ(cards[0]->actionsOpacity(), 0.55);
+    // A spot of the card's own fill, beside its thumbnail: cards share their drawn frames, and a
+    // selected card must not be given an unselected one's.
+    const QPoint fillSpot(RecentCard::kPadding / 2, cards[0]->height() / 2);
+    const QColor resting = cards[0]->grab().toImage().pixelColor(fillSpot);
+    EXPECT_EQ(cards[1]->grab().toImage().pixelColor(fillSpot), resting);
 
     model->select(cards[0]->file()->id());
     EXPECT_TRUE(cards[0]->isSelected());
+    EXPECT_NE(cards[0]->grab().toImage().pixelColor(fillSpot), resting);
+    EXPECT_EQ(cards[1]->grab().toImage().pixelColor(fillSpot), resting);
     EXPECT_FALSE(cards[1]->isSelected());
     EXPECT_DOUBLE_EQ(cards[0]->actionsOpacity(), 1.0);
     EXPECT_FALSE(cards[0]->showsSelectionCheck());

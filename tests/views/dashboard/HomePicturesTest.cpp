@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "views/dashboard/HomePictures.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QPixmap filled(const QColor &color)
+{
+    QPixmap pixmap(4, 4);
+    pixmap.fill(color);
+    return pixmap;
+}
+
+} // namespace
+
+TEST(HomePicturesTest, APictureIsMadeOnceAfterTheAskingAndOnlyLivingReceiversHearOfIt)
+{
+    const QString key = QStringLiteral("test/made-once");
+    int made = 0;
+    const auto make = [&made] {
+        ++made;
+        return filled(Qt::red);
+    };
+    QObject kept;
+    auto gone = std::make_unique<QObject>();
+    int keptCalls = 0;
+    int goneCalls = 0;
+    const auto toKept = [&keptCalls](const QPixmap &) { ++keptCalls; };
+
+    // Asked three times by two receivers, one of them twice: nothing is made while asking.
+    EXPECT_FALSE(HomePictures::request(key, make, &kept, toKept));
+    EXPECT_FALSE(HomePictures::request(key, make, &kept, toKept));
+    EXPECT_FALSE(HomePictures::request(key, make, gone.get(), [&goneCalls](const QPixmap &) { ++goneCalls; }));
+    EXPECT_EQ(made, 0);
+    gone.reset();
+
+    QTRY_COMPARE(keptCalls, 1);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(goneCalls, 0);
+
+    // Made once for the rest of the run: handed out at once, never made again.
+    const auto again = HomePictures::request(key, make, &kept, toKept);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->toImage().pixelColor(0, 0), QColor(Qt::red));
+    QTest::qWait(20);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(keptCalls, 1);
+}
+
+TEST(HomePicturesTest, ALabelKeepsThePictureItWasGivenLastWhenAnEarlierOneComesLater)
+{
+    const QString clock = QStringLiteral("clock");
+    // The blue clock is made beforehand; the red one is not.
+    QObject asker;
+    bool blueMade = false;
+    HomePictures::symbol(clock, 16, Qt::blue, nullptr);
+    HomePictures::request(
+        QStringLiteral("test/after-blue"), [] { return QPixmap(); }, &asker,
+        [&blueMade](const QPixmap &) { blueMade = true; });
+    QTRY_VERIFY(blueMade);
+    const std::optional<QPixmap> blue = HomePictures::symbol(clock, 16, Qt::blue, nullptr);
+    ASSERT_TRUE(blue.has_value());
+
+    QLabel label;
+    HomePictures::showSymbol(&label, clock, 16, Qt::red);
+    HomePictures::showSymbol(&label, clock, 16, Qt::blue);
+    EXPECT_EQ(label.pixmap().toImage(), blue->toImage());
+
+    // The red clock is made now; the label still shows the blue one.
+    QTRY_VERIFY(HomePictures::symbol(clock, 16, Qt::red, nullptr).has_value());
+    EXPECT_EQ(label.pixmap().toImage(), blue->toImage());
+}
