@@ -8,12 +8,15 @@
 //    reload after the complete batch) until every file is searchable, then rescans it unchanged;
 //  - runs typical searches as the user types them (parse, full-text, query, sort, up to 10,000
 //    results), alone and with the dashboard's slower sections;
+//  - opens the library anew and searches at once, then once its catalogue is ready, and reads the
+//    catalogue alone for its time and heap;
 //  - prints every figure with its goal and the resident memory.
 //
 // Options: --files N, --tree DIR (kept between runs when given; made when missing),
 // --repeat N (runs of each search phrase, 50 by default).
 #include "domain/Calendar.h"
 #include "domain/IndexBatch.h"
+#include "library/catalog/FileCatalog.h"
 #include "library/catalog/FileRepository.h"
 #include "library/catalog/LibraryContainer.h"
 #include "library/scan/FileIndexer.h"
@@ -37,6 +40,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -173,6 +177,8 @@ public:
     // The result list for a search: full-text hits first when there are keywords, then the query.
     QCoro::Task<FileRepository::Records> search(ParsedQuery parsed)
     {
+        // A catalogue still being read after opening is awaited, not waited for.
+        co_await m_repository.catalogReady();
         std::optional<QList<QUuid>> ranked;
         if (!parsed.keywords.isEmpty()) {
             const QList<SearchIndexService::Hit> hits = co_await m_index.search(parsed.keywords.join(u' '), 400);
@@ -390,10 +396,17 @@ int main(int argc, char **argv)
         }
     }
 
-    // The first search after opening the library anew.
+    // The first search after opening the library anew: at once (the search waits for the rest of
+    // the catalogue's build beside the GUI thread), and once the catalogue is ready (the user
+    // types when the window is up).
     double firstSearchMs = 0;
     double openMs = 0;
+    double openStallMs = 0;
+    double catalogueReadyMs = 0;
+    double readySearchMs = 0;
     {
+        StallMeter stalls;
+        stalls.start();
         QElapsedTimer timer;
         timer.start();
         Engine reopened(dataFolder);
@@ -401,6 +414,29 @@ int main(int argc, char **argv)
         timer.start();
         QCoro::waitFor(reopened.search(QueryParser::parse(QStringLiteral("invoice"), now, calendar)));
         firstSearchMs = double(timer.nsecsElapsed()) / 1e6;
+        openStallMs = stalls.stopMs();
+    }
+    {
+        QElapsedTimer timer;
+        timer.start();
+        Engine reopened(dataFolder);
+        QCoro::waitFor(reopened.repository().catalogReady());
+        catalogueReadyMs = double(timer.nsecsElapsed()) / 1e6;
+        timer.start();
+        QCoro::waitFor(reopened.search(QueryParser::parse(QStringLiteral("invoice"), now, calendar)));
+        readySearchMs = double(timer.nsecsElapsed()) / 1e6;
+    }
+    // The catalogue alone, read on this thread: its time and the heap it keeps per file.
+    double catalogueReadMs = 0;
+    double catalogueBytesPerFile = 0;
+    {
+        const size_t heapBefore = mallinfo2().uordblks;
+        QElapsedTimer timer;
+        timer.start();
+        const auto table = FileCatalog::readStore(dataFolder + u'/' + LibraryContainer::fileName());
+        catalogueReadMs = double(timer.nsecsElapsed()) / 1e6;
+        catalogueBytesPerFile =
+            double(mallinfo2().uordblks - heapBefore) / double(std::max<qsizetype>(1, table->size()));
     }
 
     const double files = double(add.seen);
@@ -450,8 +486,18 @@ int main(int argc, char **argv)
          QStringLiteral("p95 <= %1 ms: ").arg(fileCount > 200'000 ? 150 : 15)
              + verdict(p95 <= (fileCount > 200'000 ? 150 : 15)));
     line("opening the library (store and index)", QStringLiteral("%1 ms").arg(openMs, 0, 'f', 1), QString());
-    line("first search after opening", QStringLiteral("%1 ms").arg(firstSearchMs, 0, 'f', 1),
+    line("first search at once after opening (waits for the catalogue)",
+         QStringLiteral("%1 ms").arg(firstSearchMs, 0, 'f', 1),
          QStringLiteral("<= 100 ms: ") + verdict(firstSearchMs <= 100));
+    line("  longest GUI-thread stretch opening and searching", QStringLiteral("%1 ms").arg(openStallMs, 0, 'f', 0),
+         QString());
+    line("  catalogue ready beside the GUI thread after opening",
+         QStringLiteral("%1 ms").arg(catalogueReadyMs, 0, 'f', 1), QString());
+    line("first search once the catalogue is ready", QStringLiteral("%1 ms").arg(readySearchMs, 0, 'f', 1),
+         QStringLiteral("<= 100 ms: ") + verdict(readySearchMs <= 100));
+    line("  catalogue read alone: time / heap per file",
+         QStringLiteral("%1 ms / %2 bytes").arg(catalogueReadMs, 0, 'f', 1).arg(catalogueBytesPerFile, 0, 'f', 0),
+         QString());
     const double dashboardP95 = percentile(dashboardMs, 0.95);
     line("search with the dashboard's slower sections, p50 / p95",
          QStringLiteral("%1 / %2 ms").arg(percentile(dashboardMs, 0.5), 0, 'f', 1).arg(dashboardP95, 0, 'f', 1),

@@ -1,107 +1,95 @@
 #pragma once
 
-#include "domain/AvailabilityState.h"
-#include "domain/FileCategory.h"
+#include "library/catalog/FileCatalogTable.h"
 #include "store/ModelChangeListener.h"
 
+#include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QHash>
-#include <QList>
 #include <QPointer>
 #include <QString>
-#include <QStringView>
 #include <QUuid>
-#include <functional>
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class FileRecord;
 class ModelContext;
+class WorkerPool;
+template <typename T>
+class QFutureWatcher;
 
-// A compact copy of what the library's queries read of every file record: id, display name
-// and its folded form, size, dates, category, availability, download source and agent, and the
-// folded recognised text. It follows the main context as its fetches do (saved rows and pending
-// work alike): built from the store on first use, then kept current by the context's change
-// notices, so a query filters and orders every file in one pass without building an object per
-// record, and only the records it returns are built. GUI thread only, like the context.
+// A compact copy of what the library's queries read of every file record (FileCatalogTable).
+// It follows the main context as its fetches do (saved rows and pending work alike), kept
+// current by the context's change notices, so a query filters and orders every file in one pass
+// without building an object per record, and only the records it returns are built.
+//
+// It is built from the saved rows once: either on a worker thread over a read connection of its
+// own (buildInBackground(), when the library opens), or on the calling thread at first use.
+// While a build runs in the background the changes the context makes are kept aside, and are
+// applied when the finished table is taken over on the catalogue's thread, after the rows it
+// read: whatever the build's snapshot already holds of them, each record ends up as the context
+// sees it. Used on the context's thread only.
 class FileCatalog final : private ModelChangeListener
 {
 public:
-    struct Entry
-    {
-        QUuid id;
-        QString name;         // display name
-        quint32 nameAt = 0;   // where the folded name starts in the catalogue's name text
-        quint32 nameSize = 0; // its length; see foldedName()
-        qint64 byteSize = 0;
-        double modifiedAt = 0; // seconds since 2001, as stored
-        double createdAt = 0;
-        quint32 source = 0;                              // interned download source; 0 when absent or empty
-        quint32 agent = 0;                               // interned download agent; 0 when absent or empty
-        FileCategory category = FileCategory::documents; // an unknown stored name reads as documents
-        AvailabilityState availability = AvailabilityState::available;
-        bool categoryKnown = true; // the stored name names a category
-        bool zip = false;          // the extension, lower-cased, is "zip"
-        bool isScreenshot = false;
-        bool hasText = false; // recognised text that is not empty: see foldedText()
-        bool alive = false;   // false for the slot of a removed record
-    };
+    using Entry = FileCatalogTable::Entry;
+    using Build = QFuture<std::shared_ptr<FileCatalogTable>>;
 
     explicit FileCatalog(ModelContext &context);
     ~FileCatalog() override;
     FileCatalog(const FileCatalog &) = delete;
     FileCatalog &operator=(const FileCatalog &) = delete;
 
-    // Visits every record, in the catalogue's order: the store's rows in their order, then
-    // records added since. Brings the catalogue up to date first.
-    void forEach(const std::function<void(const Entry &)> &visit);
-    // The entries in the catalogue's order, up to date; removed slots have `alive` false.
-    const std::vector<Entry> &entries();
-    // An interned text (source or agent); index 0 is the empty text.
-    const QString &text(quint32 index) const { return m_strings[index]; }
-    // The folded recognised text of an entry (empty without one).
-    QString foldedText(const Entry &entry) const { return entry.hasText ? m_texts.value(entry.id) : QString(); }
-    // The display name of an entry with case and diacritics removed.
-    QStringView foldedName(const Entry &entry) const { return QStringView(m_names).mid(entry.nameAt, entry.nameSize); }
-    // Sets marks[i] (resized to the entries) to 1 for the live entries whose folded name contains
-    // `keyword`, 0 for the others. The folded names lie in one text, so this is one search of it.
-    // Call after entries().
-    void markNamesContaining(QStringView keyword, std::vector<quint8> &marks) const;
+    // The saved records of the store file at `storePath`, read on the calling thread over a read
+    // connection of its own; nothing once `stop` is set. Throws SqliteError when the file cannot
+    // be read.
+    static std::shared_ptr<FileCatalogTable> readStore(const QString &storePath,
+                                                       const std::atomic_bool *stop = nullptr);
+
+    // Starts building the catalogue from the store file at `storePath` on a worker thread. Does
+    // nothing once the catalogue is built or being built, or while the context has pending work
+    // (which the file does not hold): the catalogue is then built at first use.
+    void buildInBackground(const QString &storePath);
+    // Takes the catalogue from `build` (readStore() run elsewhere, begun after this call) once it
+    // finishes. A build that fails or is cancelled leaves the catalogue to be built at first use.
+    void buildFrom(Build build);
+    bool isBuilding() const { return m_state == State::building; }
+    // Resumes once no build is under way, without blocking the event loop.
+    QCoro::Task<> ready();
+
+    // The table, brought up to date first: a build under way is waited for (blocking), a
+    // catalogue never built is built here.
+    const FileCatalogTable &table();
 
 private:
+    enum class State { unbuilt, building, built };
+
     void modelTouched(const std::shared_ptr<PersistentModel> &model) override;
     void modelRemoved(const QUuid &id) override;
     void modelSaved(const PersistentModel &model) override;
 
     void build();
+    // Takes over the finished build's table and applies the changes kept aside meanwhile.
+    void adopt();
     void refresh();
-    // Writes the folded names of the live entries anew, in the entries' order, without the
-    // texts of replaced or removed ones.
-    void compactNames();
-    void put(const FileRecord &record);
-    quint32 intern(const QString &text);
 
     ModelContext &m_context;
     // The context may go before the catalogue (its repository may outlive the container).
     QPointer<ModelContext> m_listenedTo;
-    bool m_built = false;
-    std::vector<Entry> m_entries;
-    QHash<QUuid, quint32> m_slots;
-    qsizetype m_deadSlots = 0;
+    State m_state = State::unbuilt;
+    std::shared_ptr<FileCatalogTable> m_table;
     // Records written and not saved since the last refresh, read again before the next use;
     // saved ones are read when they are saved, while the context still holds them.
     QHash<QUuid, std::weak_ptr<PersistentModel>> m_touched;
-    QHash<QUuid, QString> m_texts;
-    // Every folded name, each followed by a NUL (which no file name holds), written as entries
-    // are put; the text of a replaced or removed name stays until the next compaction.
-    QString m_names;
-    qsizetype m_unusedNameText = 0;
-    struct NameOwner
-    {
-        quint32 at;
-        quint32 slot;
-    };
-    // The slot each name in m_names was written for, in the order of the text.
-    std::vector<NameOwner> m_nameOwners;
-    std::vector<QString> m_strings{QString()};
-    QHash<QString, quint32> m_stringIndex;
+
+    // While building: the last saved values of each record saved since the build began (a copy
+    // of what the table keeps of it), or none for a removed record, in the order of first change.
+    QHash<QUuid, std::shared_ptr<const FileRecord>> m_keptAside;
+    std::vector<QUuid> m_keptAsideOrder;
+    Build m_build;
+    std::unique_ptr<QFutureWatcher<std::shared_ptr<FileCatalogTable>>> m_watcher;
+    std::shared_ptr<std::atomic_bool> m_stop;
+    std::unique_ptr<WorkerPool> m_pool;
 };

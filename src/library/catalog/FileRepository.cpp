@@ -14,7 +14,9 @@
 #include "store/ModelContext.h"
 
 #include <QCollatorSortKey>
+#include <QCoreApplication>
 #include <QHash>
+#include <QThread>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -89,9 +91,17 @@ int compareIDs(const QUuid &a, const QUuid &b)
     return std::memcmp(a.data4, b.data4, sizeof a.data4);
 }
 
+// A record to order: its place in front of the sort order (a ranked position or a name-match
+// rank; equal places fall to the sort order).
+struct Sortable
+{
+    const Entry *entry = nullptr;
+    qint64 place = 0;
+};
+
 // True when a belongs before b in `sort` order; ties go to the names in localized standard
 // order, then to the ids' upper-case texts, so the order is total.
-bool compare(const Entry &a, const Entry &b, SortOption sort)
+bool compare(const FileCatalogTable &table, const Entry &a, const Entry &b, SortOption sort)
 {
     switch (sort) {
     case SortOption::modifiedDescending:
@@ -105,7 +115,7 @@ bool compare(const Entry &a, const Entry &b, SortOption sort)
     case SortOption::nameAscending:
     case SortOption::nameDescending:
         // The standard order is total: names it calls the same are identical, and the ids decide.
-        if (const int c = StandardOrder::compare(a.name, b.name))
+        if (const int c = StandardOrder::compare(table.displayName(a), table.displayName(b)))
             return sort == SortOption::nameAscending ? c < 0 : c > 0;
         return compareIDs(a.id, b.id) < 0;
     case SortOption::sizeDescending:
@@ -117,47 +127,61 @@ bool compare(const Entry &a, const Entry &b, SortOption sort)
             return a.byteSize < b.byteSize;
         break;
     }
-    if (const int c = StandardOrder::compare(a.name, b.name))
+    if (const int c = StandardOrder::compare(table.displayName(a), table.displayName(b)))
         return c < 0;
     return compareIDs(a.id, b.id) < 0;
 }
 
-// A record to order: its place in front of the sort order (a ranked position or a name-match
-// rank; equal places fall to the sort order) and, for the name orders, its collation key.
-struct Sortable
+// Puts the first `count` items in the order `before`, which is total, so they are the same
+// however they are found: the rest is only partitioned off, never sorted.
+template <typename T, typename Before>
+void sortFront(std::vector<T> &items, size_t count, const Before &before)
 {
-    const Entry *entry = nullptr;
-    qint64 place = 0;
-    std::optional<QCollatorSortKey> nameKey;
-};
+    const auto end = items.begin() + qsizetype(count);
+    if (end != items.end())
+        std::nth_element(items.begin(), end, items.end(), before);
+    std::sort(items.begin(), end, before);
+}
 
 // The ids of the first `limit` of the entries ordered by place, then by compare(). For the name
 // orders each name is collated once into a key: keys that differ decide as the standard order
 // would, and only names with equal keys are compared in full.
-QList<QUuid> sortedIDs(std::vector<Sortable> items, SortOption sort, qint64 limit = std::numeric_limits<qint64>::max())
+QList<QUuid> sortedIDs(const FileCatalogTable &table, std::vector<Sortable> items, SortOption sort,
+                       qint64 limit = std::numeric_limits<qint64>::max())
 {
-    const auto count = qsizetype(std::clamp<qint64>(limit, 0, qint64(items.size())));
+    const auto count = size_t(std::clamp<qint64>(limit, 0, qint64(items.size())));
     if (count == 0)
         return {};
-    const bool byKeys = sort == SortOption::nameAscending || sort == SortOption::nameDescending;
-    if (byKeys) {
-        for (Sortable &item : items)
-            item.nameKey = StandardOrder::sortKey(item.entry->name);
+    QList<QUuid> ids;
+    ids.reserve(qsizetype(count));
+    if (sort == SortOption::nameAscending || sort == SortOption::nameDescending) {
+        struct Keyed
+        {
+            Sortable item;
+            QCollatorSortKey key;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(items.size());
+        for (const Sortable &item : items)
+            keyed.push_back({item, StandardOrder::sortKey(table.displayName(*item.entry).toString())});
+        sortFront(keyed, count, [&table, sort](const Keyed &a, const Keyed &b) {
+            if (a.item.place != b.item.place)
+                return a.item.place < b.item.place;
+            if (const int c = a.key.compare(b.key))
+                return sort == SortOption::nameAscending ? c < 0 : c > 0;
+            return compare(table, *a.item.entry, *b.item.entry, sort);
+        });
+        for (size_t i = 0; i < count; ++i)
+            ids.append(keyed[i].item.entry->id);
+        return ids;
     }
-    const auto before = [sort, byKeys](const Sortable &a, const Sortable &b) {
+    sortFront(items, count, [&table, sort](const Sortable &a, const Sortable &b) {
         if (a.place != b.place)
             return a.place < b.place;
-        if (byKeys) {
-            if (const int c = a.nameKey->compare(*b.nameKey))
-                return sort == SortOption::nameAscending ? c < 0 : c > 0;
-        }
-        return compare(*a.entry, *b.entry, sort);
-    };
-    std::partial_sort(items.begin(), items.begin() + count, items.end(), before);
-    QList<QUuid> ids;
-    ids.reserve(count);
-    for (qsizetype i = 0; i < count; ++i)
-        ids.append(items[size_t(i)].entry->id);
+        return compare(table, *a.entry, *b.entry, sort);
+    });
+    for (size_t i = 0; i < count; ++i)
+        ids.append(items[i].entry->id);
     return ids;
 }
 
@@ -165,7 +189,19 @@ QList<QUuid> sortedIDs(std::vector<Sortable> items, SortOption sort, qint64 limi
 
 FileRepository::FileRepository(ModelContainer &container)
     : m_container(&container), m_catalog(std::make_unique<FileCatalog>(container.mainContext()))
-{ }
+{
+    // The catalogue of a library in a file is read beside the GUI thread from the start, so the
+    // first query finds it ready or nearly. A repository made on another thread (a reader of its
+    // own) builds it there at first use.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!container.isInMemory() && app && QThread::currentThread() == app->thread())
+        m_catalog->buildInBackground(container.path());
+}
+
+QCoro::Task<> FileRepository::catalogReady()
+{
+    return m_catalog->ready();
+}
 
 FileRepository::~FileRepository() = default;
 
@@ -488,27 +524,26 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
         for (qsizetype i = 0; i < rankedIDs->size(); ++i)
             positions.insert(rankedIDs->at(i), i);
     }
-    // The download sources are few: fold each one once.
-    QHash<quint32, QString> foldedSources;
-
-    std::vector<Sortable> kept;
-    FileCatalog &catalog = *m_catalog;
-    const std::vector<Entry> &entries = catalog.entries();
+    const FileCatalogTable &table = m_catalog->table();
+    // The download sources are few: each is folded once, when first needed.
+    std::vector<std::optional<QString>> foldedSources(table.textCount());
+    const std::vector<Entry> &entries = table.entries();
     // The names that contain each of the first keywords, each found by one search of every
     // name; a long pasted text's further keywords are tested only on what passes these.
     constexpr qsizetype markedKeywords = 8;
     std::vector<std::vector<quint8>> nameMarks(size_t(std::min(distinctKeywords.size(), markedKeywords)));
     for (size_t k = 0; k < nameMarks.size(); ++k)
-        catalog.markNamesContaining(distinctKeywords[qsizetype(k)], nameMarks[k]);
+        table.markNamesContaining(distinctKeywords[qsizetype(k)], nameMarks[k]);
+    const auto effectiveValue = effective ? int(*effective) : -1;
+    std::vector<Sortable> kept;
+    kept.reserve(entries.size());
     for (size_t slot = 0; slot < entries.size(); ++slot) {
         const Entry &r = entries[slot];
-        if (!r.alive)
-            continue;
-        if (r.availability == AvailabilityState::missing)
+        if (!r.alive || r.isMissing())
             continue;
         if (recentOnly && r.modifiedAt < cutoff)
             continue;
-        if (effective && r.category != *effective)
+        if (effectiveValue >= 0 && r.categoryValue != effectiveValue)
             continue;
         if (parsed.zipOnly && !r.zip)
             continue;
@@ -527,23 +562,23 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
             std::optional<QString> text;
             const QString *source = nullptr;
             bool matched = true;
-            const QStringView name = catalog.foldedName(r);
             for (qsizetype k = 0; k < distinctKeywords.size(); ++k) {
                 const QString &keyword = distinctKeywords[k];
-                if (size_t(k) < nameMarks.size() ? nameMarks[size_t(k)][slot] != 0 : name.contains(keyword))
+                if (size_t(k) < nameMarks.size() ? nameMarks[size_t(k)][slot] != 0
+                                                 : table.foldedName(r).contains(keyword))
                     continue;
                 if (r.hasText) {
                     if (!text)
-                        text = catalog.foldedText(r);
+                        text = table.foldedText(r);
                     if (text->contains(keyword))
                         continue;
                 }
                 if (r.source != 0) {
                     if (!source) {
-                        auto it = foldedSources.find(r.source);
-                        if (it == foldedSources.end())
-                            it = foldedSources.insert(r.source, fold(catalog.text(r.source)));
-                        source = &*it;
+                        std::optional<QString> &found = foldedSources[r.source];
+                        if (!found)
+                            found = fold(table.text(r.source));
+                        source = &*found;
                     }
                     if (source->contains(keyword))
                         continue;
@@ -559,13 +594,13 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
         if (rankedIDs)
             place = positions.value(r.id, std::numeric_limits<qint64>::max());
         else if (!keywords.isEmpty()) {
-            const QStringView name = catalog.foldedName(r);
+            const QStringView name = table.foldedName(r);
             place = name == phrase ? 0 : name.startsWith(phrase) ? 1 : 2;
         }
-        kept.push_back({&r, place, std::nullopt});
+        kept.push_back({&r, place});
     }
 
-    return recordsInOrder(sortedIDs(std::move(kept), sort, limit));
+    return recordsInOrder(sortedIDs(table, std::move(kept), sort, limit));
 }
 
 Records FileRepository::files(const QList<QUuid> &ids, SortOption sort)
@@ -573,12 +608,13 @@ Records FileRepository::files(const QList<QUuid> &ids, SortOption sort)
     if (ids.isEmpty())
         return {};
     const QSet<QUuid> wanted(ids.begin(), ids.end());
+    const FileCatalogTable &table = m_catalog->table();
     std::vector<Sortable> items;
-    for (const Entry &entry : m_catalog->entries()) {
-        if (entry.alive && entry.availability != AvailabilityState::missing && wanted.contains(entry.id))
-            items.push_back({&entry, 0, std::nullopt});
+    for (const Entry &entry : table.entries()) {
+        if (entry.alive && !entry.isMissing() && wanted.contains(entry.id))
+            items.push_back({&entry, 0});
     }
-    return recordsInOrder(sortedIDs(std::move(items), sort));
+    return recordsInOrder(sortedIDs(table, std::move(items), sort));
 }
 
 Records FileRepository::allAvailableFiles()
@@ -611,10 +647,10 @@ FileRepository::LibraryStats FileRepository::libraryStats(const QDateTime &recen
     std::vector<qint64> counts(categoryCount), bytes(categoryCount);
     qint64 all = 0, recent = 0;
     LibraryStats stats;
-    for (const Entry &entry : m_catalog->entries()) {
-        if (!entry.alive || entry.availability == AvailabilityState::missing)
+    for (const Entry &entry : m_catalog->table().entries()) {
+        if (!entry.alive || entry.isMissing())
             continue;
-        const auto c = size_t(entry.category);
+        const auto c = size_t(entry.categoryValue);
         counts[c] += 1;
         bytes[c] += entry.byteSize;
         all += 1;
@@ -641,18 +677,18 @@ QMap<FileCategory, Records> FileRepository::shelfPreviews(qint64 limit)
     // names exactly.
     QMap<FileCategory, std::vector<Sortable>> candidates;
     const QList<FileCategory> categories = FileCategories::shelfCategories();
+    const FileCatalogTable &table = m_catalog->table();
     if (limit > 0) {
-        for (const Entry &entry : m_catalog->entries()) {
-            if (entry.alive && entry.categoryKnown && entry.availability != AvailabilityState::missing
-                && categories.contains(entry.category))
-                candidates[entry.category].push_back({&entry, 0, std::nullopt});
+        for (const Entry &entry : table.entries()) {
+            if (entry.alive && entry.categoryKnown && !entry.isMissing() && categories.contains(entry.category()))
+                candidates[entry.category()].push_back({&entry, 0});
         }
     }
     QMap<FileCategory, Records> previews;
     for (const FileCategory category : categories)
         previews.insert(
             category,
-            recordsInOrder(sortedIDs(std::move(candidates[category]), SortOption::modifiedDescending, limit)));
+            recordsInOrder(sortedIDs(table, std::move(candidates[category]), SortOption::modifiedDescending, limit)));
     return previews;
 }
 
@@ -661,20 +697,20 @@ Records FileRepository::recentFiles(qint64 limit, const QDateTime &recentCutoff)
     if (limit <= 0)
         return {};
     const double cutoff = StoredValueCoding::secondsFromDate(recentCutoff);
+    const FileCatalogTable &table = m_catalog->table();
     std::vector<Sortable> items;
-    for (const Entry &entry : m_catalog->entries()) {
-        if (entry.alive && entry.availability != AvailabilityState::missing && entry.modifiedAt >= cutoff)
-            items.push_back({&entry, 0, std::nullopt});
+    for (const Entry &entry : table.entries()) {
+        if (entry.alive && !entry.isMissing() && entry.modifiedAt >= cutoff)
+            items.push_back({&entry, 0});
     }
-    return recordsInOrder(sortedIDs(std::move(items), SortOption::modifiedDescending, limit));
+    return recordsInOrder(sortedIDs(table, std::move(items), SortOption::modifiedDescending, limit));
 }
 
 Records FileRepository::recentDownloads(qint64 limit)
 {
-    FileCatalog &catalog = *m_catalog;
     std::vector<const Entry *> downloads;
-    for (const Entry &entry : catalog.entries()) {
-        if (entry.alive && entry.availability != AvailabilityState::missing && entry.source != 0)
+    for (const Entry &entry : m_catalog->table().entries()) {
+        if (entry.alive && !entry.isMissing() && entry.source != 0)
             downloads.push_back(&entry);
     }
     std::stable_sort(downloads.begin(), downloads.end(),
@@ -689,16 +725,16 @@ Records FileRepository::recentDownloads(qint64 limit)
 QList<FileRepository::DownloadSourceGroup> FileRepository::downloadSourceGroups()
 {
     // Groups in the order their first record comes; equal counts keep that order.
-    FileCatalog &catalog = *m_catalog;
+    const FileCatalogTable &table = m_catalog->table();
     QList<DownloadSourceGroup> groups;
     QHash<quint32, qsizetype> index;
-    for (const Entry &entry : catalog.entries()) {
-        if (!entry.alive || entry.availability == AvailabilityState::missing || entry.source == 0)
+    for (const Entry &entry : table.entries()) {
+        if (!entry.alive || entry.isMissing() || entry.source == 0)
             continue;
         auto it = index.find(entry.source);
         if (it == index.end()) {
             it = index.insert(entry.source, groups.size());
-            groups.append({catalog.text(entry.source), 0, 0, {}});
+            groups.append({table.text(entry.source), 0, 0, {}});
         }
         DownloadSourceGroup &group = groups[*it];
         group.count += 1;
@@ -711,16 +747,16 @@ QList<FileRepository::DownloadSourceGroup> FileRepository::downloadSourceGroups(
 
 QList<FileRepository::DownloadAgentGroup> FileRepository::downloadAgentGroups()
 {
-    FileCatalog &catalog = *m_catalog;
+    const FileCatalogTable &table = m_catalog->table();
     QList<DownloadAgentGroup> groups;
     QHash<quint32, qsizetype> index;
-    for (const Entry &entry : catalog.entries()) {
-        if (!entry.alive || entry.availability == AvailabilityState::missing || entry.agent == 0)
+    for (const Entry &entry : table.entries()) {
+        if (!entry.alive || entry.isMissing() || entry.agent == 0)
             continue;
         auto it = index.find(entry.agent);
         if (it == index.end()) {
             it = index.insert(entry.agent, groups.size());
-            groups.append({catalog.text(entry.agent), {}});
+            groups.append({table.text(entry.agent), {}});
         }
         groups[*it].fileIDs.append(entry.id);
     }

@@ -8,6 +8,7 @@
 #include "domain/SortOption.h"
 #include "library/search/ParsedQuery.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -85,6 +86,9 @@ public:
     FileRepository &operator=(const FileRepository &) = delete;
 
     ModelContainer &container() const { return *m_container; }
+    // Resumes once the catalogue that the queries read is built, without blocking the event
+    // loop. Queries made before then wait for it, blocking.
+    QCoro::Task<> catalogReady();
 
     // Roots and records.
 

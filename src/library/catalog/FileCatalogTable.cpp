@@ -1,0 +1,202 @@
+#include "library/catalog/FileCatalogTable.h"
+
+#include "domain/FileRecord.h"
+#include "domain/TextFolding.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Plain ASCII folds to its lower case; a text that is already folded shares its data.
+QString folded(const QString &text)
+{
+    QString result = isAscii(text) ? text.toLower() : TextFolding::fold(text);
+    return result == text ? text : result;
+}
+
+} // namespace
+
+quint32 FileCatalogTable::intern(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    const auto it = m_stringIndex.constFind(text);
+    if (it != m_stringIndex.constEnd())
+        return *it;
+    const auto index = quint32(m_strings.size());
+    m_strings.push_back(text);
+    m_stringIndex.insert(text, index);
+    return index;
+}
+
+void FileCatalogTable::reserve(qsizetype size)
+{
+    // Names are some 30 characters long.
+    constexpr qsizetype usualName = 32;
+    m_entries.reserve(size_t(size));
+    m_slots.reserve(size);
+    m_nameOwners.reserve(size_t(size));
+    m_names.reserve(size * usualName);
+    m_displayNames.reserve(size * usualName);
+}
+
+void FileCatalogTable::squeeze()
+{
+    m_names.squeeze();
+    m_displayNames.squeeze();
+}
+
+void FileCatalogTable::put(const FileRecord &record)
+{
+    Entry entry;
+    entry.id = record.id();
+    const auto it = m_slots.constFind(entry.id);
+    const bool replacing = it != m_slots.constEnd();
+    const QString name = record.displayName();
+    const QString folding = folded(name);
+    entry.byteSize = record.byteSize();
+    entry.modifiedAt = record.modifiedAtSeconds();
+    entry.createdAt = record.createdAtSeconds();
+    entry.source = intern(record.downloadSource().value_or(QString()));
+    entry.agent = intern(record.downloadAgent().value_or(QString()));
+    if (const QString text = record.ocrText().value_or(QString()); !text.isEmpty()) {
+        entry.hasText = true;
+        m_texts.insert(entry.id, folded(text));
+    } else if (replacing) {
+        m_texts.remove(entry.id);
+    }
+    entry.categoryValue = quint8(record.category());
+    entry.categoryKnown = fromCaseName<FileCategory>(record.categoryRaw()).has_value();
+    entry.availabilityValue = quint8(record.availability());
+    entry.zip = record.pathExtension().toLower() == QLatin1String("zip");
+    entry.isScreenshot = record.isScreenshot();
+    entry.alive = true;
+
+    const quint32 slot = replacing ? *it : quint32(m_entries.size());
+    const Entry *old = replacing && m_entries[slot].alive ? &m_entries[slot] : nullptr;
+    if (old && folding == foldedName(*old)) {
+        entry.nameAt = old->nameAt;
+        entry.nameSize = old->nameSize;
+    } else {
+        if (old)
+            m_unusedNameText += old->nameSize + 1;
+        entry.nameAt = quint32(m_names.size());
+        entry.nameSize = quint32(folding.size());
+        m_names += folding;
+        m_names += QChar(u'\0');
+        m_nameOwners.push_back({entry.nameAt, slot});
+    }
+    if (name == folding) {
+        entry.displayIsFolded = true;
+    } else if (old && !old->displayIsFolded && name == displayName(*old)) {
+        entry.displayAt = old->displayAt;
+        entry.displaySize = old->displaySize;
+    } else {
+        entry.displayAt = quint32(m_displayNames.size());
+        entry.displaySize = quint32(name.size());
+        m_displayNames += name;
+    }
+    if (old && !old->displayIsFolded && entry.displayAt != old->displayAt)
+        m_unusedDisplayText += old->displaySize;
+    if (replacing) {
+        m_entries[slot] = entry;
+    } else {
+        m_slots.insert(entry.id, slot);
+        m_entries.push_back(entry);
+    }
+}
+
+void FileCatalogTable::remove(const QUuid &id)
+{
+    m_texts.remove(id);
+    const auto it = m_slots.constFind(id);
+    if (it == m_slots.constEnd())
+        return;
+    const Entry &entry = m_entries[*it];
+    m_unusedNameText += entry.nameSize + 1;
+    if (!entry.displayIsFolded)
+        m_unusedDisplayText += entry.displaySize;
+    m_entries[*it] = Entry();
+    m_slots.erase(it);
+    ++m_deadSlots;
+}
+
+void FileCatalogTable::compactNames()
+{
+    QString names, displayNames;
+    names.reserve(m_names.size() - m_unusedNameText);
+    displayNames.reserve(m_displayNames.size() - m_unusedDisplayText);
+    m_nameOwners.clear();
+    for (size_t slot = 0; slot < m_entries.size(); ++slot) {
+        Entry &entry = m_entries[slot];
+        if (!entry.alive)
+            continue;
+        const QStringView name = foldedName(entry);
+        entry.nameAt = quint32(names.size());
+        names += name;
+        names += QChar(u'\0');
+        m_nameOwners.push_back({entry.nameAt, quint32(slot)});
+        if (!entry.displayIsFolded) {
+            const QStringView display = QStringView(m_displayNames).mid(entry.displayAt, entry.displaySize);
+            entry.displayAt = quint32(displayNames.size());
+            displayNames += display;
+        }
+    }
+    m_names = std::move(names);
+    m_displayNames = std::move(displayNames);
+    m_unusedNameText = 0;
+    m_unusedDisplayText = 0;
+}
+
+void FileCatalogTable::tidy()
+{
+    // Removed slots are dropped once they make up half of the table; the order of the others
+    // stays.
+    if (m_deadSlots > 1024 && m_deadSlots * 2 > qsizetype(m_entries.size())) {
+        std::erase_if(m_entries, [](const Entry &entry) { return !entry.alive; });
+        m_slots.clear();
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            m_slots.insert(m_entries[i].id, quint32(i));
+        m_deadSlots = 0;
+        compactNames();
+    } else if ((m_unusedNameText > 65536 && m_unusedNameText * 2 > m_names.size())
+               || (m_unusedDisplayText > 65536 && m_unusedDisplayText * 2 > m_displayNames.size())) {
+        compactNames();
+    }
+}
+
+void FileCatalogTable::markNamesContaining(QStringView keyword, std::vector<quint8> &marks) const
+{
+    marks.assign(m_entries.size(), 0);
+    if (keyword.isEmpty() || keyword.contains(QChar(u'\0'))) {
+        // The empty text is in every name; a NUL would match across names in the joined text.
+        for (size_t slot = 0; slot < m_entries.size(); ++slot)
+            marks[slot] = m_entries[slot].alive && foldedName(m_entries[slot]).contains(keyword);
+        return;
+    }
+    const QStringView names(m_names);
+    // Matches come in the order of the text, so the name each lies in is found by walking the
+    // owners forward from the last one.
+    auto owner = m_nameOwners.begin();
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = names.indexOf(keyword, from);
+        if (at < 0)
+            break;
+        // The name the match lies in: the last one that starts at or before it.
+        while (std::next(owner) != m_nameOwners.end() && std::next(owner)->at <= quint32(at))
+            ++owner;
+        const Entry &entry = m_entries[owner->slot];
+        // A name written before the entry's current one is not the entry's any more.
+        if (entry.alive && entry.nameAt == owner->at)
+            marks[owner->slot] = 1;
+        // The next name starts after this one's NUL.
+        const qsizetype end = names.indexOf(QChar(u'\0'), at);
+        from = end + 1;
+    }
+}

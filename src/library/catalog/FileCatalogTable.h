@@ -1,0 +1,108 @@
+#pragma once
+
+#include "domain/AvailabilityState.h"
+#include "domain/FileCategory.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+#include <QUuid>
+#include <vector>
+
+class FileRecord;
+
+// The rows of the file catalogue, kept compact: one small fixed-size entry per record, its
+// names in two shared texts, download sources and agents interned, recognised texts only for
+// the records that have one. Entries keep their places while records are put and removed (a
+// removed record leaves a dead slot) until tidy() drops the dead ones; the order of the others
+// never changes. Not thread-safe: one thread at a time.
+class FileCatalogTable
+{
+public:
+    struct Entry
+    {
+        QUuid id;
+        qint64 byteSize = 0;
+        double modifiedAt = 0; // seconds since 2001, as stored
+        double createdAt = 0;
+        quint32 nameAt = 0; // the folded name in the folded-name text; see foldedName()
+        quint32 nameSize = 0;
+        quint32 displayAt = 0; // the display name in the display-name text, unless it is the folded one
+        quint32 displaySize = 0;
+        quint32 source = 0; // interned download source; 0 when absent or empty
+        quint32 agent = 0;  // interned download agent; 0 when absent or empty
+        quint8 categoryValue = quint8(FileCategory::documents);
+        quint8 availabilityValue = quint8(AvailabilityState::available);
+        bool categoryKnown : 1 = true; // the stored name names a category (else it reads as documents)
+        bool zip : 1 = false;          // the extension, lower-cased, is "zip"
+        bool isScreenshot : 1 = false;
+        bool hasText : 1 = false;         // recognised text that is not empty: see foldedText()
+        bool alive : 1 = false;           // false for the slot of a removed record
+        bool displayIsFolded : 1 = false; // the display name is its own folded form
+
+        FileCategory category() const { return FileCategory(categoryValue); }
+        AvailabilityState availability() const { return AvailabilityState(availabilityValue); }
+        bool isMissing() const { return availabilityValue == quint8(AvailabilityState::missing); }
+    };
+
+    // Creates or replaces the entry of the record, with its current values.
+    void put(const FileRecord &record);
+    // Leaves a dead slot where the record's entry was; nothing when it has none.
+    void remove(const QUuid &id);
+    bool contains(const QUuid &id) const { return m_slots.contains(id); }
+    // Drops the dead slots once they make up much of the table, and the texts of replaced and
+    // removed names once they make up much of theirs. The live entries keep their order.
+    void tidy();
+    // Makes room for `size` entries; squeeze() gives back what they did not use.
+    void reserve(qsizetype size);
+    void squeeze();
+
+    // Every slot, dead ones with `alive` false.
+    const std::vector<Entry> &entries() const { return m_entries; }
+    // The number of live entries.
+    qsizetype size() const { return qsizetype(m_entries.size()) - m_deadSlots; }
+
+    QStringView displayName(const Entry &entry) const
+    {
+        return entry.displayIsFolded ? foldedName(entry)
+                                     : QStringView(m_displayNames).mid(entry.displayAt, entry.displaySize);
+    }
+    // The display name with case and diacritics removed.
+    QStringView foldedName(const Entry &entry) const { return QStringView(m_names).mid(entry.nameAt, entry.nameSize); }
+    // An interned text (source or agent); index 0 is the empty text.
+    const QString &text(quint32 index) const { return m_strings[index]; }
+    // The number of interned texts; indexes run below it.
+    size_t textCount() const { return m_strings.size(); }
+    // The folded recognised text of an entry (empty without one).
+    QString foldedText(const Entry &entry) const { return entry.hasText ? m_texts.value(entry.id) : QString(); }
+    // Sets marks[i] (resized to the slots) to 1 for the live entries whose folded name contains
+    // `keyword`, 0 for the others. The folded names lie in one text, so this is one search of it.
+    void markNamesContaining(QStringView keyword, std::vector<quint8> &marks) const;
+
+private:
+    quint32 intern(const QString &text);
+    // Writes the names of the live entries anew, in the entries' order, without the texts of
+    // replaced or removed ones.
+    void compactNames();
+
+    std::vector<Entry> m_entries;
+    QHash<QUuid, quint32> m_slots;
+    qsizetype m_deadSlots = 0;
+    QHash<QUuid, QString> m_texts;
+    // Every folded name, each followed by a NUL (which no file name holds), written as entries
+    // are put; the text of a replaced or removed name stays until the next compaction.
+    QString m_names;
+    // The display names that differ from their folded form, one after the other.
+    QString m_displayNames;
+    qsizetype m_unusedNameText = 0;
+    qsizetype m_unusedDisplayText = 0;
+    struct NameOwner
+    {
+        quint32 at;
+        quint32 slot;
+    };
+    // The slot each name in m_names was written for, in the order of the text.
+    std::vector<NameOwner> m_nameOwners;
+    std::vector<QString> m_strings{QString()};
+    QHash<QString, quint32> m_stringIndex;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "domain/StoredValue.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <memory>
+
+class SqliteDatabase;
+struct ModelSchema;
+
+// A read-only connection to a store file, for reading what was saved on a thread other than
+// the main context's, without holding up its writes. One visit reads one consistent snapshot:
+// the saves committed before it began, none of those committed while it runs. Use one
+// connection on one thread at a time. Errors throw SqliteError.
+class StoreReadConnection
+{
+public:
+    // Opens the store file at `path` for reading; throws SqliteError when it cannot.
+    explicit StoreReadConnection(const QString &path);
+    ~StoreReadConnection();
+    StoreReadConnection(const StoreReadConnection &) = delete;
+    StoreReadConnection &operator=(const StoreReadConnection &) = delete;
+
+    // The number of saved rows of the type.
+    qint64 rowCount(const ModelSchema &schema);
+    // Visits every saved row of the type in its table's order, with the stored values of
+    // `attributes`, until `onRow` returns false.
+    void visitRows(const ModelSchema &schema, const QList<int> &attributes,
+                   const std::function<bool(const QUuid &id, const QList<StoredValue> &values)> &onRow);
+
+private:
+    std::unique_ptr<SqliteDatabase> m_database;
+};
