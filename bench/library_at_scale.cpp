@@ -430,13 +430,17 @@ int main(int argc, char **argv)
     double catalogueReadMs = 0;
     double catalogueBytesPerFile = 0;
     {
-        const size_t heapBefore = mallinfo2().uordblks;
+        // Blocks in use, small and large (the large ones are mapped on their own).
+        const auto heapInUse = [] {
+            const struct mallinfo2 info = mallinfo2();
+            return info.uordblks + info.hblkhd;
+        };
+        const size_t heapBefore = heapInUse();
         QElapsedTimer timer;
         timer.start();
         const auto table = FileCatalog::readStore(dataFolder + u'/' + LibraryContainer::fileName());
         catalogueReadMs = double(timer.nsecsElapsed()) / 1e6;
-        catalogueBytesPerFile =
-            double(mallinfo2().uordblks - heapBefore) / double(std::max<qsizetype>(1, table->size()));
+        catalogueBytesPerFile = double(heapInUse() - heapBefore) / double(std::max<qsizetype>(1, table->size()));
     }
 
     const double files = double(add.seen);

@@ -91,12 +91,34 @@ int compareIDs(const QUuid &a, const QUuid &b)
     return std::memcmp(a.data4, b.data4, sizeof a.data4);
 }
 
+// The value of an entry that the date and size orders compare first; see Sortable.
+double orderKey(const Entry &entry, SortOption sort)
+{
+    switch (sort) {
+    case SortOption::modifiedDescending:
+        return -entry.modifiedAt;
+    case SortOption::modifiedAscending:
+        return entry.modifiedAt;
+    case SortOption::sizeDescending:
+        return -double(entry.byteSize);
+    case SortOption::sizeAscending:
+        return double(entry.byteSize);
+    case SortOption::nameAscending:
+    case SortOption::nameDescending:
+        break;
+    }
+    return 0;
+}
+
 // A record to order: its place in front of the sort order (a ranked position or a name-match
-// rank; equal places fall to the sort order).
+// rank; equal places fall to the sort order) and the value that the date and size orders
+// compare first, as a number that ascends in the order: numbers that differ decide as
+// compare() would, equal ones leave it to compare().
 struct Sortable
 {
     const Entry *entry = nullptr;
     qint64 place = 0;
+    double key = 0;
 };
 
 // True when a belongs before b in `sort` order; ties go to the names in localized standard
@@ -132,58 +154,100 @@ bool compare(const FileCatalogTable &table, const Entry &a, const Entry &b, Sort
     return compareIDs(a.id, b.id) < 0;
 }
 
-// Puts the first `count` items in the order `before`, which is total, so they are the same
-// however they are found: the rest is only partitioned off, never sorted.
-template <typename T, typename Before>
-void sortFront(std::vector<T> &items, size_t count, const Before &before)
+// Orders records by place, then by key, then by compare(); see Sortable.
+auto orderFor(const FileCatalogTable &table, SortOption sort)
 {
-    const auto end = items.begin() + qsizetype(count);
-    if (end != items.end())
-        std::nth_element(items.begin(), end, items.end(), before);
-    std::sort(items.begin(), end, before);
+    return [&table, sort](const Sortable &a, const Sortable &b) {
+        if (a.place != b.place)
+            return a.place < b.place;
+        if (a.key != b.key)
+            return a.key < b.key;
+        return compare(table, *a.entry, *b.entry, sort);
+    };
 }
 
-// The ids of the first `limit` of the entries ordered by place, then by compare(). For the name
-// orders each name is collated once into a key: keys that differ decide as the standard order
-// would, and only names with equal keys are compared in full.
-QList<QUuid> sortedIDs(const FileCatalogTable &table, std::vector<Sortable> items, SortOption sort,
-                       qint64 limit = std::numeric_limits<qint64>::max())
+// Keeps in `best` the first `limit` of the items offered, in the order `before` (total, so they
+// are the same however they come): until it holds `limit` items it takes every one, then it is a
+// heap whose top is the last of them, which a better item replaces.
+template <typename T, typename Before>
+void keepBest(std::vector<T> &best, size_t limit, const T &item, const Before &before)
 {
-    const auto count = size_t(std::clamp<qint64>(limit, 0, qint64(items.size())));
-    if (count == 0)
-        return {};
-    QList<QUuid> ids;
-    ids.reserve(qsizetype(count));
-    if (sort == SortOption::nameAscending || sort == SortOption::nameDescending) {
-        struct Keyed
+    if (best.size() < limit) {
+        best.push_back(item);
+        if (best.size() == limit)
+            std::make_heap(best.begin(), best.end(), before);
+    } else if (limit > 0 && before(item, best.front())) {
+        std::pop_heap(best.begin(), best.end(), before);
+        best.back() = item;
+        std::push_heap(best.begin(), best.end(), before);
+    }
+}
+
+// The ids of the first `limit` records offered, in `sort` order after their places. The date and
+// size orders keep only the best `limit` as records come, so a query over a million records
+// neither holds nor sorts them all. The name orders collate every name once into a key: keys
+// that differ decide as the standard order would, and only names with equal keys are compared
+// in full.
+class Selection
+{
+public:
+    Selection(const FileCatalogTable &table, SortOption sort, qint64 limit = std::numeric_limits<qint64>::max())
+        : m_table(table), m_sort(sort), m_limit(size_t(std::max<qint64>(limit, 0))),
+          m_byName(sort == SortOption::nameAscending || sort == SortOption::nameDescending)
+    { }
+
+    void offer(const Entry &entry, qint64 place = 0)
+    {
+        const Sortable item{&entry, place, orderKey(entry, m_sort)};
+        if (m_byName)
+            m_items.push_back(item);
+        else
+            keepBest(m_items, m_limit, item, orderFor(m_table, m_sort));
+    }
+
+    QList<QUuid> ids()
+    {
+        const size_t count = std::min(m_limit, m_items.size());
+        QList<QUuid> ids;
+        ids.reserve(qsizetype(count));
+        if (!m_byName) {
+            std::sort(m_items.begin(), m_items.end(), orderFor(m_table, m_sort));
+            for (const Sortable &item : m_items)
+                ids.append(item.entry->id);
+            return ids;
+        }
+        struct Collated
         {
             Sortable item;
             QCollatorSortKey key;
         };
-        std::vector<Keyed> keyed;
-        keyed.reserve(items.size());
-        for (const Sortable &item : items)
-            keyed.push_back({item, StandardOrder::sortKey(table.displayName(*item.entry).toString())});
-        sortFront(keyed, count, [&table, sort](const Keyed &a, const Keyed &b) {
+        std::vector<Collated> keyed;
+        keyed.reserve(m_items.size());
+        for (const Sortable &item : m_items)
+            keyed.push_back({item, StandardOrder::sortKey(m_table.displayName(*item.entry).toString())});
+        const auto before = [this](const Collated &a, const Collated &b) {
             if (a.item.place != b.item.place)
                 return a.item.place < b.item.place;
             if (const int c = a.key.compare(b.key))
-                return sort == SortOption::nameAscending ? c < 0 : c > 0;
-            return compare(table, *a.item.entry, *b.item.entry, sort);
-        });
+                return m_sort == SortOption::nameAscending ? c < 0 : c > 0;
+            return compare(m_table, *a.item.entry, *b.item.entry, m_sort);
+        };
+        const auto end = keyed.begin() + qsizetype(count);
+        if (end != keyed.end())
+            std::nth_element(keyed.begin(), end, keyed.end(), before);
+        std::sort(keyed.begin(), end, before);
         for (size_t i = 0; i < count; ++i)
             ids.append(keyed[i].item.entry->id);
         return ids;
     }
-    sortFront(items, count, [&table, sort](const Sortable &a, const Sortable &b) {
-        if (a.place != b.place)
-            return a.place < b.place;
-        return compare(table, *a.entry, *b.entry, sort);
-    });
-    for (size_t i = 0; i < count; ++i)
-        ids.append(items[i].entry->id);
-    return ids;
-}
+
+private:
+    const FileCatalogTable &m_table;
+    SortOption m_sort;
+    size_t m_limit;
+    bool m_byName;
+    std::vector<Sortable> m_items;
+};
 
 } // namespace
 
@@ -535,8 +599,7 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
     for (size_t k = 0; k < nameMarks.size(); ++k)
         table.markNamesContaining(distinctKeywords[qsizetype(k)], nameMarks[k]);
     const auto effectiveValue = effective ? int(*effective) : -1;
-    std::vector<Sortable> kept;
-    kept.reserve(entries.size());
+    Selection kept(table, sort, limit);
     for (size_t slot = 0; slot < entries.size(); ++slot) {
         const Entry &r = entries[slot];
         if (!r.alive || r.isMissing())
@@ -597,10 +660,10 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
             const QStringView name = table.foldedName(r);
             place = name == phrase ? 0 : name.startsWith(phrase) ? 1 : 2;
         }
-        kept.push_back({&r, place});
+        kept.offer(r, place);
     }
 
-    return recordsInOrder(sortedIDs(table, std::move(kept), sort, limit));
+    return recordsInOrder(kept.ids());
 }
 
 Records FileRepository::files(const QList<QUuid> &ids, SortOption sort)
@@ -609,12 +672,12 @@ Records FileRepository::files(const QList<QUuid> &ids, SortOption sort)
         return {};
     const QSet<QUuid> wanted(ids.begin(), ids.end());
     const FileCatalogTable &table = m_catalog->table();
-    std::vector<Sortable> items;
+    Selection items(table, sort);
     for (const Entry &entry : table.entries()) {
         if (entry.alive && !entry.isMissing() && wanted.contains(entry.id))
-            items.push_back({&entry, 0});
+            items.offer(entry);
     }
-    return recordsInOrder(sortedIDs(table, std::move(items), sort));
+    return recordsInOrder(items.ids());
 }
 
 Records FileRepository::allAvailableFiles()
@@ -675,20 +738,22 @@ QMap<FileCategory, Records> FileRepository::shelfPreviews(qint64 limit)
 {
     // Newest first, with the names and ids breaking ties, per category that the stored name
     // names exactly.
-    QMap<FileCategory, std::vector<Sortable>> candidates;
     const QList<FileCategory> categories = FileCategories::shelfCategories();
     const FileCatalogTable &table = m_catalog->table();
+    std::vector<std::optional<Selection>> newest(size_t(allCases<FileCategory>().size()));
+    for (const FileCategory category : categories)
+        newest[size_t(category)].emplace(table, SortOption::modifiedDescending, limit);
     if (limit > 0) {
         for (const Entry &entry : table.entries()) {
-            if (entry.alive && entry.categoryKnown && !entry.isMissing() && categories.contains(entry.category()))
-                candidates[entry.category()].push_back({&entry, 0});
+            if (!entry.alive || !entry.categoryKnown || entry.isMissing())
+                continue;
+            if (std::optional<Selection> &selection = newest[entry.categoryValue])
+                selection->offer(entry);
         }
     }
     QMap<FileCategory, Records> previews;
     for (const FileCategory category : categories)
-        previews.insert(
-            category,
-            recordsInOrder(sortedIDs(table, std::move(candidates[category]), SortOption::modifiedDescending, limit)));
+        previews.insert(category, recordsInOrder(newest[size_t(category)]->ids()));
     return previews;
 }
 
@@ -698,27 +763,31 @@ Records FileRepository::recentFiles(qint64 limit, const QDateTime &recentCutoff)
         return {};
     const double cutoff = StoredValueCoding::secondsFromDate(recentCutoff);
     const FileCatalogTable &table = m_catalog->table();
-    std::vector<Sortable> items;
+    Selection newest(table, SortOption::modifiedDescending, limit);
     for (const Entry &entry : table.entries()) {
         if (entry.alive && !entry.isMissing() && entry.modifiedAt >= cutoff)
-            items.push_back({&entry, 0});
+            newest.offer(entry);
     }
-    return recordsInOrder(sortedIDs(table, std::move(items), SortOption::modifiedDescending, limit));
+    return recordsInOrder(newest.ids());
 }
 
 Records FileRepository::recentDownloads(qint64 limit)
 {
+    // Newest creation first; equal dates keep the catalogue's order (entries lie in it).
+    const auto newer = [](const Entry *a, const Entry *b) {
+        return a->createdAt != b->createdAt ? a->createdAt > b->createdAt : a < b;
+    };
     std::vector<const Entry *> downloads;
+    const auto count = size_t(std::max<qint64>(limit, 0));
     for (const Entry &entry : m_catalog->table().entries()) {
         if (entry.alive && !entry.isMissing() && entry.source != 0)
-            downloads.push_back(&entry);
+            keepBest(downloads, count, &entry, newer);
     }
-    std::stable_sort(downloads.begin(), downloads.end(),
-                     [](const Entry *a, const Entry *b) { return a->createdAt > b->createdAt; });
-    const auto count = size_t(std::clamp<qint64>(limit, 0, qint64(downloads.size())));
+    std::sort(downloads.begin(), downloads.end(), newer);
     QList<QUuid> ids;
-    for (size_t i = 0; i < count; ++i)
-        ids.append(downloads[i]->id);
+    ids.reserve(qsizetype(downloads.size()));
+    for (const Entry *entry : downloads)
+        ids.append(entry->id);
     return recordsInOrder(ids);
 }
 

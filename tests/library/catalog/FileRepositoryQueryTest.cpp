@@ -598,3 +598,15 @@ TEST_F(FileRepositoryQueryTest, TiesOfDateAndNameFallToTheIdTexts)
         EXPECT_EQ(found, expected.mid(0, 2)) << caseName(sort).toStdString();
     }
 }
+
+// Sizes that a double cannot tell apart still order by their exact values.
+TEST_F(FileRepositoryQueryTest, SizesBeyondADoublesPrecisionStillOrderExactly)
+{
+    constexpr qint64 large = qint64(1) << 53;
+    addRecord(file("a smaller", large));
+    addRecord(file("b larger", large + 1));
+    EXPECT_EQ(names(query(FileCategory::all, {}, SortOption::sizeDescending)),
+              (std::vector<std::string>{"b larger", "a smaller"}));
+    EXPECT_EQ(names(query(FileCategory::all, {}, SortOption::sizeAscending)),
+              (std::vector<std::string>{"a smaller", "b larger"}));
+}
