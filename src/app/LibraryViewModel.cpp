@@ -508,6 +508,11 @@ QCoro::Task<> LibraryViewModel::reloadResults(bool includeSlowSections)
     if (!m_repository)
         co_return;
     QPointer<LibraryViewModel> self(this);
+    // The catalogue that the queries read is read beside the GUI thread when the library opens:
+    // wait for it here instead of blocking in the first query.
+    co_await m_repository->catalogReady();
+    if (!self || !m_repository)
+        co_return;
     // The page's list comes first, in this turn when it needs no full-text search; the
     // statistics and previews follow one a turn when the store changed, then the slow sections.
     // A reload that a newer one overtakes during a wait stops there: the newer one shows

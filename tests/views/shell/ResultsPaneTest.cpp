@@ -162,11 +162,11 @@ TEST_F(ResultsPaneTest, ANoticeTakenAwayEarlyStopsItsTimeOut)
     model->setTrashToast(TrashToast(1, QStringLiteral("a.txt"), true));
     model->setTrashToast(std::nullopt);
     EXPECT_EQ(pane->trashToastView(), nullptr);
-    // A notice that comes later is not cut short by the first one's time-out.
-    const TrashToast later(2, std::nullopt, false);
-    QTest::qWait(60);
-    model->setTrashToast(later);
-    QTest::qWait(60);
+    // A notice that comes later, with a time-out of its own far off, is not cut short by the
+    // first one's: wait well past the first one's end.
+    pane->setToastDuration(1h);
+    model->setTrashToast(TrashToast(2, std::nullopt, false));
+    QTest::qWait(300);
     EXPECT_TRUE(model->trashToast().has_value());
 }
 
