@@ -204,7 +204,7 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
         + (inRowOrder || !sortBy.isEmpty() ? orderClause(schema, sortBy) : QString());
     if (cap > 0) {
         // Saved rows that pending work hides or changes may drop out below; fetch enough.
-        const qint64 slack = state.deleted.size() + state.updated.size();
+        const qint64 slack = state.deleted.size() + state.updated.size() + state.stamped.size();
         sql += QStringLiteral(" LIMIT ?");
         bindings.append(qint64(std::min<qint64>(cap, std::numeric_limits<qint64>::max() - slack) + slack));
     }
@@ -213,7 +213,7 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
     bind(query, bindings);
     QList<std::shared_ptr<PersistentModel>> result;
     // Ids are unique in the table; what was found matters only for merging pending work.
-    const bool merging = !state.updated.isEmpty() || !state.inserted.empty();
+    const bool merging = !state.updated.isEmpty() || !state.inserted.empty() || !state.stamped.isEmpty();
     QSet<QUuid> found;
     // SQL ordered the rows by their saved values; a changed object may belong elsewhere.
     bool foundChanged = false;
@@ -230,7 +230,7 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
                 for (int c = 1; c < columns; ++c)
                     model->loadStoredValue(c, query.value(c));
             } else if (model) {
-                if (state.updated.contains(id)) {
+                if (state.differsFromRow(id)) {
                     if (!predicate.matches(*model))
                         continue;
                     foundChanged = true;
@@ -255,6 +255,13 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
     // Pending work that SQL cannot see: changed objects that now match, and inserted ones.
     bool merged = false;
     for (const auto &model : std::as_const(state.updated)) {
+        if (!found.contains(model->id()) && predicate.matches(*model)) {
+            found.insert(model->id());
+            result.append(model);
+            merged = true;
+        }
+    }
+    for (const auto &model : std::as_const(state.stamped)) {
         if (!found.contains(model->id()) && predicate.matches(*model)) {
             found.insert(model->id());
             result.append(model);
@@ -398,7 +405,39 @@ void ModelContext::remove(const std::shared_ptr<PersistentModel> &model)
         return;
     }
     state.updated.remove(id);
+    state.stamped.remove(id);
     state.deleted.insert(id, model);
+}
+
+void ModelContext::stampModels(const ModelSchema &schema, const std::vector<std::shared_ptr<PersistentModel>> &models,
+                               int attribute, const StoredValue &value)
+{
+    Entity &state = entity(schema);
+    // Consecutive stamps of one value share a statement; a later value is written after an
+    // earlier one, so the last stamp of an object wins as it does in memory.
+    if (state.stamps.empty() || state.stamps.back().attribute != attribute
+        || state.stamps.back().value.index() != value.index()
+        || compareStoredValues(state.stamps.back().value, value) != 0)
+        state.stamps.push_back({attribute, value, {}});
+    Entity::Stamp &stamp = state.stamps.back();
+    for (const auto &model : models) {
+        const QUuid id = model->id();
+        if (state.deleted.contains(id))
+            continue;
+        // A fault reads its row first, so that the row's older value does not replace this one.
+        if (model->isFault())
+            fulfill(model.get());
+        model->loadStoredValue(attribute, value);
+        noteChanged(id);
+        // An inserted object's row is written whole; a changed one's differing columns are.
+        if (state.insertedIDs.contains(id))
+            continue;
+        stamp.ids.append(id);
+        if (!state.stamped.contains(id))
+            state.stamped.insert(id, model);
+    }
+    if (stamp.ids.isEmpty())
+        state.stamps.pop_back();
 }
 
 bool ModelContext::hasChanges() const
@@ -416,6 +455,25 @@ void ModelContext::writePending(const ModelSchema &schema, Entity &state)
             del.bindValue(1, model->storedValue(0));
             del.execute();
         }
+    }
+    // Changed objects are written whole below, with their stamped values.
+    for (const Entity::Stamp &stamp : state.stamps) {
+        QList<StoredValue> ids;
+        ids.reserve(stamp.ids.size());
+        for (const QUuid &id : stamp.ids) {
+            if (!state.updated.contains(id) && !state.deleted.contains(id))
+                ids.append(StoredValueCoding::fromUuid(id));
+        }
+        if (ids.isEmpty())
+            continue;
+        const QString column = quoted(schema.attributes.at(stamp.attribute).name);
+        SqliteStatement &upd = statement(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + column
+                                         + QStringLiteral(" = ? WHERE \"id\" IN (SELECT value FROM json_each(?)) AND ")
+                                         + column + QStringLiteral(" IS NOT ?"));
+        upd.bindValue(1, stamp.value);
+        upd.bindValue(2, StoredValue(jsonArray(ids)));
+        upd.bindValue(3, stamp.value);
+        upd.execute();
     }
     if (!state.inserted.empty()) {
         QStringList marks(columns, QStringLiteral("?"));
@@ -525,6 +583,8 @@ void ModelContext::save()
         state.inserted.clear();
         state.insertedIDs.clear();
         state.updated.clear();
+        state.stamps.clear();
+        state.stamped.clear();
     }
 }
 
@@ -542,6 +602,11 @@ void ModelContext::modelDidChange(PersistentModel *model)
         for (ModelChangeListener *listener : state.listeners)
             listener->modelTouched(strong);
     }
+    noteChanged(id);
+}
+
+void ModelContext::noteChanged(const QUuid &id)
+{
     m_changedIDs.insert(id);
     if (!m_changeSignalQueued) {
         m_changeSignalQueued = true;

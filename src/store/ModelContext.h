@@ -86,6 +86,18 @@ public:
     void remove(const std::shared_ptr<PersistentModel> &model);
     void save();
 
+    // Gives attribute `attribute` of each of `models` the value `value`, written with the next
+    // save by one statement for all of them, and only to rows that hold another value. For
+    // bookkeeping values that no listener follows (a scan's seen generation): the objects take
+    // the value at once but are not marked changed, so listeners are not told and none of their
+    // other attributes is compared or written. Until saved, fetches judge them by the new value.
+    template <typename M>
+    void stamp(const QList<std::shared_ptr<M>> &models, int attribute, const StoredValue &value)
+    {
+        std::vector<std::shared_ptr<PersistentModel>> list(models.begin(), models.end());
+        stampModels(M::modelSchema(), list, attribute, value);
+    }
+
     bool hasChanges() const;
 
     // Tells `listener` of the pending work on objects of `schema` from now on, until removed.
@@ -123,10 +135,24 @@ private:
         QSet<QUuid> insertedIDs;
         QHash<QUuid, std::shared_ptr<PersistentModel>> updated;
         QHash<QUuid, std::shared_ptr<PersistentModel>> deleted;
+        // Values given by stamp(), in the order given, and the objects they were given to.
+        struct Stamp
+        {
+            int attribute = 0;
+            StoredValue value;
+            QList<QUuid> ids;
+        };
+        std::vector<Stamp> stamps;
+        QHash<QUuid, std::shared_ptr<PersistentModel>> stamped;
         // The faults made together, by id: reading one reads the others still alive.
         QHash<QUuid, std::shared_ptr<const std::vector<std::weak_ptr<PersistentModel>>>> faultGroups;
 
-        bool hasPending() const { return !inserted.empty() || !updated.isEmpty() || !deleted.isEmpty(); }
+        bool hasPending() const
+        {
+            return !inserted.empty() || !updated.isEmpty() || !deleted.isEmpty() || !stamps.empty();
+        }
+        // Saved objects whose values differ from their rows: changed or stamped.
+        bool differsFromRow(const QUuid &id) const { return updated.contains(id) || stamped.contains(id); }
     };
 
     // Without sort descriptors the rows come in their table's order, or, when `inRowOrder` is
@@ -145,6 +171,9 @@ private:
     SqliteStatement &statement(const QString &sql);
     void bind(SqliteStatement &statement, const QList<StoredValue> &values);
     void writePending(const ModelSchema &schema, Entity &entity);
+    void stampModels(const ModelSchema &schema, const std::vector<std::shared_ptr<PersistentModel>> &models,
+                     int attribute, const StoredValue &value);
+    void noteChanged(const QUuid &id);
     void modelDidChange(PersistentModel *model) override;
     void fulfill(PersistentModel *model) override;
 

@@ -147,6 +147,83 @@ TEST_F(ObjectStoreWritesTest, EqualAssignmentsAreWrittenTogether)
     }
 }
 
+// A stamp gives many objects one value at once and writes it with the next save by one
+// statement, to rows that hold another value only; the objects are not marked changed (their
+// listener hears nothing of it), fetches judge them by the new value until then, and a failed
+// save keeps the stamp for the next one.
+TEST_F(ObjectStoreWritesTest, AStampWritesOneValueWithoutMarkingTheObjectsChanged)
+{
+    struct Listener : ModelChangeListener
+    {
+        QStringList heard;
+        void modelTouched(const std::shared_ptr<PersistentModel> &model) override
+        {
+            heard.append(QStringLiteral("touched ") + static_cast<FileRecord &>(*model).normalizedPath());
+        }
+        void modelRemoved(const QUuid &) override { heard.append(QStringLiteral("removed")); }
+        void modelSaved(const PersistentModel &model) override
+        {
+            heard.append(QStringLiteral("saved ") + static_cast<const FileRecord &>(model).normalizedPath());
+        }
+    } listener;
+
+    QList<std::shared_ptr<FileRecord>> records;
+    for (int i = 0; i < 5; ++i) {
+        records.append(makeRecord(QStringLiteral("/s/%1").arg(i)));
+        records.last()->setLastSeenGeneration(i == 3 ? 3 : 0);
+        context().insert(records.last());
+    }
+    context().save();
+    const QString path = opened.container->path();
+    SqliteDatabase log(path);
+    log.execute(QStringLiteral("CREATE TABLE Written (entry TEXT); CREATE TRIGGER logged AFTER UPDATE ON FileRecord "
+                               "BEGIN INSERT INTO Written VALUES (new.normalizedPath); END"));
+    context().addListener(FileRecord::modelSchema(), &listener);
+
+    records[2]->setByteSize(77);
+    context().stamp(records.mid(0, 4), FileRecord::lastSeenGenerationAttribute, qint64(3));
+    context().remove(records[1]);
+    EXPECT_EQ(records[0]->lastSeenGeneration(), 3);
+    EXPECT_EQ(records[0]->revision(), 0u);
+    EXPECT_TRUE(context().hasChanges());
+    EXPECT_EQ(listener.heard, (QStringList{QStringLiteral("touched /s/2"), QStringLiteral("removed")}));
+    const auto behind = Records(Predicate::less(FileRecord::lastSeenGenerationAttribute, 3));
+    EXPECT_EQ(context().fetch(behind), QList<std::shared_ptr<FileRecord>>{records[4]});
+    EXPECT_EQ(context().fetchCount(Records(Predicate::equal(FileRecord::lastSeenGenerationAttribute, qint64(3)))), 3);
+
+    log.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF lastSeenGeneration ON FileRecord BEGIN "
+                               "SELECT RAISE(ABORT, 'disk full'); END"));
+    EXPECT_THROW(context().save(), SqliteError);
+    EXPECT_TRUE(context().hasChanges());
+    EXPECT_EQ(context().fetch(behind), QList<std::shared_ptr<FileRecord>>{records[4]});
+    log.execute(QStringLiteral("DROP TRIGGER refuse"));
+    context().save();
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(listener.heard.last(), QStringLiteral("saved /s/2"));
+    context().removeListener(FileRecord::modelSchema(), &listener);
+
+    // Written once each: the stamped row, and the changed one with its stamp; the row that held
+    // the value already is not written, nor the deleted one.
+    QStringList written;
+    SqliteStatement entries = log.prepare(QStringLiteral("SELECT entry FROM Written ORDER BY entry"));
+    while (entries.step())
+        written.append(entries.text(0));
+    EXPECT_EQ(written, (QStringList{QStringLiteral("/s/0"), QStringLiteral("/s/2")}));
+
+    records.clear();
+    opened = {};
+    opened = LibraryContainer::open(home.dataHome() + QStringLiteral("/Kavvo"));
+    const auto stored =
+        context().fetch(Records(Predicate(), {SortDescriptor::forward(FileRecord::normalizedPathAttribute)}));
+    ASSERT_EQ(stored.size(), 4);
+    const qint64 generations[] = {3, 3, 3, 0};
+    const qint64 sizes[] = {10, 77, 10, 10};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(stored[i]->lastSeenGeneration(), generations[i]) << i;
+        EXPECT_EQ(stored[i]->byteSize(), sizes[i]) << i;
+    }
+}
+
 // Objects handed out as faults read their values at first use, a group of neighbours at once;
 // what a fault shows is what an object read at once would show, also when it is deleted, found
 // by a fetch, written to, or outlives its context.

@@ -448,11 +448,20 @@ Records FileRepository::upsert(const IndexBatch &batch)
         }
     }
 
+    // A rescan mostly finds files as they were: such a record is left as it is (nothing about
+    // it is compared again or written, and the catalogue is not told), and only the generation
+    // that saw it is stamped, by one statement for the batch. Records the scan changed are
+    // written as usual.
     Records result;
     result.reserve(batch.files.size());
+    Records seenUnchanged;
+    QSet<const FileRecord *> stamped;
+    QList<QUuid> storedIDs; // records that were there before this batch, which may have memberships
+    QSet<QUuid> stored;
     for (const IndexedFile &file : batch.files) {
         std::shared_ptr<FileRecord> record = byPath.value(file.path);
         if (record) {
+            const quint64 revision = record->revision();
             record->setDisplayName(file.displayName);
             record->setPathExtension(file.pathExtension);
             record->setContentTypeIdentifier(file.contentTypeIdentifier);
@@ -467,7 +476,16 @@ Records FileRepository::upsert(const IndexBatch &batch)
             record->setAvailability(file.availability);
             record->setIsScreenshot(file.isScreenshot);
             record->setLastUsedAt(file.lastUsedAt);
-            record->setLastSeenGeneration(batch.generation);
+            if (record->revision() != revision)
+                record->setLastSeenGeneration(batch.generation);
+            else if (record->lastSeenGeneration() != batch.generation && !stamped.contains(record.get())) {
+                stamped.insert(record.get());
+                seenUnchanged.append(record);
+            }
+            if (!stored.contains(record->id())) {
+                stored.insert(record->id());
+                storedIDs.append(record->id());
+            }
         } else {
             FileRecord::Values values;
             values.normalizedPath = file.path;
@@ -493,24 +511,30 @@ Records FileRepository::upsert(const IndexBatch &batch)
         result.append(record);
     }
 
-    QList<QUuid> ids;
-    ids.reserve(result.size());
-    for (const auto &record : std::as_const(result))
-        ids.append(record->id());
-    // The batch's files have few memberships, its root may have very many: look them up by
-    // file and keep this root's.
+    // Only records that were there before can have memberships. Their files have few, their
+    // root may have very many: look them up by file and keep this root's.
     QHash<QUuid, std::shared_ptr<RootMembership>> byFile;
-    if (!ids.isEmpty()) {
-        for (const auto &membership : ctx.fetch(MembershipFetch(Predicate::in(RootMembership::fileIDAttribute, ids)))) {
+    if (!storedIDs.isEmpty()) {
+        for (const auto &membership :
+             ctx.fetch(MembershipFetch(Predicate::in(RootMembership::fileIDAttribute, storedIDs)))) {
             if (membership->rootID() == batch.rootID && !byFile.contains(membership->fileID()))
                 byFile.insert(membership->fileID(), membership);
         }
     }
+    QList<std::shared_ptr<RootMembership>> membershipsSeen;
+    QSet<const RootMembership *> membershipsStamped;
     for (qsizetype i = 0; i < batch.files.size(); ++i) {
         const QUuid fileID = result[i]->id();
         if (const auto membership = byFile.value(fileID)) {
+            const quint64 revision = membership->revision();
             membership->setRelativePath(batch.files[i].relativePath);
-            membership->setLastSeenGeneration(batch.generation);
+            if (membership->revision() != revision)
+                membership->setLastSeenGeneration(batch.generation);
+            else if (membership->lastSeenGeneration() != batch.generation
+                     && !membershipsStamped.contains(membership.get())) {
+                membershipsStamped.insert(membership.get());
+                membershipsSeen.append(membership);
+            }
         } else {
             auto created = std::make_shared<RootMembership>(TimeOrderedUuid::create(), batch.rootID, fileID,
                                                             batch.files[i].relativePath, batch.generation);
@@ -518,6 +542,8 @@ Records FileRepository::upsert(const IndexBatch &batch)
             byFile.insert(fileID, created);
         }
     }
+    ctx.stamp(seenUnchanged, FileRecord::lastSeenGenerationAttribute, batch.generation);
+    ctx.stamp(membershipsSeen, RootMembership::lastSeenGenerationAttribute, batch.generation);
 
     ctx.save();
     return result;

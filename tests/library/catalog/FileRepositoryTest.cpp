@@ -377,3 +377,121 @@ TEST_F(FileRepositoryTest, FilesAtPathsOrUnderTreatPathsLiterallyAtBothStrategie
     }
     EXPECT_TRUE(repository->filesAtPathsOrUnder({}).isEmpty());
 }
+
+// A rescan that finds one file changed, one unchanged, one new and one gone: the store, the
+// memberships, the generations and the queries end as the scan says, and the unchanged file's
+// row is written only for its seen generation (the store's own triggers log what is written).
+TEST_F(FileRepositoryTest, ARescanWritesOnlyTheGenerationOfAnUnchangedFile)
+{
+    const auto root = addRoot(QStringLiteral("/r"));
+    const auto other = addRoot(QStringLiteral("/o"));
+    const IndexedFile same = scanned(QStringLiteral("/r/same.txt"), "/r");
+    const IndexedFile before = scanned(QStringLiteral("/r/changed.txt"), "/r");
+    const IndexedFile gone = scanned(QStringLiteral("/r/gone.txt"), "/r");
+    const auto first = repository->upsert(batch(root->id(), 1, {same, before, gone}));
+    repository->upsert(batch(other->id(), 4, {scanned(same.path, "/o")}));
+    first[0]->setOcrText(QStringLiteral("kept words"));
+    repository->save();
+    const std::shared_ptr<FileRecord> held = first[0];
+    const QUuid sameID = held->id();
+
+    // Logs every row written to the two tables: the row, and whether a value other than the
+    // seen generation was assigned.
+    const QString path = opened.container->path();
+    SqliteDatabase log(path);
+    log.execute(QStringLiteral("CREATE TABLE Written (entry TEXT)"));
+    const QString recordValues = QStringLiteral(
+        "\"normalizedPath\", \"resourceIdentifier\", \"volumeIdentifier\", \"displayName\", \"pathExtension\", "
+        "\"contentTypeIdentifier\", \"categoryRaw\", \"byteSize\", \"createdAt\", \"modifiedAt\", "
+        "\"availabilityRaw\", \"downloadSource\", \"ocrText\", \"isScreenshot\", \"lastUsedAt\", \"downloadAgent\"");
+    struct Trigger
+    {
+        const char *name, *event, *row;
+        QString columns;
+    };
+    const Trigger triggers[] = {
+        {"record_values", "UPDATE OF", "'record values ' || new.normalizedPath", recordValues},
+        {"record_generation", "UPDATE OF", "'record generation ' || new.normalizedPath", "\"lastSeenGeneration\""},
+        {"record_insert", "INSERT", "'record insert ' || new.normalizedPath", QString()},
+        {"record_delete", "DELETE", "'record delete ' || old.normalizedPath", QString()},
+    };
+    const Trigger membershipTriggers[] = {
+        {"membership_values", "UPDATE OF", "'membership values ' || new.relativePath",
+         "\"rootID\", \"fileID\", \"relativePath\""},
+        {"membership_generation", "UPDATE OF", "'membership generation ' || new.relativePath",
+         "\"lastSeenGeneration\""},
+        {"membership_insert", "INSERT", "'membership insert ' || new.relativePath", QString()},
+        {"membership_delete", "DELETE", "'membership delete ' || old.relativePath", QString()},
+    };
+    for (const auto &t : triggers)
+        log.execute(QStringLiteral("CREATE TRIGGER %1 AFTER %2 %3 ON FileRecord BEGIN INSERT INTO Written VALUES "
+                                   "(%4); END")
+                        .arg(QLatin1String(t.name), QLatin1String(t.event), t.columns, QLatin1String(t.row)));
+    for (const auto &t : membershipTriggers)
+        log.execute(QStringLiteral("CREATE TRIGGER %1 AFTER %2 %3 ON RootMembership BEGIN INSERT INTO Written VALUES "
+                                   "(%4); END")
+                        .arg(QLatin1String(t.name), QLatin1String(t.event), t.columns, QLatin1String(t.row)));
+
+    IndexedFile changed = before;
+    changed.byteSize = 5'000'000;
+    const IndexedFile added = scanned(QStringLiteral("/r/added.txt"), "/r");
+    const auto rescan = repository->upsert(batch(root->id(), 2, {changed, same, added}));
+    ASSERT_EQ(rescan.size(), 3);
+    EXPECT_EQ(rescan[1], held) << "a record in use is that record";
+    EXPECT_EQ(held->lastSeenGeneration(), 2);
+    EXPECT_EQ(held->ocrText(), QStringLiteral("kept words"));
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(repository->reconcile(root->id(), 2), QList<QUuid>{first[2]->id()});
+
+    QStringList written;
+    SqliteStatement entries = log.prepare(QStringLiteral("SELECT entry FROM Written"));
+    while (entries.step())
+        written.append(entries.text(0));
+    written.sort();
+    EXPECT_EQ(written,
+              (QStringList{
+                  QStringLiteral("membership delete gone.txt"),
+                  QStringLiteral("membership generation changed.txt"),
+                  QStringLiteral("membership generation same.txt"),
+                  QStringLiteral("membership insert added.txt"),
+                  QStringLiteral("record delete /r/gone.txt"),
+                  QStringLiteral("record generation /r/changed.txt"),
+                  QStringLiteral("record generation /r/same.txt"),
+                  QStringLiteral("record insert /r/added.txt"),
+                  QStringLiteral("record values /r/changed.txt"),
+              }));
+
+    // The queries follow the changed, new and gone files before and after reopening.
+    const QDateTime cutoff = utc(2000, 1, 1);
+    ParsedQuery large;
+    large.minBytes = 1'000'000;
+    const auto check = [&] {
+        EXPECT_EQ(names(repository->query(FileCategory::all, {}, SortOption::nameAscending, cutoff)),
+                  (std::vector<std::string>{"added.txt", "changed.txt", "same.txt"}));
+        EXPECT_EQ(names(repository->query(FileCategory::all, large, SortOption::nameAscending, cutoff)),
+                  std::vector<std::string>{"changed.txt"});
+        ParsedQuery words;
+        words.keywords = {QStringLiteral("kept")};
+        EXPECT_EQ(names(repository->query(FileCategory::all, words, SortOption::nameAscending, cutoff)),
+                  std::vector<std::string>{"same.txt"});
+        EXPECT_EQ(repository->libraryStats(cutoff).totalBytes, 5'000'200);
+    };
+    check();
+    reopen();
+    check();
+    const auto records = context().fetch(
+        FetchDescriptor<FileRecord>(Predicate(), {SortDescriptor::forward(FileRecord::normalizedPathAttribute)}));
+    ASSERT_EQ(records.size(), 3);
+    for (const auto &record : records)
+        EXPECT_EQ(record->lastSeenGeneration(), 2) << record->normalizedPath().toStdString();
+    EXPECT_EQ(records[2]->id(), sameID);
+    EXPECT_EQ(records[2]->ocrText(), QStringLiteral("kept words"));
+    EXPECT_EQ(records[1]->byteSize(), 5'000'000);
+    const auto seen = memberships(root->id());
+    ASSERT_EQ(seen.size(), 3);
+    for (const auto &membership : seen)
+        EXPECT_EQ(membership->lastSeenGeneration(), 2) << membership->relativePath().toStdString();
+    // The other root's membership of the unchanged file keeps its own generation.
+    ASSERT_EQ(memberships(other->id()).size(), 1);
+    EXPECT_EQ(memberships(other->id())[0]->lastSeenGeneration(), 4);
+}
