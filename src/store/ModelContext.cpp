@@ -152,7 +152,7 @@ void ModelContext::visitAll(const ModelSchema &schema, const QList<int> &attribu
     QList<StoredValue> values(attributes.size());
     try {
         while (query.step()) {
-            const QUuid id = StoredValueCoding::toUuid(query.value(0));
+            const QUuid id = query.uuid(0);
             if (state.deleted.contains(id))
                 continue;
             if (const auto model = state.registry.value(id).lock()) {
@@ -220,7 +220,7 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
     const int columns = schema.attributes.size();
     try {
         while (query.step()) {
-            const QUuid id = StoredValueCoding::toUuid(query.value(0));
+            const QUuid id = query.uuid(0);
             if (state.deleted.contains(id))
                 continue;
             std::shared_ptr<PersistentModel> model = state.registry.value(id).lock();
@@ -646,7 +646,7 @@ void ModelContext::fulfill(PersistentModel *model)
         bind(query, bindings);
         try {
             while (query.step()) {
-                const QUuid id = StoredValueCoding::toUuid(query.value(0));
+                const QUuid id = query.uuid(0);
                 PersistentModel *target = id == model->id() ? model : members.value(id).get();
                 if (!target)
                     continue;

@@ -4,8 +4,7 @@
 #include "domain/PersistentModel.h"
 #include "domain/StoredValueCoding.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <QLocale>
 
 namespace {
 
@@ -27,6 +26,28 @@ std::optional<QByteArray> upperBound(QByteArray prefix)
         prefix.chop(1);
     }
     return std::nullopt;
+}
+
+// Appends `text` as a JSON string. Only the quote, the backslash and control characters need
+// escaping; everything else stands as it is.
+void appendJsonString(QString &json, const QString &text)
+{
+    static constexpr char16_t hex[] = u"0123456789abcdef";
+    json += u'"';
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'"' || u == u'\\') {
+            json += u'\\';
+            json += c;
+        } else if (u < 0x20) {
+            json += QStringLiteral("\\u00");
+            json += QChar(hex[u >> 4]);
+            json += QChar(hex[u & 0xF]);
+        } else {
+            json += c;
+        }
+    }
+    json += u'"';
 }
 
 } // namespace
@@ -163,16 +184,23 @@ QString Predicate::sql(const ModelSchema &schema, QList<StoredValue> &bindings) 
         return column(schema, m_attribute) + QStringLiteral(" >= ?");
     case Op::in: {
         // One JSON array parameter, whatever the list's length: no limit on bound variables.
-        QJsonArray array;
+        QString json;
+        json.reserve(m_list.size() * 48 + 2);
+        json += u'[';
         for (const StoredValue &value : m_list) {
+            if (json.size() > 1)
+                json += u',';
             if (const auto *text = std::get_if<QString>(&value))
-                array.append(*text);
+                appendJsonString(json, *text);
             else if (const auto *number = std::get_if<qint64>(&value))
-                array.append(*number);
+                json += QString::number(*number);
             else if (const auto *real = std::get_if<double>(&value))
-                array.append(*real);
+                json += QString::number(*real, 'g', QLocale::FloatingPointShortest);
+            else
+                json += QStringLiteral("null");
         }
-        bindings.append(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+        json += u']';
+        bindings.append(json);
         return column(schema, m_attribute) + QStringLiteral(" IN (SELECT value FROM json_each(?))");
     }
     case Op::startsWith: {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUuid>
 
 #include "domain/StoredValue.h"
 #include <optional>
@@ -44,6 +45,9 @@ public:
     std::optional<QString> optionalText(int column) const;
     // The column's value by its stored type.
     StoredValue value(int column) const;
+    // The column's text read as an id in the store's form (UuidText); the null id for a value of
+    // any other form. Reads the stored bytes without decoding them into a text first.
+    QUuid uuid(int column) const;
     // Binds a stored value: NULL, integer, real, text or blob.
     void bindValue(int index, const StoredValue &value);
 

@@ -33,8 +33,19 @@ void WalCheckpointer::waitForIdle()
 int WalCheckpointer::walHook(void *context, sqlite3 *, const char *, int frames)
 {
     auto *self = static_cast<WalCheckpointer *>(context);
-    if (frames >= self->m_threshold && !self->m_queued.exchange(true))
+    // A log that the writer started again from its beginning holds fewer frames than before.
+    if (frames < self->m_framesAtQueue)
+        self->m_framesAtQueue = 0;
+    // Counted from the last checkpoint queued rather than from the log's start: while the writer
+    // keeps committing, a checkpoint rarely copies the whole log, so the log is not started again,
+    // and its length alone would queue a checkpoint (and its syncs) after nearly every commit.
+    // Only a log grown long is checkpointed after every commit until one catches up with it and
+    // the writer can start it again.
+    const bool due = frames - self->m_framesAtQueue >= self->m_threshold || frames >= 4 * self->m_threshold;
+    if (due && !self->m_queued.exchange(true)) {
+        self->m_framesAtQueue = frames;
         self->m_pool.start([self] { self->checkpoint(); });
+    }
     return SQLITE_OK;
 }
 

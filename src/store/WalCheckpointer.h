@@ -10,9 +10,10 @@ struct sqlite3;
 
 // Copies a database's write-ahead log back into the database file on a thread of its own, so
 // that the connection that writes never pauses for it. Takes over from sqlite's automatic
-// checkpoints on that connection: after a commit leaves `threshold` frames or more in the log,
-// a passive checkpoint runs on the worker's own connection, concurrently with further reads
-// and writes. Stops (waiting for a running checkpoint) when destroyed, and hands checkpoints
+// checkpoints on that connection: once commits have added `threshold` frames to the log since
+// the last checkpoint was queued (or after any commit that leaves four times that in it), a
+// passive checkpoint runs on the worker's own connection, concurrently with further reads and
+// writes. Stops (waiting for a running checkpoint) when destroyed, and hands checkpoints
 // back to the writing connection then.
 class WalCheckpointer
 {
@@ -34,5 +35,6 @@ private:
     int m_threshold;
     std::unique_ptr<SqliteDatabase> m_connection; // used on the pool's thread only
     std::atomic<bool> m_queued = false;
+    int m_framesAtQueue = 0; // the log's length when the last checkpoint was queued (writer's thread)
     QThreadPool m_pool;
 };

@@ -189,6 +189,7 @@ TEST_F(ObjectStoreTest, PredicatesTreatAwkwardPathsLiterally)
         QStringLiteral("/x/100%/a"),          QStringLiteral("/x/100_/a"),        QStringLiteral("/x/1000/a"),
         QStringLiteral("/x/it's \"q\"/a"),    QStringLiteral("/x/line\nbreak/a"), QStringLiteral("/x/bad\uFFFDname"),
         QStringLiteral("/x/\u00E9t\u00E9/a"), QStringLiteral("/x/\U0001F600/a"),  QStringLiteral("/x/10"),
+        QStringLiteral("/x/back\\slash"),     QStringLiteral("/x/tab\tand\x01"),
     };
     for (const QString &path : all)
         context().insert(makeRecord(path));
@@ -223,6 +224,13 @@ TEST_F(ObjectStoreTest, PredicatesTreatAwkwardPathsLiterally)
         EXPECT_EQ(paths(context().fetch(Records(Predicate::equal(FileRecord::normalizedPathAttribute, path)))),
                   QStringList{path});
     }
+    QStringList listed = all;
+    listed.append(QStringLiteral("/x/absent"));
+    QStringList found = paths(context().fetch(Records(Predicate::in(FileRecord::normalizedPathAttribute, listed))));
+    found.sort();
+    QStringList expected = all;
+    expected.sort();
+    EXPECT_EQ(found, expected);
 }
 
 TEST_F(ObjectStoreTest, IdListsBeyondTheParameterLimit)
