@@ -193,6 +193,40 @@ void BM_RescanAndReconcileWithATenthGone(benchmark::State &state)
 }
 BENCHMARK(BM_RescanAndReconcileWithATenthGone)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A rescan of 100,000 unchanged files and its reconcile, as the app runs one at every start:
+// the catalogue the queries read is built first, so it follows the rescan's writes.
+void BM_RescanUnchangedLibrary(benchmark::State &state)
+{
+    const QDateTime cutoff = FileRepository::recentCutoff(kNow, Calendar());
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        auto opened = LibraryContainer::open(dir.path());
+        FileRepository repository(*opened.container);
+        auto root =
+            std::make_shared<FolderRoot>(QByteArray(), QStringLiteral("r"), QStringLiteral("/home/user/Downloads"));
+        repository.insertRoot(root);
+        for (const IndexBatch &batch : scanBatches(root->id(), 1)) {
+            repository.upsert(batch);
+            settle();
+        }
+        benchmark::DoNotOptimize(repository.query(FileCategory::all, {}, SortOption::modifiedDescending, cutoff, 1));
+        const QList<IndexBatch> rescan = scanBatches(root->id(), 2);
+        state.ResumeTiming();
+        qint64 slowest = 0;
+        QElapsedTimer timer;
+        for (const IndexBatch &batch : rescan) {
+            timer.start();
+            repository.upsert(batch);
+            slowest = std::max(slowest, timer.nsecsElapsed());
+            settle();
+        }
+        benchmark::DoNotOptimize(repository.reconcile(root->id(), 2));
+        state.counters["slowest_batch_ms"] = double(slowest) / 1e6;
+    }
+}
+BENCHMARK(BM_RescanUnchangedLibrary)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The first query after start-up: a fresh container over the stored library builds every
 // record from its row. Also reports the memory the context then keeps for them.
 void BM_FirstQueryAfterOpening(benchmark::State &state)

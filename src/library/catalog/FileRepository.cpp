@@ -448,14 +448,12 @@ Records FileRepository::upsert(const IndexBatch &batch)
         }
     }
 
-    // A rescan mostly finds files as they were: such a record is left as it is (nothing about
-    // it is compared again or written, and the catalogue is not told), and only the generation
-    // that saw it is stamped, by one statement for the batch. Records the scan changed are
-    // written as usual.
+    // A rescan mostly finds files as they were: such a record is left as it is (nothing of it is
+    // compared again or written, and the catalogue is not told), and only its membership takes
+    // the scan's generation, stamped by one statement for the batch. Records the scan changed
+    // are written as usual, with the generation.
     Records result;
     result.reserve(batch.files.size());
-    Records seenUnchanged;
-    QSet<const FileRecord *> stamped;
     QList<QUuid> storedIDs; // records that were there before this batch, which may have memberships
     QSet<QUuid> stored;
     for (const IndexedFile &file : batch.files) {
@@ -478,10 +476,6 @@ Records FileRepository::upsert(const IndexBatch &batch)
             record->setLastUsedAt(file.lastUsedAt);
             if (record->revision() != revision)
                 record->setLastSeenGeneration(batch.generation);
-            else if (record->lastSeenGeneration() != batch.generation && !stamped.contains(record.get())) {
-                stamped.insert(record.get());
-                seenUnchanged.append(record);
-            }
             if (!stored.contains(record->id())) {
                 stored.insert(record->id());
                 storedIDs.append(record->id());
@@ -542,7 +536,6 @@ Records FileRepository::upsert(const IndexBatch &batch)
             byFile.insert(fileID, created);
         }
     }
-    ctx.stamp(seenUnchanged, FileRecord::lastSeenGenerationAttribute, batch.generation);
     ctx.stamp(membershipsSeen, RootMembership::lastSeenGenerationAttribute, batch.generation);
 
     ctx.save();

@@ -113,8 +113,10 @@ public:
 
     // Creates or updates one record per scanned file (found by path; id and recognised text
     // survive) and its membership in the batch's root, stamped with the batch's generation;
-    // saves. Returns the records in the batch's order. A batch whose root is not in the store
-    // (removed while it was being scanned) is dropped: nothing is changed and nothing returned.
+    // saves. A record the scan finds unchanged is not written: its own generation stays that of
+    // the scan that last created or changed it. Returns the records in the batch's order. A
+    // batch whose root is not in the store (removed while it was being scanned) is dropped:
+    // nothing is changed and nothing returned.
     Records upsert(const IndexBatch &batch);
     // After a complete scan of `rootID` at `generation`: deletes the root's memberships that
     // the scan did not see and the records left in no root; saves when anything was stale.

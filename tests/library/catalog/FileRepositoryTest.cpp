@@ -379,9 +379,9 @@ TEST_F(FileRepositoryTest, FilesAtPathsOrUnderTreatPathsLiterallyAtBothStrategie
 }
 
 // A rescan that finds one file changed, one unchanged, one new and one gone: the store, the
-// memberships, the generations and the queries end as the scan says, and the unchanged file's
-// row is written only for its seen generation (the store's own triggers log what is written).
-TEST_F(FileRepositoryTest, ARescanWritesOnlyTheGenerationOfAnUnchangedFile)
+// memberships, the generations and the queries end as the scan says, and of the unchanged file
+// only the membership's seen generation is written (the store's own triggers log what is).
+TEST_F(FileRepositoryTest, ARescanWritesOnlyTheSeenGenerationOfAnUnchangedFile)
 {
     const auto root = addRoot(QStringLiteral("/r"));
     const auto other = addRoot(QStringLiteral("/o"));
@@ -438,7 +438,7 @@ TEST_F(FileRepositoryTest, ARescanWritesOnlyTheGenerationOfAnUnchangedFile)
     const auto rescan = repository->upsert(batch(root->id(), 2, {changed, same, added}));
     ASSERT_EQ(rescan.size(), 3);
     EXPECT_EQ(rescan[1], held) << "a record in use is that record";
-    EXPECT_EQ(held->lastSeenGeneration(), 2);
+    EXPECT_EQ(held->lastSeenGeneration(), 1) << "the record is not written";
     EXPECT_EQ(held->ocrText(), QStringLiteral("kept words"));
     EXPECT_FALSE(context().hasChanges());
     EXPECT_EQ(repository->reconcile(root->id(), 2), QList<QUuid>{first[2]->id()});
@@ -456,7 +456,6 @@ TEST_F(FileRepositoryTest, ARescanWritesOnlyTheGenerationOfAnUnchangedFile)
                   QStringLiteral("membership insert added.txt"),
                   QStringLiteral("record delete /r/gone.txt"),
                   QStringLiteral("record generation /r/changed.txt"),
-                  QStringLiteral("record generation /r/same.txt"),
                   QStringLiteral("record insert /r/added.txt"),
                   QStringLiteral("record values /r/changed.txt"),
               }));
@@ -482,8 +481,10 @@ TEST_F(FileRepositoryTest, ARescanWritesOnlyTheGenerationOfAnUnchangedFile)
     const auto records = context().fetch(
         FetchDescriptor<FileRecord>(Predicate(), {SortDescriptor::forward(FileRecord::normalizedPathAttribute)}));
     ASSERT_EQ(records.size(), 3);
-    for (const auto &record : records)
-        EXPECT_EQ(record->lastSeenGeneration(), 2) << record->normalizedPath().toStdString();
+    // A record's own generation is that of the scan that last wrote it.
+    const qint64 recordGenerations[] = {2, 2, 1};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(records[i]->lastSeenGeneration(), recordGenerations[i]) << i;
     EXPECT_EQ(records[2]->id(), sameID);
     EXPECT_EQ(records[2]->ocrText(), QStringLiteral("kept words"));
     EXPECT_EQ(records[1]->byteSize(), 5'000'000);
