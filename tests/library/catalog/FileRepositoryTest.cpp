@@ -132,6 +132,28 @@ TEST_F(FileRepositoryTest, AFailedUpsertStaysPendingForTheNextSave)
     EXPECT_EQ(relativePaths(root->id()), std::vector<std::string>{"a.txt"});
 }
 
+// A rescan whose save fails keeps the generations it saw pending: the reconcile after it
+// judges the files by them, so a file the rescan saw is not taken for gone.
+TEST_F(FileRepositoryTest, AFailedRescanStillCountsForTheReconcile)
+{
+    const auto root = addRoot(QStringLiteral("/d"));
+    const IndexedFile kept = scanned(QStringLiteral("/d/kept.txt"), "/d");
+    const IndexedFile gone = scanned(QStringLiteral("/d/gone.txt"), "/d");
+    repository->upsert(batch(root->id(), 1, {kept, gone}));
+    const QString path = opened.container->path();
+    SqliteDatabase(path).execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON RootMembership BEGIN "
+                                                "SELECT RAISE(ABORT, 'disk full'); END"));
+    EXPECT_THROW(repository->upsert(batch(root->id(), 2, {kept})), SqliteError);
+    EXPECT_TRUE(context().hasChanges());
+    SqliteDatabase(path).execute(QStringLiteral("DROP TRIGGER refuse"));
+
+    ASSERT_EQ(repository->reconcile(root->id(), 2).size(), 1);
+    EXPECT_FALSE(context().hasChanges());
+    reopen();
+    EXPECT_EQ(relativePaths(root->id()), std::vector<std::string>{"kept.txt"});
+    EXPECT_EQ(memberships(root->id())[0]->lastSeenGeneration(), 2);
+}
+
 TEST_F(FileRepositoryTest, ReconcileDeletesExactlyTheStaleMembershipsAndTheRecordsLeftInNoRoot)
 {
     const auto a = addRoot(QStringLiteral("/a"));
