@@ -490,8 +490,8 @@ void ModelContext::writePending(const ModelSchema &schema, Entity &state)
         // Only the columns whose values differ from the saved row are written: rewriting an
         // unchanged indexed column would still rewrite its index entry, and a rescan that
         // changes one number in each of thousands of objects would dirty every index page.
-        // Objects that need the same assignments (a rescan stamps one generation on every
-        // file it sees) are written together by one statement over their ids.
+        // Objects that need the same assignments (a scan sets one generation on every file
+        // it changed) are written together by one statement over their ids.
         SqliteStatement &saved = statement(QStringLiteral("SELECT ") + columnList(schema) + QStringLiteral(" FROM ")
                                            + table + QStringLiteral(" WHERE \"id\" = ?"));
         struct Assignment
