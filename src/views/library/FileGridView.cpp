@@ -50,6 +50,16 @@ FileGridView::FileGridView(LibraryViewModel &model, QWidget *parent)
         relayout();
     });
 
+    // A thumbnail that arrives is fitted to its tile at once, so that the tile's next paint only
+    // copies it.
+    connect(m_files, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+                if (topLeft != bottomRight || !roles.contains(FileListModel::thumbnailRole))
+                    return;
+                const QRect tile = visualRect(topLeft);
+                if (tile.intersects(viewport()->rect()))
+                    m_delegate->prepareThumbnail(topLeft, tile, viewport()->devicePixelRatio());
+            });
     connect(m_trash, &TrashDropAnimation::frameChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&m_model, &LibraryViewModel::isSelectionModeChanged, viewport(), qOverload<>(&QWidget::update));
 

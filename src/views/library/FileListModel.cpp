@@ -93,7 +93,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     const auto file = index.isValid() ? record(index.row()) : nullptr;
     if (!file)
         return {};
-    const AvailabilityState availability = file->availability();
+    const auto availability = [&file] { return file->availability(); };
 
     switch (role) {
     case Qt::AccessibleTextRole:
@@ -117,7 +117,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         }
     case Qt::DecorationRole:
         if (index.column() == nameColumn)
-            return FileIcons::icon(file->contentType());
+            return icon(*file);
         return {};
     case Qt::ToolTipRole:
         if (index.column() == locationColumn)
@@ -148,11 +148,13 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     case trashingRole:
         return m_model.trashingFileIDs().contains(file->id());
     case dimmedRole:
-        return availability == AvailabilityState::unavailable;
-    case secondaryNameRole:
-        return availability == AvailabilityState::unavailable || availability == AvailabilityState::missing;
+        return availability() == AvailabilityState::unavailable;
+    case secondaryNameRole: {
+        const AvailabilityState state = availability();
+        return state == AvailabilityState::unavailable || state == AvailabilityState::missing;
+    }
     case cloudOnlyRole:
-        return availability == AvailabilityState::cloudOnly;
+        return availability() == AvailabilityState::cloudOnly;
     case fillsPreviewRole:
         return file->category() == FileCategory::images || file->category() == FileCategory::videos;
     case isImageRole:
@@ -203,6 +205,15 @@ QHash<int, QByteArray> FileListModel::roleNames() const
     names.insert(dimmedRole, "dimmed");
     names.insert(thumbnailRole, "thumbnail");
     return names;
+}
+
+QIcon FileListModel::icon(const FileRecord &file) const
+{
+    // Kept per stored type, so that painting a row asks the MIME database nothing.
+    const QString type = file.contentTypeIdentifier();
+    if (const auto kept = m_icons.constFind(type); kept != m_icons.cend())
+        return *kept;
+    return *m_icons.insert(type, FileIcons::icon(file.contentType()));
 }
 
 void FileListModel::filesReset()

@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QCache>
 #include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
@@ -107,12 +108,14 @@ private:
     void filesReset();
     void allRowsChanged(const QList<int> &roles);
     const Thumbnail *keptThumbnail(const FileRecord &record) const;
+    QIcon icon(const FileRecord &file) const;
     void pump();
     void start(std::shared_ptr<FileRecord> record);
     void arrived(const std::shared_ptr<FileRecord> &record, const std::optional<QImage> &image);
 
     LibraryViewModel &m_model;
-    QHash<QUuid, int> m_rows; // file id → row, rebuilt with the files
+    QHash<QUuid, int> m_rows;              // file id → row, rebuilt with the files
+    mutable QHash<QString, QIcon> m_icons; // by stored content type
     ThumbnailSource m_source;
     QCache<QUuid, Thumbnail> m_thumbnails;
     QSet<QUuid> m_running;

@@ -9,8 +9,9 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QPainter>
-#include <QPainterPath>
-#include <QTextLayout>
+#include <QStaticText>
+
+#include <cmath>
 
 namespace {
 
@@ -34,39 +35,15 @@ QColor tertiaryText(const QPalette &palette)
     return Surface::withOpacity(palette.color(QPalette::WindowText), 0.4);
 }
 
-QPainterPath rounded(const QRectF &rect, qreal radius)
+// Draws laid-out lines one under the other from the area's top.
+void drawLines(QPainter &painter, const QList<QStaticText> &lines, const QFont &font, const QPointF &topLeft)
 {
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
-
-// The text on at most `maxLines` lines of `width`, the last one elided.
-void drawWrapped(QPainter &painter, const QString &text, const QFont &font, const QRectF &area, int maxLines)
-{
-    const QFontMetricsF metrics(font);
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qreal y = area.top();
-    for (int line = 0; line < maxLines; ++line) {
-        QTextLine textLine = layout.createLine();
-        if (!textLine.isValid())
-            break;
-        textLine.setLineWidth(area.width());
-        const int start = textLine.textStart();
-        const bool last = line == maxLines - 1;
-        if (last && start + textLine.textLength() < text.size()) {
-            const QString rest = metrics.elidedText(text.mid(start), Qt::ElideRight, area.width());
-            painter.drawText(QPointF(area.left(), y + metrics.ascent()), rest);
-            break;
-        }
-        painter.drawText(QPointF(area.left(), y + metrics.ascent()), text.mid(start, textLine.textLength()).trimmed());
-        y += metrics.lineSpacing();
+    const qreal spacing = QFontMetricsF(font).lineSpacing();
+    QPointF at = topLeft;
+    for (const QStaticText &line : lines) {
+        painter.drawStaticText(at, line);
+        at.ry() += spacing;
     }
-    layout.endLayout();
 }
 
 } // namespace
@@ -116,76 +93,82 @@ void FileTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QPalette &palette = option.palette;
     const bool selected = index.data(FileListModel::selectedRole).toBool();
     const bool hovering = option.state.testFlag(QStyle::State_MouseOver);
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
 
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    // Everything below but the badge is a copy of a prepared picture, drawn 1:1; without the
+    // smooth-transform hint the raster engine copies it directly instead of filtering it.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (index.data(FileListModel::dimmedRole).toBool())
         painter->setOpacity(painter->opacity() * FileListModel::dimmedOpacity);
 
-    if (selected)
-        painter->fillPath(rounded(tile, tileRadius), Surface::selection(palette));
-    else if (hovering)
-        painter->fillPath(rounded(tile, tileRadius), Surface::withOpacity(Surface::card(palette), 0.55));
+    const QColor background = selected ? Surface::selection(palette)
+        : hovering                     ? Surface::withOpacity(Surface::card(palette), 0.55)
+                                       : QColor(Qt::transparent);
+    if (background.alpha() > 0)
+        painter->drawPixmap(tile.topLeft(),
+                            m_pictures.rounded(tile.size(), QRectF(QPointF(0, 0), QSizeF(tile.size())), tileRadius,
+                                               background, Qt::transparent, 0, ratio));
 
     const QRect well = wellRect(tile);
-    paintWell(*painter, well, index, palette, selected, hovering);
+    paintWell(*painter, well, index, palette, selected, hovering, ratio);
 
     const int textWidth = tile.width() - 2 * padding;
     const QFont name = nameFont();
     const QFontMetrics nameMetrics(name);
-    const QRectF nameArea(tile.left() + padding, well.bottom() + 1 + wellGap, textWidth, 2 * nameMetrics.lineSpacing());
+    const QPointF nameTop(tile.left() + padding, well.bottom() + 1 + wellGap);
     painter->setFont(name);
     painter->setPen(index.data(FileListModel::secondaryNameRole).toBool() ? secondaryText(palette)
                                                                           : palette.color(QPalette::WindowText));
-    drawWrapped(*painter, index.data(Qt::DisplayRole).toString(), name, nameArea, 2);
+    drawLines(*painter, m_texts.lines(index.data(Qt::DisplayRole).toString(), name, textWidth, 2), name, nameTop);
 
     const QFont detail = detailFont();
-    const QFontMetrics detailMetrics(detail);
     painter->setFont(detail);
     painter->setPen(tertiaryText(palette));
-    const QString line =
-        detailMetrics.elidedText(index.data(FileListModel::sizeAndDateRole).toString(), Qt::ElideRight, textWidth);
-    painter->drawText(QPointF(nameArea.left(), nameArea.bottom() + textGap + detailMetrics.ascent()), line);
+    drawLines(*painter, m_texts.lines(index.data(FileListModel::sizeAndDateRole).toString(), detail, textWidth, 1),
+              detail, nameTop + QPointF(0, 2 * nameMetrics.lineSpacing() + textGap));
     painter->restore();
 }
 
+QPixmap FileTileDelegate::fittedThumbnail(const QVariant &thumbnail, const QSize &well, bool fills, qreal ratio) const
+{
+    return m_pictures.fitted(thumbnail.value<QPixmap>(), well, fills, wellRadius, FileListModel::wellPadding, ratio);
+}
+
+void FileTileDelegate::prepareThumbnail(const QModelIndex &index, const QRect &tile, qreal ratio) const
+{
+    const QVariant thumbnail = index.data(FileListModel::thumbnailRole);
+    if (thumbnail.isValid())
+        fittedThumbnail(thumbnail, wellRect(tile).size(), index.data(FileListModel::fillsPreviewRole).toBool(), ratio);
+}
+
 void FileTileDelegate::paintWell(QPainter &painter, const QRect &well, const QModelIndex &index,
-                                 const QPalette &palette, bool selected, bool hovering) const
+                                 const QPalette &palette, bool selected, bool hovering, qreal ratio) const
 {
     const bool fills = index.data(FileListModel::fillsPreviewRole).toBool();
-    const QPainterPath shape = rounded(well, wellRadius);
-    painter.fillPath(shape, fills ? Surface::elevated(palette) : Surface::well(palette));
+    const QRectF wellShape(QPointF(0, 0), QSizeF(well.size()));
+    painter.drawPixmap(well.topLeft(),
+                       m_pictures.rounded(well.size(), wellShape, wellRadius,
+                                          fills ? Surface::elevated(palette) : Surface::well(palette), Qt::transparent,
+                                          0, ratio));
 
     const QVariant thumbnail = index.data(FileListModel::thumbnailRole);
-    painter.save();
-    painter.setClipPath(shape);
     if (thumbnail.isValid()) {
-        const QPixmap pixmap = thumbnail.value<QPixmap>();
-        const QSizeF logical = pixmap.deviceIndependentSize();
-        if (fills) {
-            const QSizeF drawn = logical.scaled(well.size(), Qt::KeepAspectRatioByExpanding);
-            const QRectF target(well.center().x() + 0.5 - drawn.width() / 2,
-                                well.center().y() + 0.5 - drawn.height() / 2, drawn.width(), drawn.height());
-            painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
-        } else {
-            const QRectF area = QRectF(well).adjusted(FileListModel::wellPadding, FileListModel::wellPadding,
-                                                      -FileListModel::wellPadding, -FileListModel::wellPadding);
-            const QSizeF drawn = logical.scaled(area.size(), Qt::KeepAspectRatio);
-            const QRectF target(area.center().x() - drawn.width() / 2, area.center().y() - drawn.height() / 2,
-                                drawn.width(), drawn.height());
-            painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
-        }
+        const QPixmap fitted = fittedThumbnail(thumbnail, well.size(), fills, ratio);
+        const QSizeF side = fitted.deviceIndependentSize();
+        painter.drawPixmap(QPointF(well.left() + std::round((well.width() - side.width()) / 2),
+                                   well.top() + std::round((well.height() - side.height()) / 2)),
+                           fitted);
     } else {
         const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
-        const QRect target(well.center().x() + 1 - iconSide / 2, well.center().y() + 1 - iconSide / 2, iconSide,
-                           iconSide);
-        icon.paint(&painter, target);
+        painter.drawPixmap(QPoint(well.center().x() + 1 - iconSide / 2, well.center().y() + 1 - iconSide / 2),
+                           m_pictures.icon(icon, iconSide, ratio));
     }
-    painter.restore();
 
     if (index.data(FileListModel::cloudOnlyRole).toBool()) {
         const QRectF badge = badgeInWell(well);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Surface::withOpacity(Surface::card(palette), 0.85));
         painter.drawEllipse(badge);
@@ -193,16 +176,13 @@ void FileTileDelegate::paintWell(QPainter &painter, const QRect &well, const QMo
         const QSizeF side = symbol.deviceIndependentSize();
         painter.drawPixmap(QPointF(badge.center().x() - side.width() / 2, badge.center().y() - side.height() / 2),
                            symbol);
+        painter.restore();
     }
 
-    const QRectF edge = QRectF(well).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (selected) {
-        painter.setPen(QPen(palette.color(QPalette::Highlight), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(rounded(QRectF(well).adjusted(1, 1, -1, -1), wellRadius - 1));
-    } else {
-        painter.setPen(QPen(Surface::withOpacity(Surface::hairline(palette), hovering ? 0.7 : 0.35), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(rounded(edge, wellRadius));
-    }
+    const QPixmap edge = selected
+        ? m_pictures.rounded(well.size(), wellShape.adjusted(1, 1, -1, -1), wellRadius - 1, Qt::transparent,
+                             palette.color(QPalette::Highlight), 2, ratio)
+        : m_pictures.rounded(well.size(), wellShape.adjusted(0.5, 0.5, -0.5, -0.5), wellRadius, Qt::transparent,
+                             Surface::withOpacity(Surface::hairline(palette), hovering ? 0.7 : 0.35), 1, ratio);
+    painter.drawPixmap(well.topLeft(), edge);
 }
