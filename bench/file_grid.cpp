@@ -6,7 +6,8 @@
 // number of tiles shown, and the resident memory before and after the scroll.
 //
 // Goal: a screenful with thumbnails in paints in under 16 ms; thumbnails are made for the
-// tiles shown only; memory stays bounded.
+// tiles shown only; memory stays bounded. Beside each wall-clock figure the GUI thread's own
+// CPU time for the same paints is given, which a busy machine disturbs less.
 #include "app/LibraryViewModel.h"
 #include "views/library/FileGridView.h"
 #include "views/library/FileListModel.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -39,6 +41,29 @@ class BenchModel : public LibraryViewModel
 public:
     using LibraryViewModel::LibraryViewModel;
     using LibraryViewModel::setFiles;
+};
+
+// The calling thread's CPU time in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The slowest and mean of a series of paints.
+struct PaintTimes
+{
+    double slowest = 0;
+    double total = 0;
+    int count = 0;
+    void add(double ms)
+    {
+        slowest = std::max(slowest, ms);
+        total += ms;
+        ++count;
+    }
+    double mean() const { return total / std::max(count, 1); }
 };
 
 double residentMegabytes()
@@ -107,34 +132,29 @@ void BM_ScrollGrid(benchmark::State &state)
     QCoreApplication::processEvents();
 
     QImage canvas(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    double slowestFirst = 0, slowestCached = 0, totalFirst = 0, totalCached = 0;
+    PaintTimes firstWall, firstCpu, cachedWall, cachedCpu;
     int frames = 0;
-    int cachedFrames = 0;
     qint64 tilesShown = 0;
+    const auto paint = [&](PaintTimes &wall, PaintTimes &cpu) {
+        QElapsedTimer timer;
+        const double cpuStart = threadCpuMs();
+        timer.start();
+        grid.viewport()->render(&canvas);
+        wall.add(timer.nsecsElapsed() / 1e6);
+        cpu.add(threadCpuMs() - cpuStart);
+    };
     for (auto _ : state) {
         QScrollBar *bar = grid.verticalScrollBar();
         for (int top = 0;; top += grid.viewport()->height()) {
             bar->setValue(top);
             const QList<int> rows = grid.rowsIn(grid.viewport()->rect().translated(0, bar->value()));
             tilesShown += rows.size();
-
-            QElapsedTimer timer;
-            timer.start();
-            grid.viewport()->render(&canvas);
-            const double first = timer.nsecsElapsed() / 1e6;
-
-            slowestFirst = std::max(slowestFirst, first);
-            totalFirst += first;
+            paint(firstWall, firstCpu);
             if (frames % kCachedEvery == 0) {
                 if (!rows.isEmpty())
                     grid.files().requestThumbnails(rows.first(), rows.last());
                 waitForThumbnails(grid);
-                timer.restart();
-                grid.viewport()->render(&canvas);
-                const double cached = timer.nsecsElapsed() / 1e6;
-                slowestCached = std::max(slowestCached, cached);
-                totalCached += cached;
-                ++cachedFrames;
+                paint(cachedWall, cachedCpu);
             }
             ++frames;
             if (bar->value() >= bar->maximum())
@@ -143,20 +163,24 @@ void BM_ScrollGrid(benchmark::State &state)
     }
     const double rssAfter = residentMegabytes();
     state.counters["frames"] = frames;
-    state.counters["slowest_ms"] = slowestCached;
-    state.counters["mean_ms"] = totalCached / std::max(cachedFrames, 1);
-    state.counters["slowest_first_ms"] = slowestFirst;
-    state.counters["mean_first_ms"] = totalFirst / std::max(frames, 1);
+    state.counters["slowest_ms"] = cachedWall.slowest;
+    state.counters["mean_ms"] = cachedWall.mean();
+    state.counters["slowest_cpu_ms"] = cachedCpu.slowest;
+    state.counters["mean_cpu_ms"] = cachedCpu.mean();
+    state.counters["slowest_first_ms"] = firstWall.slowest;
+    state.counters["mean_first_ms"] = firstWall.mean();
+    state.counters["slowest_first_cpu_ms"] = firstCpu.slowest;
+    state.counters["mean_first_cpu_ms"] = firstCpu.mean();
     state.counters["tiles_shown"] = double(tilesShown);
     state.counters["thumbnails_made"] = generated.load();
     state.counters["rss_before_MB"] = rssBefore;
     state.counters["rss_after_MB"] = rssAfter;
     std::printf("grid: %d screenfuls (%d with thumbnails awaited); paint with thumbnails slowest %.2f ms, mean %.2f ms "
-                "(goal < 16 ms); "
-                "first paint slowest %.2f ms; %d thumbnails made for %lld tiles shown; "
-                "resident %.0f MB before, %.0f MB after\n",
-                frames, cachedFrames, slowestCached, totalCached / std::max(cachedFrames, 1), slowestFirst,
-                generated.load(), static_cast<long long>(tilesShown), rssBefore, rssAfter);
+                "(goal < 16 ms; CPU slowest %.2f, mean %.2f); first paint slowest %.2f ms, mean %.2f ms (CPU slowest "
+                "%.2f, mean %.2f); %d thumbnails made for %lld tiles shown; resident %.0f MB before, %.0f MB after\n",
+                frames, cachedWall.count, cachedWall.slowest, cachedWall.mean(), cachedCpu.slowest, cachedCpu.mean(),
+                firstWall.slowest, firstWall.mean(), firstCpu.slowest, firstCpu.mean(), generated.load(),
+                static_cast<long long>(tilesShown), rssBefore, rssAfter);
 }
 BENCHMARK(BM_ScrollGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

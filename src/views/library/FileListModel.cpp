@@ -109,7 +109,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         case sizeColumn:
             return ByteCountFormat::string(file->byteSize());
         case modifiedColumn:
-            return DateText::mediumDateShortTime(file->modifiedAt());
+            return DateText::mediumDateShortTime(file->modifiedAt(), systemZone(), QLocale());
         case locationColumn:
             return file->normalizedPath();
         default:
@@ -132,11 +132,12 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     case sizeTextRole:
         return ByteCountFormat::string(file->byteSize());
     case dateTextRole:
-        return DateText::mediumDate(file->modifiedAt());
+        return DateText::mediumDate(file->modifiedAt(), systemZone(), QLocale());
     case dateTimeTextRole:
-        return DateText::mediumDateShortTime(file->modifiedAt());
+        return DateText::mediumDateShortTime(file->modifiedAt(), systemZone(), QLocale());
     case sizeAndDateRole:
-        return ByteCountFormat::string(file->byteSize()) + middleDot + DateText::mediumDate(file->modifiedAt());
+        return ByteCountFormat::string(file->byteSize()) + middleDot
+            + DateText::mediumDate(file->modifiedAt(), systemZone(), QLocale());
     case kindRole:
         return file->kindLabel();
     case locationRole:
@@ -205,6 +206,16 @@ QHash<int, QByteArray> FileListModel::roleNames() const
     names.insert(dimmedRole, "dimmed");
     names.insert(thumbnailRole, "thumbnail");
     return names;
+}
+
+const QTimeZone &FileListModel::systemZone() const
+{
+    // Looking the zone up costs more than formatting the date; a paint asks for dozens of dates.
+    if (!m_zoneAge.isValid() || m_zoneAge.hasExpired(zoneLifetimeMs)) {
+        m_zone = QTimeZone::systemTimeZone();
+        m_zoneAge.start();
+    }
+    return m_zone;
 }
 
 QIcon FileListModel::icon(const FileRecord &file) const

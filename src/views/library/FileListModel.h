@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QCache>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <QSet>
 #include <QSize>
 #include <QSizeF>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <QCoro/QCoroTask>
@@ -71,6 +73,7 @@ public:
     static constexpr int maxThumbnailRequests = 6;
     static constexpr int thumbnailCacheKilobytes = 48 * 1024;
     static constexpr qreal dimmedOpacity = 0.55;
+    static constexpr int zoneLifetimeMs = 1000;
 
     explicit FileListModel(LibraryViewModel &model, QObject *parent = nullptr);
     ~FileListModel() override;
@@ -109,6 +112,8 @@ private:
     void allRowsChanged(const QList<int> &roles);
     const Thumbnail *keptThumbnail(const FileRecord &record) const;
     QIcon icon(const FileRecord &file) const;
+    // The system's time zone, looked up again once it is older than zoneLifetimeMs.
+    const QTimeZone &systemZone() const;
     void pump();
     void start(std::shared_ptr<FileRecord> record);
     void arrived(const std::shared_ptr<FileRecord> &record, const std::optional<QImage> &image);
@@ -116,6 +121,8 @@ private:
     LibraryViewModel &m_model;
     QHash<QUuid, int> m_rows;              // file id → row, rebuilt with the files
     mutable QHash<QString, QIcon> m_icons; // by stored content type
+    mutable QTimeZone m_zone;
+    mutable QElapsedTimer m_zoneAge;
     ThumbnailSource m_source;
     QCache<QUuid, Thumbnail> m_thumbnails;
     QSet<QUuid> m_running;

@@ -15,8 +15,8 @@ int hundredths(qreal ratio)
 
 QSize devicePixels(const QSizeF &size, qreal ratio)
 {
-    return QSize(std::max(1, int(std::ceil(size.width() * ratio - 0.001))),
-                 std::max(1, int(std::ceil(size.height() * ratio - 0.001))));
+    return QSize(std::max(1, int(std::lround(size.width() * ratio))),
+                 std::max(1, int(std::lround(size.height() * ratio))));
 }
 
 QImage blank(const QSize &pixels, qreal ratio)

@@ -11,6 +11,9 @@ QStringList TileTextCache::layout(const QString &text, const QFont &font, qreal 
     const QFontMetricsF metrics(font);
     if (maxLines <= 1)
         return {metrics.elidedText(text, Qt::ElideRight, width)};
+    // Most names fit on one line as they are, with no need to break them.
+    if (!text.contains(QChar::LineSeparator) && !text.contains(u'\n') && metrics.horizontalAdvance(text) <= width)
+        return {text.trimmed()};
 
     QStringList lines;
     QTextLayout layout(text, font);

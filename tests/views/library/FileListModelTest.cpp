@@ -4,6 +4,7 @@
 #include "views/library/FileListModel.h"
 #include "support/LibraryViewFixture.h"
 #include "views/library/FileGridView.h"
+#include "views/library/FileTileDelegate.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -167,4 +168,55 @@ TEST_F(FileListModelTest, GridAsksOnlyForTheTilesOnScreen)
         const int row = grid.files().rowOf(id);
         EXPECT_TRUE(top.contains(row) || bottom.contains(row)) << row;
     }
+}
+
+// The grid keeps each thumbnail fitted to its tile; what it paints must still be the picture
+// of the file the tile shows now, at the tile's size now.
+TEST_F(FileListModelTest, GridPaintsThePictureOfTheFileItShowsNowAtItsSize)
+{
+    seed(8);
+    FileGridView grid(*model);
+    grid.files().setThumbnailSource(held.source());
+    grid.resize(700, 500);
+    grid.show();
+    FileListModel &files = grid.files();
+    const auto solid = [](QColor colour) {
+        QImage image(QSize(720, 480), QImage::Format_RGB32);
+        image.fill(colour);
+        return image;
+    };
+    const auto shown = [&](int row, QPoint offset = {}) {
+        const QRect well = FileTileDelegate::wellRect(grid.visualRect(files.index(row)));
+        return grid.viewport()->grab().toImage().pixelColor(well.center() + offset);
+    };
+    const QUuid first = files.fileID(0);
+    files.requestThumbnails(0, 0);
+    held.answer(first, solid(Qt::red));
+    EXPECT_EQ(shown(0), QColor(Qt::red));
+
+    // A narrower window: the picture covers the new, narrower well to its edge.
+    const int wideWell = FileTileDelegate::wellRect(grid.visualRect(files.index(0))).width();
+    grid.resize(520, 500);
+    const int narrowWell = FileTileDelegate::wellRect(grid.visualRect(files.index(0))).width();
+    ASSERT_NE(narrowWell, wideWell);
+    EXPECT_EQ(shown(0, QPoint(narrowWell / 2 - 2, 0)), QColor(Qt::red));
+    EXPECT_EQ(shown(0, QPoint(-narrowWell / 2 + 3, 0)), QColor(Qt::red));
+
+    // The file changes on disk: its old picture is not shown, and its new one is.
+    model->files()[0]->setByteSize(model->files()[0]->byteSize() + 1);
+    EXPECT_NE(shown(0), QColor(Qt::red));
+    files.requestThumbnails(0, 0);
+    held.answer(first, solid(Qt::blue));
+    EXPECT_EQ(shown(0), QColor(Qt::blue));
+
+    // The tile shows another file: it never borrows the picture the first file had.
+    auto records = repository.allAvailableFiles();
+    std::rotate(records.begin(), records.begin() + 1, records.end());
+    show(records);
+    ASSERT_NE(files.fileID(0), first);
+    EXPECT_NE(shown(0), QColor(Qt::blue));
+    const QUuid second = files.fileID(0);
+    files.requestThumbnails(0, 0);
+    held.answer(second, solid(Qt::green));
+    EXPECT_EQ(shown(0), QColor(Qt::green));
 }
