@@ -131,7 +131,10 @@ void BM_ScrollGrid(benchmark::State &state)
     model.setFiles(makeRecords());
     QCoreApplication::processEvents();
 
-    QImage canvas(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    // At the screen's pixel density (QT_SCALE_FACTOR=2 measures a high-density screen).
+    const qreal ratio = grid.viewport()->devicePixelRatio();
+    QImage canvas(grid.viewport()->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
     PaintTimes firstWall, firstCpu, cachedWall, cachedCpu;
     int frames = 0;
     qint64 tilesShown = 0;
@@ -175,12 +178,13 @@ void BM_ScrollGrid(benchmark::State &state)
     state.counters["thumbnails_made"] = generated.load();
     state.counters["rss_before_MB"] = rssBefore;
     state.counters["rss_after_MB"] = rssAfter;
-    std::printf("grid: %d screenfuls (%d with thumbnails awaited); paint with thumbnails slowest %.2f ms, mean %.2f ms "
+    std::printf("grid at pixel ratio %.1f: %d screenfuls (%d with thumbnails awaited); paint with thumbnails slowest "
+                "%.2f ms, mean %.2f ms "
                 "(goal < 16 ms; CPU slowest %.2f, mean %.2f); first paint slowest %.2f ms, mean %.2f ms (CPU slowest "
                 "%.2f, mean %.2f); %d thumbnails made for %lld tiles shown; resident %.0f MB before, %.0f MB after\n",
-                frames, cachedWall.count, cachedWall.slowest, cachedWall.mean(), cachedCpu.slowest, cachedCpu.mean(),
-                firstWall.slowest, firstWall.mean(), firstCpu.slowest, firstCpu.mean(), generated.load(),
-                static_cast<long long>(tilesShown), rssBefore, rssAfter);
+                ratio, frames, cachedWall.count, cachedWall.slowest, cachedWall.mean(), cachedCpu.slowest,
+                cachedCpu.mean(), firstWall.slowest, firstWall.mean(), firstCpu.slowest, firstCpu.mean(),
+                generated.load(), static_cast<long long>(tilesShown), rssBefore, rssAfter);
 }
 BENCHMARK(BM_ScrollGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

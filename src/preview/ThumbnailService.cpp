@@ -97,9 +97,12 @@ QFuture<std::optional<QImage>> ThumbnailService::startGeneration(const QString &
 
     withSlot([this, key, path, box, scale, promise] {
         m_pool
-            .run([generator = m_generator, path, box] {
+            .run([generator = m_generator, path, box, scale] {
                 try {
-                    return generator(path, box);
+                    ThumbnailGenerator::Result result = generator(path, box);
+                    // Set here, where the picture has no other owner: later it would be copied.
+                    result.image.setDevicePixelRatio(scale);
+                    return result;
                 } catch (...) {
                     return ThumbnailGenerator::Result{};
                 }
@@ -120,9 +123,12 @@ QFuture<std::optional<QImage>> ThumbnailService::startGeneration(const QString &
                 releaseSlot();
                 m_inflight.remove(key);
                 if (image) {
+                    if (const auto kept = m_cache.constFind(key); kept != m_cache.cend())
+                        m_cacheBytes -= kept->sizeInBytes();
                     m_cache.insert(key, *image);
-                    if (m_cache.size() > cacheLimit)
-                        m_cache.clear();
+                    m_cacheBytes += image->sizeInBytes();
+                    if (m_cache.size() > cacheLimit || m_cacheBytes > cacheByteLimit)
+                        clear();
                 }
                 promise->addResult(image);
                 promise->finish();
@@ -157,10 +163,16 @@ void ThumbnailService::releaseSlot()
 void ThumbnailService::invalidate(const QUuid &fileId)
 {
     const QString prefix = fileId.toString(QUuid::WithoutBraces).toUpper();
-    m_cache.removeIf([&](const QHash<QString, QImage>::iterator &entry) { return entry.key().startsWith(prefix); });
+    m_cache.removeIf([&](const QHash<QString, QImage>::iterator &entry) {
+        if (!entry.key().startsWith(prefix))
+            return false;
+        m_cacheBytes -= entry.value().sizeInBytes();
+        return true;
+    });
 }
 
 void ThumbnailService::clear()
 {
     m_cache.clear();
+    m_cacheBytes = 0;
 }

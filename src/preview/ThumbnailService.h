@@ -21,7 +21,10 @@
 // The small pictures of files for the grid, the inspector and the dashboard. Finished images
 // are kept in memory under a key that changes with the file's size and date; concurrent
 // requests for the same key share one generation, and at most four generations run at a
-// time while the others wait, oldest first. Nothing is stored on disk.
+// time while the others wait, oldest first. The kept pictures are all forgotten at once when
+// they grow past 400, or past what 400 pictures of 360 points square take at one pixel per
+// point (on a high-density screen each picture takes four times as much). Nothing is stored
+// on disk.
 //
 // Lives on the GUI thread: its state is touched only there, and generations run on its own
 // pool, which produces QImage only. A file whose type has no renderer gets its type's icon,
@@ -36,6 +39,7 @@ public:
 
     static constexpr int maxConcurrent = 4;
     static constexpr int cacheLimit = 400;
+    static constexpr qsizetype cacheByteLimit = qsizetype(cacheLimit) * 360 * 360 * 4;
 
     explicit ThumbnailService(QObject *parent = nullptr);
     explicit ThumbnailService(Generator generator, QObject *parent = nullptr);
@@ -61,6 +65,7 @@ public:
     static QString cacheKey(const QUuid &fileId, qint64 byteSize, double modifiedAt, const QSizeF &size);
 
     int runningCount() const { return m_running; }
+    int cachedCount() const { return int(m_cache.size()); }
     int waitingCount() const { return int(m_waiters.size()); }
 
 private:
@@ -73,6 +78,7 @@ private:
 
     Generator m_generator;
     QHash<QString, QImage> m_cache;
+    qsizetype m_cacheBytes = 0; // the pictures' bytes in m_cache
     QHash<QString, QFuture<std::optional<QImage>>> m_inflight;
     int m_running = 0;
     std::deque<std::function<void()>> m_waiters;

@@ -216,6 +216,39 @@ TEST(ThumbnailServiceTest, TheCacheEmptiesWhenItGrowsPastItsLimit)
     EXPECT_EQ(generator.calls(), ThumbnailService::cacheLimit + 3);
 }
 
+// Pictures for a high-density screen are larger: the cache also empties once its pictures take
+// more than 400 at 360 points and one pixel per point would.
+TEST(ThumbnailServiceTest, TheCacheEmptiesWhenItsPicturesPassTheirByteBudget)
+{
+    FakeGenerator generator;
+    ThumbnailService service(generator.function());
+    const QSizeF large(720, 720);
+    const std::optional<QImage> probe =
+        imageNow(service, QStringLiteral("/files/probe.png"), QUuid::createUuid(), large);
+    ASSERT_TRUE(probe);
+    const qsizetype fits = ThumbnailService::cacheByteLimit / probe->sizeInBytes(); // the probe included
+    ASSERT_LT(fits, ThumbnailService::cacheLimit);
+    QList<QUuid> ids;
+    for (qsizetype i = 1; i < fits; ++i) {
+        ids.append(QUuid::createUuid());
+        imageNow(service, QStringLiteral("/files/%1.png").arg(i), ids.last(), large);
+    }
+    EXPECT_EQ(service.cachedCount(), fits);
+    imageNow(service, QStringLiteral("/files/1.png"), ids.first(), large);
+    EXPECT_EQ(generator.calls(), fits);
+
+    imageNow(service, QStringLiteral("/files/over.png"), QUuid::createUuid(), large);
+    EXPECT_EQ(service.cachedCount(), 0);
+    imageNow(service, QStringLiteral("/files/1.png"), ids.first(), large);
+    EXPECT_EQ(generator.calls(), fits + 2);
+
+    // Forgotten pictures no longer count: as many fit again.
+    service.clear();
+    for (qsizetype i = 0; i < fits; ++i)
+        imageNow(service, QStringLiteral("/files/again-%1.png").arg(i), QUuid::createUuid(), large);
+    EXPECT_EQ(service.cachedCount(), fits);
+}
+
 TEST(ThumbnailServiceTest, ClearAndInvalidateForgetKeptPicturesButNotGenerationsUnderWay)
 {
     FakeGenerator generator;

@@ -97,8 +97,10 @@ void FileTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
     painter->save();
     // Everything below but the badge is a copy of a prepared picture, drawn 1:1; without the
-    // smooth-transform hint the raster engine copies it directly instead of filtering it.
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // smooth-transform hint the raster engine copies it directly instead of filtering it. A
+    // tile that is scaled or turned (on its way to the Trash) keeps the hint.
+    if (painter->transform().type() <= QTransform::TxTranslate)
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (index.data(FileListModel::dimmedRole).toBool())
         painter->setOpacity(painter->opacity() * FileListModel::dimmedOpacity);
 

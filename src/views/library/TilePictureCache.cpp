@@ -51,15 +51,15 @@ QPixmap TilePictureCache::fitted(const QPixmap &thumbnail, const QSize &well, bo
     const QSizeF logical = thumbnail.deviceIndependentSize();
     QImage picture;
     if (fills) {
-        // Covers the well, centred, then takes the well's rounded shape.
+        // The well's rounded shape, then the thumbnail covering it, centred, inside that shape.
         picture = blank(devicePixels(well, ratio), ratio);
         QPainter painter(&picture);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.fillPath(roundedPath(QRectF(QPointF(0, 0), QSizeF(well)), radius), Qt::black);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         const QSizeF drawn = logical.scaled(QSizeF(well), Qt::KeepAspectRatioByExpanding);
         const QRectF target(QPointF((well.width() - drawn.width()) / 2, (well.height() - drawn.height()) / 2), drawn);
         painter.drawPixmap(target, thumbnail, QRectF(thumbnail.rect()));
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        painter.fillPath(roundedPath(QRectF(QPointF(0, 0), QSizeF(well)), radius), Qt::black);
     } else {
         const QSizeF area(std::max(1, well.width() - 2 * padding), std::max(1, well.height() - 2 * padding));
         const QSizeF drawn = logical.scaled(area, Qt::KeepAspectRatio);

@@ -174,7 +174,7 @@ TEST_F(FileListModelTest, GridAsksOnlyForTheTilesOnScreen)
 // of the file the tile shows now, at the tile's size now.
 TEST_F(FileListModelTest, GridPaintsThePictureOfTheFileItShowsNowAtItsSize)
 {
-    seed(8);
+    seed(2);
     FileGridView grid(*model);
     grid.files().setThumbnailSource(held.source());
     grid.resize(700, 500);
@@ -185,38 +185,40 @@ TEST_F(FileListModelTest, GridPaintsThePictureOfTheFileItShowsNowAtItsSize)
         image.fill(colour);
         return image;
     };
-    const auto shown = [&](int row, QPoint offset = {}) {
-        const QRect well = FileTileDelegate::wellRect(grid.visualRect(files.index(row)));
+    const auto shown = [&](QPoint offset = {}) {
+        const QRect well = FileTileDelegate::wellRect(grid.visualRect(files.index(0)));
         return grid.viewport()->grab().toImage().pixelColor(well.center() + offset);
     };
+    const auto answerFirstRow = [&](QColor colour) {
+        files.requestThumbnails(0, 0);
+        held.answer(files.fileID(0), solid(colour));
+    };
     const QUuid first = files.fileID(0);
-    files.requestThumbnails(0, 0);
-    held.answer(first, solid(Qt::red));
-    EXPECT_EQ(shown(0), QColor(Qt::red));
+    answerFirstRow(Qt::red);
+    EXPECT_EQ(shown(), QColor(Qt::red));
 
-    // A narrower window: the picture covers the new, narrower well to its edge.
+    // A narrower window: the picture covers the new, narrower well to its edges.
     const int wideWell = FileTileDelegate::wellRect(grid.visualRect(files.index(0))).width();
     grid.resize(520, 500);
     const int narrowWell = FileTileDelegate::wellRect(grid.visualRect(files.index(0))).width();
     ASSERT_NE(narrowWell, wideWell);
-    EXPECT_EQ(shown(0, QPoint(narrowWell / 2 - 2, 0)), QColor(Qt::red));
-    EXPECT_EQ(shown(0, QPoint(-narrowWell / 2 + 3, 0)), QColor(Qt::red));
+    EXPECT_EQ(shown(QPoint(narrowWell / 2 - 3, 0)), QColor(Qt::red));
+    EXPECT_EQ(shown(QPoint(-narrowWell / 2 + 3, 0)), QColor(Qt::red));
 
     // The file changes on disk: its old picture is not shown, and its new one is.
     model->files()[0]->setByteSize(model->files()[0]->byteSize() + 1);
-    EXPECT_NE(shown(0), QColor(Qt::red));
-    files.requestThumbnails(0, 0);
-    held.answer(first, solid(Qt::blue));
-    EXPECT_EQ(shown(0), QColor(Qt::blue));
+    EXPECT_NE(shown(), QColor(Qt::red));
+    answerFirstRow(Qt::blue);
+    EXPECT_EQ(shown(), QColor(Qt::blue));
 
     // The tile shows another file: it never borrows the picture the first file had.
     auto records = repository.allAvailableFiles();
-    std::rotate(records.begin(), records.begin() + 1, records.end());
+    records.erase(
+        std::remove_if(records.begin(), records.end(), [&](const auto &record) { return record->id() == first; }),
+        records.end());
     show(records);
     ASSERT_NE(files.fileID(0), first);
-    EXPECT_NE(shown(0), QColor(Qt::blue));
-    const QUuid second = files.fileID(0);
-    files.requestThumbnails(0, 0);
-    held.answer(second, solid(Qt::green));
-    EXPECT_EQ(shown(0), QColor(Qt::green));
+    EXPECT_NE(shown(), QColor(Qt::blue));
+    answerFirstRow(Qt::green);
+    EXPECT_EQ(shown(), QColor(Qt::green));
 }
