@@ -3,8 +3,12 @@
 #include "platform/core/UserFile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QMimeDatabase>
 #include <QMimeType>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -130,20 +134,136 @@ std::optional<QString> specialType(mode_t mode)
     return std::nullopt;
 }
 
+// The type the database gives the name, by its glob patterns alone (the string overload never
+// touches the file); empty when the name gives nothing or only the generic type.
+QString typeByNameUncached(const QString &path)
+{
+    const QMimeType byName = database().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    return byName.isValid() && !byName.isDefault() ? byName.name() : QString();
+}
+
+// Matching a name against the glob patterns is costly (a lock, a search of the database, a
+// regular expression built for each unusual pattern) and most names of a folder share their
+// extension, so the answers are kept by the tail of the name that decides them.
+//
+// The patterns of the form "*S", where S has no wildcard and either begins with a dot or has
+// none ("*.pdf", "*.tar.gz", "*~"), see only the end of a name. For them, a name is decided
+// by its last dotted part (".pdf"), or a longer one (".tar.gz") when some such pattern ends
+// with a longer text ending in that part; every name with that tail gets the same answer.
+// Every other pattern ("Makefile", "README*", "*.so.[0-9]*") may look at the whole name: a
+// name that any of them could match is looked up on its own, as is a name without a dot and
+// one whose deciding tail is the whole name.
+class NameTypeCache
+{
+public:
+    static NameTypeCache &instance()
+    {
+        static NameTypeCache cache; // built once, thread-safe
+        return cache;
+    }
+
+    QString typeByName(const QString &path)
+    {
+        if (!m_usable)
+            return typeByNameUncached(path);
+        const QStringView name = QStringView(path).sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
+        const std::optional<QString> key = keyOf(name);
+        if (!key)
+            return typeByNameUncached(path);
+        {
+            const QMutexLocker lock(&m_mutex);
+            const auto known = m_types.constFind(*key);
+            if (known != m_types.cend())
+                return *known;
+        }
+        const QString type = typeByNameUncached(path);
+        const QMutexLocker lock(&m_mutex);
+        if (m_types.size() < kMaxKeys)
+            m_types.insert(*key, type);
+        return type;
+    }
+
+private:
+    // Enough for every extension a home folder holds; names past it are looked up uncached.
+    static constexpr qsizetype kMaxKeys = 8192;
+
+    NameTypeCache()
+    {
+        QStringList wholeNamePatterns;
+        const QList<QMimeType> types = database().allMimeTypes();
+        for (const QMimeType &type : types) {
+            const QStringList globs = type.globPatterns();
+            for (const QString &glob : globs) {
+                const QString lower = glob.toLower(); // the cache is keyed on the case as written
+                if (isTailPattern(lower)) {
+                    // Every shorter dotted tail of the pattern's text may need to grow.
+                    const QStringView text = QStringView(lower).sliced(1);
+                    for (qsizetype dot = text.indexOf(QLatin1Char('.'), 1); dot > 0;
+                         dot = text.indexOf(QLatin1Char('.'), dot + 1))
+                        m_extendable.insert(text.sliced(dot).toString());
+                } else {
+                    wholeNamePatterns.append(
+                        QStringLiteral("(?:%1)").arg(QRegularExpression::wildcardToRegularExpression(lower)));
+                }
+            }
+        }
+        // Case-insensitive whatever the pattern says: a name wrongly thought to match is only
+        // looked up uncached.
+        m_wholeName.setPattern(wholeNamePatterns.join(QLatin1Char('|')));
+        m_wholeName.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
+        m_wholeName.optimize();
+        m_usable = !types.isEmpty() && m_wholeName.isValid();
+    }
+
+    static bool isTailPattern(const QString &glob)
+    {
+        if (!glob.startsWith(QLatin1Char('*')))
+            return false;
+        const QStringView text = QStringView(glob).sliced(1);
+        const bool wildcard = text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?'))
+            || text.contains(QLatin1Char('[')) || text.contains(QLatin1Char('\\'));
+        return !wildcard && (text.startsWith(QLatin1Char('.')) || !text.contains(QLatin1Char('.')));
+    }
+
+    // The tail that decides the name's type, or nothing when the name must be looked up on its
+    // own.
+    std::optional<QString> keyOf(QStringView name) const
+    {
+        qsizetype start = name.lastIndexOf(QLatin1Char('.'));
+        if (start < 0 || m_wholeName.match(name).hasMatch())
+            return std::nullopt;
+        while (start > 0 && m_extendable.contains(name.sliced(start).toString().toLower())) {
+            const qsizetype previous = name.lastIndexOf(QLatin1Char('.'), start - 1);
+            if (previous < 0)
+                break;
+            start = previous;
+        }
+        // The database does not let a pattern's "*" match nothing (".tar.gz" is no compressed
+        // tar), so a tail that is the whole name would answer for other names wrongly.
+        if (start == 0)
+            return std::nullopt;
+        return name.sliced(start).toString();
+    }
+
+    bool m_usable = false;
+    QRegularExpression m_wholeName;
+    QSet<QString> m_extendable; // lower-case dotted tails that a longer tail pattern ends with
+    QMutex m_mutex;
+    QHash<QString, QString> m_types; // by deciding tail
+};
+
 // By name first; by contents only when the name gives nothing or only the generic type. The
 // contents are read from a descriptor that is checked to be a regular file, never by path: the
 // path may have become a FIFO since it was looked at, and opening that would block.
 QString typeOf(const QString &path)
 {
-    QMimeDatabase &db = database();
-    // The string overload matches by name without touching the file.
-    const QMimeType byName = db.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    if (byName.isValid() && !byName.isDefault())
-        return byName.name();
+    const QString byName = NameTypeCache::instance().typeByName(path);
+    if (!byName.isEmpty())
+        return byName;
     const std::unique_ptr<QFile> file = UserFile::open(path);
     if (!file)
         return kGeneric;
-    const QMimeType byContents = db.mimeTypeForData(file.get());
+    const QMimeType byContents = database().mimeTypeForData(file.get());
     return byContents.isValid() ? byContents.name() : kGeneric;
 }
 
@@ -176,6 +296,11 @@ QString typeForFile(const QString &path)
 QString typeForRegularFile(const QString &path)
 {
     return path.isEmpty() ? kGeneric : typeOf(path);
+}
+
+QString typeForName(const QString &name)
+{
+    return name.isEmpty() ? QString() : NameTypeCache::instance().typeByName(name);
 }
 
 QString typeForExtension(const QString &ext)

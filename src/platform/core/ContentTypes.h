@@ -22,6 +22,11 @@ QString typeForFile(const QString &path);
 // never read, and its name alone decides (else the generic type).
 QString typeForRegularFile(const QString &path);
 
+// The type the name alone gives (a path is matched by its last part), as the first step of
+// typeForFile; empty when the name gives nothing or only the generic type. Answers are kept
+// for the part of the name that decides them (".pdf", ".tar.gz"), once per process.
+QString typeForName(const QString &name);
+
 // The type that files with this extension (no dot) have; empty when none is registered.
 QString typeForExtension(const QString &ext);
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMimeDatabase>
 #include <QTemporaryDir>
 
 #include "platform/core/ContentTypes.h"
@@ -167,4 +168,161 @@ TEST(ContentTypes, ConformanceTable)
         EXPECT_EQ(ContentTypes::isPdf(c.mime), c.pdf);
         EXPECT_EQ(ContentTypes::isText(c.mime), c.text);
     }
+}
+
+namespace {
+
+// What the database itself says of the name, with nothing kept between calls.
+QString uncachedTypeForName(const QString &name)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    return type.isValid() && !type.isDefault() ? type.name() : QString();
+}
+
+// A name that `glob` matches: each wildcard replaced by `fill`, a set by its first member.
+QString nameFromGlob(const QString &glob, const QString &fill)
+{
+    QString name;
+    for (qsizetype i = 0; i < glob.size(); ++i) {
+        const QChar c = glob.at(i);
+        if (c == u'*') {
+            name += fill;
+        } else if (c == u'?') {
+            name += u'q';
+        } else if (c == u'[') {
+            const qsizetype close = glob.indexOf(u']', i + 1);
+            if (close < 0)
+                return {};
+            name += glob.at(i + 1) == u'!' ? QChar(u'~') : glob.at(i + 1);
+            i = close;
+        } else {
+            name += c;
+        }
+    }
+    return name;
+}
+
+} // namespace
+
+// Names share an answer only when the database could not tell them apart; each case is asked
+// right after names that share its extension, so a wrongly shared answer shows.
+TEST(ContentTypes, TypeByNameIsTheDatabasesAnswerForEveryKindOfName)
+{
+    const QStringList names{"report.pdf",
+                            "REPORT.PDF",
+                            "Report.Pdf",
+                            "photo.jpg",
+                            "IMG_0001.JPG",
+                            "photo.JpG",
+                            "notes.txt",
+                            "notes.txt~",
+                            "CMakeLists.txt",
+                            "cmakelists.txt",
+                            "meson_options.txt",
+                            "readme.txt",
+                            "README",
+                            "README.md",
+                            "Readme",
+                            "Makefile",
+                            "makefile",
+                            "GNUmakefile",
+                            "Makefile.am",
+                            "makefile.in",
+                            "build.am",
+                            "core",
+                            "core.txt",
+                            "Core",
+                            "ChangeLog",
+                            "changelog.md",
+                            "credits",
+                            "archive.tar.gz",
+                            "Archive.TAR.GZ",
+                            "backup.2024.tar.gz",
+                            "x.gz",
+                            "dump.sql.gz",
+                            "a.tar",
+                            "a.tar.bz2",
+                            "a.tbz2",
+                            "a.tar.zst",
+                            "a.tar.xz",
+                            "Screenshot 2024-01-01 at "
+                            "10.11.12.png",
+                            "scan 10.11.png",
+                            ".bashrc",
+                            ".hidden.png",
+                            ".tar.gz",
+                            ".",
+                            "..",
+                            "a..b",
+                            "trailingdot.",
+                            "noextension",
+                            "image.C",
+                            "image.c",
+                            "main.cpp",
+                            "x.h",
+                            "libfoo.so.1",
+                            "libfoo.so.1.2",
+                            "libfoo.so",
+                            "page.1",
+                            "page.10",
+                            "001.vdr",
+                            "1.vdr",
+                            "file,v",
+                            "file%",
+                            "x.anim1",
+                            "x.animj",
+                            "pom.xml",
+                            "settings.xml",
+                            "my-settings.xml",
+                            "foo.xml",
+                            "app.desktop",
+                            "disk.iso",
+                            "song.MP3",
+                            "movie.mkv",
+                            "letter.docx",
+                            "book.epub",
+                            "data.json",
+                            "sconscript.py",
+                            "SConstruct",
+                            "meson.build",
+                            "x.build",
+                            "winmail.dat",
+                            "data.dat",
+                            "a.b.c.d.e.pdf",
+                            "naïve résumé.pdf",
+                            "日本語.txt"};
+    for (int pass = 0; pass < 2; ++pass) { // the second pass answers from what the first kept
+        for (const QString &name : names) {
+            EXPECT_EQ(ContentTypes::typeForName(name), uncachedTypeForName(name)) << name.toStdString();
+            EXPECT_EQ(ContentTypes::typeForName("/home/ada/Downloads/" + name), uncachedTypeForName(name))
+                << name.toStdString();
+        }
+    }
+    EXPECT_EQ(ContentTypes::typeForName(QString()), QString());
+}
+
+// Every pattern the database holds, written as names in several cases and behind other dotted
+// parts, gets the database's own answer.
+TEST(ContentTypes, TypeByNameAgreesWithTheDatabaseOnEveryPattern)
+{
+    QStringList names;
+    const QList<QMimeType> types = QMimeDatabase().allMimeTypes();
+    for (const QMimeType &type : types) {
+        for (const QString &glob : type.globPatterns()) {
+            for (const QString &fill : {QStringLiteral("x"), QStringLiteral("Report 2024.final"), QString()}) {
+                const QString name = nameFromGlob(glob, fill);
+                if (name.isEmpty())
+                    continue;
+                names << name << name.toUpper() << name.toLower() << "v2." + name << name + ".bak";
+            }
+        }
+    }
+    ASSERT_GT(names.size(), 1000);
+    int differing = 0;
+    for (const QString &name : std::as_const(names)) {
+        const QString expected = uncachedTypeForName(name);
+        if (ContentTypes::typeForName(name) != expected && ++differing <= 20)
+            ADD_FAILURE() << name.toStdString() << ": " << expected.toStdString();
+    }
+    EXPECT_EQ(differing, 0);
 }
