@@ -151,8 +151,9 @@ QString typeByNameUncached(const QString &path)
 // by its last dotted part (".pdf"), or a longer one (".tar.gz") when some such pattern ends
 // with a longer text ending in that part; every name with that tail gets the same answer.
 // Every other pattern ("Makefile", "README*", "*.so.[0-9]*") may look at the whole name: a
-// name that any of them could match is looked up on its own, as is a name without a dot and
-// one whose deciding tail is the whole name.
+// name that any of them could match is looked up on its own, as is one whose deciding tail is
+// the whole name. A name without a dot that neither they nor a tail like "*~" can match has no
+// type by name at all.
 class NameTypeCache
 {
 public:
@@ -167,6 +168,15 @@ public:
         if (!m_usable)
             return typeByNameUncached(path);
         const QStringView name = QStringView(path).sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
+        if (m_wholeName.match(name).hasMatch())
+            return typeByNameUncached(path);
+        if (!name.contains(QLatin1Char('.'))) {
+            // Only the tails without a dot could match it; when none does, no pattern does.
+            const bool tailMatches =
+                std::any_of(m_undottedTails.cbegin(), m_undottedTails.cend(),
+                            [&](const QString &tail) { return name.endsWith(tail, Qt::CaseInsensitive); });
+            return tailMatches ? typeByNameUncached(path) : QString();
+        }
         const std::optional<QString> key = keyOf(name);
         if (!key)
             return typeByNameUncached(path);
@@ -194,10 +204,12 @@ private:
         for (const QMimeType &type : types) {
             const QStringList globs = type.globPatterns();
             for (const QString &glob : globs) {
-                const QString lower = glob.toLower(); // the cache is keyed on the case as written
+                const QString lower = glob.toLower(); // compared without case, conservatively
                 if (isTailPattern(lower)) {
                     // Every shorter dotted tail of the pattern's text may need to grow.
                     const QStringView text = QStringView(lower).sliced(1);
+                    if (!text.contains(QLatin1Char('.')))
+                        m_undottedTails.append(text.toString());
                     for (qsizetype dot = text.indexOf(QLatin1Char('.'), 1); dot > 0;
                          dot = text.indexOf(QLatin1Char('.'), dot + 1))
                         m_extendable.insert(text.sliced(dot).toString());
@@ -225,13 +237,11 @@ private:
         return !wildcard && (text.startsWith(QLatin1Char('.')) || !text.contains(QLatin1Char('.')));
     }
 
-    // The tail that decides the name's type, or nothing when the name must be looked up on its
-    // own.
+    // The tail that decides the type of a name with a dot that no whole-name pattern matches,
+    // or nothing when the name must be looked up on its own.
     std::optional<QString> keyOf(QStringView name) const
     {
         qsizetype start = name.lastIndexOf(QLatin1Char('.'));
-        if (start < 0 || m_wholeName.match(name).hasMatch())
-            return std::nullopt;
         while (start > 0 && m_extendable.contains(name.sliced(start).toString().toLower())) {
             const qsizetype previous = name.lastIndexOf(QLatin1Char('.'), start - 1);
             if (previous < 0)
@@ -247,7 +257,8 @@ private:
 
     bool m_usable = false;
     QRegularExpression m_wholeName;
-    QSet<QString> m_extendable; // lower-case dotted tails that a longer tail pattern ends with
+    QStringList m_undottedTails; // lower case, as in "*~"
+    QSet<QString> m_extendable;  // lower-case dotted tails that a longer tail pattern ends with
     QMutex m_mutex;
     QHash<QString, QString> m_types; // by deciding tail
 };
