@@ -243,7 +243,8 @@ IndexBatch makeBatch(const QUuid &rootID, qint64 generation, QList<IndexedFile> 
 
 // Runs on the thread that started the scan. After every co_await it first makes sure the
 // indexer still exists: once it is gone, nothing more reaches the handler (whose owner may be
-// gone with it) and the pool is never touched again.
+// gone with it) and the pool is never touched again. A stretch walked ahead is awaited before
+// the next one starts, so one walk is never moved on by two jobs at once.
 QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr<const Lifetime> indexer,
                                    QThreadPool *pool, QUuid rootID, QUrl rootURL, qint64 generation,
                                    BatchHandler onBatch)
@@ -257,15 +258,24 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr
         co_return;
 
     auto walk = std::make_shared<Walk>(rootURL.isLocalFile() ? rootURL.toLocalFile() : QString());
+    const auto walkAhead = [&] {
+        return QtConcurrent::run(pool, [walk, task] { return walkOn(*walk, task->cancelled); });
+    };
+    // The stretch that becomes the next batch: walked while the batch before it is handled, so
+    // the worker holds at most one batch beyond the one the handler has.
+    QFuture<Step> ahead;
+    if (!task->cancelled)
+        ahead = walkAhead();
     qint64 totalSeen = 0;
     for (;;) {
         IndexBatch batch;
         bool last = true;
         if (task->cancelled) {
+            // Cancelled while the handler had the last batch: what was walked ahead since is
+            // dropped, and the scan ends with what it has handed over.
             batch = makeBatch(rootID, generation, {}, totalSeen, false);
         } else {
-            const QFuture<Step> stretch =
-                QtConcurrent::run(pool, [walk, task] { return walkOn(*walk, task->cancelled); });
+            const QFuture<Step> stretch = ahead;
             Step step = co_await stretch;
             if (indexer.expired())
                 co_return;
@@ -286,6 +296,8 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr
                 batch = makeBatch(rootID, generation, std::move(step.files), totalSeen, !task->cancelled);
                 break;
             }
+            if (!last && !task->cancelled)
+                ahead = walkAhead();
         }
         bool handlerFailed = false;
         try {

@@ -18,16 +18,21 @@
 // One scan runs per root; a new scan of a root cancels the earlier one. The walking happens on
 // the indexer's one worker thread, a batch at a time, so the scans of several roots take turns
 // between batches. Batches are handed to the caller's handler on the thread that started the
-// scan (the GUI thread), strictly in order, and the walk goes on only once the handler's task
-// has finished. Every scan hands over at least one batch: the last one of a complete walk,
-// the one after a cancellation, or the error batch of a folder that cannot be read.
-// A handler that throws (a store that cannot save the batch) is logged, and the scan then ends
-// as a cancelled one would, with an empty incomplete batch: a complete scan would claim that
-// the files it walked were all handed over. Nothing here writes to the files it walks.
+// scan (the GUI thread), strictly in order and one at a time: the next batch is handed over
+// only once the handler's task for the last one has finished. While the handler works, the
+// worker walks the next batch (never more than that one ahead, so a slow handler holds at most
+// two batches in memory). Every scan hands over at least one batch: the last one of a complete
+// walk, the one after a cancellation, or the error batch of a folder that cannot be read.
+// A scan cancelled while the handler has a batch hands over one more, empty and incomplete,
+// and nothing of what was walked ahead; one cancelled while a stretch is being walked hands
+// over what that stretch found, as incomplete. A handler that throws (a store that cannot save
+// the batch) is logged, and the scan then ends as a cancelled one would, with an empty
+// incomplete batch: a complete scan would claim that the files it walked were all handed over.
+// Nothing here writes to the files it walks.
 class FileIndexer
 {
 public:
-    // Takes one batch; the scan waits for the returned task before it walks on.
+    // Takes one batch; the scan waits for the returned task before it hands over the next.
     using BatchHandler = std::function<QCoro::Task<>(IndexBatch batch)>;
 
     static constexpr int kBatchSize = 150;
@@ -57,9 +62,9 @@ private:
     struct Lifetime
     { };
 
-    // Drives one scan on the thread that started it: walks a batch on the pool, hands it over,
-    // waits for the handler, and so on until the walk ends, the scan is cancelled or the
-    // indexer is gone.
+    // Drives one scan on the thread that started it: walks a batch on the pool, hands it over
+    // while the pool walks the next, waits for the handler, and so on until the walk ends, the
+    // scan is cancelled or the indexer is gone.
     static QCoro::Task<> runScan(std::shared_ptr<ScanTask> task, std::weak_ptr<const Lifetime> indexer,
                                  QThreadPool *pool, QUuid rootID, QUrl rootURL, qint64 generation,
                                  BatchHandler onBatch);

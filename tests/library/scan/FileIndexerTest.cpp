@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -131,6 +133,54 @@ QList<BatchShape> shapes(const QList<IndexBatch> &batches)
     for (const IndexBatch &batch : batches)
         result.append({batch.files.size(), batch.totalSeen, batch.isComplete});
     return result;
+}
+
+// Tells which of some folders have been opened (listed) since it was made, through inotify:
+// the walk opens a folder when it reaches it.
+class FolderOpens
+{
+public:
+    explicit FolderOpens(const QStringList &folders) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const QString &folder : folders)
+            m_folders.insert(::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN), folder);
+    }
+    ~FolderOpens() { ::close(m_fd); }
+    FolderOpens(const FolderOpens &) = delete;
+    FolderOpens &operator=(const FolderOpens &) = delete;
+
+    bool isValid() const { return m_fd >= 0 && !m_folders.contains(-1); }
+
+    bool opened(const QString &folder)
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t size; (size = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < size;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len == 0) // the watched folder itself, not an entry in it
+                    m_opened.insert(m_folders.value(event->wd));
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+        return m_opened.contains(folder);
+    }
+
+private:
+    int m_fd;
+    QHash<int, QString> m_folders; // by watch
+    QSet<QString> m_opened;
+};
+
+// Waits in a handler, letting the event loop run, until `done` or a generous bound passes (so
+// that a failing test ends); returns `done()`.
+QCoro::Task<bool> holdUntil(std::function<bool()> done, std::chrono::milliseconds bound = std::chrono::seconds(20))
+{
+    const QDeadlineTimer deadline(bound);
+    while (!done() && !deadline.hasExpired()) {
+        QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_await turn;
+    }
+    co_return done();
 }
 
 } // namespace
@@ -314,6 +364,118 @@ TEST(FileIndexer, AHandlerThatThrowsIsLoggedAndTheScanEndsIncomplete)
         EXPECT_EQ(warnings.size(), c.warnings) << warnings.join(u'\n').toStdString();
         for (const QString &warning : warnings)
             EXPECT_TRUE(warning.contains(QLatin1String("database disk image is malformed"))) << warning.toStdString();
+    }
+}
+
+// The walk goes one batch ahead while the handler holds a batch (here: until the walk has
+// reached the next folder), and no further; batches still come one at a time, in walk order.
+TEST(FileIndexer, WalksTheNextBatchWhileTheHandlerHoldsOneAndKeepsTheOrder)
+{
+    QTemporaryDir root;
+    const QString a = root.filePath(QStringLiteral("a")), b = root.filePath(QStringLiteral("b")),
+                  c = root.filePath(QStringLiteral("c"));
+    makeFiles(a, 150);
+    makeFiles(b, 150);
+    makeFiles(c, 10);
+    FolderOpens opens({b, c});
+    ASSERT_TRUE(opens.isValid());
+
+    FileIndexer indexer;
+    QList<IndexBatch> batches;
+    bool handling = false, overlapped = false;
+    bool walkedAheadOfTheFirst = false, walkedTwoAhead = true;
+    const FileIndexer::BatchHandler handler = [&](IndexBatch batch) -> QCoro::Task<> {
+        overlapped |= handling;
+        handling = true;
+        batches.append(batch);
+        if (batches.size() == 1) {
+            QCoro::Task<bool> ahead = holdUntil([&] { return opens.opened(b); });
+            walkedAheadOfTheFirst = co_await ahead;
+            // The batch after the one walked ahead waits for this handler.
+            QCoro::Task<bool> further = holdUntil([&] { return opens.opened(c); }, std::chrono::milliseconds(200));
+            walkedTwoAhead = co_await further;
+        }
+        handling = false;
+    };
+    indexer.scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, handler);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !batches.isEmpty() && batches.constLast().isComplete; }, 30000));
+    QTest::qWait(30);
+
+    EXPECT_TRUE(walkedAheadOfTheFirst);
+    EXPECT_FALSE(walkedTwoAhead);
+    EXPECT_FALSE(overlapped);
+    EXPECT_EQ(shapes(batches), (QList<BatchShape>{{150, 150, false}, {150, 300, false}, {10, 310, true}}));
+    QStringList paths;
+    for (const IndexBatch &batch : std::as_const(batches))
+        for (const IndexedFile &file : batch.files)
+            paths.append(file.relativePath);
+    QStringList walkOrder = paths;
+    std::sort(walkOrder.begin(), walkOrder.end());
+    EXPECT_EQ(paths, walkOrder);
+    EXPECT_TRUE(paths.first().startsWith(QLatin1String("a/")) && paths.at(150).startsWith(QLatin1String("b/"))
+                && paths.last().startsWith(QLatin1String("c/")));
+}
+
+// A scan cancelled, replaced or whose indexer goes away while the handler holds a batch hands
+// over nothing of what was walked ahead meanwhile.
+TEST(FileIndexer, WhatWasWalkedAheadOfACancelledScanIsNeverHandedOver)
+{
+    QTemporaryDir root;
+    const QString b = root.filePath(QStringLiteral("b"));
+    makeFiles(root.filePath(QStringLiteral("a")), 150);
+    makeFiles(b, 150);
+    enum class Stop { cancel, replace, destroy };
+    const struct
+    {
+        Stop stop;
+        QList<BatchShape> expected;
+    } cases[] = {
+        {Stop::cancel, {{150, 150, false}, {0, 150, false}}},
+        {Stop::replace, {{150, 150, false}, {0, 150, false}}},
+        {Stop::destroy, {{150, 150, false}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.stop));
+        FolderOpens opens({b});
+        ASSERT_TRUE(opens.isValid());
+        auto indexer = std::make_unique<FileIndexer>();
+        QList<IndexBatch> batches;
+        Recorder replacement;
+        bool walkedAhead = false, stopped = false;
+        const FileIndexer::BatchHandler handler = [&](IndexBatch batch) -> QCoro::Task<> {
+            batches.append(batch);
+            if (batches.size() != 1)
+                co_return;
+            // Holds the batch until the next folder has been walked into, then stops the scan.
+            QCoro::Task<bool> ahead = holdUntil([&] { return opens.opened(b); });
+            walkedAhead = co_await ahead;
+            QCoro::Task<> settle = QCoro::sleepFor(std::chrono::milliseconds(50));
+            co_await settle;
+            switch (c.stop) {
+            case Stop::cancel:
+                indexer->cancel(kRoot);
+                break;
+            case Stop::replace:
+                indexer->scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration + 1, replacement.handler());
+                break;
+            case Stop::destroy:
+                indexer.reset();
+                break;
+            }
+            stopped = true;
+        };
+        indexer->scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, handler);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stopped; }, 30000));
+        if (c.stop == Stop::replace) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return replacement.ended(); }, 20000));
+        }
+        QTest::qWait(200);
+        EXPECT_TRUE(walkedAhead);
+        EXPECT_EQ(shapes(batches), c.expected);
+        if (c.stop == Stop::replace) {
+            EXPECT_EQ(shapes(replacement.batches),
+                      (QList<BatchShape>{{150, 150, false}, {150, 300, false}, {0, 300, true}}));
+        }
     }
 }
 
