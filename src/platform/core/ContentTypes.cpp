@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <algorithm>
@@ -199,32 +200,61 @@ private:
 
     NameTypeCache()
     {
+        const std::optional<QStringList> globs = allGlobPatterns();
+        if (!globs)
+            return; // every name is looked up on its own
         QStringList wholeNamePatterns;
-        const QList<QMimeType> types = database().allMimeTypes();
-        for (const QMimeType &type : types) {
-            const QStringList globs = type.globPatterns();
-            for (const QString &glob : globs) {
-                const QString lower = glob.toLower(); // compared without case, conservatively
-                if (isTailPattern(lower)) {
-                    // Every shorter dotted tail of the pattern's text may need to grow.
-                    const QStringView text = QStringView(lower).sliced(1);
-                    if (!text.contains(QLatin1Char('.')))
-                        m_undottedTails.append(text.toString());
-                    for (qsizetype dot = text.indexOf(QLatin1Char('.'), 1); dot > 0;
-                         dot = text.indexOf(QLatin1Char('.'), dot + 1))
-                        m_extendable.insert(text.sliced(dot).toString());
-                } else {
-                    wholeNamePatterns.append(
-                        QStringLiteral("(?:%1)").arg(QRegularExpression::wildcardToRegularExpression(lower)));
-                }
+        for (const QString &glob : *globs) {
+            const QString lower = glob.toLower(); // compared without case, conservatively
+            if (isTailPattern(lower)) {
+                // Every shorter dotted tail of the pattern's text may need to grow.
+                const QStringView text = QStringView(lower).sliced(1);
+                if (!text.contains(QLatin1Char('.')))
+                    m_undottedTails.append(text.toString());
+                for (qsizetype dot = text.indexOf(QLatin1Char('.'), 1); dot > 0;
+                     dot = text.indexOf(QLatin1Char('.'), dot + 1))
+                    m_extendable.insert(text.sliced(dot).toString());
+            } else {
+                wholeNamePatterns.append(
+                    QStringLiteral("(?:%1)").arg(QRegularExpression::wildcardToRegularExpression(lower)));
             }
         }
+        m_undottedTails.removeDuplicates();
         // Case-insensitive whatever the pattern says: a name wrongly thought to match is only
         // looked up uncached.
         m_wholeName.setPattern(wholeNamePatterns.join(QLatin1Char('|')));
         m_wholeName.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
         m_wholeName.optimize();
-        m_usable = !types.isEmpty() && m_wholeName.isValid();
+        m_usable = m_wholeName.isValid();
+    }
+
+    // Every glob pattern of the shared MIME folders the database reads, from the "globs2" list
+    // that each folder's index is made with alongside (asking the database for each type's
+    // patterns would read hundreds of files). More patterns than the database uses only make
+    // the cache more careful; so nothing when a folder has no readable list or a line does not
+    // read as "weight:type:pattern[:flags]".
+    static std::optional<QStringList> allGlobPatterns()
+    {
+        const QStringList folders = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                              QStringLiteral("mime"), QStandardPaths::LocateDirectory);
+        if (folders.isEmpty())
+            return std::nullopt;
+        QStringList patterns;
+        for (const QString &folder : folders) {
+            QFile list(folder + QStringLiteral("/globs2"));
+            if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+                return std::nullopt;
+            while (!list.atEnd()) {
+                const QString line = QString::fromUtf8(list.readLine()).trimmed();
+                if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                    continue;
+                const QStringList fields = line.split(QLatin1Char(':'));
+                if (fields.size() < 3 || fields.size() > 4 || fields.at(2).isEmpty())
+                    return std::nullopt;
+                patterns.append(fields.at(2));
+            }
+        }
+        return patterns;
     }
 
     static bool isTailPattern(const QString &glob)
