@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -178,6 +179,43 @@ void BM_UpsertBatch(benchmark::State &state)
     reportPercentiles(state, milliseconds);
 }
 BENCHMARK(BM_UpsertBatch)->Iterations(kDocuments / kBatchSize)->Unit(benchmark::kMillisecond);
+
+qint64 indexBytes(const QTemporaryDir &dir)
+{
+    qint64 bytes = 0;
+    for (const char *suffix : {"", "-wal"})
+        bytes += QFileInfo(dir.filePath(QStringLiteral("search.sqlite") + QLatin1String(suffix))).size();
+    return bytes;
+}
+
+// Writes the whole corpus again, unchanged, as a rescan of the library does, in scan batches;
+// one rescan per iteration. Reports the file's size (with its log) after the first write and
+// after the last rescan: rewriting unchanged rows would grow it.
+void BM_RescanUnchanged(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const auto documents = makeCorpus();
+    qint64 filledBytes = 0;
+    {
+        auto service = std::make_unique<SearchIndexService>(dir.filePath(QStringLiteral("search.sqlite")));
+        const auto writeAll = [&] {
+            for (size_t start = 0; start < documents.size(); start += kBatchSize) {
+                const size_t end = std::min(documents.size(), start + kBatchSize);
+                QCoro::waitFor(service->upsertBatch(
+                    QList<SearchIndexService::Document>(documents.begin() + static_cast<qsizetype>(start),
+                                                        documents.begin() + static_cast<qsizetype>(end))));
+            }
+        };
+        writeAll();
+        filledBytes = indexBytes(dir);
+        for (auto _ : state)
+            writeAll();
+    }
+    state.SetItemsProcessed(state.iterations() * kDocuments);
+    state.counters["MB_after_fill"] = static_cast<double>(filledBytes) / 1e6;
+    state.counters["MB_after_rescans"] = static_cast<double>(indexBytes(dir)) / 1e6;
+}
+BENCHMARK(BM_RescanUnchanged)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void measureSearch(benchmark::State &state, const QString &query)
 {

@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QHash>
 #include <QSet>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -73,6 +75,22 @@ END;)",
 };
 
 const QString kDeleteRow = QStringLiteral("DELETE FROM docs WHERE file_id = ?;");
+
+// Batch writes read and delete the rows of up to this many files in one statement; a shorter
+// chunk fills the other places with NULL, which matches no row, so one statement serves all.
+constexpr int kChunk = 150;
+
+// "<head>(?, ?, …)<tail>" with kChunk places.
+QString withChunkPlaces(const char *head, const char *tail)
+{
+    QStringList places(kChunk, QStringLiteral("?"));
+    return QLatin1String(head) + QLatin1Char('(') + places.join(QLatin1String(", ")) + QLatin1Char(')')
+        + QLatin1String(tail);
+}
+
+const QString kSelectRows =
+    withChunkPlaces("SELECT file_id, path, name, body, source FROM docs WHERE file_id IN ", ";");
+const QString kDeleteRows = withChunkPlaces("DELETE FROM docs WHERE file_id IN ", ";");
 const QString kSelectRow = QStringLiteral("SELECT path, name, body, source FROM docs WHERE file_id = ?;");
 const QString kInsertRow = QStringLiteral("INSERT INTO docs(file_id, path, name, body, source)\n"
                                           "VALUES (?, ?, ?, ?, ?);");
@@ -114,6 +132,10 @@ struct SearchIndexService::Connection
     // The statement for `sql`, prepared once and reset for another use.
     SqliteStatement &statement(const QString &sql);
     StoredRow storedRow(const Document &document);
+    // How each document compares with its stored row, keyed by file id text; a failed read
+    // leaves the chunk's documents out (they count as different).
+    QHash<QString, StoredRow> storedRows(const QList<const Document *> &documents, const QStringList &ids);
+    void insertRow(const QString &id, const Document &document);
     void writeRow(const Document &document);
     void writeBatch(const QList<Document> &documents);
     void deleteRow(const QUuid &fileID);
@@ -339,6 +361,46 @@ SearchIndexService::Connection::StoredRow SearchIndexService::Connection::stored
     }
 }
 
+QHash<QString, SearchIndexService::Connection::StoredRow> SearchIndexService::Connection::storedRows(
+    const QList<const Document *> &documents, const QStringList &ids)
+{
+    QHash<QString, StoredRow> found;
+    for (qsizetype start = 0; start < ids.size(); start += kChunk) {
+        const qsizetype end = std::min(ids.size(), start + kChunk);
+        QHash<QString, const Document *> chunk;
+        for (qsizetype i = start; i < end; ++i)
+            chunk.insert(ids.at(i), documents.at(i));
+        try {
+            SqliteStatement &select = statement(kSelectRows);
+            for (int place = 0; place < kChunk; ++place) {
+                if (start + place < end)
+                    select.bind(place + 1, ids.at(start + place));
+                else
+                    select.bindNull(place + 1);
+            }
+            QHash<QString, StoredRow> rows;
+            while (select.step()) {
+                const QString id = select.text(0);
+                const Document *document = chunk.value(id);
+                if (!document)
+                    continue;
+                rows.insert(id,
+                            select.text(1) == document->path && select.text(2) == document->name
+                                    && select.text(3) == document->body && select.text(4) == document->source
+                                ? StoredRow::same
+                                : StoredRow::different);
+            }
+            select.reset();
+            for (const QString &id : chunk.keys())
+                found.insert(id, rows.value(id, StoredRow::absent));
+        } catch (const SqliteError &error) {
+            noteFailure(error);
+            qCDebug(lcStore) << "search index: lookup failed:" << error.message();
+        }
+    }
+    return found;
+}
+
 void SearchIndexService::Connection::writeRow(const Document &document)
 {
     // A row whose text is unchanged is left alone: rewriting it would only add the same
@@ -348,9 +410,14 @@ void SearchIndexService::Connection::writeRow(const Document &document)
         return;
     if (stored == StoredRow::different)
         deleteRow(document.fileID);
+    insertRow(UuidText::toString(document.fileID), document);
+}
+
+void SearchIndexService::Connection::insertRow(const QString &id, const Document &document)
+{
     try {
         SqliteStatement &insert = statement(kInsertRow);
-        insert.bind(1, UuidText::toString(document.fileID));
+        insert.bind(1, id);
         insert.bind(2, document.path);
         insert.bind(3, document.name);
         insert.bind(4, document.body);
@@ -473,8 +540,62 @@ void SearchIndexService::Connection::writeBatch(const QList<Document> &documents
         qCWarning(lcStore) << "search index: batch of" << documents.size() << "dropped:" << error.message();
         return;
     }
-    for (const Document &document : documents)
-        writeRow(document);
+    // A file listed twice ends with its last document, as if the rows were written in turn.
+    QHash<QString, qsizetype> lastOf;
+    QStringList ids;
+    ids.reserve(documents.size());
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        ids.append(UuidText::toString(documents.at(i).fileID));
+        lastOf.insert(ids.constLast(), i);
+    }
+    QList<const Document *> written;
+    QStringList writtenIDs;
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        if (lastOf.value(ids.at(i)) == i) {
+            written.append(&documents.at(i));
+            writtenIDs.append(ids.at(i));
+        }
+    }
+
+    // Rows whose text is unchanged are left alone (see writeRow); the others are deleted in
+    // one statement per chunk and inserted afresh.
+    const QHash<QString, StoredRow> stored = storedRows(written, writtenIDs);
+    QList<const Document *> changed;
+    QStringList changedIDs;
+    QStringList replacedIDs;
+    QList<QUuid> replaced;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const StoredRow row = stored.value(writtenIDs.at(i), StoredRow::different);
+        if (row == StoredRow::same)
+            continue;
+        changed.append(written.at(i));
+        changedIDs.append(writtenIDs.at(i));
+        if (row == StoredRow::different) {
+            replacedIDs.append(writtenIDs.at(i));
+            replaced.append(written.at(i)->fileID);
+        }
+    }
+    for (qsizetype start = 0; start < replacedIDs.size(); start += kChunk) {
+        const qsizetype end = std::min(replacedIDs.size(), start + kChunk);
+        try {
+            SqliteStatement &del = statement(kDeleteRows);
+            for (int place = 0; place < kChunk; ++place) {
+                if (start + place < end)
+                    del.bind(place + 1, replacedIDs.at(start + place));
+                else
+                    del.bindNull(place + 1);
+            }
+            del.step();
+            del.reset();
+        } catch (const SqliteError &error) {
+            // One row that cannot be deleted undoes the statement; the others still can be.
+            noteFailure(error);
+            for (qsizetype i = start; i < end; ++i)
+                deleteRow(replaced.at(i));
+        }
+    }
+    for (qsizetype i = 0; i < changed.size(); ++i)
+        insertRow(changedIDs.at(i), *changed.at(i));
     commitOrRollBack();
 }
 

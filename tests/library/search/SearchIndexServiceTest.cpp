@@ -177,6 +177,97 @@ TEST_F(SearchIndexServiceTest, RowsWhoseTextIsUnchangedAreNotRewritten)
     expectInStep();
 }
 
+namespace {
+
+// Files of a library, in scan batches of 150.
+QList<QList<Document>> libraryBatches(int files, const QString &word = QStringLiteral("report"))
+{
+    QList<QList<Document>> batches;
+    for (int n = 0; n < files; ++n) {
+        if (n % 150 == 0)
+            batches.append(QList<Document>());
+        const QString name = QStringLiteral("%1 %2.pdf").arg(word).arg(n);
+        batches.last().append({idFor(n), QStringLiteral("/home/ada/Documents/") + name, name,
+                               n % 5 == 0 ? QStringLiteral("recognised words %1").arg(n) : QString(),
+                               n % 3 == 0 ? QStringLiteral("example.org") : QString()});
+    }
+    return batches;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A rescan of an unchanged library writes nothing: the file (its log folded in when the
+// service closes) stays byte for byte what it was, however often it is rescanned.
+TEST_F(SearchIndexServiceTest, RescanningUnchangedFilesWritesNothing)
+{
+    const QList<QList<Document>> batches = libraryBatches(400);
+    for (const QList<Document> &batch : batches)
+        await(index().upsertBatch(batch));
+    m_index.reset();
+    const QByteArray filled = fileBytes(path());
+    ASSERT_FALSE(filled.isEmpty());
+
+    for (int rescan = 0; rescan < 3; ++rescan) {
+        for (const QList<Document> &batch : batches)
+            await(index().upsertBatch(batch));
+        await(index().upsertBatch(batches.first() + batches.first())); // a batch that lists files twice
+    }
+    EXPECT_EQ(find(QStringLiteral("report")).size(), 200); // the default limit
+    m_index.reset();
+    EXPECT_EQ(fileBytes(path()), filled);
+}
+
+// Within one batch only the changed rows are replaced, across more files than one statement
+// reads; a file listed twice ends with its last document; a row that refuses to be deleted
+// keeps its old text without keeping the others from being replaced.
+TEST_F(SearchIndexServiceTest, ABatchReplacesOnlyItsChangedRowsAndEndsWithEachFilesLastDocument)
+{
+    QList<Document> library;
+    for (const QList<Document> &batch : libraryBatches(400))
+        library += batch;
+    await(index().upsertBatch(library));
+    raw()->execute(QStringLiteral("CREATE TABLE replaced (name TEXT); "
+                                  "CREATE TRIGGER noted AFTER DELETE ON docs BEGIN "
+                                  "INSERT INTO replaced VALUES (old.name); END;"));
+    const auto replaced = [this] { return raw()->queryInt(QStringLiteral("SELECT count(*) FROM replaced;")); };
+
+    QList<Document> rescan = library;
+    for (int n = 0; n < 400; n += 7)
+        rescan[n].name = QStringLiteral("invoice %1.pdf").arg(n); // 58 changed
+    const Document added{idFor(1000), QStringLiteral("/home/ada/new.txt"), QStringLiteral("new.txt"), {}, {}};
+    Document renamedBack = library.at(1); // changed, then back to what is stored
+    renamedBack.name = QStringLiteral("draft.pdf");
+    Document renamedTwice = library.at(2); // stored, then changed
+    renamedTwice.name = QStringLiteral("final.pdf");
+    rescan << added << renamedBack << library.at(1) << library.at(2) << renamedTwice;
+    await(index().upsertBatch(rescan));
+
+    EXPECT_EQ(replaced(), 58 + 1);
+    EXPECT_EQ(rowCount(), 401);
+    expectInStep();
+    EXPECT_EQ(find(QStringLiteral("invoice"), 1000).size(), 58);
+    EXPECT_EQ(find(QStringLiteral("new")), QList<QUuid>{added.fileID});
+    EXPECT_EQ(find(QStringLiteral("final")), QList<QUuid>{renamedTwice.fileID});
+    EXPECT_TRUE(find(QStringLiteral("draft")).isEmpty());
+
+    // One row of the changed ones refuses to be deleted: it alone keeps its old text.
+    raw()->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON docs WHEN old.file_id = '%1' "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                       .arg(UuidText::toString(idFor(7))));
+    for (Document &document : rescan)
+        document.name.replace(QLatin1String("invoice"), QLatin1String("receipt"));
+    await(index().upsertBatch(rescan));
+    expectInStep();
+    EXPECT_EQ(find(QStringLiteral("invoice")), QList<QUuid>{idFor(7)});
+    EXPECT_EQ(find(QStringLiteral("receipt"), 1000).size(), 57);
+}
+
 TEST_F(SearchIndexServiceTest, EveryWordMustBeginAnIndexedWordInAnySearchableColumn)
 {
     await(index().upsertBatch({kInvoice, kReceipt, kResume, kOperators}));
