@@ -1,7 +1,10 @@
 // A full library scan of 100,000 files in 5,000 folders, to its last batch, beside the bare walk
 // `find TREE -printf '%s %T@ %p\n'` over the same tree in the same run. The goal is a scan
-// within three times the bare walk. The tree is made once in the temporary folder.
+// within three times the bare walk. The tree is made once in the temporary folder: a mix like a
+// downloads folder by default, or with `--home-tree` the home-like tree the library benchmarks
+// share (bench/support/HomeTree).
 #include "library/scan/FileIndexer.h"
+#include "support/HomeTree.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +15,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -27,12 +32,19 @@ const char *const kNames[] = {"report %1.pdf",  "photo %1.jpg", "scan %1.png",  
                               "slides %1.pptx", "book %1.epub", "setup %1.deb", "data %1.json", "image %1.webp",
                               "sheet %1.xlsx",  "voice %1.ogg", "disk %1.iso",  "page %1.html", "noextension%1"};
 
+bool g_homeTree = false;
+qint64 g_expectedFiles = kFiles;
+
 struct Tree
 {
     QTemporaryDir dir;
 
     Tree()
     {
+        if (g_homeTree) {
+            g_expectedFiles = HomeTree::make(dir.path(), kFiles);
+            return;
+        }
         const QByteArray contents(64, 'x');
         int serial = 0;
         const auto fill = [&](const QString &folder) {
@@ -105,7 +117,7 @@ BENCHMARK(BM_FindPrintf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterat
 
 void BM_FullScanToLastBatch(benchmark::State &state)
 {
-    if (runScan() != kFiles) { // also warms the caches
+    if (runScan() != g_expectedFiles) { // also warms the caches
         state.SkipWithError("the scan did not see every file");
         return;
     }
@@ -129,9 +141,18 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--home-tree") == 0) {
+            g_homeTree = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
+    }
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    std::fprintf(stderr, "Making %d files in %d folders...\n", kFiles, kTopFolders * (1 + kSubfoldersEach));
+    std::fprintf(stderr, "Making %d files in %d folders%s...\n", kFiles, kTopFolders * (1 + kSubfoldersEach),
+                 g_homeTree ? " (home tree)" : "");
     tree();
     benchmark::RunSpecifiedBenchmarks();
     if (g_findSeconds > 0 && g_scanSeconds > 0) {
