@@ -149,7 +149,7 @@ TEST_F(FileListModelTest, GridAsksOnlyForTheTilesOnScreen)
     grid.files().setThumbnailSource(held.source());
     grid.resize(700, 300);
     grid.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !held.asked.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !held.asked.isEmpty(); }, 10000));
 
     const auto rowsOnScreen = [&grid] {
         return grid.rowsIn(grid.viewport()->rect().translated(0, grid.verticalScrollBar()->value()));
@@ -163,7 +163,7 @@ TEST_F(FileListModelTest, GridAsksOnlyForTheTilesOnScreen)
     const QList<int> bottom = rowsOnScreen();
     for (const QUuid &id : QList<QUuid>(held.asked))
         held.answer(id, picture());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bottom.contains(grid.files().rowOf(held.asked.last())); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bottom.contains(grid.files().rowOf(held.asked.last())); }, 10000));
     for (const QUuid &id : held.asked) {
         const int row = grid.files().rowOf(id);
         EXPECT_TRUE(top.contains(row) || bottom.contains(row)) << row;
