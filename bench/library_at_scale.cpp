@@ -22,6 +22,7 @@
 #include "library/scan/FileIndexer.h"
 #include "library/search/QueryParser.h"
 #include "library/search/SearchIndexService.h"
+#include "support/BenchFigures.h"
 #include "support/HomeTree.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace BenchFigures;
+
 namespace {
 
 double residentMB()
@@ -57,25 +60,6 @@ double residentMB()
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0;
-}
-
-double secondsOf(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-// Runs a program to its end with its output thrown away; its wall time in seconds, or -1.
-double timeProgram(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return secondsOf(timer);
 }
 
 // The longest time the GUI thread stays away from its event loop, sampled by a 1 ms timer.
@@ -285,23 +269,9 @@ const Phrase kPhrases[] = {
     {"report 2024", "word and number"},
 };
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = size_t(std::clamp(std::ceil(p * double(values.size())) - 1, 0.0, double(values.size() - 1)));
-    return values[at];
-}
-
 void line(const char *job, const QString &value, const QString &goal)
 {
     std::printf("%-58s %-34s %s\n", job, qPrintable(value), qPrintable(goal));
-}
-
-QString verdict(bool met)
-{
-    return met ? QStringLiteral("met") : QStringLiteral("NOT met");
 }
 
 } // namespace
