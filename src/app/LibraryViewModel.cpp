@@ -591,16 +591,10 @@ bool LibraryViewModel::listWithoutQuery()
         return true;
     }
     if (m_selectedTool == SidebarTool::screenshots || m_selectedTool == SidebarTool::largeFiles) {
-        const bool screenshots = m_selectedTool == SidebarTool::screenshots;
-        Records kept;
-        for (const auto &record : m_repository->allAvailableFiles()) {
-            if (screenshots ? (record->isScreenshot() && record->category() == FileCategory::images)
-                            : record->byteSize() >= CleanupAnalyzer::largeFileMinBytes)
-                kept.append(record);
-        }
-        std::stable_sort(kept.begin(), kept.end(),
-                         [this](const auto &a, const auto &b) { return compareSmart(*a, *b); });
-        setFiles(kept);
+        // Only the records the page shows are built.
+        setFiles(m_selectedTool == SidebarTool::screenshots
+                     ? m_repository->screenshotFiles(m_sortOption)
+                     : m_repository->filesOfAtLeast(CleanupAnalyzer::largeFileMinBytes, m_sortOption));
         return true;
     }
     return false;
@@ -650,11 +644,7 @@ QCoro::Task<> LibraryViewModel::reloadList(QDateTime now, QDateTime cutoff)
             if (m_selectedRootID) {
                 // The folder is restricted before the limit, so a folder lists its own files even
                 // when the whole library holds more than the limit.
-                result = filter(m_repository->query(category, m_parsedQuery, m_sortOption, cutoff,
-                                                    std::numeric_limits<qint64>::max(), rankedIDs),
-                                *m_selectedRootID);
-                if (result.size() > FileRepository::defaultResultLimit)
-                    result.resize(FileRepository::defaultResultLimit);
+                result = filter(category, rankedIDs, cutoff, *m_selectedRootID);
             } else {
                 result = m_repository->query(category, m_parsedQuery, m_sortOption, cutoff,
                                              FileRepository::defaultResultLimit, rankedIDs);
@@ -790,20 +780,12 @@ bool LibraryViewModel::compareSmart(const FileRecord &a, const FileRecord &b) co
     return false;
 }
 
-LibraryViewModel::Records LibraryViewModel::filter(const Records &records, const QUuid &rootID) const
+LibraryViewModel::Records LibraryViewModel::filter(FileCategory category, const std::optional<QList<QUuid>> &rankedIDs,
+                                                   const QDateTime &cutoff, const QUuid &rootID) const
 {
-    if (!m_container)
-        return records;
-    QSet<QUuid> members;
-    for (const auto &membership : m_container->mainContext().fetch(
-             FetchDescriptor<RootMembership>(Predicate::equal(RootMembership::rootIDAttribute, rootID))))
-        members.insert(membership->fileID());
-    Records kept;
-    for (const auto &record : records) {
-        if (members.contains(record->id()))
-            kept.append(record);
-    }
-    return kept;
+    // The repository restricts its pass to the folder's records and builds only those it lists.
+    return m_repository->queryInRoot(rootID, category, m_parsedQuery, m_sortOption, cutoff,
+                                     FileRepository::defaultResultLimit, rankedIDs);
 }
 
 // Dashboard and tool pages.
@@ -918,10 +900,10 @@ QCoro::Task<> LibraryViewModel::scanDuplicates()
     setIsScanningDuplicates(true);
     QList<DuplicateScanner::Entry> entries;
     try {
-        for (const auto &record : m_repository->allAvailableFiles()) {
-            if (record->availability() != AvailabilityState::cloudOnly)
-                entries.append({record->id(), record->normalizedPath(), record->byteSize()});
-        }
+        // Only records that share their size with another can be duplicates; the others are
+        // neither built nor handed to the scanner.
+        for (const FileRepository::DuplicateCandidate &candidate : m_repository->duplicateCandidates())
+            entries.append({candidate.id, candidate.path, candidate.byteSize});
     } catch (const std::exception &error) {
         ChangeBatch batch(*this);
         setErrorMessage(AppError::textOf(error));

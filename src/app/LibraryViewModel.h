@@ -561,8 +561,10 @@ private:
     QCoro::Task<> refreshCleanupCardsUntilCurrent();
     // Whether `a` is listed before `b` on the screenshot and large-file pages, by sortOption.
     bool compareSmart(const FileRecord &a, const FileRecord &b) const;
-    // The records, in their order, that have a membership in the root. Throws a store failure.
-    Records filter(const Records &records, const QUuid &rootID) const;
+    // The list of the current criteria restricted to the records that have a membership in the
+    // root, in their order, up to the result limit. Throws a store failure.
+    Records filter(FileCategory category, const std::optional<QList<QUuid>> &rankedIDs, const QDateTime &cutoff,
+                   const QUuid &rootID) const;
 
     // The stored state, in this order.
     QList<std::shared_ptr<FolderRoot>> m_roots;

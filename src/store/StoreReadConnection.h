@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/StoredValue.h"
+#include "store/SqliteStatement.h"
 
 #include <QList>
 #include <QString>
@@ -30,6 +31,13 @@ public:
     // `attributes`, until `onRow` returns false.
     void visitRows(const ModelSchema &schema, const QList<int> &attributes,
                    const std::function<bool(const QUuid &id, const QList<StoredValue> &values)> &onRow);
+    // A statement over every saved row of the type in its table's order, for reading the
+    // columns directly: the id in column 0, then the columns of `attributes` in their order.
+    // Stepping it reads one snapshot.
+    SqliteStatement selectRows(const ModelSchema &schema, const QList<int> &attributes);
+    // The values of `column` of the saved rows of the type whose attribute `attribute` holds
+    // `value`, read as ids by one statement (rows whose column is not an id are left out).
+    QList<QUuid> idsWhere(const ModelSchema &schema, int column, int attribute, const QUuid &value);
 
 private:
     std::unique_ptr<SqliteDatabase> m_database;

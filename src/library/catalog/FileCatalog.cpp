@@ -1,14 +1,20 @@
 #include "library/catalog/FileCatalog.h"
 
 #include "domain/FileRecord.h"
+#include "domain/StoredValueCoding.h"
 #include "platform/core/Logging.h"
 #include "platform/core/WorkerPool.h"
 #include "store/ModelContext.h"
+#include "store/SqliteStatement.h"
 #include "store/StoreReadConnection.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFutureWatcher>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <exception>
+#include <sqlite3.h>
 
 namespace {
 
@@ -26,6 +32,101 @@ void load(FileRecord &record, const QList<StoredValue> &values)
     for (qsizetype i = 0; i < kAttributes.size(); ++i)
         record.loadStoredValue(kAttributes[i], values[i]);
 }
+
+// Reads the catalogue's columns of a row of selectRows(FileRecord, kAttributes) into values,
+// with the outcome FileRecord::loadStoredValue() gives for every kind of cell.
+class RowReader
+{
+public:
+    explicit RowReader(const SqliteStatement &query) : m_query(query), m_stmt(query.handle()) { }
+
+    void read(FileCatalogTable::Values &values) const
+    {
+        values.id = m_query.uuid(0);
+        values.displayName = text(column(FileRecord::displayNameAttribute));
+        values.zip = isZip(column(FileRecord::pathExtensionAttribute));
+        const auto category = caseOf<FileCategory>(column(FileRecord::categoryRawAttribute));
+        values.category = category.value_or(FileCategory::documents);
+        values.categoryKnown = category.has_value();
+        values.byteSize = integer(column(FileRecord::byteSizeAttribute));
+        values.createdAt = seconds(column(FileRecord::createdAtAttribute));
+        values.modifiedAt = seconds(column(FileRecord::modifiedAtAttribute));
+        values.availability = caseOf<AvailabilityState>(column(FileRecord::availabilityRawAttribute))
+                                  .value_or(AvailabilityState::available);
+        values.downloadSource = text(column(FileRecord::downloadSourceAttribute));
+        values.ocrText = text(column(FileRecord::ocrTextAttribute));
+        values.isScreenshot = integer(column(FileRecord::isScreenshotAttribute)) != 0;
+        values.downloadAgent = text(column(FileRecord::downloadAgentAttribute));
+    }
+
+private:
+    // The statement's column of an attribute: after the id, in the order of kAttributes.
+    static int column(int attribute) { return int(kAttributes.indexOf(attribute)) + 1; }
+
+    QByteArrayView bytes(int column) const
+    {
+        const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return QByteArrayView(data, sqlite3_column_bytes(m_stmt, column));
+    }
+
+    // A text cell's text; any other cell reads as no text.
+    QString text(int column) const
+    {
+        if (sqlite3_column_type(m_stmt, column) != SQLITE_TEXT)
+            return {};
+        return m_query.text(column);
+    }
+
+    qint64 integer(int column) const
+    {
+        return sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER ? sqlite3_column_int64(m_stmt, column) : 0;
+    }
+
+    double seconds(int column) const
+    {
+        const int type = sqlite3_column_type(m_stmt, column);
+        if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
+            return 0;
+        const double value =
+            type == SQLITE_FLOAT ? sqlite3_column_double(m_stmt, column) : double(sqlite3_column_int64(m_stmt, column));
+        // Dates well inside the range a date can hold are taken as they are; the others are
+        // judged as the record judges them.
+        if (std::isfinite(value) && std::fabs(value) < 1e12)
+            return value;
+        return StoredValueCoding::secondsOrZero(value);
+    }
+
+    // The case whose name the text cell holds exactly; names are ASCII, so comparing the
+    // cell's bytes is comparing its text.
+    template <typename E>
+    std::optional<E> caseOf(int column) const
+    {
+        if (sqlite3_column_type(m_stmt, column) != SQLITE_TEXT)
+            return std::nullopt;
+        const QByteArrayView cell = bytes(column);
+        for (const E value : allCases<E>()) {
+            const char *name = CaseTraits<E>::table[value].name;
+            if (cell == QByteArrayView(name, qsizetype(std::strlen(name))))
+                return value;
+        }
+        return std::nullopt;
+    }
+
+    bool isZip(int column) const
+    {
+        if (sqlite3_column_type(m_stmt, column) != SQLITE_TEXT)
+            return false;
+        const QByteArrayView cell = bytes(column);
+        const bool ascii = std::all_of(cell.begin(), cell.end(), [](char c) { return uchar(c) < 0x80; });
+        if (ascii)
+            return cell.size() == 3 && QLatin1StringView(cell).compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0;
+        // Other letters can lower-case to these.
+        return m_query.text(column).toLower() == QLatin1String("zip");
+    }
+
+    const SqliteStatement &m_query;
+    sqlite3_stmt *m_stmt;
+};
 
 } // namespace
 
@@ -52,20 +153,17 @@ std::shared_ptr<FileCatalogTable> FileCatalog::readStore(const QString &storePat
     StoreReadConnection connection(storePath);
     // Room for every row at once: a table that grows row by row copies itself many times over.
     table->reserve(connection.rowCount(FileRecord::modelSchema()));
-    bool stopped = false;
-    connection.visitRows(FileRecord::modelSchema(), kAttributes,
-                         [&](const QUuid &id, const QList<StoredValue> &values) {
-                             if (stop && stop->load(std::memory_order_relaxed)) {
-                                 stopped = true;
-                                 return false;
-                             }
-                             FileRecord record(id);
-                             load(record, values);
-                             table->put(record);
-                             return true;
-                         });
-    if (stopped)
-        return nullptr;
+    // One statement, one snapshot; each cell is decoded straight from its column, as the
+    // record would read it, without a stored value or a record in between.
+    SqliteStatement query = connection.selectRows(FileRecord::modelSchema(), kAttributes);
+    RowReader row(query);
+    FileCatalogTable::Values values;
+    while (query.step()) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return nullptr;
+        row.read(values);
+        table->put(values);
+    }
     table->squeeze();
     return table;
 }
@@ -120,6 +218,7 @@ void FileCatalog::adopt()
     if (!table) {
         // Built from the context at first use, which sees every change made meanwhile.
         m_touched.clear();
+        m_touchedOrder.clear();
         m_state = State::unbuilt;
         return;
     }
@@ -137,14 +236,19 @@ void FileCatalog::adopt()
 
 void FileCatalog::modelTouched(const std::shared_ptr<PersistentModel> &model)
 {
-    if (m_state != State::unbuilt)
-        m_touched.insert(model->id(), model);
+    if (m_state == State::unbuilt)
+        return;
+    if (!m_touched.contains(model->id()))
+        m_touchedOrder.push_back(model->id());
+    m_touched.insert(model->id(), model);
 }
 
 void FileCatalog::modelSaved(const PersistentModel &model)
 {
     if (m_state == State::unbuilt || !m_touched.remove(model.id()))
         return;
+    if (m_touched.isEmpty())
+        m_touchedOrder.clear();
     const auto &record = static_cast<const FileRecord &>(model);
     if (m_state == State::built) {
         m_table->put(record);
@@ -164,6 +268,8 @@ void FileCatalog::modelRemoved(const QUuid &id)
     if (m_state == State::unbuilt)
         return;
     m_touched.remove(id);
+    if (m_touched.isEmpty())
+        m_touchedOrder.clear();
     if (m_state == State::built) {
         m_table->remove(id);
         return;
@@ -177,6 +283,7 @@ void FileCatalog::build()
 {
     m_table = std::make_shared<FileCatalogTable>();
     m_touched.clear();
+    m_touchedOrder.clear();
     m_context.visitAll(
         FileRecord::modelSchema(), kAttributes,
         [this](const QUuid &id, const QList<StoredValue> &values) {
@@ -199,10 +306,12 @@ void FileCatalog::refresh()
     if (!m_touched.isEmpty()) {
         // Every touched record that nobody holds was saved, and read then.
         const auto touched = std::exchange(m_touched, {});
-        for (const auto &weak : touched) {
-            if (const auto model = weak.lock())
+        for (const QUuid &id : std::exchange(m_touchedOrder, {})) {
+            if (const auto model = touched.value(id).lock())
                 m_table->put(static_cast<const FileRecord &>(*model));
         }
+    } else {
+        m_touchedOrder.clear();
     }
     m_table->tidy();
 }

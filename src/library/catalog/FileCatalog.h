@@ -83,6 +83,9 @@ private:
     // Records written and not saved since the last refresh, read again before the next use;
     // saved ones are read when they are saved, while the context still holds them.
     QHash<QUuid, std::weak_ptr<PersistentModel>> m_touched;
+    // The touched ids in the order first touched, so that new records take their places in the
+    // order they were inserted, as their rows will; ids no longer in m_touched are skipped.
+    std::vector<QUuid> m_touchedOrder;
 
     // While building: the last saved values of each record saved since the build began (a copy
     // of what the table keeps of it), or none for a removed record, in the order of first change.

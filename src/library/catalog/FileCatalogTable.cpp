@@ -51,47 +51,83 @@ void FileCatalogTable::squeeze()
     m_displayNames.squeeze();
 }
 
-void FileCatalogTable::put(const FileRecord &record)
+FileCatalogTable::Values FileCatalogTable::valuesOf(const FileRecord &record)
+{
+    Values values;
+    values.id = record.id();
+    values.displayName = record.displayName();
+    values.byteSize = record.byteSize();
+    values.modifiedAt = record.modifiedAtSeconds();
+    values.createdAt = record.createdAtSeconds();
+    values.downloadSource = record.downloadSource().value_or(QString());
+    values.downloadAgent = record.downloadAgent().value_or(QString());
+    values.ocrText = record.ocrText().value_or(QString());
+    values.category = record.category();
+    values.categoryKnown = fromCaseName<FileCategory>(record.categoryRaw()).has_value();
+    values.availability = record.availability();
+    values.zip = record.pathExtension().toLower() == QLatin1String("zip");
+    values.isScreenshot = record.isScreenshot();
+    return values;
+}
+
+void FileCatalogTable::put(const Values &values)
 {
     Entry entry;
-    entry.id = record.id();
+    entry.id = values.id;
     const auto it = m_slots.constFind(entry.id);
     const bool replacing = it != m_slots.constEnd();
-    const QString name = record.displayName();
-    const QString folding = folded(name);
-    entry.byteSize = record.byteSize();
-    entry.modifiedAt = record.modifiedAtSeconds();
-    entry.createdAt = record.createdAtSeconds();
-    entry.source = intern(record.downloadSource().value_or(QString()));
-    entry.agent = intern(record.downloadAgent().value_or(QString()));
-    if (const QString text = record.ocrText().value_or(QString()); !text.isEmpty()) {
+    const QString &name = values.displayName;
+    entry.byteSize = values.byteSize;
+    entry.modifiedAt = values.modifiedAt;
+    entry.createdAt = values.createdAt;
+    entry.source = intern(values.downloadSource);
+    entry.agent = intern(values.downloadAgent);
+    if (!values.ocrText.isEmpty()) {
         entry.hasText = true;
-        m_texts.insert(entry.id, folded(text));
+        m_texts.insert(entry.id, folded(values.ocrText));
     } else if (replacing) {
         m_texts.remove(entry.id);
     }
-    entry.categoryValue = quint8(record.category());
-    entry.categoryKnown = fromCaseName<FileCategory>(record.categoryRaw()).has_value();
-    entry.availabilityValue = quint8(record.availability());
-    entry.zip = record.pathExtension().toLower() == QLatin1String("zip");
-    entry.isScreenshot = record.isScreenshot();
+    entry.categoryValue = quint8(values.category);
+    entry.categoryKnown = values.categoryKnown;
+    entry.availabilityValue = quint8(values.availability);
+    entry.zip = values.zip;
+    entry.isScreenshot = values.isScreenshot;
     entry.alive = true;
 
     const quint32 slot = replacing ? *it : quint32(m_entries.size());
     const Entry *old = replacing && m_entries[slot].alive ? &m_entries[slot] : nullptr;
-    if (old && folding == foldedName(*old)) {
-        entry.nameAt = old->nameAt;
-        entry.nameSize = old->nameSize;
-    } else {
-        if (old)
-            m_unusedNameText += old->nameSize + 1;
+    bool nameIsFolded = false;
+    if (!old && isAscii(name)) {
+        // The usual new name: lower-cased straight into the names, with no text in between.
         entry.nameAt = quint32(m_names.size());
-        entry.nameSize = quint32(folding.size());
-        m_names += folding;
+        entry.nameSize = quint32(name.size());
+        nameIsFolded = true;
+        for (const QChar c : name) {
+            const char16_t u = c.unicode();
+            const bool upper = u >= u'A' && u <= u'Z';
+            nameIsFolded = nameIsFolded && !upper;
+            m_names += QChar(upper ? char16_t(u + 32) : u);
+        }
         m_names += QChar(u'\0');
         m_nameOwners.push_back({entry.nameAt, slot});
+    } else {
+        const QString folding = folded(name);
+        nameIsFolded = folding == name;
+        if (old && folding == foldedName(*old)) {
+            entry.nameAt = old->nameAt;
+            entry.nameSize = old->nameSize;
+        } else {
+            if (old)
+                m_unusedNameText += old->nameSize + 1;
+            entry.nameAt = quint32(m_names.size());
+            entry.nameSize = quint32(folding.size());
+            m_names += folding;
+            m_names += QChar(u'\0');
+            m_nameOwners.push_back({entry.nameAt, slot});
+        }
     }
-    if (name == folding) {
+    if (nameIsFolded) {
         entry.displayIsFolded = true;
     } else if (old && !old->displayIsFolded && name == displayName(*old)) {
         entry.displayAt = old->displayAt;

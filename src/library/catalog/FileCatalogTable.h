@@ -45,8 +45,30 @@ public:
         bool isMissing() const { return availabilityValue == quint8(AvailabilityState::missing); }
     };
 
+    // What an entry is made of, as a record or a stored row gives it.
+    struct Values
+    {
+        QUuid id;
+        QString displayName;
+        qint64 byteSize = 0;
+        double modifiedAt = 0;
+        double createdAt = 0;
+        QString downloadSource; // empty when absent
+        QString downloadAgent;  // empty when absent
+        QString ocrText;        // empty when absent
+        FileCategory category = FileCategory::documents;
+        bool categoryKnown = false; // the stored name names a category
+        AvailabilityState availability = AvailabilityState::available;
+        bool zip = false; // the extension, lower-cased, is "zip"
+        bool isScreenshot = false;
+    };
+
+    // The values of the record as the table keeps them.
+    static Values valuesOf(const FileRecord &record);
+
     // Creates or replaces the entry of the record, with its current values.
-    void put(const FileRecord &record);
+    void put(const FileRecord &record) { put(valuesOf(record)); }
+    void put(const Values &values);
     // Leaves a dead slot where the record's entry was; nothing when it has none.
     void remove(const QUuid &id);
     bool contains(const QUuid &id) const { return m_slots.contains(id); }

@@ -1,6 +1,7 @@
 #include "library/catalog/FileRepository.h"
 
 #include "library/catalog/FileCatalog.h"
+#include "library/catalog/FileCatalogRootFiles.h"
 
 #include "domain/RootMembership.h"
 #include "domain/StandardOrder.h"
@@ -249,10 +250,34 @@ private:
     std::vector<Sortable> m_items;
 };
 
+// The order of the tool pages: `sort`'s own value alone (dates to the millisecond), so that
+// records it ranks the same keep the order they come in.
+bool smartLess(SortOption sort, qint64 modifiedA, QStringView nameA, qint64 sizeA, qint64 modifiedB, QStringView nameB,
+               qint64 sizeB)
+{
+    switch (sort) {
+    case SortOption::modifiedDescending:
+        return modifiedA > modifiedB;
+    case SortOption::modifiedAscending:
+        return modifiedA < modifiedB;
+    case SortOption::nameAscending:
+        return StandardOrder::compare(nameA, nameB) < 0;
+    case SortOption::nameDescending:
+        return StandardOrder::compare(nameA, nameB) > 0;
+    case SortOption::sizeDescending:
+        return sizeA > sizeB;
+    case SortOption::sizeAscending:
+        return sizeA < sizeB;
+    }
+    return false;
+}
+
 } // namespace
 
 FileRepository::FileRepository(ModelContainer &container)
-    : m_container(&container), m_catalog(std::make_unique<FileCatalog>(container.mainContext()))
+    : m_container(&container), m_catalog(std::make_unique<FileCatalog>(container.mainContext())),
+      m_rootFiles(std::make_unique<FileCatalogRootFiles>(container.mainContext(),
+                                                         container.isInMemory() ? QString() : container.path()))
 {
     // The catalogue of a library in a file is read beside the GUI thread from the start, so the
     // first query finds it ready or nearly. A repository made on another thread (a reader of its
@@ -581,6 +606,20 @@ QDateTime FileRepository::recentCutoff(const QDateTime &now, const Calendar &cal
 Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, SortOption sort,
                               const QDateTime &recentCutoff, qint64 limit, const std::optional<QList<QUuid>> &rankedIDs)
 {
+    return select(category, parsed, sort, recentCutoff, limit, rankedIDs, nullptr);
+}
+
+Records FileRepository::queryInRoot(const QUuid &rootID, FileCategory category, const ParsedQuery &parsed,
+                                    SortOption sort, const QDateTime &recentCutoff, qint64 limit,
+                                    const std::optional<QList<QUuid>> &rankedIDs)
+{
+    return select(category, parsed, sort, recentCutoff, limit, rankedIDs, &m_rootFiles->fileIDs(rootID));
+}
+
+Records FileRepository::select(FileCategory category, const ParsedQuery &parsed, SortOption sort,
+                               const QDateTime &recentCutoff, qint64 limit,
+                               const std::optional<QList<QUuid>> &rankedIDs, const QSet<QUuid> *within)
+{
     std::optional<FileCategory> effective = parsed.category;
     if (!effective && category != FileCategory::all && category != FileCategory::home
         && category != FileCategory::recent)
@@ -636,6 +675,8 @@ Records FileRepository::query(FileCategory category, const ParsedQuery &parsed, 
         if (r.modifiedAt < after)
             continue;
         if (!(r.modifiedAt < before))
+            continue;
+        if (within && !within->contains(r.id))
             continue;
 
         if (!keywords.isEmpty()) {
@@ -697,6 +738,99 @@ Records FileRepository::files(const QList<QUuid> &ids, SortOption sort)
             items.offer(entry);
     }
     return recordsInOrder(items.ids());
+}
+
+template <typename EntryTest, typename RecordTest>
+Records FileRepository::availableInStoreOrder(const EntryTest &keepEntry, const RecordTest &keepRecord, SortOption sort)
+{
+    // Dates compare as the records' dates do, to the millisecond.
+    const auto dateKey = [](double seconds) { return StoredValueCoding::dateFromSeconds(seconds).toMSecsSinceEpoch(); };
+    if (context().hasChanges()) {
+        // Pending work puts changed and new records where the store's fetch puts them, which
+        // the catalogue's order does not follow.
+        Records kept;
+        for (const auto &record : allAvailableFiles()) {
+            if (keepRecord(*record))
+                kept.append(record);
+        }
+        std::stable_sort(kept.begin(), kept.end(), [sort](const auto &a, const auto &b) {
+            return smartLess(sort, a->modifiedAt().toMSecsSinceEpoch(), a->displayName(), a->byteSize(),
+                             b->modifiedAt().toMSecsSinceEpoch(), b->displayName(), b->byteSize());
+        });
+        return kept;
+    }
+    // Without pending work the catalogue lies in the store's order.
+    const FileCatalogTable &table = m_catalog->table();
+    struct Kept
+    {
+        const Entry *entry;
+        qint64 modified;
+    };
+    std::vector<Kept> kept;
+    for (const Entry &entry : table.entries()) {
+        if (entry.alive && !entry.isMissing() && keepEntry(entry))
+            kept.push_back({&entry, dateKey(entry.modifiedAt)});
+    }
+    std::stable_sort(kept.begin(), kept.end(), [&table, sort](const Kept &a, const Kept &b) {
+        return smartLess(sort, a.modified, table.displayName(*a.entry), a.entry->byteSize, b.modified,
+                         table.displayName(*b.entry), b.entry->byteSize);
+    });
+    QList<QUuid> ids;
+    ids.reserve(qsizetype(kept.size()));
+    for (const Kept &item : kept)
+        ids.append(item.entry->id);
+    return recordsInOrder(ids);
+}
+
+Records FileRepository::screenshotFiles(SortOption sort)
+{
+    return availableInStoreOrder(
+        [](const Entry &entry) { return entry.isScreenshot && entry.category() == FileCategory::images; },
+        [](const FileRecord &record) { return record.isScreenshot() && record.category() == FileCategory::images; },
+        sort);
+}
+
+Records FileRepository::filesOfAtLeast(qint64 minBytes, SortOption sort)
+{
+    return availableInStoreOrder([minBytes](const Entry &entry) { return entry.byteSize >= minBytes; },
+                                 [minBytes](const FileRecord &record) { return record.byteSize() >= minBytes; }, sort);
+}
+
+QList<FileRepository::DuplicateCandidate> FileRepository::duplicateCandidates()
+{
+    const auto cloudOnly = quint8(AvailabilityState::cloudOnly);
+    QList<DuplicateCandidate> candidates;
+    if (context().hasChanges()) {
+        // Pending work puts records where the store's fetch puts them; see availableInStoreOrder.
+        QHash<qint64, qsizetype> sizes;
+        for (const auto &record : allAvailableFiles()) {
+            if (record->availability() != AvailabilityState::cloudOnly && record->byteSize() > 0) {
+                candidates.append({record->id(), record->normalizedPath(), record->byteSize()});
+                ++sizes[record->byteSize()];
+            }
+        }
+        candidates.removeIf([&sizes](const DuplicateCandidate &c) { return sizes.value(c.byteSize) < 2; });
+        return candidates;
+    }
+    const FileCatalogTable &table = m_catalog->table();
+    QHash<qint64, qsizetype> sizes;
+    const auto counted = [cloudOnly](const Entry &entry) {
+        return entry.alive && !entry.isMissing() && entry.availabilityValue != cloudOnly && entry.byteSize > 0;
+    };
+    for (const Entry &entry : table.entries()) {
+        if (counted(entry))
+            ++sizes[entry.byteSize];
+    }
+    QList<QUuid> ids;
+    for (const Entry &entry : table.entries()) {
+        if (counted(entry) && sizes.value(entry.byteSize) >= 2)
+            ids.append(entry.id);
+    }
+    // Only the candidates are built, for their paths.
+    candidates.reserve(ids.size());
+    for (const auto &record : recordsInOrder(ids))
+        candidates.append({record->id(), record->normalizedPath(), record->byteSize()});
+    return candidates;
 }
 
 Records FileRepository::allAvailableFiles()

@@ -19,6 +19,7 @@
 #include <optional>
 
 class FileCatalog;
+class FileCatalogRootFiles;
 class ModelContainer;
 class ModelContext;
 
@@ -133,6 +134,29 @@ public:
     // category (see recentCutoff()).
     Records query(FileCategory category, const ParsedQuery &parsed, SortOption sort, const QDateTime &recentCutoff,
                   qint64 limit = defaultResultLimit, const std::optional<QList<QUuid>> &rankedIDs = std::nullopt);
+    // The same, restricted to the records that belong to root `rootID`: the restriction comes
+    // before the limit, so a root lists its own records however many others the library holds.
+    Records queryInRoot(const QUuid &rootID, FileCategory category, const ParsedQuery &parsed, SortOption sort,
+                        const QDateTime &recentCutoff, qint64 limit = defaultResultLimit,
+                        const std::optional<QList<QUuid>> &rankedIDs = std::nullopt);
+    // The records among allAvailableFiles() that the scan marked as screenshots and that are
+    // images, ordered by `sort` alone: records it ranks the same keep the store's order.
+    Records screenshotFiles(SortOption sort);
+    // The records among allAvailableFiles() of at least `minBytes`, ordered the same way.
+    Records filesOfAtLeast(qint64 minBytes, SortOption sort);
+    // What a search for exact duplicates has to read of a record.
+    struct DuplicateCandidate
+    {
+        QUuid id;
+        QString path;
+        qint64 byteSize = 0;
+
+        bool operator==(const DuplicateCandidate &) const = default;
+    };
+    // The records among allAvailableFiles() that are not cloud-only and whose size, above 0, is
+    // also the size of another such record, in the store's order: the only ones that can have
+    // an exact duplicate.
+    QList<DuplicateCandidate> duplicateCandidates();
     // The records among allAvailableFiles() whose id is in `ids`, ordered by `sort`.
     Records files(const QList<QUuid> &ids, SortOption sort);
     // Every record that is not missing, in the store's order.
@@ -170,7 +194,16 @@ private:
 
     // The records with these ids, in this order.
     Records recordsInOrder(const QList<QUuid> &ids);
+    // query() over the records whose id is in `within`, or over every record.
+    Records select(FileCategory category, const ParsedQuery &parsed, SortOption sort, const QDateTime &recentCutoff,
+                   qint64 limit, const std::optional<QList<QUuid>> &rankedIDs, const QSet<QUuid> *within);
+    // The records among allAvailableFiles() that pass `keep` (tested on catalogue entries and,
+    // with pending work in the context, on records), ordered by `sort` alone, ties in the
+    // store's order.
+    template <typename EntryTest, typename RecordTest>
+    Records availableInStoreOrder(const EntryTest &keepEntry, const RecordTest &keepRecord, SortOption sort);
 
     ModelContainer *m_container;
     std::unique_ptr<FileCatalog> m_catalog;
+    std::unique_ptr<FileCatalogRootFiles> m_rootFiles;
 };

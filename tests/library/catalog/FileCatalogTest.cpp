@@ -4,6 +4,7 @@
 #include "FileRepositoryFixture.h"
 
 #include "library/catalog/FileCatalog.h"
+#include "store/SqliteDatabase.h"
 
 #include <QCoro/QCoroTask>
 #include <QPromise>
@@ -153,4 +154,75 @@ TEST_F(FileCatalogTest, ARepositoryOverAStoreFileBuildsItsCatalogueBesideTheGuiT
     EXPECT_EQ(stats.totalBytes, 49 * 50 / 2);
     reopen();
     EXPECT_EQ(repository->libraryStats(utc(2024, 1, 1)), stats);
+}
+
+namespace {
+
+// Everything an entry holds, as text, for comparing two tables entry by entry.
+std::vector<QString> fullRows(const FileCatalogTable &table)
+{
+    std::vector<QString> result;
+    for (const FileCatalogTable::Entry &e : table.entries()) {
+        if (!e.alive)
+            continue;
+        result.push_back(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                             .arg(e.id.toString(), table.displayName(e), table.foldedName(e))
+                             .arg(e.byteSize)
+                             .arg(e.modifiedAt, 0, 'g', 17)
+                             .arg(e.createdAt, 0, 'g', 17)
+                             .arg(table.text(e.source), table.text(e.agent), table.foldedText(e))
+                         + QStringLiteral("|%1|%2|%3|%4|%5")
+                               .arg(e.categoryValue)
+                               .arg(e.categoryKnown)
+                               .arg(e.availabilityValue)
+                               .arg(e.zip)
+                               .arg(e.isScreenshot));
+    }
+    return result;
+}
+
+} // namespace
+
+// Reading the store decodes each column itself; it must come to what the records read from the
+// same rows, whatever a cell holds.
+TEST_F(FileCatalogTest, ReadingTheStoreGivesWhatTheRecordsReadFromEveryKindOfCell)
+{
+    const QStringList names = {
+        QStringLiteral("plain.txt"),     QStringLiteral("UPPER.TXT"),   QStringLiteral("Résumé Final.pdf"),
+        QStringLiteral("Straße.ZIP"),    QStringLiteral("archive.zIp"), QStringLiteral("dotted.Z\u0130P"),
+        QStringLiteral("\uFEFFbom.txt"), QStringLiteral("odd cells"),   QStringLiteral("more odd cells"),
+    };
+    for (const QString &name : names) {
+        auto r = record(name, name.size());
+        r->setPathExtension(name.section(u'.', -1));
+        r->setOcrText(name.startsWith(u'R') ? std::optional<QString>(QStringLiteral("Invoice TOTAL")) : std::nullopt);
+        r->setDownloadSource(name.startsWith(u'U') ? std::optional<QString>(QStringLiteral("Example.org"))
+                                                   : std::optional<QString>(QString()));
+        r->setDownloadAgent(name.startsWith(u'S') ? std::optional<QString>(QStringLiteral("firefox")) : std::nullopt);
+        r->setIsScreenshot(name.startsWith(u'a'));
+        r->setAvailability(name.startsWith(u'p') ? AvailabilityState::cloudOnly : AvailabilityState::available);
+        context().insert(r);
+    }
+    context().save();
+    const QString path = opened.container->path();
+    repository.reset();
+    opened = {};
+    {
+        // Cells the app never writes, as another version or a damaged file could leave them.
+        SqliteDatabase raw(path);
+        raw.execute(
+            QStringLiteral("UPDATE FileRecord SET categoryRaw = 'nonsense', availabilityRaw = NULL, byteSize = 'big', "
+                           "modifiedAt = 1e15, createdAt = 'yesterday', isScreenshot = 'yes', downloadSource = X'41', "
+                           "ocrText = '', pathExtension = 7 WHERE displayName = 'odd cells'"));
+        raw.execute(QStringLiteral("UPDATE FileRecord SET displayName = NULL, categoryRaw = 'images', "
+                                   "availabilityRaw = 'missing', modifiedAt = -12345, isScreenshot = 2, "
+                                   "downloadAgent = '' WHERE displayName = 'more odd cells'"));
+    }
+    reopen();
+
+    const auto read = FileCatalog::readStore(opened.container->path());
+    FileCatalog fromRecords(context());
+    const std::vector<QString> expected = fullRows(fromRecords.table());
+    ASSERT_EQ(expected.size(), size_t(names.size()));
+    EXPECT_EQ(fullRows(*read), expected);
 }
