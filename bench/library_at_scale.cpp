@@ -13,7 +13,9 @@
 //  - prints every figure with its goal and the resident memory.
 //
 // Options: --files N, --tree DIR (kept between runs when given; made when missing),
-// --repeat N (runs of each search phrase, 50 by default).
+// --repeat N (runs of each search phrase, 50 by default), --data DIR (a new or empty folder for the
+// library, kept after the run), --catalogue-only (with --data naming a library an earlier run made:
+// only reads its catalogue, a few times, for profiling that read).
 #include "domain/Calendar.h"
 #include "domain/IndexBatch.h"
 #include "library/catalog/FileCatalog.h"
@@ -24,6 +26,7 @@
 #include "library/search/SearchIndexService.h"
 #include "support/BenchFigures.h"
 #include "support/HomeTree.h"
+#include "support/StallMeter.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -35,7 +38,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeZone>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -61,40 +63,6 @@ double residentMB()
     }
     return 0;
 }
-
-// The longest time the GUI thread stays away from its event loop, sampled by a 1 ms timer.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last - 1'000'000);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    double stopMs()
-    {
-        m_timer.stop();
-        return double(m_longest) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 // The engine as the library window drives it.
 class Engine
@@ -282,7 +250,11 @@ int main(int argc, char **argv)
     int fileCount = 100'000;
     int repeat = 50;
     QString treePath;
+    QString dataFolder;
+    bool catalogueOnly = false;
     const QStringList args = app.arguments();
+    if (args.contains(QLatin1String("--catalogue-only")))
+        catalogueOnly = true;
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--files"))
             fileCount = args[++i].toInt();
@@ -290,6 +262,20 @@ int main(int argc, char **argv)
             treePath = args[++i];
         else if (args[i] == QLatin1String("--repeat"))
             repeat = args[++i].toInt();
+        else if (args[i] == QLatin1String("--data"))
+            dataFolder = args[++i];
+    }
+    if (catalogueOnly) {
+        if (dataFolder.isEmpty())
+            return 2;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const auto table = FileCatalog::readStore(dataFolder + u'/' + LibraryContainer::fileName());
+            std::printf("catalogue of %lld files read in %.1f ms\n", qlonglong(table->size()),
+                        double(timer.nsecsElapsed()) / 1e6);
+        }
+        return 0;
     }
 
     QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/kavvo-scale-XXXXXX"));
@@ -301,7 +287,12 @@ int main(int argc, char **argv)
                      (fileCount + HomeTree::filesPerFolder - 1) / HomeTree::filesPerFolder, qPrintable(treePath));
         HomeTree::make(treePath, fileCount);
     }
-    const QString dataFolder = scratch.path() + QStringLiteral("/data");
+    if (dataFolder.isEmpty())
+        dataFolder = scratch.path() + QStringLiteral("/data");
+    else if (QDir(dataFolder).exists() && !QDir(dataFolder).isEmpty()) {
+        std::fprintf(stderr, "%s is not empty: give a new or empty folder\n", qPrintable(dataFolder));
+        return 2;
+    }
     QDir().mkpath(dataFolder);
 
     // Peers.

@@ -19,17 +19,18 @@ QString quoted(const QString &name)
 // Used by one thread at a time, so sqlite need not lock it at every call.
 StoreReadConnection::StoreReadConnection(const QString &path)
     : m_database(std::make_unique<SqliteDatabase>(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX))
-{
-    // A visit reads the whole table once: mapped pages are read in place, where read pages
-    // would each take a system call and a copy into the connection's cache.
-    m_database->execute(QStringLiteral("PRAGMA mmap_size = 1073741824"));
-}
+{ }
 
 StoreReadConnection::~StoreReadConnection() = default;
 
 qint64 StoreReadConnection::rowCount(const ModelSchema &schema)
 {
     return m_database->queryInt(QStringLiteral("SELECT count(*) FROM ") + quoted(schema.entityName));
+}
+
+qint64 StoreReadConnection::rowIdCeiling(const ModelSchema &schema)
+{
+    return m_database->queryInt(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM ") + quoted(schema.entityName));
 }
 
 SqliteStatement StoreReadConnection::selectRows(const ModelSchema &schema, const QList<int> &attributes)

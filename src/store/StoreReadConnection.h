@@ -27,6 +27,9 @@ public:
 
     // The number of saved rows of the type.
     qint64 rowCount(const ModelSchema &schema);
+    // The highest row id of the type's table, found without counting: at least the number of
+    // its rows, and as many when none was ever deleted from its end.
+    qint64 rowIdCeiling(const ModelSchema &schema);
     // Visits every saved row of the type in its table's order, with the stored values of
     // `attributes`, until `onRow` returns false.
     void visitRows(const ModelSchema &schema, const QList<int> &attributes,

@@ -275,6 +275,27 @@ TEST_F(LibraryViewModelReloadTest, FolderRestrictionComesBeforeTheLimit)
     EXPECT_EQ(shownNames(), (QStringList{"old-1.txt", "old-2.txt"}));
 }
 
+TEST_F(LibraryViewModelReloadTest, AFolderLargerThanTheLimitListsItsNewestFilesInOrder)
+{
+    // Every file of /big is older than the newest of /new, and /big alone holds more than the
+    // limit: its list is its own newest files, in date order.
+    QList<Seed> big;
+    for (int i = 0; i < FileRepository::defaultResultLimit + 5; ++i)
+        big.append({QStringLiteral("b%1.txt").arg(i), 1, 10 + (i * 7919) % 20000});
+    const QUuid folder = addRoot(QStringLiteral("/big"), big);
+    addRoot(QStringLiteral("/new"), {{QStringLiteral("fresh-1.txt"), 1, 1}, {QStringLiteral("fresh-2.txt"), 1, 2}});
+    std::sort(big.begin(), big.end(), [](const Seed &a, const Seed &b) { return a.ageDays < b.ageDays; });
+    QStringList expected;
+    for (qsizetype i = 0; i < FileRepository::defaultResultLimit; ++i)
+        expected.append(big[i].name);
+
+    model->setSelectedCategory(FileCategory::all);
+    model->setSortOption(SortOption::modifiedDescending);
+    model->setSelectedRootID(folder);
+    reload();
+    EXPECT_EQ(shownNames(), expected);
+}
+
 TEST_F(LibraryViewModelReloadTest, NestedRootsShareFilesInBothFolders)
 {
     const QUuid outer = addRoot(QStringLiteral("/p"), {{QStringLiteral("top.txt")}, {QStringLiteral("in/x.txt")}});

@@ -152,7 +152,9 @@ std::shared_ptr<FileCatalogTable> FileCatalog::readStore(const QString &storePat
     auto table = std::make_shared<FileCatalogTable>();
     StoreReadConnection connection(storePath);
     // Room for every row at once: a table that grows row by row copies itself many times over.
-    table->reserve(connection.rowCount(FileRecord::modelSchema()));
+    // Counting the rows would read the whole table once more; the highest row id is at least
+    // their number, and what it over-counts is given back below.
+    table->reserve(connection.rowIdCeiling(FileRecord::modelSchema()));
     // One statement, one snapshot; each cell is decoded straight from its column, as the
     // record would read it, without a stored value or a record in between.
     SqliteStatement query = connection.selectRows(FileRecord::modelSchema(), kAttributes);

@@ -49,6 +49,12 @@ void FileCatalogTable::squeeze()
 {
     m_names.squeeze();
     m_displayNames.squeeze();
+    // Room reserved for far more entries than came is given back.
+    if (m_entries.capacity() > m_entries.size() + m_entries.size() / 8 + 1024) {
+        m_entries.shrink_to_fit();
+        m_nameOwners.shrink_to_fit();
+        m_slots.squeeze();
+    }
 }
 
 FileCatalogTable::Values FileCatalogTable::valuesOf(const FileRecord &record)
@@ -102,14 +108,17 @@ void FileCatalogTable::put(const Values &values)
         // The usual new name: lower-cased straight into the names, with no text in between.
         entry.nameAt = quint32(m_names.size());
         entry.nameSize = quint32(name.size());
-        nameIsFolded = true;
+        bool hasUpper = false;
+        m_names.resize(m_names.size() + name.size() + 1);
+        char16_t *out = reinterpret_cast<char16_t *>(m_names.data()) + entry.nameAt;
         for (const QChar c : name) {
             const char16_t u = c.unicode();
             const bool upper = u >= u'A' && u <= u'Z';
-            nameIsFolded = nameIsFolded && !upper;
-            m_names += QChar(upper ? char16_t(u + 32) : u);
+            hasUpper |= upper;
+            *out++ = upper ? char16_t(u + 32) : u;
         }
-        m_names += QChar(u'\0');
+        *out = u'\0';
+        nameIsFolded = !hasUpper;
         m_nameOwners.push_back({entry.nameAt, slot});
     } else {
         const QString folding = folded(name);
