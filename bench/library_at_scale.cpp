@@ -15,7 +15,8 @@
 // Options: --files N, --tree DIR (kept between runs when given; made when missing),
 // --repeat N (runs of each search phrase, 50 by default), --data DIR (a new or empty folder for the
 // library, kept after the run), --catalogue-only (with --data naming a library an earlier run made:
-// only reads its catalogue, a few times, for profiling that read).
+// only reads its catalogue, a few times, for profiling that read), --searches-only (the same: only
+// runs the searches).
 #include "domain/Calendar.h"
 #include "domain/IndexBatch.h"
 #include "library/catalog/FileCatalog.h"
@@ -242,6 +243,32 @@ void line(const char *job, const QString &value, const QString &goal)
     std::printf("%-58s %-34s %s\n", job, qPrintable(value), qPrintable(goal));
 }
 
+// Runs every phrase `repeat` times, the phrases taking turns as different searches follow each
+// other while the user types; prints each phrase's figures and returns every time.
+std::vector<double> runSearches(Engine &engine, int repeat, const QDateTime &now, const Calendar &calendar)
+{
+    constexpr size_t phraseCount = std::size(kPhrases);
+    std::vector<std::vector<double>> times(phraseCount);
+    std::vector<qsizetype> results(phraseCount);
+    for (int round = 0; round < repeat; ++round) {
+        for (size_t p = 0; p < phraseCount; ++p) {
+            QElapsedTimer timer;
+            timer.start();
+            const ParsedQuery parsed = QueryParser::parse(QString::fromUtf8(kPhrases[p].text), now, calendar);
+            results[p] = QCoro::waitFor(engine.search(parsed)).size();
+            times[p].push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    std::printf("\nphrase                                      kind                  results  p50 ms  p95 ms\n");
+    std::vector<double> all;
+    for (size_t p = 0; p < phraseCount; ++p) {
+        all.insert(all.end(), times[p].begin(), times[p].end());
+        std::printf("%-43s %-21s %7lld %7.1f %7.1f\n", kPhrases[p].text, kPhrases[p].kind, qlonglong(results[p]),
+                    percentile(times[p], 0.5), percentile(times[p], 0.95));
+    }
+    return all;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -255,6 +282,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.contains(QLatin1String("--catalogue-only")))
         catalogueOnly = true;
+    const bool searchesOnly = args.contains(QLatin1String("--searches-only"));
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--files"))
             fileCount = args[++i].toInt();
@@ -264,6 +292,16 @@ int main(int argc, char **argv)
             repeat = args[++i].toInt();
         else if (args[i] == QLatin1String("--data"))
             dataFolder = args[++i];
+    }
+    if (searchesOnly) {
+        if (dataFolder.isEmpty())
+            return 2;
+        Engine engine(dataFolder);
+        QCoro::waitFor(engine.repository().catalogReady());
+        const std::vector<double> times =
+            runSearches(engine, repeat, QDateTime::currentDateTimeUtc(), Calendar::current());
+        std::printf("search p50 / p95: %.1f / %.1f ms\n", percentile(times, 0.5), percentile(times, 0.95));
+        return 0;
     }
     if (catalogueOnly) {
         if (dataFolder.isEmpty())
@@ -327,26 +365,8 @@ int main(int argc, char **argv)
     // Searches as the user types them.
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const Calendar calendar = Calendar::current();
-    std::vector<double> searchMs, dashboardMs;
-    // The phrases take turns, as different searches follow each other while the user types.
-    constexpr size_t phraseCount = std::size(kPhrases);
-    std::vector<std::vector<double>> times(phraseCount);
-    std::vector<qsizetype> results(phraseCount);
-    for (int round = 0; round < repeat; ++round) {
-        for (size_t p = 0; p < phraseCount; ++p) {
-            QElapsedTimer timer;
-            timer.start();
-            const ParsedQuery parsed = QueryParser::parse(QString::fromUtf8(kPhrases[p].text), now, calendar);
-            results[p] = QCoro::waitFor(engine.search(parsed)).size();
-            times[p].push_back(double(timer.nsecsElapsed()) / 1e6);
-        }
-    }
-    std::printf("\nphrase                                      kind                  results  p50 ms  p95 ms\n");
-    for (size_t p = 0; p < phraseCount; ++p) {
-        searchMs.insert(searchMs.end(), times[p].begin(), times[p].end());
-        std::printf("%-43s %-21s %7lld %7.1f %7.1f\n", kPhrases[p].text, kPhrases[p].kind, qlonglong(results[p]),
-                    percentile(times[p], 0.5), percentile(times[p], 0.95));
-    }
+    std::vector<double> searchMs = runSearches(engine, repeat, now, calendar);
+    std::vector<double> dashboardMs;
     for (const Phrase &phrase : kPhrases) {
         for (int i = 0; i < std::max(1, repeat / 5); ++i) {
             QElapsedTimer timer;

@@ -240,8 +240,8 @@ void FileCatalogTable::markNamesContaining(QStringView keyword, std::vector<quin
         // A name written before the entry's current one is not the entry's any more.
         if (entry.alive && entry.nameAt == owner->at)
             marks[owner->slot] = 1;
-        // The next name starts after this one's NUL.
-        const qsizetype end = names.indexOf(QChar(u'\0'), at);
-        from = end + 1;
+        // The rest of this name need not be searched: the next name starts where its owner says.
+        const auto next = std::next(owner);
+        from = next != m_nameOwners.end() ? qsizetype(next->at) : names.size();
     }
 }

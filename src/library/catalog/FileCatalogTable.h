@@ -72,6 +72,12 @@ public:
     // Leaves a dead slot where the record's entry was; nothing when it has none.
     void remove(const QUuid &id);
     bool contains(const QUuid &id) const { return m_slots.contains(id); }
+    // The slot of the record's entry in entries(), or -1 when it has none.
+    qsizetype slotOf(const QUuid &id) const
+    {
+        const auto it = m_slots.constFind(id);
+        return it == m_slots.constEnd() ? -1 : qsizetype(*it);
+    }
     // Drops the dead slots once they make up much of the table, and the texts of replaced and
     // removed names once they make up much of theirs. The live entries keep their order.
     void tidy();

@@ -640,13 +640,17 @@ Records FileRepository::select(FileCategory category, const ParsedQuery &parsed,
     distinctKeywords.removeDuplicates();
     // Folded like the names it is compared with.
     const QString phrase = keywords.join(u' ');
-    QHash<QUuid, qint64> positions;
-    if (rankedIDs) {
-        positions.reserve(rankedIDs->size());
-        for (qsizetype i = 0; i < rankedIDs->size(); ++i)
-            positions.insert(rankedIDs->at(i), i);
-    }
     const FileCatalogTable &table = m_catalog->table();
+    // The ranked position of each slot (the last one when an id is ranked twice), found once
+    // per ranked id rather than once per matching record.
+    std::vector<qint64> positions;
+    if (rankedIDs) {
+        positions.assign(table.entries().size(), std::numeric_limits<qint64>::max());
+        for (qsizetype i = 0; i < rankedIDs->size(); ++i) {
+            if (const qsizetype slot = table.slotOf(rankedIDs->at(i)); slot >= 0)
+                positions[size_t(slot)] = i;
+        }
+    }
     // The download sources are few: each is folded once, when first needed.
     std::vector<std::optional<QString>> foldedSources(table.textCount());
     const std::vector<Entry> &entries = table.entries();
@@ -715,7 +719,7 @@ Records FileRepository::select(FileCategory category, const ParsedQuery &parsed,
 
         qint64 place = 0;
         if (rankedIDs)
-            place = positions.value(r.id, std::numeric_limits<qint64>::max());
+            place = positions[slot];
         else if (!keywords.isEmpty()) {
             const QStringView name = table.foldedName(r);
             place = name == phrase ? 0 : name.startsWith(phrase) ? 1 : 2;
