@@ -23,11 +23,11 @@ const QSet<QUuid> &FileCatalogRootFiles::fileIDs(const QUuid &rootID)
         return *it;
     QSet<QUuid> ids;
     if (!m_storePath.isEmpty() && !m_context.hasChanges()) {
-        // Everything the context sees is saved: the store file holds the same memberships.
-        if (!m_connection)
-            m_connection = std::make_unique<StoreReadConnection>(m_storePath);
-        const QList<QUuid> found = m_connection->idsWhere(
-            RootMembership::modelSchema(), RootMembership::fileIDAttribute, RootMembership::rootIDAttribute, rootID);
+        // Everything the context sees is saved: the store file holds the same memberships. The
+        // connection is not kept, nor the pages it read: the ids are kept until they change.
+        StoreReadConnection connection(m_storePath);
+        const QList<QUuid> found = connection.idsWhere(RootMembership::modelSchema(), RootMembership::fileIDAttribute,
+                                                       RootMembership::rootIDAttribute, rootID);
         ids = QSet<QUuid>(found.begin(), found.end());
     } else {
         for (const auto &membership : m_context.fetch(

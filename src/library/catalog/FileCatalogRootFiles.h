@@ -10,7 +10,6 @@
 #include <memory>
 
 class ModelContext;
-class StoreReadConnection;
 
 // The ids of the records that belong to each folder root, as the context's fetches of its
 // memberships see them, kept per root until a membership is written or deleted. Over a store
@@ -37,6 +36,5 @@ private:
     ModelContext &m_context;
     QPointer<ModelContext> m_listenedTo;
     QString m_storePath;
-    std::unique_ptr<StoreReadConnection> m_connection;
     QHash<QUuid, QSet<QUuid>> m_byRoot;
 };
