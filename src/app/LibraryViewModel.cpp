@@ -898,6 +898,11 @@ QCoro::Task<> LibraryViewModel::scanDuplicates()
     if (!m_repository)
         co_return;
     setIsScanningDuplicates(true);
+    QPointer<LibraryViewModel> self(this);
+    // A catalogue still being read after opening is awaited, not waited for.
+    co_await m_repository->catalogReady();
+    if (!self || !m_repository)
+        co_return;
     QList<DuplicateScanner::Entry> entries;
     try {
         // Only records that share their size with another can be duplicates; the others are
@@ -910,7 +915,6 @@ QCoro::Task<> LibraryViewModel::scanDuplicates()
         setIsScanningDuplicates(false);
         co_return;
     }
-    QPointer<LibraryViewModel> self(this);
     const QList<DuplicateGroup> groups = co_await m_duplicateScanner->findExactDuplicates(std::move(entries));
     if (!self)
         co_return;
