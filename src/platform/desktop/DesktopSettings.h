@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QString>
+
+#include <functional>
 #include <optional>
+
+class QObject;
 
 // Settings of the user's desktop that the views honour.
 namespace DesktopSettings {
@@ -9,6 +13,11 @@ namespace DesktopSettings {
 // Whether the user asked for less motion: GNOME's animations turned off, or KDE's animation
 // speed set to instant. False when neither desktop says so.
 bool reduceMotion();
+
+// Calls `changed` after the desktop's motion setting may have changed (GNOME's setting changed,
+// or the user's kdeglobals written, made or removed), for as long as `context` lives; then
+// reduceMotion() tells the new value. GUI thread only: the watch runs in its event loop.
+void onReduceMotionChanged(QObject *context, std::function<void()> changed);
 
 // The rule behind reduceMotion(), from what each desktop says (nothing when it says nothing).
 bool reduceMotionFrom(std::optional<bool> gnomeEnableAnimations, std::optional<double> kdeAnimationDurationFactor);

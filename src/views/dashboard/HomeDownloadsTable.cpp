@@ -159,8 +159,7 @@ void HomeDownloadsTable::rebuild()
 void HomeDownloadsTable::updateTrashing()
 {
     for (HomeDownloadRow *row : m_rows) {
-        // Only a row that is or was trashing has anything to change (and the desktop's motion
-        // setting is read only then).
+        // Only a row that is or was trashing has anything to change.
         const bool trashing = m_library.trashingFileIDs().contains(row->file()->id());
         if (trashing || row->graphicsEffect())
             TrashDropEffect::apply(row, trashing);

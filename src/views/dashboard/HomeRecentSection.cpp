@@ -221,8 +221,7 @@ void HomeRecentSection::fillGrid(bool replace)
 void HomeRecentSection::updateTrashing()
 {
     for (RecentCard *card : m_cards) {
-        // Only a card that is or was trashing has anything to change (and the desktop's motion
-        // setting is read only then).
+        // Only a card that is or was trashing has anything to change.
         const bool trashing = m_library.trashingFileIDs().contains(card->file()->id());
         if (trashing || card->graphicsEffect())
             TrashDropEffect::apply(card, trashing);

@@ -3,9 +3,13 @@
 #include "library/actions/TrashFeedback.h"
 #include "platform/desktop/DesktopSettings.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
+
+#include <optional>
 
 TrashDropEffect::Frame TrashDropEffect::frame(qreal progress, bool reduceMotion)
 {
@@ -55,9 +59,26 @@ QEasingCurve TrashDropEffect::easing(bool reduceMotion)
     return reduceMotion ? QEasingCurve(QEasingCurve::OutCubic) : QEasingCurve(QEasingCurve::InCubic);
 }
 
+bool TrashDropEffect::desktopReduceMotion()
+{
+    // Read once per application and again only when the desktop says it changed: reading asks
+    // GSettings and parses kdeglobals, and views apply the effect to every card they update.
+    static std::optional<bool> kept;
+    static QPointer<QCoreApplication> followed;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return DesktopSettings::reduceMotion();
+    if (!kept || followed != app) {
+        followed = app;
+        kept = DesktopSettings::reduceMotion();
+        DesktopSettings::onReduceMotionChanged(app, [] { kept = DesktopSettings::reduceMotion(); });
+    }
+    return *kept;
+}
+
 void TrashDropEffect::apply(QWidget *widget, bool isTrashing)
 {
-    apply(widget, isTrashing, DesktopSettings::reduceMotion());
+    apply(widget, isTrashing, desktopReduceMotion());
 }
 
 void TrashDropEffect::apply(QWidget *widget, bool isTrashing, bool reduceMotion)

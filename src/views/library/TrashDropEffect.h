@@ -50,8 +50,13 @@ public:
     static std::chrono::milliseconds duration(bool reduceMotion);
     static QEasingCurve easing(bool reduceMotion);
 
+    // The desktop's motion setting as the drops follow it: read once, then again whenever the
+    // desktop says it changed. GUI thread.
+    static bool desktopReduceMotion();
+
     // Starts or reverses the drop of a widget: it animates away (or back) and ignores the
-    // pointer while trashing. The widget owns the effect that does it.
+    // pointer while trashing. The widget owns the effect that does it; without `reduceMotion`
+    // it follows the desktop's setting.
     static void apply(QWidget *widget, bool isTrashing, bool reduceMotion);
     static void apply(QWidget *widget, bool isTrashing);
 

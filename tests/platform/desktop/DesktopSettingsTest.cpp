@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
 
 #include "platform/desktop/DesktopSettings.h"
 
@@ -74,4 +77,41 @@ TEST(DesktopSettingsTest, ReduceMotionReadsTheUsersKdeSettings)
     writeFile(path, "[KDE]\nAnimationDurationFactor=0\n");
     EXPECT_TRUE(DesktopSettings::reduceMotion());
     QFile::remove(path);
+}
+
+// Writing, changing and removing the user's kdeglobals each tell the watchers, after which
+// reduceMotion() reads the new value; a watcher that has gone is not called.
+TEST(DesktopSettingsTest, WatchersAreToldWhenTheUsersKdeSettingsChange)
+{
+    const QString path = QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("kdeglobals"));
+    QFile::remove(path);
+    int told = 0;
+    auto watcher = std::make_unique<QObject>();
+    DesktopSettings::onReduceMotionChanged(watcher.get(), [&told] { ++told; });
+    int toldGone = 0;
+    {
+        QObject gone;
+        DesktopSettings::onReduceMotionChanged(&gone, [&toldGone] { ++toldGone; });
+    }
+    const struct
+    {
+        const char *contents; // nullptr: the file is removed
+        bool reduce;
+    } steps[] = {
+        {"[KDE]\nAnimationDurationFactor=0\n", true},
+        {"[KDE]\nAnimationDurationFactor=1\n", false},
+        {"[KDE]\nAnimationDurationFactor=0\n", true},
+        {nullptr, false},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.contents ? step.contents : "removed");
+        const int before = told;
+        if (step.contents)
+            writeFile(path, step.contents);
+        else
+            QFile::remove(path);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return told > before; }, 10'000));
+        EXPECT_EQ(DesktopSettings::reduceMotion(), step.reduce);
+    }
+    EXPECT_EQ(toldGone, 0);
 }

@@ -6,7 +6,10 @@
 #include "support/LibraryViewFixture.h"
 #include "views/library/TrashDropAnimation.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QWidget>
 
 using namespace std::chrono_literals;
@@ -128,4 +131,35 @@ TEST(TrashDropAnimationTest, ReduceMotionFadesInPlace)
     QTRY_VERIFY_WITH_TIMEOUT(!animation.isRunning(), 5000);
     EXPECT_EQ(animation.frameFor(a), TrashDropEffect::frame(1, true));
     EXPECT_DOUBLE_EQ(animation.frameFor(a).scale, 1);
+}
+
+// The desktop's setting is read once and then followed: turning motion down in the user's
+// kdeglobals turns the next drop into a fade, and turning it up again moves it again.
+TEST(TrashDropEffectTest, DropsFollowTheDesktopsMotionSettingAsItChanges)
+{
+    const QString path = QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("kdeglobals"));
+    const auto write = [&path](const QByteArray &contents) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(contents);
+    };
+    const auto dropDuration = [](bool trashing) {
+        QWidget card;
+        TrashDropEffect::apply(&card, trashing);
+        const auto *animation =
+            card.graphicsEffect() ? card.graphicsEffect()->findChild<QVariantAnimation *>() : nullptr;
+        return animation ? animation->duration() : -1;
+    };
+    write("[KDE]\nAnimationDurationFactor=1\n");
+    EXPECT_FALSE(TrashDropEffect::desktopReduceMotion());
+    EXPECT_EQ(dropDuration(true), int(TrashFeedback::dropDuration.count()));
+    EXPECT_EQ(dropDuration(false), -1); // a resting widget still gets no effect
+
+    write("[KDE]\nAnimationDurationFactor=0\n");
+    EXPECT_TRUE(QTest::qWaitFor([] { return TrashDropEffect::desktopReduceMotion(); }, 10'000));
+    EXPECT_EQ(dropDuration(true), 150);
+
+    QFile::remove(path);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !TrashDropEffect::desktopReduceMotion(); }, 10'000));
+    EXPECT_EQ(dropDuration(true), int(TrashFeedback::dropDuration.count()));
 }
