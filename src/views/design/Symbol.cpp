@@ -3,6 +3,7 @@
 #include "platform/core/Logging.h"
 #include "platform/desktop/IconTheme.h"
 
+#include <QCache>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
@@ -152,6 +153,53 @@ bool drawable(const QIcon &icon)
     return !icon.isNull() && !icon.pixmap(QSize(16, 16)).isNull();
 }
 
+// A tinted symbol as it was drawn: the pictures of a few symbols in a few colours are asked for
+// on every paint of the controls that show them.
+struct TintKey
+{
+    QString name;
+    int side;
+    QRgb tint;
+    qreal ratio;
+
+    bool operator==(const TintKey &) const = default;
+};
+
+size_t qHash(const TintKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.name, key.side, key.tint, key.ratio);
+}
+
+// Kept by their bytes, at most this many.
+constexpr qsizetype kTintedBytes = 4 * 1024 * 1024;
+
+QCache<TintKey, QPixmap> &tinted()
+{
+    static auto *const cache = new QCache<TintKey, QPixmap>(kTintedBytes); // never destroyed: see icon()
+    return *cache;
+}
+
+QPixmap drawTinted(const QString &name, int side, const QColor &tint, qreal ratio)
+{
+    const QSize device(qRound(side * ratio), qRound(side * ratio));
+    QPixmap source = Symbol::icon(name).pixmap(device);
+    QImage image(device, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize drawn = source.size().scaled(device, Qt::KeepAspectRatio);
+        const QRect target(QPoint((device.width() - drawn.width()) / 2, (device.height() - drawn.height()) / 2), drawn);
+        painter.drawPixmap(target, source);
+        // Keep the symbol's shape, take the tint's colour.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), tint);
+    }
+    QPixmap result = QPixmap::fromImage(image);
+    result.setDevicePixelRatio(ratio);
+    return result;
+}
+
 } // namespace
 
 namespace Symbol {
@@ -189,22 +237,12 @@ QIcon icon(const QString &name)
 QPixmap pixmap(const QString &name, int side, const QColor &tint)
 {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    const QSize device(qRound(side * ratio), qRound(side * ratio));
-    QPixmap source = icon(name).pixmap(device);
-    QImage image(device, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSize drawn = source.size().scaled(device, Qt::KeepAspectRatio);
-        const QRect target(QPoint((device.width() - drawn.width()) / 2, (device.height() - drawn.height()) / 2), drawn);
-        painter.drawPixmap(target, source);
-        // Keep the symbol's shape, take the tint's colour.
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image.rect(), tint);
-    }
-    QPixmap result = QPixmap::fromImage(image);
-    result.setDevicePixelRatio(ratio);
+    const TintKey key{name, side, tint.rgba(), ratio};
+    if (const QPixmap *kept = tinted().object(key))
+        return *kept;
+    const QPixmap result = drawTinted(name, side, tint, ratio);
+    const qsizetype bytes = qsizetype(result.width()) * result.height() * 4;
+    tinted().insert(key, new QPixmap(result), std::max<qsizetype>(bytes, 1));
     return result;
 }
 

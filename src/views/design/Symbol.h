@@ -24,7 +24,8 @@ bool hasIcon(const QString &name);
 QIcon icon(const QString &name);
 
 // The symbol drawn in one colour, `side` pixels square (device-independent), at the
-// application's device pixel ratio.
+// application's device pixel ratio. Drawn once and kept (a few megabytes' worth) for the
+// next call with the same name, size, colour and ratio.
 QPixmap pixmap(const QString &name, int side, const QColor &tint);
 
 } // namespace Symbol

@@ -159,3 +159,27 @@ TEST(SymbolTest, AnUnknownNameDrawsAQuestionMark)
     ASSERT_FALSE(icon.isNull());
     EXPECT_FALSE(icon.pixmap(16).isNull());
 }
+
+// A tinted symbol is drawn once per name, size and colour: asked again it is the same picture;
+// another colour or size is drawn anew, in that colour.
+TEST(SymbolTest, TintedPixmapsAreKeptPerNameSizeAndColour)
+{
+    const QColor blue(10, 132, 255), red(255, 59, 48);
+    const QPixmap first = Symbol::pixmap(QStringLiteral("folder"), 16, blue);
+    const QPixmap again = Symbol::pixmap(QStringLiteral("folder"), 16, blue);
+    EXPECT_EQ(again.cacheKey(), first.cacheKey());
+    EXPECT_EQ(again.toImage(), first.toImage());
+
+    const QPixmap recoloured = Symbol::pixmap(QStringLiteral("folder"), 16, red);
+    EXPECT_NE(recoloured.cacheKey(), first.cacheKey());
+    EXPECT_TRUE(hasOpaquePixelOf(recoloured, red));
+    EXPECT_FALSE(hasOpaquePixelOf(recoloured, blue));
+    // The same colour with another alpha is another tint.
+    const QPixmap faint = Symbol::pixmap(QStringLiteral("folder"), 16, QColor(10, 132, 255, 100));
+    EXPECT_NE(faint.toImage(), first.toImage());
+
+    const QPixmap larger = Symbol::pixmap(QStringLiteral("folder"), 24, blue);
+    EXPECT_EQ(larger.deviceIndependentSize().toSize(), QSize(24, 24));
+    EXPECT_TRUE(hasOpaquePixelOf(larger, blue));
+    EXPECT_NE(Symbol::pixmap(QStringLiteral("house"), 16, blue).toImage(), first.toImage());
+}
