@@ -40,6 +40,10 @@ public:
     static QPainterPath shape(const QRectF &rect);
     static void paintFill(QPainter &painter, const QRectF &rect, const QPalette &palette);
     static void paintBorder(QPainter &painter, const QRectF &rect, const QPalette &palette, qreal opacity);
+    // The same border, at a resting or hover opacity drawn from pictures stroked once per colour
+    // and pixel ratio (others are stroked directly). A palette or style change of any card's
+    // border forgets the pictures.
+    static void paintBorder(QPainter &painter, const QRect &rect, const QPalette &palette, qreal opacity, qreal ratio);
 
 Q_SIGNALS:
     void hoveringChanged(bool hovering);

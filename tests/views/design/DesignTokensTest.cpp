@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 
@@ -188,4 +192,59 @@ TEST(CardChromeTest, ColoursFollowAPaletteChange)
     QApplication::processEvents();
     EXPECT_EQ(centre(), QColor(48, 48, 48));
     EXPECT_EQ(Surface::card(card.palette()), QColor(48, 48, 48));
+}
+
+// The largest difference of one channel between two images of one size.
+static int difference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            largest = std::max(largest, d);
+        }
+    }
+    return largest;
+}
+
+// The border drawn from its kept corners and edges is the border stroked anew (but for
+// rounding), for every card
+// shape, state, palette and whole pixel ratio; a new palette's colour is never served from the
+// pictures of the old one.
+TEST(CardChromeTest, KeptBorderEqualsTheStrokedOne)
+{
+    const auto draw = [](QSize size, qreal ratio, const QPalette &palette, qreal opacity, bool kept) {
+        QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(QColor(200, 120, 40));
+        QPainter painter(&image);
+        if (kept)
+            CardChrome::paintBorder(painter, QRect(QPoint(0, 0), size), palette, opacity, ratio);
+        else
+            CardChrome::paintBorder(painter, QRectF(QPointF(0, 0), QSizeF(size)), palette, opacity);
+        return image;
+    };
+    const struct
+    {
+        QSize size;
+        qreal ratio;
+    } shapes[] = {{{300, 200}, 1}, {{29, 29}, 1},   {{31, 31}, 1},    {{31, 400}, 1},
+                  {{900, 40}, 1},  {{300, 200}, 2}, {{120, 90}, 1.5}, {{20, 300}, 1}};
+    for (const QPalette &palette : {lightPalette(), darkPalette()}) {
+        for (const qreal opacity : {CardChrome::kRestingBorderOpacity, CardChrome::kHoverBorderOpacity, 0.6}) {
+            for (const auto &shape : shapes) {
+                SCOPED_TRACE(testing::Message() << shape.size.width() << "x" << shape.size.height() << "@"
+                                                << shape.ratio << " opacity " << opacity);
+                const QImage kept = draw(shape.size, shape.ratio, palette, opacity, true);
+                const QImage stroked = draw(shape.size, shape.ratio, palette, opacity, false);
+                // Blending a kept, already covered colour may round a corner pixel one step
+                // apart; nothing else differs.
+                EXPECT_LE(difference(kept, stroked), 1);
+                // Asked again, from what was kept.
+                EXPECT_EQ(draw(shape.size, shape.ratio, palette, opacity, true), kept);
+            }
+        }
+    }
 }
