@@ -3,18 +3,15 @@
 #include "library/scan/DownloadAgent.h"
 #include "platform/desktop/ApplicationIcons.h"
 #include "platform/desktop/FileIcons.h"
+#include "views/dashboard/HomeWarmUp.h"
 #include "views/design/Symbol.h"
 
 #include <QAbstractButton>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
-#include <QImageReader>
 #include <QLabel>
-#include <QMimeDatabase>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -57,23 +54,6 @@ Store &store()
 
 void makeSome();
 
-// What the first picture of a run would load on the GUI thread, loaded on a worker instead: the
-// image format plugins (a reader that has to guess the format asks each of them) and the
-// content type database.
-void warmUp()
-{
-    QByteArray png;
-    {
-        QBuffer out(&png);
-        out.open(QIODevice::WriteOnly);
-        QImage(1, 1, QImage::Format_ARGB32).save(&out, "PNG");
-    }
-    QBuffer in(&png);
-    in.open(QIODevice::ReadOnly);
-    QImageReader(&in).read();
-    QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain"));
-}
-
 void schedule()
 {
     Store &s = store();
@@ -81,19 +61,12 @@ void schedule()
         return;
     switch (s.warmUp) {
     case Store::WarmUp::notStarted:
-        // The pictures wait for the warm-up; when it is done they are made in the next turns.
+        // The pictures wait for the warm-up (the image plugins and the type database are
+        // loaded there); when it is done they are made in the next turns.
         s.warmUp = Store::WarmUp::running;
-        QThreadPool::globalInstance()->start([] {
-            warmUp();
-            if (QCoreApplication *app = QCoreApplication::instance()) {
-                QMetaObject::invokeMethod(
-                    app,
-                    [] {
-                        store().warmUp = Store::WarmUp::done;
-                        schedule();
-                    },
-                    Qt::QueuedConnection);
-            }
+        HomeWarmUp::whenDone(QCoreApplication::instance(), [] {
+            store().warmUp = Store::WarmUp::done;
+            schedule();
         });
         return;
     case Store::WarmUp::running:

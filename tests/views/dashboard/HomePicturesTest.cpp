@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "views/dashboard/HomePictures.h"
+#include "views/dashboard/HomeWarmUp.h"
 
 #include <QLabel>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -74,4 +76,21 @@ TEST(HomePicturesTest, ALabelKeepsThePictureItWasGivenLastWhenAnEarlierOneComesL
     // The red clock is made now; the label still shows the blue one.
     QTRY_VERIFY(HomePictures::symbol(clock, 16, Qt::red, nullptr).has_value());
     EXPECT_EQ(label.pixmap().toImage(), blue->toImage());
+}
+
+// The warm-up runs once, from the application's start: a waiter hears of its end on the GUI
+// thread, and one that comes after the end hears of it at once.
+TEST(HomeWarmUpTest, WaitersHearOfTheEndOnTheGuiThread)
+{
+    bool heard = false;
+    QObject waiter;
+    HomeWarmUp::whenDone(&waiter, [&heard] {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        heard = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&heard] { return heard; }, 10'000));
+
+    bool late = false;
+    HomeWarmUp::whenDone(&waiter, [&late] { late = true; });
+    EXPECT_TRUE(late);
 }
