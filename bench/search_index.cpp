@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "domain/TimeOrderedUuid.h"
 #include "library/search/SearchIndexService.h"
 #include "store/SqliteDatabase.h"
 
@@ -117,7 +118,8 @@ std::vector<SearchIndexService::Document> makeCorpus()
         }
         const QString source =
             random() % 3 == 0 ? QString::fromLatin1(kHosts[random() % std::size(kHosts)]) : QString();
-        documents.push_back({QUuid::createUuid(), path, name, body, source});
+        // The store names new records by time, so a scan's files have ascending ids.
+        documents.push_back({TimeOrderedUuid::create(), path, name, body, source});
     }
     return documents;
 }

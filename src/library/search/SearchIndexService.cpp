@@ -15,6 +15,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -39,8 +40,16 @@ bool isDamage(const SqliteError &error)
 // The index the application installed; used on the GUI thread only.
 SearchIndexService *sharedIndex = nullptr;
 
-// The schema, run statement by statement every time the database is opened. Every statement
-// is idempotent, so an existing index is kept as it is.
+// The form of the index this code reads and writes, kept in the file's user_version. The form
+// before it wrote its full-text rows from triggers on docs, one statement per row; an index of
+// any form but this one is emptied and made anew, never read as this form, and the next scan
+// (the library scans every folder at start) fills it again, as after clear().
+constexpr qint64 kSchemaVersion = 2;
+
+// The schema. Every statement is idempotent, so an index of this form is kept as it is. The
+// full-text table takes its text from docs and is written by this code alone, a batch's rows in
+// one statement: a statement per row would make it write its pending terms out as a segment of
+// their own for each row, and merge them again.
 const char *const kSchema[] = {
     R"(CREATE TABLE IF NOT EXISTS docs (
     file_id TEXT PRIMARY KEY,
@@ -58,23 +67,7 @@ const char *const kSchema[] = {
     content='docs',
     content_rowid='rowid'
 );)",
-    R"(CREATE TRIGGER IF NOT EXISTS docs_ai AFTER INSERT ON docs BEGIN
-  INSERT INTO docs_fts(rowid, file_id, name, body, source, path)
-  VALUES (new.rowid, new.file_id, new.name, new.body, new.source, new.path);
-END;)",
-    R"(CREATE TRIGGER IF NOT EXISTS docs_ad AFTER DELETE ON docs BEGIN
-  INSERT INTO docs_fts(docs_fts, rowid, file_id, name, body, source, path)
-  VALUES ('delete', old.rowid, old.file_id, old.name, old.body, old.source, old.path);
-END;)",
-    R"(CREATE TRIGGER IF NOT EXISTS docs_au AFTER UPDATE ON docs BEGIN
-  INSERT INTO docs_fts(docs_fts, rowid, file_id, name, body, source, path)
-  VALUES ('delete', old.rowid, old.file_id, old.name, old.body, old.source, old.path);
-  INSERT INTO docs_fts(rowid, file_id, name, body, source, path)
-  VALUES (new.rowid, new.file_id, new.name, new.body, new.source, new.path);
-END;)",
 };
-
-const QString kDeleteRow = QStringLiteral("DELETE FROM docs WHERE file_id = ?;");
 
 // Batch writes read and delete the rows of up to this many files in one statement; a shorter
 // chunk fills the other places with NULL, which matches no row, so one statement serves all.
@@ -89,16 +82,48 @@ QString withChunkPlaces(const char *head, const char *tail)
 }
 
 const QString kSelectRows =
-    withChunkPlaces("SELECT file_id, path, name, body, source FROM docs WHERE file_id IN ", ";");
-const QString kDeleteRows = withChunkPlaces("DELETE FROM docs WHERE file_id IN ", ";");
-const QString kSelectRow = QStringLiteral("SELECT path, name, body, source FROM docs WHERE file_id = ?;");
+    withChunkPlaces("SELECT rowid, file_id, path, name, body, source FROM docs WHERE file_id IN ", ";");
+// Full-text rows are taken out with the text they were made from, which docs still holds.
+const QString kUnindexRows =
+    withChunkPlaces("INSERT INTO docs_fts(docs_fts, rowid, file_id, name, body, source, path)\n"
+                    "SELECT 'delete', rowid, file_id, name, body, source, path FROM docs WHERE rowid IN ",
+                    ";");
+const QString kDeleteRows = withChunkPlaces("DELETE FROM docs WHERE rowid IN ", ";");
+const QString kUnindexFiles =
+    withChunkPlaces("INSERT INTO docs_fts(docs_fts, rowid, file_id, name, body, source, path)\n"
+                    "SELECT 'delete', rowid, file_id, name, body, source, path FROM docs WHERE file_id IN ",
+                    ";");
+const QString kDeleteFiles = withChunkPlaces("DELETE FROM docs WHERE file_id IN ", ";");
+const QString kLastRow = QStringLiteral("SELECT coalesce(max(rowid), 0) FROM docs;");
 const QString kInsertRow = QStringLiteral("INSERT INTO docs(file_id, path, name, body, source)\n"
                                           "VALUES (?, ?, ?, ?, ?);");
-const QString kQuery = QStringLiteral("SELECT file_id, bm25(docs_fts) AS rank\n"
+const QString kIndexRowsAfter = QStringLiteral("INSERT INTO docs_fts(rowid, file_id, name, body, source, path)\n"
+                                               "SELECT rowid, file_id, name, body, source, path FROM docs\n"
+                                               "WHERE rowid > ?;");
+// Ranked by rowid alone, so that docs is read only for the hits kept; equal scores keep the
+// order the rows were written in.
+const QString kQuery = QStringLiteral("SELECT rowid, bm25(docs_fts) AS rank\n"
                                       "FROM docs_fts\n"
                                       "WHERE docs_fts MATCH ?\n"
-                                      "ORDER BY rank\n"
+                                      "ORDER BY rank, rowid\n"
                                       "LIMIT ?;");
+const QString kFileOfRow = QStringLiteral("SELECT file_id FROM docs WHERE rowid = ?;");
+
+// Binds the values from `start` to `end` to a chunk statement's places, NULL to the rest.
+template <typename T>
+SqliteStatement &bindChunk(SqliteStatement &statement, const QList<T> &values, qsizetype start, qsizetype end)
+{
+    for (int place = 0; place < kChunk; ++place) {
+        if (start + place < end)
+            statement.bind(place + 1, values.at(start + place));
+        else
+            statement.bindNull(place + 1);
+    }
+    return statement;
+}
+
+// How often, in virtual machine steps, a running search checks whether a newer one overtook it.
+constexpr int kOvertakenCheckSteps = 1000;
 
 // A user-perceived character counts as a letter or a number by its first code point.
 bool isLetterOrNumber(QStringView cluster)
@@ -120,9 +145,15 @@ struct SearchIndexService::Connection
     // Statements of db, each prepared once; finalized before db closes.
     std::map<QString, std::unique_ptr<SqliteStatement>> statements;
     bool damaged = false; // a statement found the file damaged
+    // The number of the latest search asked for; written on the caller's thread.
+    std::atomic<quint64> latestSearch = 0;
 
-    // How a document compares with the row the index holds for its file.
-    enum class StoredRow { absent, same, different };
+    // A document's stored row: its rowid, and whether its text is the document's.
+    struct StoredRow
+    {
+        qint64 rowid = 0;
+        bool same = false;
+    };
 
     void noteFailure(const SqliteError &error) { damaged = damaged || isDamage(error); }
     // Sets a file found damaged aside and starts a fresh index, once the operation that found
@@ -131,19 +162,19 @@ struct SearchIndexService::Connection
 
     // The statement for `sql`, prepared once and reset for another use.
     SqliteStatement &statement(const QString &sql);
-    StoredRow storedRow(const Document &document);
-    // How each document compares with its stored row, keyed by file id text; a failed read
-    // leaves the chunk's documents out (they count as different).
+    // The stored rows of the listed files, keyed by file id text; a failed read leaves the
+    // chunk's files out, as if they had no row.
     QHash<QString, StoredRow> storedRows(const QList<const Document *> &documents, const QStringList &ids);
-    void insertRow(const QString &id, const Document &document);
-    void writeRow(const Document &document);
+    bool removeStoredRows(const QList<qint64> &rowids, qsizetype start, qsizetype end);
+    void removeStoredRows(const QList<qint64> &rowids);
+    void insertRows(const QList<const Document *> &documents, const QStringList &ids);
     void writeBatch(const QList<Document> &documents);
-    void deleteRow(const QUuid &fileID);
     void deleteRows(const QList<QUuid> &fileIDs);
     void deleteAll();
     void rollBack();
+    void rollBackTo(const char *savepoint);
     void commitOrRollBack();
-    QList<Hit> ftsSearch(const QString &text, int limit);
+    QList<Hit> ftsSearch(const QString &text, int limit, quint64 searchNumber);
 };
 
 QStringList SearchIndexService::searchTokens(const QString &text)
@@ -277,6 +308,23 @@ void SearchIndexService::prepareSchema(SqliteDatabase &db)
             qCDebug(lcStore) << "search index:" << pragma << "failed:" << error.message();
         }
     }
+    // An index of another form is emptied and made anew in one transaction; should that fail,
+    // the index is not used at all rather than read as this form.
+    if (db.queryInt(QStringLiteral("PRAGMA user_version;")) != kSchemaVersion) {
+        db.execute(QStringLiteral("BEGIN IMMEDIATE;"));
+        try {
+            if (dropTables(db))
+                qCInfo(lcStore) << "search index: an index of another form was emptied; the next scan refills it";
+            for (const char *statement : kSchema)
+                db.execute(QString::fromUtf8(statement));
+            db.execute(QStringLiteral("PRAGMA user_version = %1;").arg(kSchemaVersion));
+            db.execute(QStringLiteral("COMMIT;"));
+        } catch (const SqliteError &) {
+            if (db.inTransaction())
+                db.execute(QStringLiteral("ROLLBACK;"));
+            throw;
+        }
+    }
     for (const char *statement : kSchema) {
         try {
             db.execute(QString::fromUtf8(statement));
@@ -291,6 +339,31 @@ void SearchIndexService::prepareSchema(SqliteDatabase &db)
     } catch (const SqliteError &error) {
         qCWarning(lcStore) << "search index: cannot mark the file:" << error.message();
     }
+}
+
+bool SearchIndexService::dropTables(SqliteDatabase &db)
+{
+    // Triggers and views first, then the full-text tables (which take their own tables along),
+    // then what is left. Only the index's own names are here: isOwnDatabase saw to that.
+    const auto names = [&db](const char *where) {
+        QStringList found;
+        SqliteStatement select = db.prepare(QStringLiteral("SELECT type, name FROM sqlite_master WHERE (name = 'docs' "
+                                                           "OR name GLOB 'docs_*') AND ")
+                                            + QLatin1String(where) + QLatin1Char(';'));
+        while (select.step())
+            found.append(QStringLiteral("DROP %1 IF EXISTS \"%2\";")
+                             .arg(select.text(0).toUpper(), select.text(1).replace(u'"', QLatin1String("\"\""))));
+        return found;
+    };
+    bool dropped = false;
+    for (const char *where :
+         {"type IN ('trigger', 'view')", "type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%'", "type = 'table'"}) {
+        for (const QString &drop : names(where)) {
+            db.execute(drop);
+            dropped = true;
+        }
+    }
+    return dropped;
 }
 
 bool SearchIndexService::setAside(const QString &path)
@@ -332,72 +405,30 @@ SqliteStatement &SearchIndexService::Connection::statement(const QString &sql)
     return *it->second;
 }
 
-void SearchIndexService::Connection::deleteRow(const QUuid &fileID)
-{
-    try {
-        SqliteStatement &del = statement(kDeleteRow);
-        del.bind(1, UuidText::toString(fileID));
-        del.step();
-        del.reset();
-    } catch (const SqliteError &error) {
-        noteFailure(error);
-        qCDebug(lcStore) << "search index: delete skipped:" << error.message();
-    }
-}
-
-SearchIndexService::Connection::StoredRow SearchIndexService::Connection::storedRow(const Document &document)
-{
-    try {
-        SqliteStatement &select = statement(kSelectRow);
-        select.bind(1, UuidText::toString(document.fileID));
-        StoredRow found = StoredRow::absent;
-        if (select.step()) {
-            found = select.text(0) == document.path && select.text(1) == document.name
-                    && select.text(2) == document.body && select.text(3) == document.source
-                ? StoredRow::same
-                : StoredRow::different;
-        }
-        select.reset();
-        return found;
-    } catch (const SqliteError &error) {
-        noteFailure(error);
-        qCDebug(lcStore) << "search index: lookup failed:" << error.message();
-        return StoredRow::different;
-    }
-}
-
 QHash<QString, SearchIndexService::Connection::StoredRow> SearchIndexService::Connection::storedRows(
     const QList<const Document *> &documents, const QStringList &ids)
 {
     QHash<QString, StoredRow> found;
+    found.reserve(ids.size());
     for (qsizetype start = 0; start < ids.size(); start += kChunk) {
         const qsizetype end = std::min(ids.size(), start + kChunk);
         QHash<QString, const Document *> chunk;
+        chunk.reserve(end - start);
         for (qsizetype i = start; i < end; ++i)
             chunk.insert(ids.at(i), documents.at(i));
         try {
-            SqliteStatement &select = statement(kSelectRows);
-            for (int place = 0; place < kChunk; ++place) {
-                if (start + place < end)
-                    select.bind(place + 1, ids.at(start + place));
-                else
-                    select.bindNull(place + 1);
-            }
-            QHash<QString, StoredRow> rows;
+            SqliteStatement &select = bindChunk(statement(kSelectRows), ids, start, end);
             while (select.step()) {
-                const QString id = select.text(0);
+                const QString id = select.text(1);
                 const Document *document = chunk.value(id);
                 if (!document)
                     continue;
-                rows.insert(id,
-                            select.text(1) == document->path && select.text(2) == document->name
-                                    && select.text(3) == document->body && select.text(4) == document->source
-                                ? StoredRow::same
-                                : StoredRow::different);
+                found.insert(id,
+                             StoredRow{select.int64(0),
+                                       select.text(2) == document->path && select.text(3) == document->name
+                                           && select.text(4) == document->body && select.text(5) == document->source});
             }
             select.reset();
-            for (const QString &id : chunk.keys())
-                found.insert(id, rows.value(id, StoredRow::absent));
         } catch (const SqliteError &error) {
             noteFailure(error);
             qCDebug(lcStore) << "search index: lookup failed:" << error.message();
@@ -406,32 +437,90 @@ QHash<QString, SearchIndexService::Connection::StoredRow> SearchIndexService::Co
     return found;
 }
 
-void SearchIndexService::Connection::writeRow(const Document &document)
-{
-    // A row whose text is unchanged is left alone: rewriting it would only add the same
-    // terms to the FTS table again (and grow it until its segments are merged).
-    const StoredRow stored = storedRow(document);
-    if (stored == StoredRow::same)
-        return;
-    if (stored == StoredRow::different)
-        deleteRow(document.fileID);
-    insertRow(UuidText::toString(document.fileID), document);
-}
-
-void SearchIndexService::Connection::insertRow(const QString &id, const Document &document)
+void SearchIndexService::Connection::rollBackTo(const char *savepoint)
 {
     try {
-        SqliteStatement &insert = statement(kInsertRow);
-        insert.bind(1, id);
-        insert.bind(2, document.path);
-        insert.bind(3, document.name);
-        insert.bind(4, document.body);
-        insert.bind(5, document.source);
-        insert.step();
-        insert.reset();
+        db->execute(QStringLiteral("ROLLBACK TO %1; RELEASE %1;").arg(QLatin1String(savepoint)));
     } catch (const SqliteError &error) {
         noteFailure(error);
-        qCDebug(lcStore) << "search index: insert skipped:" << error.message();
+        qCWarning(lcStore) << "search index: rollback failed:" << error.message();
+    }
+}
+
+bool SearchIndexService::Connection::removeStoredRows(const QList<qint64> &rowids, qsizetype start, qsizetype end)
+{
+    // A row leaves the full-text table and docs together, or stays in both.
+    try {
+        db->execute(QStringLiteral("SAVEPOINT removal;"));
+    } catch (const SqliteError &error) {
+        noteFailure(error);
+        qCDebug(lcStore) << "search index: removal skipped:" << error.message();
+        return false;
+    }
+    try {
+        bindChunk(statement(kUnindexRows), rowids, start, end).execute();
+        bindChunk(statement(kDeleteRows), rowids, start, end).execute();
+        db->execute(QStringLiteral("RELEASE removal;"));
+        return true;
+    } catch (const SqliteError &error) {
+        noteFailure(error);
+        qCDebug(lcStore) << "search index: removal undone:" << error.message();
+        rollBackTo("removal");
+        return false;
+    }
+}
+
+void SearchIndexService::Connection::removeStoredRows(const QList<qint64> &rowids)
+{
+    for (qsizetype start = 0; start < rowids.size(); start += kChunk) {
+        const qsizetype end = std::min(rowids.size(), start + kChunk);
+        // One row that cannot be removed undoes its chunk; the others still can be, one by one.
+        if (!removeStoredRows(rowids, start, end) && end - start > 1) {
+            for (qsizetype i = start; i < end; ++i)
+                removeStoredRows(rowids, i, i + 1);
+        }
+    }
+}
+
+void SearchIndexService::Connection::insertRows(const QList<const Document *> &documents, const QStringList &ids)
+{
+    if (documents.isEmpty())
+        return;
+    try {
+        db->execute(QStringLiteral("SAVEPOINT insertion;"));
+    } catch (const SqliteError &error) {
+        noteFailure(error);
+        qCWarning(lcStore) << "search index:" << documents.size() << "rows skipped:" << error.message();
+        return;
+    }
+    try {
+        // New rows take rowids after the last one, in the order they are written; the
+        // full-text table then takes them all in one statement.
+        SqliteStatement &last = statement(kLastRow);
+        const qint64 lastRowid = last.step() ? last.int64(0) : 0;
+        last.reset();
+        for (qsizetype i = 0; i < documents.size(); ++i) {
+            try {
+                SqliteStatement &insert = statement(kInsertRow);
+                insert.bind(1, ids.at(i));
+                insert.bind(2, documents.at(i)->path);
+                insert.bind(3, documents.at(i)->name);
+                insert.bind(4, documents.at(i)->body);
+                insert.bind(5, documents.at(i)->source);
+                insert.execute();
+            } catch (const SqliteError &error) {
+                noteFailure(error);
+                qCDebug(lcStore) << "search index: insert skipped:" << error.message();
+            }
+        }
+        SqliteStatement &index = statement(kIndexRowsAfter);
+        index.bind(1, lastRowid);
+        index.execute();
+        db->execute(QStringLiteral("RELEASE insertion;"));
+    } catch (const SqliteError &error) {
+        noteFailure(error);
+        qCWarning(lcStore) << "search index:" << documents.size() << "rows skipped:" << error.message();
+        rollBackTo("insertion");
     }
 }
 
@@ -467,13 +556,9 @@ void SearchIndexService::Connection::commitOrRollBack()
 
 QCoro::Task<> SearchIndexService::upsert(QUuid fileID, QString path, QString name, QString body, QString source)
 {
-    const Document document{fileID, path, name, body, source};
-    QFuture<void> done = m_pool.run([connection = m_connection, document] {
-        if (connection->db)
-            connection->writeRow(document);
-        connection->recoverIfDamaged();
-    });
-    co_await done;
+    QList<Document> documents;
+    documents.append(Document{fileID, path, name, body, source});
+    co_await upsertBatch(std::move(documents));
 }
 
 QCoro::Task<> SearchIndexService::upsertBatch(QList<Document> documents)
@@ -500,12 +585,9 @@ QCoro::Task<> SearchIndexService::remove(QList<QUuid> fileIDs)
 
 QCoro::Task<> SearchIndexService::remove(QUuid fileID)
 {
-    QFuture<void> done = m_pool.run([connection = m_connection, fileID] {
-        if (connection->db)
-            connection->deleteRow(fileID);
-        connection->recoverIfDamaged();
-    });
-    co_await done;
+    QList<QUuid> fileIDs;
+    fileIDs.append(fileID);
+    co_await remove(std::move(fileIDs));
 }
 
 QCoro::Task<> SearchIndexService::clear()
@@ -522,8 +604,9 @@ QCoro::Task<QList<SearchIndexService::Hit>> SearchIndexService::search(QString f
     const QString text = freeText.trimmed();
     if (text.isEmpty())
         co_return QList<Hit>();
-    const QFuture<QList<Hit>> hits = m_pool.run([connection = m_connection, text, limit] {
-        const QList<Hit> hits = connection->ftsSearch(text, limit);
+    const quint64 number = ++m_connection->latestSearch;
+    const QFuture<QList<Hit>> hits = m_pool.run([connection = m_connection, text, limit, number] {
+        const QList<Hit> hits = connection->ftsSearch(text, limit, number);
         connection->recoverIfDamaged();
         return hits;
     });
@@ -549,6 +632,7 @@ void SearchIndexService::Connection::writeBatch(const QList<Document> &documents
     QHash<QString, qsizetype> lastOf;
     QStringList ids;
     ids.reserve(documents.size());
+    lastOf.reserve(documents.size());
     for (qsizetype i = 0; i < documents.size(); ++i) {
         ids.append(UuidText::toString(documents.at(i).fileID));
         lastOf.insert(ids.constLast(), i);
@@ -562,45 +646,24 @@ void SearchIndexService::Connection::writeBatch(const QList<Document> &documents
         }
     }
 
-    // Rows whose text is unchanged are left alone (see writeRow); the others are deleted in
-    // one statement per chunk and inserted afresh.
+    // A row whose text is unchanged is left alone: rewriting it would only add the same terms
+    // to the full-text table again (and grow it until its segments are merged). The others are
+    // removed and written afresh, at the end of the table.
     const QHash<QString, StoredRow> stored = storedRows(written, writtenIDs);
     QList<const Document *> changed;
     QStringList changedIDs;
-    QStringList replacedIDs;
-    QList<QUuid> replaced;
+    QList<qint64> replaced;
     for (qsizetype i = 0; i < written.size(); ++i) {
-        const StoredRow row = stored.value(writtenIDs.at(i), StoredRow::different);
-        if (row == StoredRow::same)
+        const auto row = stored.constFind(writtenIDs.at(i));
+        if (row != stored.constEnd() && row->same)
             continue;
         changed.append(written.at(i));
         changedIDs.append(writtenIDs.at(i));
-        if (row == StoredRow::different) {
-            replacedIDs.append(writtenIDs.at(i));
-            replaced.append(written.at(i)->fileID);
-        }
+        if (row != stored.constEnd())
+            replaced.append(row->rowid);
     }
-    for (qsizetype start = 0; start < replacedIDs.size(); start += kChunk) {
-        const qsizetype end = std::min(replacedIDs.size(), start + kChunk);
-        try {
-            SqliteStatement &del = statement(kDeleteRows);
-            for (int place = 0; place < kChunk; ++place) {
-                if (start + place < end)
-                    del.bind(place + 1, replacedIDs.at(start + place));
-                else
-                    del.bindNull(place + 1);
-            }
-            del.step();
-            del.reset();
-        } catch (const SqliteError &error) {
-            // One row that cannot be deleted undoes the statement; the others still can be.
-            noteFailure(error);
-            for (qsizetype i = start; i < end; ++i)
-                deleteRow(replaced.at(i));
-        }
-    }
-    for (qsizetype i = 0; i < changed.size(); ++i)
-        insertRow(changedIDs.at(i), *changed.at(i));
+    removeStoredRows(replaced);
+    insertRows(changed, changedIDs);
     commitOrRollBack();
 }
 
@@ -615,69 +678,94 @@ void SearchIndexService::Connection::deleteRows(const QList<QUuid> &fileIDs)
         qCWarning(lcStore) << "search index: removal dropped:" << error.message();
         return;
     }
-    bool completed = true;
+    QStringList ids;
+    ids.reserve(fileIDs.size());
+    for (const QUuid &fileID : fileIDs)
+        ids.append(UuidText::toString(fileID));
     try {
-        SqliteStatement &del = statement(kDeleteRow);
-        for (const QUuid &fileID : fileIDs) {
-            del.reset();
-            del.bind(1, UuidText::toString(fileID));
-            if (del.step()) { // a delete yields no rows; anything else is not completion
-                completed = false;
-                break;
-            }
+        for (qsizetype start = 0; start < ids.size(); start += kChunk) {
+            const qsizetype end = std::min(ids.size(), start + kChunk);
+            bindChunk(statement(kUnindexFiles), ids, start, end).execute();
+            bindChunk(statement(kDeleteFiles), ids, start, end).execute();
         }
-        del.reset();
     } catch (const SqliteError &error) {
         noteFailure(error);
         qCWarning(lcStore) << "search index: removal rolled back:" << error.message();
-        completed = false;
-    }
-    if (completed)
-        commitOrRollBack();
-    else
         rollBack();
+        return;
+    }
+    commitOrRollBack();
 }
 
 void SearchIndexService::Connection::deleteAll()
 {
     if (!db)
         return;
-    for (const QString &sql :
-         {QStringLiteral("DELETE FROM docs;"), QStringLiteral("INSERT INTO docs_fts(docs_fts) VALUES('rebuild');")}) {
-        try {
-            SqliteStatement statement = db->prepare(sql);
-            statement.step();
-        } catch (const SqliteError &error) {
-            noteFailure(error);
-            qCWarning(lcStore) << "search index: clearing failed:" << error.message();
-        }
+    try {
+        db->execute(QStringLiteral("BEGIN IMMEDIATE;"));
+        db->execute(QStringLiteral("DELETE FROM docs;"));
+        db->execute(QStringLiteral("INSERT INTO docs_fts(docs_fts) VALUES('delete-all');"));
+    } catch (const SqliteError &error) {
+        noteFailure(error);
+        qCWarning(lcStore) << "search index: clearing failed:" << error.message();
+        rollBack();
+        return;
     }
+    commitOrRollBack();
 }
 
-QList<SearchIndexService::Hit> SearchIndexService::Connection::ftsSearch(const QString &text, int limit)
+QList<SearchIndexService::Hit> SearchIndexService::Connection::ftsSearch(const QString &text, int limit,
+                                                                         quint64 searchNumber)
 {
     QList<Hit> hits;
-    if (!db)
+    // A search that a newer one overtook is not run, and one under way stops: its caller has
+    // moved on, and the newer one should not wait behind it.
+    if (!db || latestSearch.load() != searchNumber)
         return hits;
     const QStringList tokens = searchTokens(text);
     if (tokens.isEmpty())
         return hits;
+    struct Overtaken
+    {
+        const std::atomic<quint64> *latest;
+        quint64 number;
+    } overtaken{&latestSearch, searchNumber};
+    sqlite3_progress_handler(
+        db->handle(), kOvertakenCheckSteps,
+        [](void *context) {
+            const auto *search = static_cast<const Overtaken *>(context);
+            return search->latest->load() != search->number ? 1 : 0;
+        },
+        &overtaken);
     try {
-        SqliteStatement statement = db->prepare(kQuery);
-        statement.bind(1, literalPrefixQuery(tokens));
-        statement.bind(2, limit);
-        while (statement.step()) {
-            const std::optional<QString> id = statement.optionalText(0);
+        QList<std::pair<qint64, double>> ranked;
+        SqliteStatement &query = statement(kQuery);
+        query.bind(1, literalPrefixQuery(tokens));
+        query.bind(2, limit);
+        while (query.step())
+            ranked.append({query.int64(0), query.real(1)});
+        query.reset();
+        SqliteStatement &fileOf = statement(kFileOfRow);
+        for (const auto &[rowid, rank] : std::as_const(ranked)) {
+            fileOf.reset();
+            fileOf.bind(1, rowid);
+            const std::optional<QString> id = fileOf.step() ? fileOf.optionalText(0) : std::nullopt;
             const std::optional<QUuid> fileID = id ? UuidText::parse(*id) : std::nullopt;
             if (!fileID)
                 continue;
-            const double score = statement.real(1) + 10.0;
+            const double score = rank + 10.0;
             hits.append(Hit{*fileID, score >= 0 ? score : 0.0}); // NaN fails the test too
         }
+        fileOf.reset();
     } catch (const SqliteError &error) {
         noteFailure(error);
-        qCWarning(lcStore) << "search index: query failed:" << error.message();
+        hits.clear();
+        if ((error.code() & 0xff) == SQLITE_INTERRUPT)
+            qCDebug(lcStore) << "search index: search overtaken by a newer one";
+        else
+            qCWarning(lcStore) << "search index: query failed:" << error.message();
     }
+    sqlite3_progress_handler(db->handle(), 0, nullptr, nullptr);
     return hits;
 }
 

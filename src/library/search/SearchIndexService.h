@@ -14,7 +14,7 @@ class SqliteDatabase;
 
 // The full-text index of the library: one row per file record (id, path, display name,
 // recognised text, download source) in "search.sqlite" in the data folder, with an FTS5 table
-// over it that triggers keep in step. Searches give file ids best match first.
+// over it that the service keeps in step. Searches give file ids best match first.
 //
 // Every use of the connection runs on the service's own one-thread pool, one at a time; the
 // database is opened there as the first piece of work. A file that is damaged is renamed to
@@ -61,19 +61,21 @@ public:
     SearchIndexService(const SearchIndexService &) = delete;
     SearchIndexService &operator=(const SearchIndexService &) = delete;
 
-    // Replaces the file's row (delete, then insert), outside any transaction.
+    // Replaces the file's row (delete, then insert), as a batch of one.
     QCoro::Task<> upsert(QUuid fileID, QString path, QString name, QString body, QString source);
     // Replaces the rows of all listed files in one immediate transaction. Rows that fail to
     // write are skipped; when the transaction cannot begin nothing of the batch is written.
     QCoro::Task<> upsertBatch(QList<Document> documents);
     // Deletes the rows of the listed files in one immediate transaction, all or nothing.
     QCoro::Task<> remove(QList<QUuid> fileIDs);
-    // Deletes one file's row, outside any transaction.
+    // Deletes one file's row, as a removal of one.
     QCoro::Task<> remove(QUuid fileID);
     // Deletes every row and rebuilds the FTS table.
     QCoro::Task<> clear();
     // Hits for the words of `freeText` (searchTokens), best first, at most `limit`. Every such
-    // word must begin some indexed word of the name, text, source or path.
+    // word must begin some indexed word of the name, text, source or path. Equal scores come in
+    // the order the rows were written. A search overtaken by a newer one before it ends gives
+    // no hits: it is not run, or stops, so that the newer one does not wait behind it.
     QCoro::Task<QList<Hit>> search(QString freeText, int limit = 200);
 
     static constexpr int maxSearchTokens = 32;
@@ -91,7 +93,10 @@ private:
 
     static std::unique_ptr<SqliteDatabase> openDatabase(const QString &path);
     static bool isOwnDatabase(SqliteDatabase &db);
+    // Makes the schema; empties an index of another form first. Throws when that fails.
     static void prepareSchema(SqliteDatabase &db);
+    // Drops the index's tables, triggers and views; whether there were any.
+    static bool dropTables(SqliteDatabase &db);
     static bool setAside(const QString &path);
 
     std::shared_ptr<Connection> m_connection; // shared with the jobs under way

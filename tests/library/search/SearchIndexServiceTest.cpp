@@ -99,9 +99,9 @@ TEST_F(SearchIndexServiceTest, KeepsItsFileInTheDataFolderAcrossLaunches)
     }
     ASSERT_TRUE(QFile::exists(expected));
     SqliteDatabase db(expected);
-    EXPECT_EQ(db.queryInt(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
-                                         "('docs', 'docs_fts', 'docs_ai', 'docs_ad', 'docs_au');")),
-              5);
+    EXPECT_EQ(db.queryInt(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('docs', 'docs_fts');")), 2);
+    EXPECT_EQ(db.queryInt(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger';")), 0);
+    EXPECT_EQ(db.queryInt(QStringLiteral("PRAGMA user_version;")), 2);
     EXPECT_EQ(db.queryInt(
                   QStringLiteral("SELECT count(*) FROM docs WHERE file_id = '00000000-0000-4000-8000-000000000001';")),
               1);
@@ -414,6 +414,53 @@ TEST_F(SearchIndexServiceTest, HitsComeBestFirstScoredByBm25PlusTenFlooredAtZero
     EXPECT_EQ(await(index().search(QStringLiteral("report"), 4)).size(), 4);
 }
 
+// Equal scores keep the order the rows were written in, over batches, for whole words and
+// prefixes alike; a rewritten or re-added row is written anew, so it comes after the others.
+TEST_F(SearchIndexServiceTest, EqualScoresComeInTheOrderTheRowsWereWritten)
+{
+    // Each row has the same words in the same number: "report", a number and "r" in the path.
+    const auto document = [](int n, const QString &folder = QStringLiteral("r")) {
+        return Document{idFor(n), QStringLiteral("/%1/%2").arg(folder).arg(n), QStringLiteral("report %1").arg(n),
+                        QString(), QString()};
+    };
+    await(index().upsertBatch({document(5), document(2), document(9)}));
+    await(index().upsertBatch({document(1), document(7)}));
+    await(index().upsert(idFor(4), document(4).path, document(4).name, {}, {}));
+    const QList<QUuid> written{idFor(5), idFor(2), idFor(9), idFor(1), idFor(7), idFor(4)};
+    for (const char *text : {"report", "rep", "REPORT r"}) {
+        const QList<Hit> hits = await(index().search(QString::fromUtf8(text)));
+        EXPECT_EQ(idsOf(hits), written) << text;
+        for (const Hit &hit : hits)
+            EXPECT_DOUBLE_EQ(hit.score, hits.first().score) << text;
+    }
+    EXPECT_EQ(find(QStringLiteral("report"), 3), written.mid(0, 3));
+
+    // Rewritten with other words of the same count, removed and added again, unchanged.
+    await(index().upsertBatch({document(2, QStringLiteral("s")), document(7), document(5)}));
+    await(index().remove(idFor(9)));
+    await(index().upsertBatch({document(9)}));
+    EXPECT_EQ(find(QStringLiteral("report")),
+              (QList<QUuid>{idFor(5), idFor(1), idFor(7), idFor(4), idFor(2), idFor(9)}));
+    expectInStep();
+}
+
+// A search that a newer one overtakes while it waits for the index is not run: it gives no
+// hits, and the newer one does not wait for it.
+TEST_F(SearchIndexServiceTest, ASearchOvertakenBeforeItRunsGivesNoHits)
+{
+    await(index().upsertBatch({kInvoice, kReceipt}));
+    auto locker = raw();
+    locker->execute(QStringLiteral("BEGIN EXCLUSIVE;")); // the next write waits for it
+    QCoro::Task<> write = index().upsertBatch({kResume});
+    QCoro::Task<QList<Hit>> overtaken = index().search(QStringLiteral("invoice"));
+    QCoro::Task<QList<Hit>> latest = index().search(QStringLiteral("receipt"));
+    locker->execute(QStringLiteral("ROLLBACK;"));
+    QCoro::waitFor(std::move(write));
+    EXPECT_TRUE(await(std::move(overtaken)).isEmpty());
+    EXPECT_EQ(idsOf(await(std::move(latest))), QList<QUuid>{kReceipt.fileID});
+    EXPECT_EQ(find(QStringLiteral("invoice")), QList<QUuid>{kInvoice.fileID}); // searched on its own
+}
+
 TEST_F(SearchIndexServiceTest, DefaultLimitIsTwoHundredAndRowsWithoutAUuidAreSkipped)
 {
     QList<Document> documents;
@@ -427,7 +474,9 @@ TEST_F(SearchIndexServiceTest, DefaultLimitIsTwoHundredAndRowsWithoutAUuidAreSki
 
     raw()->execute(QStringLiteral(
         "INSERT INTO docs(file_id, path, name) VALUES ('not-a-uuid', '/x', 'odd page');"
-        "INSERT INTO docs(file_id, path, name) VALUES ('00000000-0000-4000-8000-000000000999', '/y', 'odd page');"));
+        "INSERT INTO docs(file_id, path, name) VALUES ('00000000-0000-4000-8000-000000000999', '/y', 'odd page');"
+        "INSERT INTO docs_fts(rowid, file_id, name, body, source, path) "
+        "SELECT rowid, file_id, name, body, source, path FROM docs WHERE name = 'odd page';"));
     EXPECT_EQ(find(QStringLiteral("odd page")), QList<QUuid>{idFor(999)});
 }
 
@@ -638,6 +687,63 @@ TEST_F(SearchIndexServiceTest, DamageFoundWhileSearchingSetsTheIndexAside)
     EXPECT_EQ(find(QStringLiteral("receipt")), QList<QUuid>{kReceipt.fileID});
     EXPECT_EQ(rowCount(), 1);
     expectInStep();
+}
+
+// An index of another form, older or newer, is never read as this one: it is emptied and made
+// anew in place, and the next scan refills it.
+TEST_F(SearchIndexServiceTest, AnIndexOfAnotherFormIsEmptiedAndMadeAnew)
+{
+    struct Case
+    {
+        const char *name;
+        const char *sql;
+    };
+    const Case cases[] = {
+        {"the form whose triggers wrote the full-text rows",
+         R"(CREATE TABLE docs (file_id TEXT PRIMARY KEY, path TEXT NOT NULL, name TEXT NOT NULL,
+                body TEXT NOT NULL DEFAULT '', source TEXT NOT NULL DEFAULT '');
+            CREATE VIRTUAL TABLE docs_fts USING fts5(file_id UNINDEXED, name, body, source, path,
+                content='docs', content_rowid='rowid');
+            CREATE TRIGGER docs_ai AFTER INSERT ON docs BEGIN
+                INSERT INTO docs_fts(rowid, file_id, name, body, source, path)
+                VALUES (new.rowid, new.file_id, new.name, new.body, new.source, new.path); END;
+            CREATE TRIGGER docs_ad AFTER DELETE ON docs BEGIN
+                INSERT INTO docs_fts(docs_fts, rowid, file_id, name, body, source, path)
+                VALUES ('delete', old.rowid, old.file_id, old.name, old.body, old.source, old.path); END;
+            INSERT INTO docs(file_id, path, name) VALUES ('00000000-0000-4000-8000-000000000001', '/a', 'invoice');
+            PRAGMA application_id = 1262573139;)"},
+        {"a newer form",
+         R"(CREATE TABLE docs (file_id BLOB PRIMARY KEY, terms TEXT);
+            CREATE TABLE docs_ids (file_id BLOB, doc INTEGER);
+            CREATE VIRTUAL TABLE docs_fts USING fts5(terms, prefix='2');
+            CREATE VIEW docs_view AS SELECT * FROM docs;
+            INSERT INTO docs VALUES (x'01', 'invoice');
+            INSERT INTO docs_fts(rowid, terms) VALUES (1, 'invoice');
+            PRAGMA application_id = 1262573139;
+            PRAGMA user_version = 3;)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString databasePath = folder.filePath(QStringLiteral("search.sqlite"));
+        SqliteDatabase(databasePath).execute(QString::fromUtf8(c.sql));
+        {
+            SearchIndexService service(databasePath);
+            EXPECT_TRUE(await(service.search(QStringLiteral("invoice"))).isEmpty());
+            await(service.upsertBatch({kInvoice, kReceipt}));
+            await(service.remove(kReceipt.fileID));
+            EXPECT_EQ(idsOf(await(service.search(QStringLiteral("invoice")))), QList<QUuid>{kInvoice.fileID});
+        }
+        EXPECT_FALSE(QFileInfo::exists(databasePath + QStringLiteral(".corrupt")));
+        SqliteDatabase made(databasePath);
+        EXPECT_EQ(made.queryInt(QStringLiteral("PRAGMA user_version;")), 2);
+        EXPECT_EQ(made.queryInt(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger', 'view') "
+                                               "OR name = 'docs_ids';")),
+                  0);
+        EXPECT_EQ(made.queryInt(QStringLiteral("SELECT count(*) FROM docs;")), 1);
+        EXPECT_NO_THROW(
+            made.execute(QStringLiteral("INSERT INTO docs_fts(docs_fts, rank) VALUES('integrity-check', 1);")));
+    }
 }
 
 // An index written before the file carried its mark is still the index.
