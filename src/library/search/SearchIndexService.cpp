@@ -49,7 +49,9 @@ constexpr qint64 kSchemaVersion = 2;
 // The schema. Every statement is idempotent, so an index of this form is kept as it is. The
 // full-text table takes its text from docs and is written by this code alone, a batch's rows in
 // one statement: a statement per row would make it write its pending terms out as a segment of
-// their own for each row, and merge them again.
+// their own for each row, and merge them again. Two-character prefixes, which begin thousands of
+// words (numbers above all), have an index of their own, which spares a search merging all of
+// theirs; longer ones begin few enough words that another index would cost writes for little.
 const char *const kSchema[] = {
     R"(CREATE TABLE IF NOT EXISTS docs (
     file_id TEXT PRIMARY KEY,
@@ -65,7 +67,8 @@ const char *const kSchema[] = {
     source,
     path,
     content='docs',
-    content_rowid='rowid'
+    content_rowid='rowid',
+    prefix='2'
 );)",
 };
 
@@ -738,6 +741,9 @@ QList<SearchIndexService::Hit> SearchIndexService::Connection::ftsSearch(const Q
         },
         &overtaken);
     try {
+        // One read transaction for the query and the hits' ids: each statement on its own would
+        // take and give back the log's read lock, two file-lock calls apiece.
+        db->execute(QStringLiteral("BEGIN;"));
         QList<std::pair<qint64, double>> ranked;
         SqliteStatement &query = statement(kQuery);
         query.bind(1, literalPrefixQuery(tokens));
@@ -757,8 +763,10 @@ QList<SearchIndexService::Hit> SearchIndexService::Connection::ftsSearch(const Q
             hits.append(Hit{*fileID, score >= 0 ? score : 0.0}); // NaN fails the test too
         }
         fileOf.reset();
+        db->execute(QStringLiteral("COMMIT;"));
     } catch (const SqliteError &error) {
         noteFailure(error);
+        rollBack();
         hits.clear();
         if ((error.code() & 0xff) == SQLITE_INTERRUPT)
             qCDebug(lcStore) << "search index: search overtaken by a newer one";

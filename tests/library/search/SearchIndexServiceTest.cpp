@@ -278,18 +278,20 @@ TEST_F(SearchIndexServiceTest, EveryWordMustBeginAnIndexedWordInAnySearchableCol
     };
     const QList<QUuid> none;
     const Case cases[] = {
-        {"inv", {kInvoice.fileID}},           // prefix of a name word, case ignored
-        {"  INVOICE\n", {kInvoice.fileID}},   // trimmed
-        {"amount", {kInvoice.fileID}},        // recognised text
-        {"billing", {kInvoice.fileID}},       // download source
-        {"taxes 2023", {kInvoice.fileID}},    // path
-        {"amou exam", {kInvoice.fileID}},     // two words in two different columns
-        {"invoice receipt", none},            // both words must match the same file
-        {"resume", {kResume.fileID}},         // diacritics ignored
-        {"tax-2023", {kInvoice.fileID}},      // punctuation separates
-        {"i inv", {kInvoice.fileID}},         // one-character words are dropped
-        {"q\xcc\x81 inv", {kInvoice.fileID}}, // ... counted in user-perceived characters
-        {"a b c", none},                      // nothing left to search for
+        {"inv", {kInvoice.fileID}},                       // prefix of a name word, case ignored
+        {"in", {kInvoice.fileID}},                        // two characters, which have a prefix index
+        {"R\xc3\xa9", {kReceipt.fileID, kResume.fileID}}, // ... with diacritics ignored
+        {"  INVOICE\n", {kInvoice.fileID}},               // trimmed
+        {"amount", {kInvoice.fileID}},                    // recognised text
+        {"billing", {kInvoice.fileID}},                   // download source
+        {"taxes 2023", {kInvoice.fileID}},                // path
+        {"amou exam", {kInvoice.fileID}},                 // two words in two different columns
+        {"invoice receipt", none},                        // both words must match the same file
+        {"resume", {kResume.fileID}},                     // diacritics ignored
+        {"tax-2023", {kInvoice.fileID}},                  // punctuation separates
+        {"i inv", {kInvoice.fileID}},                     // one-character words are dropped
+        {"q\xcc\x81 inv", {kInvoice.fileID}},             // ... counted in user-perceived characters
+        {"a b c", none},                                  // nothing left to search for
         {"", none},
         {" \t\n ", none},
         {"zzz", none},
