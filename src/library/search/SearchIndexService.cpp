@@ -733,13 +733,17 @@ QList<SearchIndexService::Hit> SearchIndexService::Connection::ftsSearch(const Q
         const std::atomic<quint64> *latest;
         quint64 number;
     } overtaken{&latestSearch, searchNumber};
-    sqlite3_progress_handler(
-        db->handle(), kOvertakenCheckSteps,
-        [](void *context) {
+    // Only the ranking is watched: the transaction's end must never be cut short.
+    const auto watch = [this, &overtaken](bool on) {
+        int (*isOvertaken)(void *) = [](void *context) {
             const auto *search = static_cast<const Overtaken *>(context);
             return search->latest->load() != search->number ? 1 : 0;
-        },
-        &overtaken);
+        };
+        if (on)
+            sqlite3_progress_handler(db->handle(), kOvertakenCheckSteps, isOvertaken, &overtaken);
+        else
+            sqlite3_progress_handler(db->handle(), 0, nullptr, nullptr);
+    };
     try {
         // One read transaction for the query and the hits' ids: each statement on its own would
         // take and give back the log's read lock, two file-lock calls apiece.
@@ -748,8 +752,10 @@ QList<SearchIndexService::Hit> SearchIndexService::Connection::ftsSearch(const Q
         SqliteStatement &query = statement(kQuery);
         query.bind(1, literalPrefixQuery(tokens));
         query.bind(2, limit);
+        watch(true);
         while (query.step())
             ranked.append({query.int64(0), query.real(1)});
+        watch(false);
         query.reset();
         SqliteStatement &fileOf = statement(kFileOfRow);
         for (const auto &[rowid, rank] : std::as_const(ranked)) {
@@ -765,6 +771,7 @@ QList<SearchIndexService::Hit> SearchIndexService::Connection::ftsSearch(const Q
         fileOf.reset();
         db->execute(QStringLiteral("COMMIT;"));
     } catch (const SqliteError &error) {
+        watch(false);
         noteFailure(error);
         rollBack();
         hits.clear();
@@ -773,7 +780,6 @@ QList<SearchIndexService::Hit> SearchIndexService::Connection::ftsSearch(const Q
         else
             qCWarning(lcStore) << "search index: query failed:" << error.message();
     }
-    sqlite3_progress_handler(db->handle(), 0, nullptr, nullptr);
     return hits;
 }
 
