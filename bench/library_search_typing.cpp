@@ -16,6 +16,8 @@
 #include "library/search/QueryParser.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/fs/Bookmark.h"
+#include "support/BenchFigures.h"
+#include "support/StallMeter.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -34,6 +36,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+using BenchFigures::percentile;
 
 namespace {
 
@@ -83,40 +87,6 @@ void makeTree(const QString &root, int count)
     }
 }
 
-// The longest time the GUI thread stays away from its event loop, sampled by a 1 ms timer.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last - 1'000'000);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    double stopMs()
-    {
-        m_timer.stop();
-        return double(m_longest) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
 // Runs the event loop until `done` holds (checked every millisecond) or `limitMs` passed.
 template <typename Done>
 bool runUntil(Done done, int limitMs)
@@ -129,15 +99,6 @@ bool runUntil(Done done, int limitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
     return true;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = size_t(std::clamp(std::ceil(p * double(values.size())) - 1, 0.0, double(values.size() - 1)));
-    return values[at];
 }
 
 const char *const kPhrases[] = {
@@ -251,8 +212,10 @@ int main(int argc, char **argv)
     {
         FileRepository repository(*library.container);
         std::vector<double> parse, fullText, query, sections;
+        std::vector<std::vector<double>> phraseFullText(phraseCount), phraseQuery(phraseCount);
         for (int round = 0; round < repeat; ++round) {
-            for (const char *text : kPhrases) {
+            for (size_t p = 0; p < phraseCount; ++p) {
+                const char *text = kPhrases[p];
                 QElapsedTimer timer;
                 timer.start();
                 const ParsedQuery parsed = QueryParser::parse(QString::fromUtf8(text));
@@ -267,12 +230,14 @@ int main(int argc, char **argv)
                         ranked.reset();
                 }
                 fullText.push_back(double(timer.nsecsElapsed()) / 1e6);
+                phraseFullText[p].push_back(fullText.back());
                 const QDateTime cutoff =
                     FileRepository::recentCutoff(QDateTime::currentDateTimeUtc(), Calendar::current());
                 timer.start();
                 repository.query(FileCategory::all, parsed, SortOption::modifiedDescending, cutoff,
                                  FileRepository::defaultResultLimit, ranked);
                 query.push_back(double(timer.nsecsElapsed()) / 1e6);
+                phraseQuery[p].push_back(query.back());
                 timer.start();
                 repository.libraryStats(cutoff);
                 repository.shelfPreviews(4);
@@ -280,6 +245,11 @@ int main(int argc, char **argv)
                 sections.push_back(double(timer.nsecsElapsed()) / 1e6);
             }
         }
+        std::printf("\n%-34s %17s %17s\n", "the same pieces alone, per phrase", "full-text p50/p95", "query p50/p95");
+        for (size_t p = 0; p < phraseCount; ++p)
+            std::printf("%-34s %8.1f %8.1f %8.1f %8.1f\n", kPhrases[p], percentile(phraseFullText[p], 0.5),
+                        percentile(phraseFullText[p], 0.95), percentile(phraseQuery[p], 0.5),
+                        percentile(phraseQuery[p], 0.95));
         std::printf("\npieces, p50 / p95 ms: parse %.2f / %.2f, full-text %.1f / %.1f, query %.1f / %.1f, "
                     "statistics and previews %.1f / %.1f\n",
                     percentile(parse, 0.5), percentile(parse, 0.95), percentile(fullText, 0.5),
@@ -319,6 +289,7 @@ int main(int argc, char **argv)
                 double(clearTimer.elapsed()) / 1000.0, progressNotices, qlonglong(hits));
     std::printf("longest GUI-thread stretch while clearing and rebuilding: %.0f ms   goal <= 50 ms: %s\n", stall,
                 stall <= 50 ? "met" : "NOT met");
+    std::printf("%s", qPrintable(stalls.causes()));
     std::printf("status: %s\n", qPrintable(model.statusMessage().value_or(QStringLiteral("-"))));
     SearchIndexService::installShared(nullptr);
     return 0;

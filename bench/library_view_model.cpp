@@ -91,10 +91,11 @@ qint64 indexRows(const QString &path)
 
 struct ScanFigures
 {
-    double seconds = 0; // until isIndexing turned false
-    double stallMs = 0; // the longest GUI-thread stretch, the final reload included
-    qint64 stored = 0;  // files in the store after the final reload
-    qint64 indexed = 0; // rows in the full-text index
+    double seconds = 0;  // until isIndexing turned false
+    double stallMs = 0;  // the longest GUI-thread stretch, the final reload included
+    QString stallCauses; // what ran in the longest stretches
+    qint64 stored = 0;   // files in the store after the final reload
+    qint64 indexed = 0;  // rows in the full-text index
 };
 
 // Times one scan until isIndexing turns false, then lets the final reload run out.
@@ -111,6 +112,7 @@ ScanFigures timeScan(BenchViewModel &model, const QString &indexPath, Start star
     figures.seconds = secondsOf(timer);
     runFor(1500);
     figures.stallMs = stalls.stopMs();
+    figures.stallCauses = stalls.causes();
     figures.stored = model.count(FileCategory::all);
     figures.indexed = indexRows(indexPath);
     return figures;
@@ -251,6 +253,8 @@ int main(int argc, char **argv)
     line("longest GUI-thread stretch (add / rescan)",
          QStringLiteral("%1 / %2 ms").arg(add.stallMs, 0, 'f', 0).arg(rescan.stallMs, 0, 'f', 0),
          QStringLiteral("<= 50 ms: ") + verdict(std::max(add.stallMs, rescan.stallMs) <= 50));
+    std::printf("\nthe longest GUI-thread stretches while adding:\n%s", qPrintable(add.stallCauses));
+    std::printf("the longest GUI-thread stretches while rescanning:\n%s\n", qPrintable(rescan.stallCauses));
     for (size_t r = 0; r < std::size(reloads); ++r) {
         const double p95 = percentile(times[r], 0.95);
         line(qPrintable(QStringLiteral("reload %1, p50 / p95").arg(QString::fromUtf8(reloads[r].name))),
