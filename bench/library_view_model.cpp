@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -34,6 +35,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <map>
+#include <unistd.h>
 #include <vector>
 
 using namespace BenchFigures;
@@ -89,11 +92,47 @@ qint64 indexRows(const QString &path)
     return rows;
 }
 
+// The CPU seconds each thread of the process has used, by thread id, read from /proc.
+std::map<qint64, double> threadCpuSeconds()
+{
+    std::map<qint64, double> seconds;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    for (const QString &tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            seconds[tid.toLongLong()] = double(fields[11].toLongLong() + fields[12].toLongLong()) / ticks;
+    }
+    return seconds;
+}
+
+// The CPU time of the GUI thread and of the busiest other thread between two readings.
+QString cpuSplit(const std::map<qint64, double> &before, const std::map<qint64, double> &after)
+{
+    const qint64 gui = getpid();
+    double guiSeconds = 0;
+    double busiest = 0;
+    for (const auto &[tid, seconds] : after) {
+        const auto earlier = before.find(tid);
+        const double used = seconds - (earlier == before.end() ? 0 : earlier->second);
+        if (tid == gui)
+            guiSeconds = used;
+        else
+            busiest = std::max(busiest, used);
+    }
+    return QStringLiteral("%1 / %2 s").arg(guiSeconds, 0, 'f', 2).arg(busiest, 0, 'f', 2);
+}
+
 struct ScanFigures
 {
     double seconds = 0;  // until isIndexing turned false
     double stallMs = 0;  // the longest GUI-thread stretch, the final reload included
     QString stallCauses; // what ran in the longest stretches
+    QString cpu;         // CPU time of the GUI thread and of the busiest other thread
     qint64 stored = 0;   // files in the store after the final reload
     qint64 indexed = 0;  // rows in the full-text index
 };
@@ -105,11 +144,13 @@ ScanFigures timeScan(BenchViewModel &model, const QString &indexPath, Start star
     ScanFigures figures;
     StallMeter stalls;
     QElapsedTimer timer;
+    const std::map<qint64, double> cpuBefore = threadCpuSeconds();
     stalls.start();
     timer.start();
     start();
     waitForScanEnd(model);
     figures.seconds = secondsOf(timer);
+    figures.cpu = cpuSplit(cpuBefore, threadCpuSeconds());
     runFor(1500);
     figures.stallMs = stalls.stopMs();
     figures.stallCauses = stalls.causes();
@@ -250,6 +291,8 @@ int main(int argc, char **argv)
     line("rescan of the unchanged tree",
          QStringLiteral("%1 s (%2× find)").arg(rescan.seconds, 0, 'f', 2).arg(rescan.seconds / findSeconds, 0, 'f', 1),
          QStringLiteral("<= 3× find: ") + verdict(rescan.seconds <= 3 * findSeconds));
+    line("CPU until done, GUI thread / busiest other, add", add.cpu, QString());
+    line("CPU until done, GUI thread / busiest other, rescan", rescan.cpu, QString());
     line("longest GUI-thread stretch (add / rescan)",
          QStringLiteral("%1 / %2 ms").arg(add.stallMs, 0, 'f', 0).arg(rescan.stallMs, 0, 'f', 0),
          QStringLiteral("<= 50 ms: ") + verdict(std::max(add.stallMs, rescan.stallMs) <= 50));

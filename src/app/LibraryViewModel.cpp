@@ -239,14 +239,13 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
         setIndexingMessage(progressText(m_indexingCount));
     }
     // The index write of a batch runs on the index's thread while the scan walks and stores the
-    // next batch. A root's writes stay in order: each starts once the one before it has ended,
-    // and the complete batch waits for all of them before it settles the root.
+    // next batch. The index runs its work one piece at a time in the order it was asked for, so a
+    // root's writes stay in order without waiting for each other: the batch's write is queued at
+    // once, behind the one before it, and the index never idles while the handler is away. Then
+    // the handler waits for the write before, so that at most two of a root's writes are queued;
+    // the complete batch waits for all of them before it settles the root.
     QPointer<LibraryViewModel> self(this);
-    if (auto earlier = m_pendingIndexWrites.extract(batch.rootID)) {
-        co_await std::move(earlier.mapped());
-        if (!self)
-            co_return;
-    }
+    std::optional<QCoro::Task<>> write;
     SearchIndexService *index = SearchIndexService::shared();
     if (index && !written.isEmpty()) {
         QList<SearchIndexService::Document> documents;
@@ -254,13 +253,21 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
         for (const auto &record : written)
             documents.append({record->id(), record->normalizedPath(), record->displayName(),
                               record->ocrText().value_or(QString()), record->downloadSource().value_or(QString())});
-        QCoro::Task<> write = index->upsertBatch(std::move(documents));
+        noteIndexWrite();
+        write = index->upsertBatch(std::move(documents));
+    }
+    if (auto earlier = m_pendingIndexWrites.extract(batch.rootID)) {
+        co_await std::move(earlier.mapped());
+        if (!self)
+            co_return;
+    }
+    if (write) {
         if (batch.isComplete) {
-            co_await std::move(write);
+            co_await std::move(*write);
             if (!self)
                 co_return;
         } else {
-            m_pendingIndexWrites.insert_or_assign(batch.rootID, std::move(write));
+            m_pendingIndexWrites.insert_or_assign(batch.rootID, std::move(*write));
         }
     }
 
@@ -287,8 +294,10 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
                 setErrorMessage(message);
             } else if (root) {
                 const QList<QUuid> deleted = m_repository->reconcile(batch.rootID, batch.generation);
-                if (index && !deleted.isEmpty())
+                if (index && !deleted.isEmpty()) {
+                    noteIndexWrite();
                     co_await index->remove(deleted);
+                }
                 // Reconciling a large root takes a while: settling it and the reload that
                 // follows come in a turn of their own.
                 if (m_categoryCounts.value(FileCategory::all) >= sliceAboveFiles) {
@@ -323,6 +332,13 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (batch.isComplete || m_lastProgressReload.msecsTo(now) >= progressReloadIntervalMs) {
         m_lastProgressReload = now;
+        // In a large library the batch's store write and the reload's list query each take a
+        // good part of the budget of a turn: the reload starts in a turn of its own.
+        if (!batch.isComplete && m_categoryCounts.value(FileCategory::all) >= sliceAboveFiles) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!self || !m_repository)
+                co_return;
+        }
         co_await reloadResults(batch.isComplete);
     }
     if (!self || !m_repository)
@@ -476,8 +492,10 @@ QCoro::Task<> LibraryViewModel::applyRemovals(const QSet<QString> &paths)
         }
     }
     QPointer<LibraryViewModel> self(this);
-    if (SearchIndexService *index = SearchIndexService::shared())
+    if (SearchIndexService *index = SearchIndexService::shared()) {
+        noteIndexWrite();
         co_await index->remove(QList<QUuid>(ids.cbegin(), ids.cend()));
+    }
     if (!self || !m_repository)
         co_return;
     try {
@@ -619,9 +637,9 @@ QCoro::Task<> LibraryViewModel::reloadList(QDateTime now, QDateTime cutoff)
         m_parsedQuery.keywords.isEmpty() && m_resultStamp && m_resultStamp->sameList(stampNow()) && m_files == m_listed;
     std::optional<QList<QUuid>> rankedIDs;
     if (!listCurrent && !m_parsedQuery.keywords.isEmpty()) {
-        if (SearchIndexService *index = SearchIndexService::shared()) {
+        if (SearchIndexService::shared()) {
             const QList<SearchIndexService::Hit> hits =
-                co_await index->search(m_parsedQuery.keywords.join(QLatin1Char(' ')), rankedHitLimit);
+                co_await fullTextHits(m_parsedQuery.keywords.join(QLatin1Char(' ')));
             // A newer reload searches for what the model shows now.
             if (!self || !m_repository || m_reloadCount != reload)
                 co_return;
@@ -654,6 +672,17 @@ QCoro::Task<> LibraryViewModel::reloadList(QDateTime now, QDateTime cutoff)
             m_resultStamp = stamp;
         }
 
+        pruneSelection();
+    } catch (const std::exception &error) {
+        setErrorMessage(AppError::textOf(error));
+    }
+}
+
+void LibraryViewModel::pruneSelection()
+{
+    if (m_selectedFileIDs.isEmpty() && !m_selectedFileID)
+        return;
+    if (m_selectedFileIDs.size() > m_files.size()) {
         QSet<QUuid> visible;
         visible.reserve(m_files.size());
         for (const auto &record : m_files)
@@ -664,8 +693,30 @@ QCoro::Task<> LibraryViewModel::reloadList(QDateTime now, QDateTime cutoff)
             setSelectedFileID(m_selectedFileIDs.isEmpty() ? std::nullopt
                                                           : std::optional<QUuid>(*m_selectedFileIDs.cbegin()));
         }
-    } catch (const std::exception &error) {
-        setErrorMessage(AppError::textOf(error));
+        return;
+    }
+    // A selection smaller than the list is looked up in it instead of the other way round: no
+    // set of the list's ids is built. The ids left go as QSet::intersect leaves them.
+    QSet<QUuid> shown;
+    bool primaryShown = false;
+    for (const auto &record : std::as_const(m_files)) {
+        const QUuid &id = record->id();
+        if (m_selectedFileIDs.contains(id))
+            shown.insert(id);
+        if (m_selectedFileID == id)
+            primaryShown = true;
+    }
+    if (shown.size() != m_selectedFileIDs.size()) {
+        QSet<QUuid> kept = m_selectedFileIDs;
+        for (const QUuid &id : std::as_const(m_selectedFileIDs)) {
+            if (!shown.contains(id))
+                kept.remove(id);
+        }
+        setSelectedFileIDs(kept);
+    }
+    if (m_selectedFileID && !primaryShown) {
+        setSelectedFileID(m_selectedFileIDs.isEmpty() ? std::nullopt
+                                                      : std::optional<QUuid>(*m_selectedFileIDs.cbegin()));
     }
 }
 

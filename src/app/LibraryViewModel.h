@@ -13,11 +13,13 @@
 #include "library/scan/ResolvedFolder.h"
 #include "library/search/FilterChip.h"
 #include "library/search/ParsedQuery.h"
+#include "library/search/SearchIndexService.h"
 #include "library/tools/CleanupCard.h"
 #include "library/tools/DuplicateGroup.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -557,6 +559,9 @@ private:
     bool listWithoutQuery();
     // The result list of a category, a folder or a search, with the selection kept to it.
     QCoro::Task<> reloadList(QDateTime now, QDateTime cutoff);
+    // Drops from the selection the files that `files` no longer lists; the primary file becomes
+    // another selected one, or none.
+    void pruneSelection();
     // Refreshes the clean-up cards, and again as long as reloads asked for it meanwhile.
     QCoro::Task<> refreshCleanupCardsUntilCurrent();
     // Whether `a` is listed before `b` on the screenshot and large-file pages, by sortOption.
@@ -613,6 +618,16 @@ protected:
     const std::unique_ptr<DuplicateScanner> m_duplicateScanner;
     const std::unique_ptr<PreviewCoordinator> m_preview;
     std::optional<std::stop_source> m_searchTask; // the pending debounced search
+    // Full-text hits looked up ahead of the reload that needs them.
+    struct FullTextLookup
+    {
+        const SearchIndexService *index = nullptr;
+        QString keywords;        // joined by spaces, as the reload joins them
+        quint64 indexWrites = 0; // index writes begun before it was asked for
+        QFuture<QList<SearchIndexService::Hit>> hits;
+    };
+    std::optional<FullTextLookup> m_lookup;
+    QString m_nextLookup; // asked for while m_lookup ran
     ModelContainer *m_container = nullptr;
     QSet<QUuid> m_duplicateFileIDs;
     QDateTime m_lastProgressReload;
@@ -646,6 +661,18 @@ protected:
 private:
     // The search: parses the text and reloads; drops a parse still waiting for its debounce.
     QCoro::Task<> runSearch(QString text);
+    // Starts looking the text's keywords up in the full-text index while the search field waits
+    // for its debounce, so that the debounced reload finds the hits ready. One lookup runs at a
+    // time; the last text asked for meanwhile follows it.
+    void lookUpAhead(const QString &text);
+    void lookUpKeywords(const QString &keywords);
+    // The full-text hits for `keywords` (joined by spaces), best first: those of a lookup made
+    // ahead for the same keywords with no index write begun since, else a new search.
+    QCoro::Task<QList<SearchIndexService::Hit>> fullTextHits(QString keywords);
+    // Counts a write to the shared full-text index; called right before the write is queued, so
+    // a lookup asked for before it is known to miss it. Shared by every model, as the index is.
+    static void noteIndexWrite();
+    static quint64 indexWritesBegun();
     void cancelPendingSearch();
     // The search text that stands for the query's type, sizes and keywords (dates are left out).
     static QString rebuildSearchText(const ParsedQuery &query);

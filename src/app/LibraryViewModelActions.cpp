@@ -111,6 +111,7 @@ QCoro::Task<> LibraryViewModel::copyTextFromSelectedImage()
             }
         }
         if (SearchIndexService *index = SearchIndexService::shared()) {
+            noteIndexWrite();
             co_await index->upsert(file->id(), file->normalizedPath(), file->displayName(), outcome.value,
                                    file->downloadSource().value_or(QString()));
             if (!self)

@@ -62,6 +62,7 @@ QCoro::Task<> LibraryViewModel::remove(std::shared_ptr<FolderRoot> root)
     }
     QPointer<LibraryViewModel> self(this);
     if (SearchIndexService *index = SearchIndexService::shared(); index && !deleted.isEmpty()) {
+        noteIndexWrite();
         co_await index->remove(deleted);
         if (!self)
             co_return;
@@ -102,6 +103,7 @@ QCoro::Task<> LibraryViewModel::clearCaches()
     QPointer<LibraryViewModel> self(this);
     m_thumbnails->clear();
     if (SearchIndexService *index = SearchIndexService::shared()) {
+        noteIndexWrite();
         co_await index->clear();
         if (!self)
             co_return;

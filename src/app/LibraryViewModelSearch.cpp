@@ -6,7 +6,9 @@
 #include "domain/ByteCountFormat.h"
 #include "library/search/QueryParser.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPointer>
+#include <QPromise>
 #include <QTimer>
 
 #include <limits>
@@ -40,6 +42,9 @@ QString exactSize(qint64 bytes)
     return QString::number(bytes) + QStringLiteral(" B");
 }
 
+// Writes to the shared full-text index begun so far, by every model.
+quint64 indexWrites = 0;
+
 } // namespace
 
 void LibraryViewModel::updateSearch(const QString &text)
@@ -54,6 +59,7 @@ void LibraryViewModel::updateSearch(const QString &text)
         }
     }
     cancelPendingSearch();
+    lookUpAhead(text);
     m_searchTask.emplace();
     QTimer::singleShot(searchDebounceMs, Qt::PreciseTimer, this, [this, stop = m_searchTask->get_token(), text] {
         if (!stop.stop_requested())
@@ -71,6 +77,65 @@ QCoro::Task<> LibraryViewModel::runSearch(QString text)
     // The dashboard's slow sections (download groups, clean-up cards) don't depend on the search,
     // so typing reloads without them and the list follows the keys at once.
     co_await reloadResults(false);
+}
+
+void LibraryViewModel::lookUpAhead(const QString &text)
+{
+    // The parse the debounce will make; only its keywords matter to the index.
+    lookUpKeywords(QueryParser::parse(text).keywords.join(QLatin1Char(' ')));
+}
+
+void LibraryViewModel::lookUpKeywords(const QString &keywords)
+{
+    SearchIndexService *index = SearchIndexService::shared();
+    if (!index || keywords.trimmed().isEmpty())
+        return;
+    if (m_lookup && m_lookup->index == index && m_lookup->keywords == keywords
+        && m_lookup->indexWrites == indexWritesBegun())
+        return;
+    if (m_lookup && m_lookup->index == index && !m_lookup->hits.isFinished()) {
+        m_nextLookup = keywords;
+        return;
+    }
+    m_nextLookup.clear();
+    auto promise = std::make_shared<QPromise<QList<SearchIndexService::Hit>>>();
+    promise->start();
+    m_lookup = FullTextLookup{index, keywords, indexWritesBegun(), promise->future()};
+    [](QPointer<LibraryViewModel> self, SearchIndexService *index, QString keywords,
+       std::shared_ptr<QPromise<QList<SearchIndexService::Hit>>> promise) -> QCoro::Task<> {
+        promise->addResult(co_await index->search(keywords, rankedHitLimit));
+        promise->finish();
+        if (self && !self->m_nextLookup.isEmpty())
+            self->lookUpKeywords(std::exchange(self->m_nextLookup, QString()));
+    }(QPointer<LibraryViewModel>(this), index, keywords, promise);
+}
+
+QCoro::Task<QList<SearchIndexService::Hit>> LibraryViewModel::fullTextHits(QString keywords)
+{
+    SearchIndexService *index = SearchIndexService::shared();
+    if (!index)
+        co_return QList<SearchIndexService::Hit>();
+    // The index runs its work in the order it was asked for: a lookup asked for before any
+    // write that is still to come saw what a search asked for now would see.
+    if (m_lookup && m_lookup->index == index && m_lookup->keywords == keywords
+        && m_lookup->indexWrites == indexWritesBegun()) {
+        QFuture<QList<SearchIndexService::Hit>> hits = m_lookup->hits;
+        co_await hits;
+        if (!hits.isCanceled() && hits.resultCount() > 0)
+            co_return hits.result();
+        co_return QList<SearchIndexService::Hit>();
+    }
+    co_return co_await index->search(keywords, rankedHitLimit);
+}
+
+void LibraryViewModel::noteIndexWrite()
+{
+    ++indexWrites;
+}
+
+quint64 LibraryViewModel::indexWritesBegun()
+{
+    return indexWrites;
 }
 
 void LibraryViewModel::cancelPendingSearch()

@@ -68,6 +68,7 @@ QCoro::Task<> LibraryViewModel::moveToTrash(QList<QUuid> fileIDs)
         for (const auto &record : removed)
             removedIDs.append(record->id());
         if (SearchIndexService *index = SearchIndexService::shared()) {
+            noteIndexWrite();
             co_await index->remove(removedIDs);
             if (!self)
                 co_return;

@@ -256,6 +256,44 @@ TEST_F(LibraryViewModelSearchTest, ClearingAndRemovingDropAParseStillWaiting)
     EXPECT_EQ(shownNames(), (QStringList{"a.pdf", "b.png"}));
 }
 
+TEST_F(LibraryViewModelSearchTest, TypedSearchRanksByTheIndexAsItIsWhenTheDebounceEnds)
+{
+    // The keywords are looked up while the field waits for its debounce. A file stored and
+    // indexed in between must be ranked as a search made after the debounce ranks it.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto root = addRoot(QStringLiteral("docs"), {{QStringLiteral("report-2019.txt"), MB, now}});
+    QCoro::waitFor(model->reloadResults(true));
+
+    model->updateSearch(QStringLiteral("report"));
+    // Before the debounce ends: a scan batch stores and indexes a newer match.
+    IndexBatch batch;
+    batch.rootID = root->id();
+    batch.generation = root->lastScanGeneration();
+    IndexedFile file;
+    file.path = QStringLiteral("/lib/docs/report report report.txt");
+    file.relativePath = QStringLiteral("report report report.txt");
+    file.displayName = QStringLiteral("report report report.txt");
+    file.pathExtension = QStringLiteral("txt");
+    file.category = FileCategory::documents;
+    file.byteSize = MB;
+    file.createdAt = file.modifiedAt = now.addDays(-1);
+    batch.files = {file};
+    batch.totalSeen = 2;
+    QCoro::waitFor(model->handle(batch));
+    // The index ranks the new file first; a lookup that never saw it would list it after its
+    // one hit, by date, as the list already stands.
+    ASSERT_EQ(shownNames(), (QStringList{"report-2019.txt", "report report report.txt"}));
+    const QStringList typed{"report report report.txt", "report-2019.txt"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames() == typed; }, 5'000)) << shownNames().join(u',').toStdString();
+
+    // What a reload that searches afresh shows.
+    model->setSelectedCategory(FileCategory::recent);
+    QCoro::waitFor(model->reloadResults(false));
+    model->setSelectedCategory(FileCategory::all);
+    QCoro::waitFor(model->reloadResults(false));
+    EXPECT_EQ(shownNames(), typed);
+}
+
 TEST_F(LibraryViewModelSearchTest, NavigationSetsThePageAndTheTitle)
 {
     const auto root = addRoot(QStringLiteral("Projects"),
