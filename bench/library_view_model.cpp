@@ -34,7 +34,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <unistd.h>
 #include <vector>
@@ -110,21 +112,25 @@ std::map<qint64, double> threadCpuSeconds()
     return seconds;
 }
 
-// The CPU time of the GUI thread and of the busiest other thread between two readings.
+// The CPU time of the GUI thread, then of the three busiest other threads, between two readings.
 QString cpuSplit(const std::map<qint64, double> &before, const std::map<qint64, double> &after)
 {
     const qint64 gui = getpid();
     double guiSeconds = 0;
-    double busiest = 0;
+    std::vector<double> others;
     for (const auto &[tid, seconds] : after) {
         const auto earlier = before.find(tid);
         const double used = seconds - (earlier == before.end() ? 0 : earlier->second);
         if (tid == gui)
             guiSeconds = used;
         else
-            busiest = std::max(busiest, used);
+            others.push_back(used);
     }
-    return QStringLiteral("%1 / %2 s").arg(guiSeconds, 0, 'f', 2).arg(busiest, 0, 'f', 2);
+    std::sort(others.begin(), others.end(), std::greater<>());
+    QString text = QString::number(guiSeconds, 'f', 2);
+    for (size_t i = 0; i < std::min<size_t>(others.size(), 3); ++i)
+        text += QStringLiteral(" / ") + QString::number(others[i], 'f', 2);
+    return text + QStringLiteral(" s");
 }
 
 struct ScanFigures
@@ -132,7 +138,7 @@ struct ScanFigures
     double seconds = 0;  // until isIndexing turned false
     double stallMs = 0;  // the longest GUI-thread stretch, the final reload included
     QString stallCauses; // what ran in the longest stretches
-    QString cpu;         // CPU time of the GUI thread and of the busiest other thread
+    QString cpu;         // CPU time of the GUI thread and of the busiest other threads
     qint64 stored = 0;   // files in the store after the final reload
     qint64 indexed = 0;  // rows in the full-text index
 };
@@ -291,8 +297,8 @@ int main(int argc, char **argv)
     line("rescan of the unchanged tree",
          QStringLiteral("%1 s (%2× find)").arg(rescan.seconds, 0, 'f', 2).arg(rescan.seconds / findSeconds, 0, 'f', 1),
          QStringLiteral("<= 3× find: ") + verdict(rescan.seconds <= 3 * findSeconds));
-    line("CPU until done, GUI thread / busiest other, add", add.cpu, QString());
-    line("CPU until done, GUI thread / busiest other, rescan", rescan.cpu, QString());
+    line("CPU, GUI thread / 3 busiest others, add", add.cpu, QString());
+    line("CPU, GUI thread / 3 busiest others, rescan", rescan.cpu, QString());
     line("longest GUI-thread stretch (add / rescan)",
          QStringLiteral("%1 / %2 ms").arg(add.stallMs, 0, 'f', 0).arg(rescan.stallMs, 0, 'f', 0),
          QStringLiteral("<= 50 ms: ") + verdict(std::max(add.stallMs, rescan.stallMs) <= 50));
