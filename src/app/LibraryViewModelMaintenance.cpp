@@ -10,6 +10,7 @@
 #include "platform/core/AppError.h"
 #include "preview/ThumbnailService.h"
 
+#include <QCoro/QCoroTimer>
 #include <QPointer>
 
 void LibraryViewModel::reconnect(std::shared_ptr<FolderRoot> root)
@@ -115,6 +116,11 @@ QCoro::Task<> LibraryViewModel::clearCaches()
             setErrorMessage(AppError::textOf(error));
             co_return;
         }
+        // Clearing reads every record that holds text, which takes a while in a large library:
+        // the scans and the reload start in a turn of their own.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self)
+            co_return;
     }
     const QList<std::shared_ptr<FolderRoot>> roots = m_roots;
     for (const auto &root : roots) {
