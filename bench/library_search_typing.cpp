@@ -5,8 +5,11 @@
 //  - adds it as a library folder and waits until the scan has stored and indexed every file;
 //  - types each phrase key by key as a person does (a key every 40 ms, so only the last text
 //    is parsed) and times the debounced parse up to the new result list, per phrase;
+//  - times the pieces of such a reload alone (parse, full-text search, query, statistics), per
+//    phrase, to show where the time goes;
 //  - clears the derived content and waits for the index to be rebuilt, measuring the longest
-//    stretch the GUI thread spent away from its event loop and the progress notices shown.
+//    stretch the GUI thread spent away from its event loop, with what ran in the longest ones,
+//    and the progress notices shown.
 //
 // Options: --files N, --tree DIR, --repeat N (rounds over the phrases, 10 by default).
 #include "app/LibraryViewModel.h"

@@ -5,7 +5,9 @@
 //  - adds the folder to an empty library with LibraryViewModel::addFolder and times it until
 //    isIndexing turns false, then checks that every file is in the store and in the index;
 //  - rescans the unchanged tree the way a change in it does;
-//  - measures the longest stretch the GUI thread spends away from its event loop during both;
+//  - measures the longest stretch the GUI thread spends away from its event loop during both,
+//    with what ran in the longest ones, and the CPU time of the GUI thread and of the busiest
+//    other threads (the index's, the walk's);
 //  - times reloadResults for All Files, a category, a one-word and a two-word search, p50/p95,
 //    and All Files reloaded again with nothing changed.
 //
