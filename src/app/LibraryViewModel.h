@@ -665,6 +665,7 @@ private:
     // for its debounce, so that the debounced reload finds the hits ready. One lookup runs at a
     // time; the last text asked for meanwhile follows it.
     void lookUpAhead(const QString &text);
+    static constexpr qsizetype lookAheadMaxLength = 1000;
     void lookUpKeywords(const QString &keywords);
     // The full-text hits for `keywords` (joined by spaces), best first: those of a lookup made
     // ahead for the same keywords with no index write begun since, else a new search.

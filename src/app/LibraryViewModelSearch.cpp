@@ -81,6 +81,10 @@ QCoro::Task<> LibraryViewModel::runSearch(QString text)
 
 void LibraryViewModel::lookUpAhead(const QString &text)
 {
+    // While a scan writes to the index a lookup would be stale before the debounce ends; and a
+    // long pasted text is parsed once, after the debounce, not on the key that brought it.
+    if (m_isIndexing || text.size() > lookAheadMaxLength)
+        return;
     // The parse the debounce will make; only its keywords matter to the index.
     lookUpKeywords(QueryParser::parse(text).keywords.join(QLatin1Char(' ')));
 }
