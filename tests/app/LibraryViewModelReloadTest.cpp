@@ -257,6 +257,47 @@ TEST_F(LibraryViewModelReloadTest, QueryListsTheCategoryAndPrunesTheSelection)
     EXPECT_TRUE(model->isSelectionMode());
 }
 
+TEST_F(LibraryViewModelReloadTest, ASelectionNoLargerThanTheListIsPrunedToIt)
+{
+    addRoot(QStringLiteral("/d"),
+            {
+                {QStringLiteral("a.txt"), 1, 1},
+                {QStringLiteral("b.png"), 1, 2, FileCategory::images},
+                {QStringLiteral("c.png"), 1, 3, FileCategory::images},
+                {QStringLiteral("d.txt"), 1, 4},
+            });
+    const QUuid a = idOf(QStringLiteral("a.txt"));
+    const QUuid b = idOf(QStringLiteral("b.png"));
+    const QUuid c = idOf(QStringLiteral("c.png"));
+    struct Case
+    {
+        const char *name;
+        QUuid primary;
+        QSet<QUuid> selected;
+        QSet<QUuid> keptSelected;
+        QUuid keptPrimary;
+    };
+    const Case cases[] = {
+        {"the primary file leaves", a, {a, b}, {b}, b},
+        {"another selected file leaves", b, {a, b}, {b}, b},
+        {"every selected file stays", c, {b, c}, {b, c}, c},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        model->setSelectedCategory(FileCategory::all);
+        reload();
+        model->select(test.primary);
+        model->setSelection(test.selected);
+        ASSERT_EQ(model->selectedFileID(), test.primary);
+        // Two images are listed: no more than are selected.
+        model->setSelectedCategory(FileCategory::images);
+        reload();
+        ASSERT_EQ(shownNames(), (QStringList{"b.png", "c.png"}));
+        EXPECT_EQ(model->selectedFileIDs(), test.keptSelected);
+        EXPECT_EQ(model->selectedFileID(), test.keptPrimary);
+    }
+}
+
 TEST_F(LibraryViewModelReloadTest, FolderRestrictionComesBeforeTheLimit)
 {
     // The folder's files are the oldest of a library larger than the limit.
