@@ -125,9 +125,6 @@ SqliteStatement &bindChunk(SqliteStatement &statement, const QList<T> &values, q
     return statement;
 }
 
-// How often, in virtual machine steps, a running search checks whether a newer one overtook it.
-constexpr int kOvertakenCheckSteps = 1000;
-
 // A user-perceived character counts as a letter or a number by its first code point.
 bool isLetterOrNumber(QStringView cluster)
 {
@@ -148,8 +145,6 @@ struct SearchIndexService::Connection
     // Statements of db, each prepared once; finalized before db closes.
     std::map<QString, std::unique_ptr<SqliteStatement>> statements;
     bool damaged = false; // a statement found the file damaged
-    // The number of the latest search asked for; written on the caller's thread.
-    std::atomic<quint64> latestSearch = 0;
 
     // A document's stored row: its rowid, and whether its text is the document's.
     struct StoredRow
@@ -177,7 +172,7 @@ struct SearchIndexService::Connection
     void rollBack();
     void rollBackTo(const char *savepoint);
     void commitOrRollBack();
-    QList<Hit> ftsSearch(const QString &text, int limit, quint64 searchNumber);
+    QList<Hit> ftsSearch(const QString &text, int limit);
 };
 
 QStringList SearchIndexService::searchTokens(const QString &text)
@@ -607,9 +602,8 @@ QCoro::Task<QList<SearchIndexService::Hit>> SearchIndexService::search(QString f
     const QString text = freeText.trimmed();
     if (text.isEmpty())
         co_return QList<Hit>();
-    const quint64 number = ++m_connection->latestSearch;
-    const QFuture<QList<Hit>> hits = m_pool.run([connection = m_connection, text, limit, number] {
-        const QList<Hit> hits = connection->ftsSearch(text, limit, number);
+    const QFuture<QList<Hit>> hits = m_pool.run([connection = m_connection, text, limit] {
+        const QList<Hit> hits = connection->ftsSearch(text, limit);
         connection->recoverIfDamaged();
         return hits;
     });
@@ -717,33 +711,14 @@ void SearchIndexService::Connection::deleteAll()
     commitOrRollBack();
 }
 
-QList<SearchIndexService::Hit> SearchIndexService::Connection::ftsSearch(const QString &text, int limit,
-                                                                         quint64 searchNumber)
+QList<SearchIndexService::Hit> SearchIndexService::Connection::ftsSearch(const QString &text, int limit)
 {
     QList<Hit> hits;
-    // A search that a newer one overtook is not run, and one under way stops: its caller has
-    // moved on, and the newer one should not wait behind it.
-    if (!db || latestSearch.load() != searchNumber)
+    if (!db)
         return hits;
     const QStringList tokens = searchTokens(text);
     if (tokens.isEmpty())
         return hits;
-    struct Overtaken
-    {
-        const std::atomic<quint64> *latest;
-        quint64 number;
-    } overtaken{&latestSearch, searchNumber};
-    // Only the ranking is watched: the transaction's end must never be cut short.
-    const auto watch = [this, &overtaken](bool on) {
-        int (*isOvertaken)(void *) = [](void *context) {
-            const auto *search = static_cast<const Overtaken *>(context);
-            return search->latest->load() != search->number ? 1 : 0;
-        };
-        if (on)
-            sqlite3_progress_handler(db->handle(), kOvertakenCheckSteps, isOvertaken, &overtaken);
-        else
-            sqlite3_progress_handler(db->handle(), 0, nullptr, nullptr);
-    };
     try {
         // One read transaction for the query and the hits' ids: each statement on its own would
         // take and give back the log's read lock, two file-lock calls apiece.
@@ -752,10 +727,8 @@ QList<SearchIndexService::Hit> SearchIndexService::Connection::ftsSearch(const Q
         SqliteStatement &query = statement(kQuery);
         query.bind(1, literalPrefixQuery(tokens));
         query.bind(2, limit);
-        watch(true);
         while (query.step())
             ranked.append({query.int64(0), query.real(1)});
-        watch(false);
         query.reset();
         SqliteStatement &fileOf = statement(kFileOfRow);
         for (const auto &[rowid, rank] : std::as_const(ranked)) {
@@ -771,14 +744,10 @@ QList<SearchIndexService::Hit> SearchIndexService::Connection::ftsSearch(const Q
         fileOf.reset();
         db->execute(QStringLiteral("COMMIT;"));
     } catch (const SqliteError &error) {
-        watch(false);
         noteFailure(error);
         rollBack();
         hits.clear();
-        if ((error.code() & 0xff) == SQLITE_INTERRUPT)
-            qCDebug(lcStore) << "search index: search overtaken by a newer one";
-        else
-            qCWarning(lcStore) << "search index: query failed:" << error.message();
+        qCWarning(lcStore) << "search index: query failed:" << error.message();
     }
     return hits;
 }

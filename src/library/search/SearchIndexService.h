@@ -74,8 +74,7 @@ public:
     QCoro::Task<> clear();
     // Hits for the words of `freeText` (searchTokens), best first, at most `limit`. Every such
     // word must begin some indexed word of the name, text, source or path. Equal scores come in
-    // the order the rows were written. A search overtaken by a newer one before it ends gives
-    // no hits: it is not run, or stops, so that the newer one does not wait behind it.
+    // the order the rows were written.
     QCoro::Task<QList<Hit>> search(QString freeText, int limit = 200);
 
     static constexpr int maxSearchTokens = 32;

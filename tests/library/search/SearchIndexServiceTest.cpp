@@ -446,21 +446,20 @@ TEST_F(SearchIndexServiceTest, EqualScoresComeInTheOrderTheRowsWereWritten)
     expectInStep();
 }
 
-// A search that a newer one overtakes while it waits for the index is not run: it gives no
-// hits, and the newer one does not wait for it.
-TEST_F(SearchIndexServiceTest, ASearchOvertakenBeforeItRunsGivesNoHits)
+// Searches queued behind a write each answer for their own text, after the write: a caller
+// may reuse an earlier answer, so none is cut short by a newer one.
+TEST_F(SearchIndexServiceTest, SearchesQueuedBehindAWriteEachGetTheirOwnHits)
 {
     await(index().upsertBatch({kInvoice, kReceipt}));
     auto locker = raw();
     locker->execute(QStringLiteral("BEGIN EXCLUSIVE;")); // the next write waits for it
     QCoro::Task<> write = index().upsertBatch({kResume});
-    QCoro::Task<QList<Hit>> overtaken = index().search(QStringLiteral("invoice"));
-    QCoro::Task<QList<Hit>> latest = index().search(QStringLiteral("receipt"));
+    QCoro::Task<QList<Hit>> earlier = index().search(QStringLiteral("invoice"));
+    QCoro::Task<QList<Hit>> later = index().search(QStringLiteral("receipt"));
     locker->execute(QStringLiteral("ROLLBACK;"));
     QCoro::waitFor(std::move(write));
-    EXPECT_TRUE(await(std::move(overtaken)).isEmpty());
-    EXPECT_EQ(idsOf(await(std::move(latest))), QList<QUuid>{kReceipt.fileID});
-    EXPECT_EQ(find(QStringLiteral("invoice")), QList<QUuid>{kInvoice.fileID}); // searched on its own
+    EXPECT_EQ(idsOf(await(std::move(earlier))), QList<QUuid>{kInvoice.fileID});
+    EXPECT_EQ(idsOf(await(std::move(later))), QList<QUuid>{kReceipt.fileID});
 }
 
 TEST_F(SearchIndexServiceTest, DefaultLimitIsTwoHundredAndRowsWithoutAUuidAreSkipped)
