@@ -2,6 +2,7 @@
 
 #include "platform/core/Logging.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QStringDecoder>
@@ -20,8 +21,9 @@ namespace {
 constexpr quint32 kEventMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB
     | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 
-// Folders added per turn of the event loop.
-constexpr int kSliceSize = 500;
+// Folders are added for at most this long per turn of the event loop (each one walks its
+// folder's entries, which a loaded machine can make slow).
+constexpr qint64 kSliceNanoseconds = 8'000'000;
 
 // The watch limit is the system's; saying so once per run is enough.
 bool g_limitLogged = false;
@@ -141,7 +143,9 @@ void DirectoryTreeWatch::schedulePendingFolders()
 
 void DirectoryTreeWatch::addPendingFolders()
 {
-    for (int added = 0; added < kSliceSize && !m_pendingFolders.empty(); ++added) {
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_pendingFolders.empty() && slice.nsecsElapsed() < kSliceNanoseconds) {
         const PendingFolder folder = m_pendingFolders.front();
         m_pendingFolders.pop_front();
         if (!addFolder(folder.path, folder.isRoot)) {
