@@ -103,6 +103,37 @@ void BM_FetchByIdList(benchmark::State &state)
 }
 BENCHMARK(BM_FetchByIdList)->Arg(150)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
+// A result list of 10,000 records made as faults, as a search builds it, while the list shown
+// before (another 10,000) is still held; the lists take turns over the 100,000 records, so the
+// identity map keeps filling with objects nobody holds any more.
+void BM_ResultListAsFaults(benchmark::State &state)
+{
+    Store &s = store();
+    ModelContext &context = s.library.container->mainContext();
+    constexpr qsizetype kList = 10'000;
+    QList<std::shared_ptr<FileRecord>> shown;
+    qsizetype start = 0;
+    for (auto _ : state) {
+        const QList<QUuid> ids = s.ids.mid(start, kList);
+        start = (start + kList) % (kRecords - kList);
+        shown = context.faults<FileRecord>(ids);
+    }
+    state.counters["records/s"] = benchmark::Counter(double(kList), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ResultListAsFaults)->Unit(benchmark::kMillisecond);
+
+// The same list when its records are still alive (the same search again): lookups only.
+void BM_ResultListOfLiveRecords(benchmark::State &state)
+{
+    Store &s = store();
+    ModelContext &context = s.library.container->mainContext();
+    const QList<QUuid> ids = s.ids.mid(0, 10'000);
+    auto shown = context.faults<FileRecord>(ids);
+    for (auto _ : state)
+        shown = context.faults<FileRecord>(ids);
+}
+BENCHMARK(BM_ResultListOfLiveRecords)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

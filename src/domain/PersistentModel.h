@@ -1,11 +1,19 @@
 #pragma once
 
+#include "domain/ModelReleaseLog.h"
 #include "domain/ModelSchema.h"
 #include "domain/StoredValue.h"
 
 #include <QUuid>
 
+#include <memory>
+#include <vector>
+
 class PersistentModel;
+
+// Objects handed out together as faults, whose values are read together when one of them is
+// first used; held weakly, so a group keeps none of its members alive.
+using FaultGroup = std::vector<std::weak_ptr<PersistentModel>>;
 
 // Told of every attribute write of the models registered with it (the store's context).
 class ModelObserver
@@ -24,7 +32,11 @@ public:
 class PersistentModel
 {
 public:
-    virtual ~PersistentModel() = default;
+    virtual ~PersistentModel()
+    {
+        if (m_releaseLog)
+            m_releaseLog->note(m_id);
+    }
     PersistentModel(const PersistentModel &) = delete;
     PersistentModel &operator=(const PersistentModel &) = delete;
 
@@ -40,12 +52,18 @@ public:
 
     void setObserver(ModelObserver *observer) { m_observer = observer; }
     ModelObserver *observer() const { return m_observer; }
+    // Where the object notes its id when it is destroyed (its store's identity map).
+    void setReleaseLog(std::shared_ptr<ModelReleaseLog> log) { m_releaseLog = std::move(log); }
 
     // A fault has its id but not yet its other values: the store made it from its id alone and
     // reads the rest when any of them is first read or written. Types that the store hands out
     // as faults call fire() at the start of every accessor but id().
     bool isFault() const { return m_fault; }
     void setFault(bool fault) { m_fault = fault; }
+    // The faults made with this one, for the store to read together; the members keep their
+    // group alive, and each lets go of it once its values are read.
+    const std::shared_ptr<const FaultGroup> &faultGroup() const { return m_faultGroup; }
+    void setFaultGroup(std::shared_ptr<const FaultGroup> group) { m_faultGroup = std::move(group); }
 
 protected:
     explicit PersistentModel(const QUuid &id) : m_id(id) { }
@@ -88,5 +106,7 @@ private:
 
     quint64 m_revision = 0;
     ModelObserver *m_observer = nullptr;
+    std::shared_ptr<const FaultGroup> m_faultGroup;
+    std::shared_ptr<ModelReleaseLog> m_releaseLog;
     bool m_fault = false;
 };

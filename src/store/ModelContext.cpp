@@ -121,10 +121,19 @@ ModelContext::Entity &ModelContext::entity(const ModelSchema &schema)
 void ModelContext::registerModel(Entity &state, const std::shared_ptr<PersistentModel> &model)
 {
     state.registry.insert(model->id(), model);
-    if (++state.registeredSinceSweep > std::max<qsizetype>(1024, state.registry.size() / 2)) {
-        state.registeredSinceSweep = 0;
-        state.registry.removeIf([](const auto &entry) { return entry.value().expired(); });
-        state.faultGroups.removeIf([&state](const auto &entry) { return !state.registry.contains(entry.key()); });
+    noteRegistered(state, *model);
+}
+
+void ModelContext::noteRegistered(Entity &state, PersistentModel &model)
+{
+    model.setReleaseLog(state.released);
+    if (state.released->size() < 1024)
+        return;
+    // An id may have been registered again, by a new object, since its old one went.
+    for (const QUuid &id : state.released->take()) {
+        const auto it = state.registry.find(id);
+        if (it != state.registry.end() && it->expired())
+            state.registry.erase(it);
     }
 }
 
@@ -226,7 +235,7 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
             std::shared_ptr<PersistentModel> model = state.registry.value(id).lock();
             if (model && model->isFault()) {
                 model->setFault(false);
-                state.faultGroups.remove(id);
+                model->setFaultGroup(nullptr);
                 for (int c = 1; c < columns; ++c)
                     model->loadStoredValue(c, query.value(c));
             } else if (model) {
@@ -297,26 +306,31 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::modelsByID(const ModelSche
     Entity &state = entity(schema);
     QList<std::shared_ptr<PersistentModel>> result(ids.size());
     if (asFaults) {
-        // Neighbours in the list are read together, as a list shows them.
+        // Neighbours in the list are read together, as a list shows them. One lookup per id
+        // finds the live object or makes the entry the new fault takes.
         constexpr size_t groupSize = 100;
-        std::shared_ptr<std::vector<std::weak_ptr<PersistentModel>>> group;
+        state.registry.reserve(state.registry.size() + ids.size());
+        std::shared_ptr<FaultGroup> group;
         for (qsizetype i = 0; i < ids.size(); ++i) {
-            if (state.deleted.contains(ids[i]))
+            if (!state.deleted.isEmpty() && state.deleted.contains(ids[i]))
                 continue;
-            if (auto model = state.registry.value(ids[i]).lock()) {
+            std::weak_ptr<PersistentModel> &entry = state.registry[ids[i]];
+            if (auto model = entry.lock()) {
                 result[i] = std::move(model);
                 continue;
             }
             auto model = make(ids[i]);
             model->setFault(true);
             model->setObserver(this);
-            registerModel(state, model);
+            entry = model;
             if (!group || group->size() == groupSize) {
-                group = std::make_shared<std::vector<std::weak_ptr<PersistentModel>>>();
+                group = std::make_shared<FaultGroup>();
                 group->reserve(groupSize);
             }
             group->push_back(model);
-            state.faultGroups.insert(ids[i], group);
+            model->setFaultGroup(group);
+            // After the entry is taken: dropping entries may move the others.
+            noteRegistered(state, *model);
             result[i] = std::move(model);
         }
         result.removeIf([](const auto &model) { return !model; });
@@ -619,18 +633,19 @@ void ModelContext::noteChanged(const QUuid &id)
 
 void ModelContext::fulfill(PersistentModel *model)
 {
-    Entity &state = entity(model->schema());
     model->setFault(false);
     // The faults made with this one that are still alive and unread come along.
     QHash<QUuid, std::shared_ptr<PersistentModel>> members;
     QList<QUuid> ids{model->id()};
-    if (const auto group = state.faultGroups.take(model->id())) {
+    const std::shared_ptr<const FaultGroup> group = model->faultGroup();
+    model->setFaultGroup(nullptr);
+    if (group) {
         for (const auto &weak : *group) {
             auto member = weak.lock();
             if (!member || member.get() == model || !member->isFault())
                 continue;
             member->setFault(false);
-            state.faultGroups.remove(member->id());
+            member->setFaultGroup(nullptr);
             ids.append(member->id());
             members.insert(member->id(), std::move(member));
         }

@@ -129,7 +129,8 @@ private:
     struct Entity
     {
         QHash<QUuid, std::weak_ptr<PersistentModel>> registry;
-        qsizetype registeredSinceSweep = 0;
+        // The registered objects that were destroyed since their entries were last dropped.
+        std::shared_ptr<ModelReleaseLog> released = std::make_shared<ModelReleaseLog>();
         std::vector<ModelChangeListener *> listeners;
         std::vector<std::shared_ptr<PersistentModel>> inserted;
         QSet<QUuid> insertedIDs;
@@ -144,8 +145,6 @@ private:
         };
         std::vector<Stamp> stamps;
         QHash<QUuid, std::shared_ptr<PersistentModel>> stamped;
-        // The faults made together, by id: reading one reads the others still alive.
-        QHash<QUuid, std::shared_ptr<const std::vector<std::weak_ptr<PersistentModel>>>> faultGroups;
 
         bool hasPending() const
         {
@@ -168,6 +167,10 @@ private:
     // Enters a live object into the identity map; now and then drops the entries of objects
     // that nobody holds any more.
     void registerModel(Entity &state, const std::shared_ptr<PersistentModel> &model);
+    // Gives a newly registered object the entity's release log, and drops the entries of
+    // objects destroyed since the last time once there are 1,024 of them: the work is bounded
+    // by what was destroyed, and the map holds at most that many entries of gone objects.
+    void noteRegistered(Entity &state, PersistentModel &model);
     SqliteStatement &statement(const QString &sql);
     void bind(SqliteStatement &statement, const QList<StoredValue> &values);
     void writePending(const ModelSchema &schema, Entity &entity);

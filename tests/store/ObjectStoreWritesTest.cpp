@@ -305,6 +305,70 @@ TEST_F(ObjectStoreWritesTest, FaultsReadTheirValuesAtFirstUse)
     EXPECT_EQ(stored[0]->byteSize(), 200);
 }
 
+// The identity map forgets an entry only once its object is gone: an object let go of and made
+// again before its entry was dropped stays the one instance, also when entries are dropped in
+// the middle of making a list of faults; a fault group whose members are partly gone reads the
+// others and keeps none of the gone ones alive.
+TEST_F(ObjectStoreWritesTest, TheIdentityMapKeepsOneInstancePerIdWhileEntriesAreDropped)
+{
+    constexpr int count = 1200; // more objects than the map lets go unswept
+    QList<QUuid> ids;
+    for (int i = 0; i < count; ++i) {
+        auto record = makeRecord(QStringLiteral("/m/%1").arg(i));
+        record->setByteSize(i);
+        ids.append(record->id());
+        context().insert(record);
+    }
+    context().save();
+    opened = {};
+    opened = LibraryContainer::open(home.dataHome() + QStringLiteral("/Kavvo"));
+
+    // Let go of a few, make one of them again, then let go of enough for the map to drop entries.
+    context().faults<FileRecord>(ids.mid(0, 10));
+    const auto again = context().faults<FileRecord>({ids[0]});
+    ASSERT_EQ(again.size(), 1);
+    context().objects<FileRecord>(ids.mid(10, count - 10));
+    const auto later = context().faults<FileRecord>({ids[1]}); // drops the gone objects' entries
+    EXPECT_EQ(context().objects<FileRecord>({ids[0]}), again) << "the entry of the living instance stays";
+    EXPECT_EQ(later[0]->byteSize(), 1);
+
+    // Most let go of again; a list that makes them all again drops entries while it is being made.
+    context().objects<FileRecord>(ids.mid(10, count - 10));
+    {
+        const auto list = context().faults<FileRecord>(ids);
+        ASSERT_EQ(list.size(), count);
+        EXPECT_EQ(list[0], again[0]);
+        EXPECT_EQ(list[1], later[0]);
+        const auto found = context().objects<FileRecord>(ids);
+        ASSERT_EQ(found.size(), count);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(found[i], list[i]) << i;
+        EXPECT_EQ(found[count - 1]->byteSize(), count - 1);
+    }
+
+    // A group of faults whose members are partly gone.
+    std::vector<std::weak_ptr<FileRecord>> gone;
+    QList<std::shared_ptr<FileRecord>> kept;
+    auto group = context().faults<FileRecord>(ids.mid(count - 10, 10));
+    for (int i = 0; i < 10; ++i) {
+        if (i % 2 == 0)
+            kept.append(group[i]);
+        else
+            gone.push_back(group[i]);
+    }
+    group.clear();
+    for (const auto &weak : gone)
+        EXPECT_TRUE(weak.expired()) << "a group keeps no member alive";
+    EXPECT_EQ(kept[1]->byteSize(), count - 8);
+    for (int i = 0; i < kept.size(); ++i) {
+        EXPECT_FALSE(kept[i]->isFault()) << i;
+        EXPECT_EQ(kept[i]->normalizedPath(), QStringLiteral("/m/%1").arg(count - 10 + 2 * i));
+    }
+    const auto remade = context().faults<FileRecord>({ids[count - 9]});
+    EXPECT_TRUE(remade[0]->isFault());
+    EXPECT_EQ(remade[0]->byteSize(), count - 9);
+}
+
 // With sqlite's own checkpoints replaced, the log reaches the database file only through the
 // checkpointer's thread.
 TEST(WalCheckpointerTest, CopiesTheLogBackOnItsOwnThread)
