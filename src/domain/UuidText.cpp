@@ -2,10 +2,29 @@
 
 namespace {
 
-bool isHexDigit(QChar c)
+// Reads the 8-4-4-4-12 form straight into the id's bytes, digit pair by digit pair.
+template <typename Char>
+std::optional<QUuid> parseCharacters(const Char *text, qsizetype size)
 {
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    if (size != 36)
+        return std::nullopt;
+    char bytes[16];
+    int at = 0;
+    for (int i = 0; i < 36;) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (text[i] != Char('-'))
+                return std::nullopt;
+            ++i;
+            continue;
+        }
+        const int high = UuidText::hexDigitValue(char16_t(text[i]));
+        const int low = UuidText::hexDigitValue(char16_t(text[i + 1]));
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes[at++] = char(high << 4 | low);
+        i += 2;
+    }
+    return QUuid::fromRfc4122(QByteArrayView(bytes, 16));
 }
 
 } // namespace
@@ -31,14 +50,13 @@ QString toString(const QUuid &uuid)
 
 std::optional<QUuid> parse(const QString &text)
 {
-    if (text.size() != 36)
-        return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool dashPlace = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dashPlace ? text.at(i) != QLatin1Char('-') : !isHexDigit(text.at(i)))
-            return std::nullopt;
-    }
-    return QUuid::fromString(text);
+    return parseCharacters(text.utf16(), text.size());
+}
+
+std::optional<QUuid> parse(QByteArrayView text)
+{
+    // Bytes of multi-byte UTF-8 sequences are never hex digits or dashes.
+    return parseCharacters(reinterpret_cast<const unsigned char *>(text.data()), text.size());
 }
 
 } // namespace UuidText

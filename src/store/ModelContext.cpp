@@ -356,6 +356,42 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::modelsByID(const ModelSche
     return result;
 }
 
+void ModelContext::visitMatching(const ModelSchema &schema, const Factory &make, const Predicate &predicate,
+                                 const QList<int> &attributes,
+                                 const std::function<void(const QUuid &, const QList<StoredValue> &)> &visit)
+{
+    Entity &state = entity(schema);
+    QList<StoredValue> values(attributes.size());
+    if (state.hasPending()) {
+        for (const auto &model : fetchModels(schema, make, predicate, {}, std::nullopt)) {
+            for (qsizetype i = 0; i < attributes.size(); ++i)
+                values[i] = model->storedValue(attributes[i]);
+            visit(model->id(), values);
+        }
+        return;
+    }
+    QStringList columns{quoted(schema.attributes.at(0).name)};
+    for (const int attribute : attributes)
+        columns.append(quoted(schema.attributes.at(attribute).name));
+    QList<StoredValue> bindings;
+    const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+        + quoted(schema.entityName) + QStringLiteral(" WHERE ") + predicate.sql(schema, bindings)
+        + orderClause(schema, {});
+    SqliteStatement &query = statement(sql);
+    bind(query, bindings);
+    try {
+        while (query.step()) {
+            for (qsizetype i = 0; i < attributes.size(); ++i)
+                values[i] = query.value(int(i) + 1);
+            visit(query.uuid(0), values);
+        }
+    } catch (...) {
+        query.reset();
+        throw;
+    }
+    query.reset();
+}
+
 qint64 ModelContext::countModels(const ModelSchema &schema, const Factory &make, const Predicate &predicate,
                                  std::optional<qint64> limit)
 {
@@ -387,6 +423,11 @@ void ModelContext::insert(const std::shared_ptr<PersistentModel> &model)
     const QUuid id = model->id();
     if (state.deleted.remove(id)) {
         // Deleted and inserted again before saving: the object stays, with its current values.
+        // A row deleted by id had no object in the map; this one stands for it now.
+        if (state.registry.value(id).lock() != model) {
+            registerModel(state, model);
+            model->setObserver(this);
+        }
         state.updated.insert(id, model);
         for (ModelChangeListener *listener : state.listeners)
             listener->modelTouched(model);
@@ -421,6 +462,23 @@ void ModelContext::remove(const std::shared_ptr<PersistentModel> &model)
     state.updated.remove(id);
     state.stamped.remove(id);
     state.deleted.insert(id, model);
+}
+
+void ModelContext::removeByID(const ModelSchema &schema, const QList<QUuid> &ids)
+{
+    Entity &state = entity(schema);
+    for (const QUuid &id : ids) {
+        if (state.deleted.contains(id))
+            continue;
+        if (const auto model = state.registry.value(id).lock()) {
+            remove(model);
+            continue;
+        }
+        // Objects with pending work are alive: this is a saved row that nobody holds.
+        for (ModelChangeListener *listener : state.listeners)
+            listener->modelRemoved(id);
+        state.deleted.insert(id, nullptr);
+    }
 }
 
 void ModelContext::stampModels(const ModelSchema &schema, const std::vector<std::shared_ptr<PersistentModel>> &models,
@@ -465,8 +523,8 @@ void ModelContext::writePending(const ModelSchema &schema, Entity &state)
     const int columns = schema.attributes.size();
     if (!state.deleted.isEmpty()) {
         SqliteStatement &del = statement(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE \"id\" = ?"));
-        for (const auto &model : std::as_const(state.deleted)) {
-            del.bindValue(1, model->storedValue(0));
+        for (auto it = state.deleted.cbegin(); it != state.deleted.cend(); ++it) {
+            del.bindValue(1, StoredValueCoding::fromUuid(it.key()));
             del.execute();
         }
     }
@@ -589,9 +647,11 @@ void ModelContext::save()
             for (const auto &model : std::as_const(state.updated))
                 listener->modelSaved(*model);
         }
-        for (const auto &model : std::as_const(state.deleted)) {
-            state.registry.remove(model->id());
-            model->setObserver(nullptr);
+        for (auto it = state.deleted.cbegin(); it != state.deleted.cend(); ++it) {
+            if (it.value()) {
+                state.registry.remove(it.key());
+                it.value()->setObserver(nullptr);
+            }
         }
         state.deleted.clear();
         state.inserted.clear();

@@ -82,8 +82,23 @@ public:
         return countModels(M::modelSchema(), factory<M>(), descriptor.predicate, descriptor.fetchLimit);
     }
 
+    // The stored values of `attributes` of each object that fetch() with `predicate` would find,
+    // in the same order, without building an object for a saved row: while the type has no
+    // pending work the rows are read as they are; otherwise the objects such a fetch finds give
+    // their current values.
+    template <typename M>
+    void visitValues(const Predicate &predicate, const QList<int> &attributes,
+                     const std::function<void(const QUuid &id, const QList<StoredValue> &values)> &visit)
+    {
+        visitMatching(M::modelSchema(), factory<M>(), predicate, attributes, visit);
+    }
+
     void insert(const std::shared_ptr<PersistentModel> &model);
     void remove(const std::shared_ptr<PersistentModel> &model);
+    // Deletes the objects of `schema` with these ids as remove() does, without building objects
+    // for them: only ids of saved or pending objects, as visitValues() finds them. An object that
+    // is alive is removed as it is; for the others listeners learn of the id alone.
+    void removeByID(const ModelSchema &schema, const QList<QUuid> &ids);
     void save();
 
     // Gives attribute `attribute` of each of `models` the value `value`, written with the next
@@ -135,6 +150,7 @@ private:
         std::vector<std::shared_ptr<PersistentModel>> inserted;
         QSet<QUuid> insertedIDs;
         QHash<QUuid, std::shared_ptr<PersistentModel>> updated;
+        // Deleted objects, or none for rows deleted by id while no object stood for them.
         QHash<QUuid, std::shared_ptr<PersistentModel>> deleted;
         // Values given by stamp(), in the order given, and the objects they were given to.
         struct Stamp
@@ -161,6 +177,9 @@ private:
                                                         std::optional<qint64> limit, bool inRowOrder = true);
     QList<std::shared_ptr<PersistentModel>> modelsByID(const ModelSchema &schema, const Factory &make,
                                                        const QList<QUuid> &ids, bool asFaults = false);
+    void visitMatching(const ModelSchema &schema, const Factory &make, const Predicate &predicate,
+                       const QList<int> &attributes,
+                       const std::function<void(const QUuid &id, const QList<StoredValue> &values)> &visit);
     qint64 countModels(const ModelSchema &schema, const Factory &make, const Predicate &predicate,
                        std::optional<qint64> limit);
     Entity &entity(const ModelSchema &schema);

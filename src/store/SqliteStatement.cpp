@@ -1,5 +1,6 @@
 #include "store/SqliteStatement.h"
 
+#include "domain/UuidText.h"
 #include "store/SqliteError.h"
 
 #include <QStringDecoder>
@@ -41,34 +42,8 @@ QUuid SqliteStatement::uuid(int column) const
 {
     if (sqlite3_column_type(m_stmt, column) != SQLITE_TEXT)
         return {};
-    const auto *text = sqlite3_column_text(m_stmt, column);
-    if (sqlite3_column_bytes(m_stmt, column) != 36)
-        return {};
-    const auto digit = [](unsigned char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    char bytes[16];
-    int at = 0;
-    for (int i = 0; i < 36;) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (text[i] != '-')
-                return {};
-            ++i;
-            continue;
-        }
-        const int high = digit(text[i]), low = digit(text[i + 1]);
-        if (high < 0 || low < 0)
-            return {};
-        bytes[at++] = char(high << 4 | low);
-        i += 2;
-    }
-    return QUuid::fromRfc4122(QByteArrayView(bytes, 16));
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return UuidText::parse(QByteArrayView(text, sqlite3_column_bytes(m_stmt, column))).value_or(QUuid());
 }
 
 void SqliteStatement::check(int rc) const

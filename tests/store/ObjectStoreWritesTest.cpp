@@ -369,6 +369,55 @@ TEST_F(ObjectStoreWritesTest, TheIdentityMapKeepsOneInstancePerIdWhileEntriesAre
     EXPECT_EQ(remade[0]->byteSize(), count - 9);
 }
 
+// Rows read and deleted by id, without objects, look to fetches as deleted objects do; values
+// visited while the type has pending work are those the objects have.
+TEST_F(ObjectStoreWritesTest, RowsAreVisitedAndDeletedByIdLikeObjects)
+{
+    QList<QUuid> ids;
+    for (int i = 0; i < 4; ++i) {
+        auto record = makeRecord(QStringLiteral("/d/%1").arg(i));
+        record->setByteSize(i);
+        ids.append(record->id());
+        context().insert(record);
+    }
+    context().save();
+    const auto sizes = [this](const Predicate &predicate) {
+        QList<qint64> result;
+        context().visitValues<FileRecord>(
+            predicate, {FileRecord::byteSizeAttribute},
+            [&](const QUuid &, const QList<StoredValue> &values) { result.append(std::get<qint64>(values[0])); });
+        return result;
+    };
+    EXPECT_EQ(sizes(Predicate()), (QList<qint64>{0, 1, 2, 3}));
+
+    auto held = context().objects<FileRecord>({ids[1]});
+    held[0]->setByteSize(10); // pending: visited with its current value
+    EXPECT_EQ(sizes(Predicate()), (QList<qint64>{0, 10, 2, 3}));
+    context().save();
+
+    context().removeByID(FileRecord::modelSchema(), {ids[0], ids[1]});
+    EXPECT_EQ(sizes(Predicate()), (QList<qint64>{2, 3}));
+    EXPECT_TRUE(context().objects<FileRecord>({ids[0]}).isEmpty());
+    EXPECT_TRUE(context().faults<FileRecord>({ids[0], ids[1]}).isEmpty());
+    EXPECT_EQ(held[0]->byteSize(), 10) << "a held object is deleted as it is";
+
+    // Deleted by id and inserted again before saving: the new object is the one instance.
+    FileRecord::Values values;
+    values.id = ids[0];
+    values.normalizedPath = QStringLiteral("/d/0 again");
+    values.byteSize = 7;
+    const auto again = std::make_shared<FileRecord>(values);
+    context().insert(again);
+    EXPECT_EQ(context().objects<FileRecord>({ids[0]}), (QList<std::shared_ptr<FileRecord>>{again}));
+    context().save();
+    EXPECT_EQ(sizes(Predicate()), (QList<qint64>{7, 2, 3}));
+
+    opened = {};
+    opened = LibraryContainer::open(home.dataHome() + QStringLiteral("/Kavvo"));
+    EXPECT_EQ(sizes(Predicate()), (QList<qint64>{7, 2, 3}));
+    EXPECT_EQ(context().objects<FileRecord>({ids[0]})[0]->normalizedPath(), QStringLiteral("/d/0 again"));
+}
+
 // With sqlite's own checkpoints replaced, the log reaches the database file only through the
 // checkpointer's thread.
 TEST(WalCheckpointerTest, CopiesTheLogBackOnItsOwnThread)

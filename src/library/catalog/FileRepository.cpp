@@ -43,20 +43,6 @@ QList<QList<T>> slices(const QList<T> &list, qsizetype size)
     return result;
 }
 
-// The distinct file ids of the memberships, in their order.
-QList<QUuid> distinctFileIDs(const QList<std::shared_ptr<RootMembership>> &memberships)
-{
-    QList<QUuid> ids;
-    QSet<QUuid> seen;
-    for (const auto &membership : memberships) {
-        if (!seen.contains(membership->fileID())) {
-            seen.insert(membership->fileID());
-            ids.append(membership->fileID());
-        }
-    }
-    return ids;
-}
-
 // Whether the text is plain ASCII, whose folding is just lower-casing.
 bool isAscii(const QString &text)
 {
@@ -336,11 +322,9 @@ void FileRepository::save()
 QList<QUuid> FileRepository::removeRoot(const std::shared_ptr<FolderRoot> &root)
 {
     ModelContext &ctx = context();
-    const QUuid rootID = root->id();
-    const auto memberships = ctx.fetch(MembershipFetch(Predicate::equal(RootMembership::rootIDAttribute, rootID)));
-    const QList<QUuid> fileIDs = distinctFileIDs(memberships);
-    for (const auto &membership : memberships)
-        ctx.remove(membership);
+    QList<QUuid> membershipIDs, fileIDs;
+    rootMemberships(Predicate::equal(RootMembership::rootIDAttribute, root->id()), membershipIDs, fileIDs);
+    ctx.removeByID(RootMembership::modelSchema(), membershipIDs);
     const QList<QUuid> deleted = deleteOrphans(fileIDs);
     ctx.remove(root);
     ctx.save();
@@ -373,11 +357,27 @@ void FileRepository::removeRecordsAndMemberships(const Records &records)
     for (const auto &record : records)
         ids.append(record->id());
     for (const QList<QUuid> &slice : slices(ids, inClauseChunk)) {
-        for (const auto &membership : ctx.fetch(MembershipFetch(Predicate::in(RootMembership::fileIDAttribute, slice))))
-            ctx.remove(membership);
+        QList<QUuid> membershipIDs, fileIDs;
+        rootMemberships(Predicate::in(RootMembership::fileIDAttribute, slice), membershipIDs, fileIDs);
+        ctx.removeByID(RootMembership::modelSchema(), membershipIDs);
     }
     for (const auto &record : records)
         ctx.remove(record);
+}
+
+void FileRepository::rootMemberships(const Predicate &predicate, QList<QUuid> &membershipIDs, QList<QUuid> &fileIDs)
+{
+    // Only ids are needed: a root can hold hundreds of thousands of files.
+    QSet<QUuid> seen;
+    context().visitValues<RootMembership>(predicate, {RootMembership::fileIDAttribute},
+                                          [&](const QUuid &id, const QList<StoredValue> &values) {
+                                              membershipIDs.append(id);
+                                              const QUuid fileID = StoredValueCoding::toUuid(values[0]);
+                                              if (!seen.contains(fileID)) {
+                                                  seen.insert(fileID);
+                                                  fileIDs.append(fileID);
+                                              }
+                                          });
 }
 
 QList<QUuid> FileRepository::deleteOrphans(const QList<QUuid> &fileIDs)
@@ -387,8 +387,11 @@ QList<QUuid> FileRepository::deleteOrphans(const QList<QUuid> &fileIDs)
     QList<QUuid> deleted;
     for (const QList<QUuid> &slice : slices(fileIDs, inClauseChunk)) {
         QSet<QUuid> held;
-        for (const auto &membership : ctx.fetch(MembershipFetch(Predicate::in(RootMembership::fileIDAttribute, slice))))
-            held.insert(membership->fileID());
+        ctx.visitValues<RootMembership>(Predicate::in(RootMembership::fileIDAttribute, slice),
+                                        {RootMembership::fileIDAttribute},
+                                        [&](const QUuid &, const QList<StoredValue> &values) {
+                                            held.insert(StoredValueCoding::toUuid(values[0]));
+                                        });
         QList<QUuid> orphans;
         for (const QUuid &id : slice) {
             if (!held.contains(id))
@@ -396,15 +399,16 @@ QList<QUuid> FileRepository::deleteOrphans(const QList<QUuid> &fileIDs)
         }
         if (orphans.isEmpty())
             continue;
-        QHash<QUuid, std::shared_ptr<FileRecord>> records;
-        for (const auto &record : ctx.fetch(RecordFetch(Predicate::in(FileRecord::idAttribute, orphans))))
-            records.insert(record->id(), record);
+        QSet<QUuid> stored;
+        ctx.visitValues<FileRecord>(Predicate::in(FileRecord::idAttribute, orphans), {},
+                                    [&](const QUuid &id, const QList<StoredValue> &) { stored.insert(id); });
+        QList<QUuid> removed;
         for (const QUuid &id : std::as_const(orphans)) {
-            if (const auto record = records.value(id)) {
-                ctx.remove(record);
-                deleted.append(id);
-            }
+            if (stored.contains(id))
+                removed.append(id);
         }
+        ctx.removeByID(FileRecord::modelSchema(), removed);
+        deleted.append(removed);
     }
     return deleted;
 }
@@ -572,14 +576,14 @@ QList<QUuid> FileRepository::reconcile(const QUuid &rootID, qint64 generation)
     // Stale for this root: memberships its scan at `generation` did not stamp. Other roots'
     // scans never make a file stale here, whatever generation they stamp on the record.
     ModelContext &ctx = context();
-    const QList<std::shared_ptr<RootMembership>> stale = ctx.fetch(
-        MembershipFetch(Predicate::both(Predicate::equal(RootMembership::rootIDAttribute, rootID),
-                                        Predicate::less(RootMembership::lastSeenGenerationAttribute, generation))));
-    if (stale.isEmpty())
+    QList<QUuid> staleIDs, fileIDs;
+    rootMemberships(Predicate::both(Predicate::equal(RootMembership::rootIDAttribute, rootID),
+                                    Predicate::less(RootMembership::lastSeenGenerationAttribute, generation)),
+                    staleIDs, fileIDs);
+    if (staleIDs.isEmpty())
         return {};
-    for (const auto &membership : std::as_const(stale))
-        ctx.remove(membership);
-    const QList<QUuid> deleted = deleteOrphans(distinctFileIDs(stale));
+    ctx.removeByID(RootMembership::modelSchema(), staleIDs);
+    const QList<QUuid> deleted = deleteOrphans(fileIDs);
     ctx.save();
     return deleted;
 }
@@ -587,11 +591,15 @@ QList<QUuid> FileRepository::reconcile(const QUuid &rootID, qint64 generation)
 void FileRepository::markUnavailable(const QUuid &rootID)
 {
     ModelContext &ctx = context();
-    const auto memberships = ctx.fetch(MembershipFetch(Predicate::equal(RootMembership::rootIDAttribute, rootID)));
-    if (memberships.isEmpty())
+    QList<QUuid> membershipIDs, fileIDs;
+    rootMemberships(Predicate::equal(RootMembership::rootIDAttribute, rootID), membershipIDs, fileIDs);
+    if (membershipIDs.isEmpty())
         return;
-    const QList<QUuid> fileIDs = distinctFileIDs(memberships);
-    for (const auto &record : ctx.fetch(RecordFetch(Predicate::in(FileRecord::idAttribute, fileIDs))))
+    // Only the records whose availability changes are built and written.
+    const QString unavailable = caseName(AvailabilityState::unavailable);
+    for (const auto &record : ctx.fetch(
+             RecordFetch(Predicate::both(Predicate::in(FileRecord::idAttribute, fileIDs),
+                                         Predicate::notEqual(FileRecord::availabilityRawAttribute, unavailable)))))
         record->setAvailability(AvailabilityState::unavailable);
     ctx.save();
 }

@@ -21,6 +21,7 @@
 class FileCatalog;
 class FileCatalogRootFiles;
 class ModelContainer;
+class Predicate;
 class ModelContext;
 
 // The library's one door to its store of folder roots, file records and memberships.
@@ -188,6 +189,9 @@ private:
     ModelContext &context() const;
     // Deletes the memberships of every record in `records`, then the records.
     void removeRecordsAndMemberships(const Records &records);
+    // Appends the ids of the memberships that match `predicate` to `membershipIDs`, and their
+    // distinct file ids, in the same order, to `fileIDs`; builds no objects for them.
+    void rootMemberships(const Predicate &predicate, QList<QUuid> &membershipIDs, QList<QUuid> &fileIDs);
     // Deletes the records among `fileIDs` that no membership holds any more; returns their ids
     // in the order of `fileIDs`.
     QList<QUuid> deleteOrphans(const QList<QUuid> &fileIDs);

@@ -1,5 +1,7 @@
 #include "shelf/export/ShelfTextExtractor.h"
 
+#include "domain/UuidText.h"
+
 #include "platform/core/ContentTypes.h"
 #include "platform/core/PathRules.h"
 #include "preview/OCRService.h"
@@ -42,17 +44,6 @@ QChar fromCodePage(unsigned char byte)
     if (byte >= 0x80 && byte < 0xA0)
         return QChar(high[byte - 0x80]);
     return QChar(byte);
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::optional<QString> richText(const QString &path, const QString &ext)
@@ -240,8 +231,10 @@ std::optional<QString> rtfText(const QByteArray &rtf)
             continue;
         }
         if (d == '\'') {
-            const int hi = i + 1 < n ? hexValue(rtf.at(i + 1)) : -1;
-            const int lo = i + 2 < n ? hexValue(rtf.at(i + 2)) : -1;
+            const int hi =
+                i + 1 < n ? UuidText::hexDigitValue(char16_t(static_cast<unsigned char>(rtf.at(i + 1)))) : -1;
+            const int lo =
+                i + 2 < n ? UuidText::hexDigitValue(char16_t(static_cast<unsigned char>(rtf.at(i + 2)))) : -1;
             if (hi >= 0 && lo >= 0)
                 emit(fromCodePage(static_cast<unsigned char>(hi * 16 + lo)));
             i += 3;

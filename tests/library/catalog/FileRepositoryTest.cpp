@@ -11,6 +11,24 @@ namespace {
 
 using FileRepositoryTest = RepositoryTest;
 
+// What listeners of one type learn: ids removed, and ids saved with the availability they had.
+class RecordingListener : public ModelChangeListener
+{
+public:
+    void modelTouched(const std::shared_ptr<PersistentModel> &) override { }
+    void modelRemoved(const QUuid &id) override { removed.insert(id); }
+    void modelSaved(const PersistentModel &model) override
+    {
+        if (const auto *record = dynamic_cast<const FileRecord *>(&model))
+            saved.insert(model.id(), record->availability());
+        else
+            saved.insert(model.id(), AvailabilityState::available);
+    }
+
+    QSet<QUuid> removed;
+    QHash<QUuid, AvailabilityState> saved;
+};
+
 } // namespace
 
 TEST_F(FileRepositoryTest, RootsAreListedInStandardOrderAndSavedWhenInserted)
@@ -271,6 +289,84 @@ TEST_F(FileRepositoryTest, ReconcileChecksManyStaleFilesInSlices)
     EXPECT_EQ(repository->fileCount(), 400);
     EXPECT_TRUE(memberships(a->id()).isEmpty());
     EXPECT_EQ(memberships(b->id()).size(), 400);
+}
+
+// Whole roots are handled without building their memberships: listeners still learn of every
+// deleted record and membership and of every changed availability, whether anyone holds the
+// objects or not, and objects that are held read their values after they are deleted.
+TEST_F(FileRepositoryTest, ListenersLearnOfEveryChangeToARootsFiles)
+{
+    const auto a = addRoot(QStringLiteral("/a"));
+    const auto b = addRoot(QStringLiteral("/b"));
+    QList<IndexedFile> files;
+    for (int i = 0; i < 12; ++i)
+        files.append(scanned(QStringLiteral("/a/f%1.txt").arg(i), "/a"));
+    QList<QUuid> ids;
+    std::shared_ptr<FileRecord> held, heldShared;
+    {
+        const auto records = repository->upsert(batch(a->id(), 1, files));
+        for (const auto &record : records)
+            ids.append(record->id());
+        held = records[1];
+        heldShared = records[3];
+    }
+    // Every third file is also in b.
+    QList<IndexedFile> shared;
+    for (int i = 0; i < 12; i += 3)
+        shared.append(scanned(files[i].path, "/b"));
+    repository->upsert(batch(b->id(), 1, shared));
+    QSet<QUuid> membershipsOfA;
+    for (const auto &membership : memberships(a->id()))
+        membershipsOfA.insert(membership->id());
+    QSet<QUuid> onlyInA;
+    for (int i = 0; i < 12; ++i) {
+        if (i % 3 != 0)
+            onlyInA.insert(ids[i]);
+    }
+
+    RecordingListener records, links;
+    context().addListener(FileRecord::modelSchema(), &records);
+    context().addListener(RootMembership::modelSchema(), &links);
+    const auto forget = [&] {
+        records = {};
+        links = {};
+    };
+
+    repository->markUnavailable(a->id());
+    EXPECT_EQ(records.saved.size(), 12);
+    for (const QUuid &id : ids)
+        EXPECT_EQ(records.saved.value(id), AvailabilityState::unavailable);
+    EXPECT_EQ(held->availability(), AvailabilityState::unavailable);
+    forget();
+    repository->markUnavailable(a->id());
+    EXPECT_TRUE(records.saved.isEmpty()) << "nothing changes the second time";
+
+    // A rescan that sees only the files 0-5 of a: 6-11 are stale, and those not in b go.
+    repository->upsert(batch(a->id(), 2, files.mid(0, 6)));
+    forget();
+    const QList<QUuid> stale = repository->reconcile(a->id(), 2);
+    const QList<QUuid> expectedStale{ids[7], ids[8], ids[10], ids[11]};
+    EXPECT_EQ(stale, expectedStale);
+    EXPECT_EQ(records.removed, QSet<QUuid>(expectedStale.begin(), expectedStale.end()));
+    EXPECT_EQ(links.removed.size(), 6);
+    EXPECT_TRUE(membershipsOfA.contains(links.removed)) << "only a's memberships";
+    EXPECT_FALSE(context().hasChanges());
+
+    forget();
+    const QList<QUuid> removed = repository->removeRoot(a);
+    EXPECT_EQ(QSet<QUuid>(removed.begin(), removed.end()), (QSet<QUuid>{ids[1], ids[2], ids[4], ids[5]}));
+    EXPECT_EQ(records.removed, QSet<QUuid>(removed.begin(), removed.end()));
+    EXPECT_EQ(links.removed.size(), 6);
+    EXPECT_EQ(held->normalizedPath(), QStringLiteral("/a/f1.txt")) << "a deleted object keeps its values";
+    EXPECT_EQ(heldShared->normalizedPath(), QStringLiteral("/a/f3.txt"));
+    EXPECT_TRUE(repository->files({held->id()}, SortOption::nameAscending).isEmpty());
+    EXPECT_EQ(repository->fileCount(), 4);
+    context().removeListener(FileRecord::modelSchema(), &records);
+    context().removeListener(RootMembership::modelSchema(), &links);
+
+    reopen();
+    EXPECT_EQ(repository->fileCount(), 4);
+    EXPECT_EQ(context().fetchCount(FetchDescriptor<RootMembership>()), 4);
 }
 
 TEST_F(FileRepositoryTest, RemovingARootDeletesOnlyItsOrphans)
