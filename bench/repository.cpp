@@ -193,6 +193,37 @@ void BM_RescanAndReconcileWithATenthGone(benchmark::State &state)
 }
 BENCHMARK(BM_RescanAndReconcileWithATenthGone)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A folder of 100,000 files that went away: its records marked unavailable, then the folder
+// removed from the library with all its records; the catalogue is built first, so it follows.
+void BM_MarkUnavailableThenRemoveRoot(benchmark::State &state)
+{
+    const QDateTime cutoff = FileRepository::recentCutoff(kNow, Calendar());
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        auto opened = LibraryContainer::open(dir.path());
+        FileRepository repository(*opened.container);
+        auto root =
+            std::make_shared<FolderRoot>(QByteArray(), QStringLiteral("r"), QStringLiteral("/home/user/Downloads"));
+        repository.insertRoot(root);
+        for (const IndexBatch &batch : scanBatches(root->id(), 1)) {
+            repository.upsert(batch);
+            settle();
+        }
+        benchmark::DoNotOptimize(repository.query(FileCategory::all, {}, SortOption::modifiedDescending, cutoff, 1));
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        repository.markUnavailable(root->id());
+        state.counters["mark_ms"] = double(timer.nsecsElapsed()) / 1e6;
+        timer.start();
+        const auto deleted = repository.removeRoot(root);
+        state.counters["remove_ms"] = double(timer.nsecsElapsed()) / 1e6;
+        state.counters["deleted"] = double(deleted.size());
+    }
+}
+BENCHMARK(BM_MarkUnavailableThenRemoveRoot)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // A rescan of 100,000 unchanged files and its reconcile, as the app runs one at every start:
 // the catalogue the queries read is built first, so it follows the rescan's writes.
 void BM_RescanUnchangedLibrary(benchmark::State &state)

@@ -65,7 +65,9 @@ ModelContainer::~ModelContainer()
 
 std::unique_ptr<ModelContainer> ModelContainer::onDisk(const QString &path, const QList<const ModelSchema *> &schemas)
 {
-    auto database = std::make_unique<SqliteDatabase>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // The context that writes is used on one thread only: its connection needs no lock of its own.
+    auto database =
+        std::make_unique<SqliteDatabase>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     if (sqlite3_db_readonly(database->handle(), "main") == 1)
         throw SqliteError(SQLITE_READONLY, QStringLiteral("The library store is read-only."));
     std::unique_ptr<ModelContainer> container(new ModelContainer(std::move(database), path, false));

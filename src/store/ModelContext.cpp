@@ -522,10 +522,19 @@ void ModelContext::writePending(const ModelSchema &schema, Entity &state)
     const QString table = quoted(schema.entityName);
     const int columns = schema.attributes.size();
     if (!state.deleted.isEmpty()) {
-        SqliteStatement &del = statement(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE \"id\" = ?"));
+        // A statement per few hundred ids, which sqlite takes in the id index's order.
+        constexpr qsizetype chunk = 500;
+        SqliteStatement &del = statement(QStringLiteral("DELETE FROM ") + table
+                                         + QStringLiteral(" WHERE \"id\" IN (SELECT value FROM json_each(?))"));
+        QList<StoredValue> ids;
+        ids.reserve(std::min(chunk, state.deleted.size()));
         for (auto it = state.deleted.cbegin(); it != state.deleted.cend(); ++it) {
-            del.bindValue(1, StoredValueCoding::fromUuid(it.key()));
-            del.execute();
+            ids.append(StoredValueCoding::fromUuid(it.key()));
+            if (ids.size() == chunk || std::next(it) == state.deleted.cend()) {
+                del.bindValue(1, StoredValue(jsonArray(ids)));
+                del.execute();
+                ids.clear();
+            }
         }
     }
     // Changed objects are written whole below, with their stamped values.
@@ -574,7 +583,14 @@ void ModelContext::writePending(const ModelSchema &schema, Entity &state)
         };
         std::vector<Assignment> assignments;
         QHash<QByteArray, size_t> byKey;
-        for (const auto &model : std::as_const(state.updated)) {
+        // Read in the id index's order, which keeps the pages read close together.
+        std::vector<PersistentModel *> updated;
+        updated.reserve(size_t(state.updated.size()));
+        for (const auto &model : std::as_const(state.updated))
+            updated.push_back(model.get());
+        std::sort(updated.begin(), updated.end(),
+                  [](const PersistentModel *a, const PersistentModel *b) { return textOrder(a->id(), b->id()); });
+        for (PersistentModel *model : updated) {
             Assignment assignment;
             saved.bindValue(1, model->storedValue(0));
             try {

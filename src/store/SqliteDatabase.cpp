@@ -24,10 +24,23 @@ void destroyCollation(void *context)
     delete static_cast<Collation *>(context);
 }
 
+// sqlite counts every allocation of every connection under one process-wide lock unless told
+// not to before its first use; the store's writer, the index's thread and the checkpointer
+// would take turns at it. Nothing here reads the counts.
+void configureOnce()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 } // namespace
 
 SqliteDatabase::SqliteDatabase(const QString &path, int flags)
 {
+    configureOnce();
     if (flags == 0)
         flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     const QByteArray encoded = path == inMemoryPath() ? path.toUtf8() : QFile::encodeName(path);
