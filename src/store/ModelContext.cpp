@@ -152,6 +152,7 @@ void ModelContext::visitAll(const ModelSchema &schema, const QList<int> &attribu
                             const std::function<void(const PersistentModel &)> &onModel)
 {
     Entity &state = entity(schema);
+    materializeRowStamps(schema, state);
     QStringList columns;
     for (const int attribute : attributes)
         columns.append(quoted(schema.attributes.at(attribute).name));
@@ -205,6 +206,7 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::fetchModels(const ModelSch
                                                                   std::optional<qint64> limit, bool inRowOrder)
 {
     Entity &state = entity(schema);
+    materializeRowStamps(schema, state);
     const qint64 cap = limit.value_or(0); // a limit of 0 means no limit
 
     QList<StoredValue> bindings;
@@ -304,6 +306,7 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::modelsByID(const ModelSche
                                                                  const QList<QUuid> &ids, bool asFaults)
 {
     Entity &state = entity(schema);
+    materializeRowStamps(schema, state);
     QList<std::shared_ptr<PersistentModel>> result(ids.size());
     if (asFaults) {
         // Neighbours in the list are read together, as a list shows them. One lookup per id
@@ -512,6 +515,59 @@ void ModelContext::stampModels(const ModelSchema &schema, const std::vector<std:
         state.stamps.pop_back();
 }
 
+void ModelContext::stampRowIDs(const ModelSchema &schema, const Factory &make, const QList<QUuid> &ids, int attribute,
+                               const StoredValue &value)
+{
+    Entity &state = entity(schema);
+    std::vector<std::shared_ptr<PersistentModel>> alive;
+    QList<QUuid> rows;
+    for (const QUuid &id : ids) {
+        if (state.deleted.contains(id))
+            continue;
+        if (auto model = state.registry.value(id).lock())
+            alive.push_back(std::move(model));
+        else
+            rows.append(id);
+    }
+    stampModels(schema, alive, attribute, value);
+    if (rows.isEmpty())
+        return;
+    if (state.stamps.empty() || state.stamps.back().attribute != attribute
+        || state.stamps.back().value.index() != value.index()
+        || compareStoredValues(state.stamps.back().value, value) != 0)
+        state.stamps.push_back({attribute, value, {}});
+    Entity::Stamp &stamp = state.stamps.back();
+    for (const QUuid &id : std::as_const(rows)) {
+        stamp.ids.append(id);
+        state.rowStamps.insert(id);
+        noteChanged(id);
+    }
+    state.makeStamped = make;
+}
+
+void ModelContext::materializeRowStamps(const ModelSchema &schema, Entity &state)
+{
+    if (state.rowStamps.isEmpty())
+        return;
+    const QSet<QUuid> ids = std::exchange(state.rowStamps, {});
+    QList<QUuid> wanted(ids.begin(), ids.end());
+    std::sort(wanted.begin(), wanted.end(), textOrder);
+    QHash<QUuid, std::shared_ptr<PersistentModel>> models;
+    for (auto &model : fetchModels(schema, state.makeStamped, Predicate::in(0, wanted), {}, std::nullopt, false))
+        models.insert(model->id(), std::move(model));
+    // Applied in the order stamped, so the last value of each wins, as it would have in memory.
+    for (const Entity::Stamp &stamp : state.stamps) {
+        for (const QUuid &id : stamp.ids) {
+            if (const auto model = models.value(id); model && ids.contains(id))
+                model->loadStoredValue(stamp.attribute, stamp.value);
+        }
+    }
+    for (auto it = models.cbegin(); it != models.cend(); ++it) {
+        if (!state.stamped.contains(it.key()))
+            state.stamped.insert(it.key(), it.value());
+    }
+}
+
 bool ModelContext::hasChanges() const
 {
     return std::any_of(m_entities.begin(), m_entities.end(), [](const auto &e) { return e.second.hasPending(); });
@@ -675,6 +731,7 @@ void ModelContext::save()
         state.updated.clear();
         state.stamps.clear();
         state.stamped.clear();
+        state.rowStamps.clear();
     }
 }
 

@@ -113,6 +113,16 @@ public:
         stampModels(M::modelSchema(), list, attribute, value);
     }
 
+    // The same for saved rows of type M that no object stands for, given by id (as visitValues()
+    // finds them): no object is built unless a fetch or a lookup of the type comes before the
+    // next save, which first builds the objects with the new value. Ids whose object is alive
+    // are stamped through it.
+    template <typename M>
+    void stampRows(const QList<QUuid> &ids, int attribute, const StoredValue &value)
+    {
+        stampRowIDs(M::modelSchema(), factory<M>(), ids, attribute, value);
+    }
+
     bool hasChanges() const;
 
     // Tells `listener` of the pending work on objects of `schema` from now on, until removed.
@@ -161,6 +171,9 @@ private:
         };
         std::vector<Stamp> stamps;
         QHash<QUuid, std::shared_ptr<PersistentModel>> stamped;
+        // Rows stamped by id that have no object yet, and how to make their objects.
+        QSet<QUuid> rowStamps;
+        Factory makeStamped;
 
         bool hasPending() const
         {
@@ -195,6 +208,11 @@ private:
     void writePending(const ModelSchema &schema, Entity &entity);
     void stampModels(const ModelSchema &schema, const std::vector<std::shared_ptr<PersistentModel>> &models,
                      int attribute, const StoredValue &value);
+    void stampRowIDs(const ModelSchema &schema, const Factory &make, const QList<QUuid> &ids, int attribute,
+                     const StoredValue &value);
+    // Builds the objects of rows stamped by id, with their stamped values, before anything
+    // reads the type's rows or looks its objects up.
+    void materializeRowStamps(const ModelSchema &schema, Entity &state);
     void noteChanged(const QUuid &id);
     void modelDidChange(PersistentModel *model) override;
     void fulfill(PersistentModel *model) override;

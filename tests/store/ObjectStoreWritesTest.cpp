@@ -224,6 +224,67 @@ TEST_F(ObjectStoreWritesTest, AStampWritesOneValueWithoutMarkingTheObjectsChange
     }
 }
 
+// Rows stamped by id, with no object built for them, look stamped to every fetch and lookup
+// before the save, which writes them as object stamps are written; a failed save keeps them.
+TEST_F(ObjectStoreWritesTest, RowsStampedByIdLookStampedUntilSaved)
+{
+    QList<QUuid> ids;
+    for (int i = 0; i < 5; ++i) {
+        auto record = makeRecord(QStringLiteral("/r/%1").arg(i));
+        record->setLastSeenGeneration(i == 3 ? 3 : 0);
+        ids.append(record->id());
+        context().insert(record);
+    }
+    context().save();
+    const auto reopen = [this] {
+        opened = {};
+        opened = LibraryContainer::open(home.dataHome() + QStringLiteral("/Kavvo"));
+    };
+    reopen();
+    SqliteDatabase log(opened.container->path());
+    log.execute(QStringLiteral("CREATE TABLE Written (entry TEXT); CREATE TRIGGER logged AFTER UPDATE ON FileRecord "
+                               "BEGIN INSERT INTO Written VALUES (new.normalizedPath); END"));
+
+    const auto alive = context().objects<FileRecord>({ids[2]});
+    context().stampRows<FileRecord>(ids.mid(0, 4), FileRecord::lastSeenGenerationAttribute, qint64(3));
+    EXPECT_EQ(alive[0]->lastSeenGeneration(), 3) << "an object in use takes the value at once";
+    EXPECT_EQ(alive[0]->revision(), 0u);
+    context().removeByID(FileRecord::modelSchema(), {ids[1]});
+    EXPECT_TRUE(context().hasChanges());
+
+    log.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF lastSeenGeneration ON FileRecord BEGIN "
+                               "SELECT RAISE(ABORT, 'disk full'); END"));
+    EXPECT_THROW(context().save(), SqliteError);
+    const auto behind = Records(Predicate::less(FileRecord::lastSeenGenerationAttribute, 3));
+    const auto idsOf = [](const QList<std::shared_ptr<FileRecord>> &records) {
+        QList<QUuid> result;
+        for (const auto &record : records)
+            result.append(record->id());
+        return result;
+    };
+    EXPECT_EQ(idsOf(context().fetch(behind)), QList<QUuid>{ids[4]});
+    EXPECT_EQ(context().fetchCount(Records(Predicate::equal(FileRecord::lastSeenGenerationAttribute, qint64(3)))), 3);
+    EXPECT_EQ(context().faults<FileRecord>({ids[0]})[0]->lastSeenGeneration(), 3);
+    log.execute(QStringLiteral("DROP TRIGGER refuse"));
+    context().save();
+    EXPECT_FALSE(context().hasChanges());
+
+    // Stamped and saved with nothing read in between.
+    context().stampRows<FileRecord>({ids[4], ids[1]}, FileRecord::lastSeenGenerationAttribute, qint64(5));
+    context().save();
+
+    QStringList written;
+    SqliteStatement entries = log.prepare(QStringLiteral("SELECT entry FROM Written ORDER BY entry"));
+    while (entries.step())
+        written.append(entries.text(0));
+    EXPECT_EQ(written, (QStringList{QStringLiteral("/r/0"), QStringLiteral("/r/2"), QStringLiteral("/r/4")}));
+    reopen();
+    QList<qint64> generations;
+    for (const auto &record : context().objects<FileRecord>(ids))
+        generations.append(record->lastSeenGeneration());
+    EXPECT_EQ(generations, (QList<qint64>{3, 3, 3, 5}));
+}
+
 // Objects handed out as faults read their values at first use, a group of neighbours at once;
 // what a fault shows is what an object read at once would show, also when it is deleted, found
 // by a fetch, written to, or outlives its context.

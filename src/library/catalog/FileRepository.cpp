@@ -535,17 +535,50 @@ Records FileRepository::upsert(const IndexBatch &batch)
     }
 
     // Only records that were there before can have memberships. Their files have few, their
-    // root may have very many: look them up by file and keep this root's.
-    QHash<QUuid, std::shared_ptr<RootMembership>> byFile;
+    // root may have very many: look them up by file and keep this root's. A rescan mostly finds
+    // them as they were, and only their generation changes: it is written by id, and objects
+    // are built only for memberships whose path changed or whose file comes more than once.
+    struct StoredMembership
+    {
+        QUuid id;
+        QString relativePath;
+        qint64 generation = 0;
+    };
+    QHash<QUuid, StoredMembership> storedByFile;
     if (!storedIDs.isEmpty()) {
-        for (const auto &membership :
-             ctx.fetch(MembershipFetch(Predicate::in(RootMembership::fileIDAttribute, storedIDs)))) {
-            if (membership->rootID() == batch.rootID && !byFile.contains(membership->fileID()))
-                byFile.insert(membership->fileID(), membership);
+        ctx.visitValues<RootMembership>(
+            Predicate::in(RootMembership::fileIDAttribute, storedIDs),
+            {RootMembership::rootIDAttribute, RootMembership::fileIDAttribute, RootMembership::relativePathAttribute,
+             RootMembership::lastSeenGenerationAttribute},
+            [&](const QUuid &id, const QList<StoredValue> &values) {
+                if (StoredValueCoding::toUuid(values[0]) != batch.rootID)
+                    return;
+                const QUuid fileID = StoredValueCoding::toUuid(values[1]);
+                if (!storedByFile.contains(fileID))
+                    storedByFile.insert(
+                        fileID, {id, StoredValueCoding::toText(values[2]), StoredValueCoding::toInteger(values[3])});
+            });
+    }
+    QHash<QUuid, std::shared_ptr<RootMembership>> byFile;
+    if (!storedByFile.isEmpty()) {
+        QHash<QUuid, int> occurrences;
+        for (const auto &record : std::as_const(result))
+            occurrences[record->id()] += 1;
+        QList<QUuid> changing;
+        for (qsizetype i = 0; i < batch.files.size(); ++i) {
+            const QUuid fileID = result[i]->id();
+            const auto found = storedByFile.constFind(fileID);
+            if (found != storedByFile.constEnd()
+                && (occurrences.value(fileID) > 1 || found->relativePath != batch.files[i].relativePath)
+                && !changing.contains(found->id))
+                changing.append(found->id);
         }
+        for (const auto &membership : ctx.objects<RootMembership>(changing))
+            byFile.insert(membership->fileID(), membership);
     }
     QList<std::shared_ptr<RootMembership>> membershipsSeen;
     QSet<const RootMembership *> membershipsStamped;
+    QList<QUuid> rowsSeen;
     for (qsizetype i = 0; i < batch.files.size(); ++i) {
         const QUuid fileID = result[i]->id();
         if (const auto membership = byFile.value(fileID)) {
@@ -558,6 +591,9 @@ Records FileRepository::upsert(const IndexBatch &batch)
                 membershipsStamped.insert(membership.get());
                 membershipsSeen.append(membership);
             }
+        } else if (const auto found = storedByFile.constFind(fileID); found != storedByFile.constEnd()) {
+            if (found->generation != batch.generation)
+                rowsSeen.append(found->id);
         } else {
             auto created = std::make_shared<RootMembership>(TimeOrderedUuid::create(), batch.rootID, fileID,
                                                             batch.files[i].relativePath, batch.generation);
@@ -566,6 +602,7 @@ Records FileRepository::upsert(const IndexBatch &batch)
         }
     }
     ctx.stamp(membershipsSeen, RootMembership::lastSeenGenerationAttribute, batch.generation);
+    ctx.stampRows<RootMembership>(rowsSeen, RootMembership::lastSeenGenerationAttribute, batch.generation);
 
     ctx.save();
     return result;
