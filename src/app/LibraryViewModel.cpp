@@ -6,8 +6,6 @@
 #include "app/TextClipboard.h"
 #include "app/UptimeClock.h"
 #include "domain/ByteCountFormat.h"
-#include "domain/RootMembership.h"
-#include "domain/StandardOrder.h"
 #include "library/scan/FileIndexer.h"
 #include "library/scan/FolderAccessError.h"
 #include "library/scan/FolderAccessService.h"
@@ -28,10 +26,8 @@
 #include "preview/OCRService.h"
 #include "preview/PreviewCoordinator.h"
 #include "preview/ThumbnailService.h"
-#include "store/FetchDescriptor.h"
 #include "store/ModelContainer.h"
 #include "store/ModelContext.h"
-#include "store/Predicate.h"
 
 #include <QCoro/QCoroTimer>
 #include <QFileInfo>
@@ -810,25 +806,6 @@ QCoro::Task<> LibraryViewModel::refreshCleanupCardsUntilCurrent()
         m_cleanupRefreshAgain = false;
         co_await refreshCleanupCards();
     } while (self && m_cleanupRefreshAgain);
-}
-
-bool LibraryViewModel::compareSmart(const FileRecord &a, const FileRecord &b) const
-{
-    switch (m_sortOption) {
-    case SortOption::modifiedDescending:
-        return a.modifiedAt() > b.modifiedAt();
-    case SortOption::modifiedAscending:
-        return a.modifiedAt() < b.modifiedAt();
-    case SortOption::nameAscending:
-        return StandardOrder::compare(a.displayName(), b.displayName()) < 0;
-    case SortOption::nameDescending:
-        return StandardOrder::compare(a.displayName(), b.displayName()) > 0;
-    case SortOption::sizeDescending:
-        return a.byteSize() > b.byteSize();
-    case SortOption::sizeAscending:
-        return a.byteSize() < b.byteSize();
-    }
-    return false;
 }
 
 LibraryViewModel::Records LibraryViewModel::filter(FileCategory category, const std::optional<QList<QUuid>> &rankedIDs,

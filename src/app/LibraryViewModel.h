@@ -564,8 +564,6 @@ private:
     void pruneSelection();
     // Refreshes the clean-up cards, and again as long as reloads asked for it meanwhile.
     QCoro::Task<> refreshCleanupCardsUntilCurrent();
-    // Whether `a` is listed before `b` on the screenshot and large-file pages, by sortOption.
-    bool compareSmart(const FileRecord &a, const FileRecord &b) const;
     // The list of the current criteria restricted to the records that have a membership in the
     // root, in their order, up to the result limit. Throws a store failure.
     Records filter(FileCategory category, const std::optional<QList<QUuid>> &rankedIDs, const QDateTime &cutoff,
