@@ -95,6 +95,33 @@ Library &library()
     return l;
 }
 
+// An empty library on disk with one root, made anew for a benchmark that changes it, and its
+// first scan of 100,000 files added. With `followed`, the store's notices are delivered after
+// each batch and the catalogue is built, so the catalogue follows what the benchmark does next.
+struct ScannedLibrary
+{
+    QTemporaryDir dir;
+    LibraryContainer opened = LibraryContainer::open(dir.path());
+    FileRepository repository{*opened.container};
+    std::shared_ptr<FolderRoot> root =
+        std::make_shared<FolderRoot>(QByteArray(), QStringLiteral("r"), QStringLiteral("/home/user/Downloads"));
+
+    explicit ScannedLibrary(bool followed)
+    {
+        repository.insertRoot(root);
+        for (const IndexBatch &batch : scanBatches(root->id(), 1)) {
+            repository.upsert(batch);
+            if (followed)
+                settle();
+        }
+        if (followed) {
+            const QDateTime cutoff = FileRepository::recentCutoff(kNow, Calendar());
+            benchmark::DoNotOptimize(
+                repository.query(FileCategory::all, {}, SortOption::modifiedDescending, cutoff, 1));
+        }
+    }
+};
+
 // A whole scan of 100,000 new files into an empty store, with the mean and the slowest batch.
 void BM_UpsertNewScanInBatchesOf150(benchmark::State &state)
 {
@@ -173,14 +200,9 @@ void BM_RescanAndReconcileWithATenthGone(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        auto opened = LibraryContainer::open(dir.path());
-        FileRepository repository(*opened.container);
-        auto root =
-            std::make_shared<FolderRoot>(QByteArray(), QStringLiteral("r"), QStringLiteral("/home/user/Downloads"));
-        repository.insertRoot(root);
-        for (const IndexBatch &batch : scanBatches(root->id(), 1))
-            repository.upsert(batch);
+        ScannedLibrary l(false);
+        FileRepository &repository = l.repository;
+        const auto &root = l.root;
         QList<IndexBatch> rescan = scanBatches(root->id(), 2, kFiles * 9 / 10);
         state.ResumeTiming();
         for (const IndexBatch &batch : rescan) {
@@ -197,20 +219,11 @@ BENCHMARK(BM_RescanAndReconcileWithATenthGone)->Unit(benchmark::kMillisecond)->I
 // removed from the library with all its records; the catalogue is built first, so it follows.
 void BM_MarkUnavailableThenRemoveRoot(benchmark::State &state)
 {
-    const QDateTime cutoff = FileRepository::recentCutoff(kNow, Calendar());
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        auto opened = LibraryContainer::open(dir.path());
-        FileRepository repository(*opened.container);
-        auto root =
-            std::make_shared<FolderRoot>(QByteArray(), QStringLiteral("r"), QStringLiteral("/home/user/Downloads"));
-        repository.insertRoot(root);
-        for (const IndexBatch &batch : scanBatches(root->id(), 1)) {
-            repository.upsert(batch);
-            settle();
-        }
-        benchmark::DoNotOptimize(repository.query(FileCategory::all, {}, SortOption::modifiedDescending, cutoff, 1));
+        ScannedLibrary l(true);
+        FileRepository &repository = l.repository;
+        const auto &root = l.root;
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
@@ -228,20 +241,11 @@ BENCHMARK(BM_MarkUnavailableThenRemoveRoot)->Unit(benchmark::kMillisecond)->Iter
 // the catalogue the queries read is built first, so it follows the rescan's writes.
 void BM_RescanUnchangedLibrary(benchmark::State &state)
 {
-    const QDateTime cutoff = FileRepository::recentCutoff(kNow, Calendar());
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        auto opened = LibraryContainer::open(dir.path());
-        FileRepository repository(*opened.container);
-        auto root =
-            std::make_shared<FolderRoot>(QByteArray(), QStringLiteral("r"), QStringLiteral("/home/user/Downloads"));
-        repository.insertRoot(root);
-        for (const IndexBatch &batch : scanBatches(root->id(), 1)) {
-            repository.upsert(batch);
-            settle();
-        }
-        benchmark::DoNotOptimize(repository.query(FileCategory::all, {}, SortOption::modifiedDescending, cutoff, 1));
+        ScannedLibrary l(true);
+        FileRepository &repository = l.repository;
+        const auto &root = l.root;
         const QList<IndexBatch> rescan = scanBatches(root->id(), 2);
         state.ResumeTiming();
         qint64 slowest = 0;
