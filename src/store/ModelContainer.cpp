@@ -112,9 +112,11 @@ void ModelContainer::prepareSchema(const QList<const ModelSchema *> &schemas)
         db.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
     }
     // The library's queries read the repository's catalogue, not the tables: the store's
-    // own reads are lookups by path and id, which a modest page cache serves. Pages are not
-    // mapped, so the process's memory does not grow with the file.
-    db.execute(QStringLiteral("PRAGMA cache_size = -16384"));
+    // own reads are lookups by path and id, which a small page cache serves (the tree's inner
+    // pages and the few leaves a batch touches; a rescan over 100,000 files ran no slower with
+    // 2 MB than with 16). Pages are not mapped, so the process's memory does not grow with the
+    // file.
+    db.execute(QStringLiteral("PRAGMA cache_size = -2048"));
 
     db.execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {
