@@ -147,10 +147,15 @@ QCoro::Task<> LibraryViewModel::addFolder(const ResolvedFolder &folder)
 QCoro::Task<> LibraryViewModel::startAccessAndScan(std::shared_ptr<FolderRoot> root, bool isRefresh)
 {
     Q_UNUSED(isRefresh)
-    if (!root)
+    if (!root || m_removingRootIDs.contains(root->id()))
+        co_return;
+    QPointer<LibraryViewModel> self(this);
+    co_await storeJobsEnded();
+    if (!self || m_removingRootIDs.contains(root->id()))
         co_return;
     const QUuid rootID = root->id();
     FolderAccessService::Access access;
+    std::optional<QString> failure;
     try {
         access = m_access->startAccess(rootID, root->bookmarkData());
         if (access.refreshedBookmark) {
@@ -170,15 +175,22 @@ QCoro::Task<> LibraryViewModel::startAccessAndScan(std::shared_ptr<FolderRoot> r
         if (m_repository)
             m_repository->save();
     } catch (const std::exception &error) {
-        const QString message = AppError::textOf(error);
+        failure = AppError::textOf(error);
+    }
+    if (failure) {
+        const QString message = *failure;
         root->setAccessState(AccessState::needsReconnect);
         root->setLastScanError(message);
         if (m_repository) {
+            // The root's new state is saved with the first portion; a failure here is ignored.
             try {
-                m_repository->markUnavailable(rootID);
+                co_await markUnavailableInPortions(rootID);
             } catch (const std::exception &) { }
+            if (!self)
+                co_return;
             try {
-                m_repository->save();
+                if (m_repository)
+                    m_repository->save();
             } catch (const std::exception &) { }
         }
         // No scan runs for this root: its access is closed and the scanning state is taken
@@ -189,7 +201,6 @@ QCoro::Task<> LibraryViewModel::startAccessAndScan(std::shared_ptr<FolderRoot> r
         setErrorMessage(message);
         co_return;
     }
-    QPointer<LibraryViewModel> self(this);
     m_indexer->scan(rootID, access.url, root->lastScanGeneration(), [self](IndexBatch batch) -> QCoro::Task<> {
         if (self)
             co_await self->handle(std::move(batch));
@@ -198,7 +209,13 @@ QCoro::Task<> LibraryViewModel::startAccessAndScan(std::shared_ptr<FolderRoot> r
 
 QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
 {
-    if (!m_repository)
+    // A root being removed takes no more of its scan's batches; other roots' batches wait for
+    // the store jobs that run.
+    if (!m_repository || m_removingRootIDs.contains(batch.rootID))
+        co_return;
+    QPointer<LibraryViewModel> self(this);
+    co_await storeJobsEnded();
+    if (!self || !m_repository || m_removingRootIDs.contains(batch.rootID))
         co_return;
     // A batch of a removed root, or of a scan that a newer one replaced, is dropped: storing it
     // would leave records behind that no root holds, or count files twice.
@@ -240,7 +257,6 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
     // once, behind the one before it, and the index never idles while the handler is away. Then
     // the handler waits for the write before, so that at most two of a root's writes are queued;
     // the complete batch waits for all of them before it settles the root.
-    QPointer<LibraryViewModel> self(this);
     std::optional<QCoro::Task<>> write;
     SearchIndexService *index = SearchIndexService::shared();
     if (index && !written.isEmpty()) {
@@ -284,7 +300,9 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
                         .message();
                 root->setAccessState(AccessState::needsReconnect);
                 root->setLastScanError(message);
-                m_repository->markUnavailable(batch.rootID);
+                co_await markUnavailableInPortions(batch.rootID);
+                if (!self || !m_repository)
+                    co_return;
                 m_repository->save();
                 m_access->stopAccess(batch.rootID);
                 setErrorMessage(message);
@@ -396,6 +414,12 @@ void LibraryViewModel::receive(const QStringList &changedPaths)
 
 QCoro::Task<> LibraryViewModel::applyPendingChanges()
 {
+    if (m_storeJobs > 0) {
+        QPointer<LibraryViewModel> self(this);
+        co_await storeJobsEnded();
+        if (!self)
+            co_return;
+    }
     const QStringList taken = std::exchange(m_pendingChangedPaths, {});
     if (taken.isEmpty())
         co_return;
@@ -522,6 +546,10 @@ QCoro::Task<> LibraryViewModel::reloadResults(bool includeSlowSections)
     if (!m_repository)
         co_return;
     QPointer<LibraryViewModel> self(this);
+    // A large root's store job shows nothing half done: the reload comes after it.
+    co_await storeJobsEnded();
+    if (!self || !m_repository)
+        co_return;
     // The catalogue that the queries read is read beside the GUI thread when the library opens:
     // wait for it here instead of blocking in the first query.
     co_await m_repository->catalogReady();

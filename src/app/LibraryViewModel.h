@@ -24,6 +24,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QSizeF>
 #include <QString>
@@ -518,6 +519,32 @@ private:
     QCoro::Task<> applyRemovals(const QSet<QString> &paths);
     // isIndexing from the roots' states; the progress text goes once no root is scanning.
     void updateIndexingState();
+
+    // Work on every file of a large root (its removal, or its files marked unavailable) runs in
+    // portions of a few milliseconds, each saved on its own. Meanwhile the store is never shown
+    // half changed: reloads, scan batches and change handling wait until no such job runs, and
+    // a reload already under way is overtaken. A root being removed takes no new scan, batch or
+    // reconnection, and a second removal of it is refused.
+    class StoreJob
+    {
+    public:
+        explicit StoreJob(LibraryViewModel &model);
+        ~StoreJob();
+        StoreJob(const StoreJob &) = delete;
+        StoreJob &operator=(const StoreJob &) = delete;
+
+    private:
+        QPointer<LibraryViewModel> m_model;
+    };
+    // Resumes once no store job runs; the model may be gone by then.
+    QCoro::Task<> storeJobsEnded();
+    // Marks every record of the root unavailable, in portions. Store errors go to the caller.
+    QCoro::Task<> markUnavailableInPortions(QUuid rootID);
+    // Deletes the root's memberships and the records they leave in no root, in portions, then
+    // the root; returns the ids of the deleted records. Store errors go to the caller.
+    QCoro::Task<QList<QUuid>> removeRootInPortions(std::shared_ptr<FolderRoot> root);
+    // How often a waiting operation looks whether the store jobs ended.
+    static constexpr std::chrono::milliseconds storeJobPoll{10};
     // "Scanning · 12 files found".
     static QString progressText(qint64 count);
 
@@ -636,6 +663,8 @@ protected:
     std::unique_ptr<LibraryChangeCounter> m_changes;     // the main context's writes to the library
     quint64 m_reloadCount = 0;                           // reloads started; the last one is current
     bool m_fullReloadDue = false;                        // a reload with the slow sections was overtaken before its end
+    int m_storeJobs = 0;                                 // store jobs running (see StoreJob)
+    QSet<QUuid> m_removingRootIDs;                       // roots whose removal runs
     std::optional<DataStamp> m_sectionsStamp;
     std::optional<DataStamp> m_slowSectionsStamp;
     std::optional<ResultStamp> m_resultStamp;

@@ -11,16 +11,20 @@
 #include "preview/ThumbnailService.h"
 
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QPointer>
+
+#include <algorithm>
 
 void LibraryViewModel::reconnect(std::shared_ptr<FolderRoot> root)
 {
-    if (!root)
+    // A root being removed is not reconnected.
+    if (!root || m_removingRootIDs.contains(root->id()))
         return;
     [](QPointer<LibraryViewModel> self, std::shared_ptr<FolderRoot> root) -> QCoro::Task<> {
         try {
             const ResolvedFolder folder = co_await self->m_access->pickFolder(false);
-            if (!self)
+            if (!self || self->m_removingRootIDs.contains(root->id()))
                 co_return;
             root->setBookmarkData(folder.bookmarkData);
             root->setDisplayName(folder.displayName);
@@ -50,24 +54,51 @@ QCoro::Task<> LibraryViewModel::remove(std::shared_ptr<FolderRoot> root)
     if (!root)
         co_return;
     const QUuid rootID = root->id();
+    if (m_removingRootIDs.contains(rootID))
+        co_return; // its removal already runs
+    m_removingRootIDs.insert(rootID);
     m_indexer->cancel(rootID);
     m_access->stopAccess(rootID);
+    QPointer<LibraryViewModel> self(this);
+    const auto finish = [self, rootID] {
+        if (self)
+            self->m_removingRootIDs.remove(rootID);
+    };
+    co_await storeJobsEnded();
+    if (!self)
+        co_return;
     QList<QUuid> deleted;
     if (m_repository) {
-        try {
-            deleted = m_repository->removeRoot(root);
-        } catch (const std::exception &error) {
-            setErrorMessage(AppError::textOf(error));
+        std::optional<QString> failure;
+        {
+            StoreJob job(*this);
+            const std::optional<QString> shownBefore = m_statusMessage;
+            const QString removing =
+                QStringLiteral("Removing \u201C%1\u201D from the library\u2026").arg(root->displayName());
+            setStatusMessage(removing);
+            try {
+                deleted = co_await removeRootInPortions(root);
+            } catch (const std::exception &error) {
+                failure = AppError::textOf(error);
+            }
+            if (!self)
+                co_return;
+            if (m_statusMessage == removing)
+                setStatusMessage(shownBefore);
+        }
+        if (failure) {
+            finish();
+            setErrorMessage(*failure);
             co_return;
         }
     }
-    QPointer<LibraryViewModel> self(this);
     if (SearchIndexService *index = SearchIndexService::shared(); index && !deleted.isEmpty()) {
         noteIndexWrite();
         co_await index->remove(deleted);
         if (!self)
             co_return;
     }
+    finish();
     {
         ChangeBatch batch(*this);
         try {
@@ -85,6 +116,105 @@ QCoro::Task<> LibraryViewModel::remove(std::shared_ptr<FolderRoot> root)
     co_await reloadResults(true);
     if (self)
         updateWatcher();
+}
+
+namespace {
+
+// The number of files a portion of a store job handles: it starts small and follows how long
+// the last portion took, so that each stays near the target however fast the store is.
+class PortionSize
+{
+public:
+    static constexpr qsizetype first = 256;
+    static constexpr qsizetype least = 32;
+    static constexpr qsizetype most = 8192;
+    static constexpr qint64 targetMs = 12;
+
+    qsizetype next() const { return m_size; }
+    void took(qint64 ms)
+    {
+        if (ms < targetMs / 2)
+            m_size = std::min(most, m_size * 2);
+        else if (ms > targetMs)
+            m_size = std::max(least, m_size / 2);
+    }
+
+private:
+    qsizetype m_size = first;
+};
+
+} // namespace
+
+LibraryViewModel::StoreJob::StoreJob(LibraryViewModel &model) : m_model(&model)
+{
+    ++model.m_storeJobs;
+    // A reload under way would query the store between two portions: it is overtaken, and the
+    // one that follows the job waits for its end.
+    ++model.m_reloadCount;
+}
+
+LibraryViewModel::StoreJob::~StoreJob()
+{
+    if (m_model)
+        --m_model->m_storeJobs;
+}
+
+QCoro::Task<> LibraryViewModel::storeJobsEnded()
+{
+    QPointer<LibraryViewModel> self(this);
+    while (self && self->m_storeJobs > 0)
+        co_await QCoro::sleepFor(storeJobPoll);
+}
+
+QCoro::Task<> LibraryViewModel::markUnavailableInPortions(QUuid rootID)
+{
+    if (!m_repository)
+        co_return;
+    QPointer<LibraryViewModel> self(this);
+    StoreJob job(*this);
+    const QList<QUuid> fileIDs = co_await m_repository->rootFileIDs(rootID);
+    PortionSize portion;
+    for (qsizetype done = 0; done < fileIDs.size();) {
+        if (!self || !m_repository)
+            co_return;
+        QElapsedTimer timer;
+        timer.start();
+        const QList<QUuid> part = fileIDs.mid(done, portion.next());
+        m_repository->markFilesUnavailable(part);
+        done += part.size();
+        portion.took(timer.elapsed());
+        if (done < fileIDs.size())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
+}
+
+QCoro::Task<QList<QUuid>> LibraryViewModel::removeRootInPortions(std::shared_ptr<FolderRoot> root)
+{
+    QList<QUuid> deleted;
+    if (!m_repository)
+        co_return deleted;
+    QPointer<LibraryViewModel> self(this);
+    StoreJob job(*this);
+    const QUuid rootID = root->id();
+    const QList<QUuid> fileIDs = co_await m_repository->rootFileIDs(rootID);
+    PortionSize portion;
+    for (qsizetype done = 0; done < fileIDs.size();) {
+        if (!self || !m_repository)
+            co_return deleted;
+        QElapsedTimer timer;
+        timer.start();
+        const QList<QUuid> part = fileIDs.mid(done, portion.next());
+        deleted.append(m_repository->removeRootFiles(rootID, part));
+        done += part.size();
+        portion.took(timer.elapsed());
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
+    if (!self || !m_repository)
+        co_return deleted;
+    // What is left of the root (nothing, unless the store changed under the portions) and the
+    // root itself, in the last save.
+    deleted.append(m_repository->removeRoot(root));
+    co_return deleted;
 }
 
 QCoro::Task<> LibraryViewModel::refresh()

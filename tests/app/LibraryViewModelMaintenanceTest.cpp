@@ -3,19 +3,34 @@
 
 #include "LibraryViewModelFixture.h"
 
+#include "domain/RootMembership.h"
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/fs/Bookmark.h"
+#include "store/ModelChangeListener.h"
 #include "store/ModelContainer.h"
+#include "store/ModelContext.h"
 #include "store/SqliteDatabase.h"
 #include "support/TempHome.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 namespace {
+
+class CountingListener : public ModelChangeListener
+{
+public:
+    void modelTouched(const std::shared_ptr<PersistentModel> &) override { }
+    void modelRemoved(const QUuid &id) override { removed.append(id); }
+    void modelSaved(const PersistentModel &) override { }
+
+    QList<QUuid> removed;
+};
 
 const QString kCleared = QStringLiteral("Derived content cleared. Rebuilding the index\u2026");
 
@@ -144,6 +159,110 @@ TEST_F(LibraryViewModelMaintenanceTest, RemovingRootsForgetsTheirFilesAndEndsInT
     EXPECT_TRUE(model->files().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(second + QStringLiteral("/theirs.txt")));
     EXPECT_FALSE(model->errorMessage());
+}
+
+// A root of many files goes in portions, each saved on its own. Meanwhile the store is part
+// way, but what the model shows is all of the root's files or none of them, a reload asked for
+// meanwhile comes after, and a second removal of the root is refused.
+TEST_F(LibraryViewModelMaintenanceTest, ALargeRootIsRemovedInPortionsShowingAllOrNone)
+{
+    QStringList many;
+    for (int i = 0; i < 900; ++i)
+        many.append(QStringLiteral("big%1.txt").arg(i));
+    const auto big = add(makeFolder(QStringLiteral("Big"), many));
+    const auto small = add(makeFolder(QStringLiteral("Small"), {"small.txt"}));
+    ASSERT_TRUE(big && small);
+    ASSERT_EQ(model->files().size(), 901);
+    const qint64 before = repository.fileCount();
+
+    CountingListener records;
+    ModelContext &context = library.container->mainContext();
+    context.addListener(FileRecord::modelSchema(), &records);
+    // Looked at in every turn of the event loop.
+    bool sawStorePartWay = false;
+    bool showedPart = false;
+    bool showedStatus = false;
+    std::optional<QCoro::Task<>> reload;
+    QTimer everyTurn;
+    everyTurn.setInterval(0);
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+        const qint64 stored = repository.fileCount();
+        if (stored < before && stored > 1 && !sawStorePartWay) {
+            // A reload asked for with the store part way shows the store after the removal.
+            sawStorePartWay = true;
+            reload.emplace(model->reloadResults(true));
+        }
+        showedPart = showedPart || (model->files().size() != 901 && model->files().size() != 1);
+        showedStatus =
+            showedStatus || model->statusMessage() == QStringLiteral("Removing \u201CBig\u201D from the library\u2026");
+    });
+    everyTurn.start();
+    QCoro::Task<> removal = model->remove(big);
+    QCoro::Task<> again = model->remove(big);
+    EXPECT_TRUE(again.isReady()) << "a second removal of the same root is refused";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return removal.isReady(); }, 20'000));
+    everyTurn.stop();
+    context.removeListener(FileRecord::modelSchema(), &records);
+    EXPECT_TRUE(sawStorePartWay) << "the root goes in more than one save";
+    EXPECT_FALSE(showedPart);
+    EXPECT_TRUE(showedStatus);
+    EXPECT_FALSE(model->statusMessage());
+    ASSERT_TRUE(reload);
+    QCoro::waitFor(std::move(*reload));
+    EXPECT_EQ(model->files().size(), 1);
+    EXPECT_EQ(records.removed.size(), 900) << "each deleted record told once";
+    EXPECT_EQ(QSet<QUuid>(records.removed.begin(), records.removed.end()).size(), 900);
+    EXPECT_EQ(storedNames(), QStringList{"small.txt"});
+    EXPECT_EQ(hits(QStringLiteral("big1")), 0);
+    ASSERT_EQ(model->roots().size(), 1);
+    EXPECT_EQ(model->roots().first()->id(), small->id());
+    EXPECT_FALSE(model->errorMessage());
+}
+
+// Quitting part way leaves the root with the files of the portions not yet done, every record
+// held by a membership; the next scan of the root brings its files back.
+TEST_F(LibraryViewModelMaintenanceTest, ARemovalCutShortLeavesTheRootWhole)
+{
+    QStringList many;
+    for (int i = 0; i < 900; ++i)
+        many.append(QStringLiteral("big%1.txt").arg(i));
+    const QString path = makeFolder(QStringLiteral("Big"), many);
+    const auto big = add(path);
+    ASSERT_TRUE(big);
+    const QUuid rootID = big->id();
+
+    // The application quits in a turn after the first portion is saved.
+    QEventLoop loop;
+    QTimer everyTurn;
+    everyTurn.setInterval(0);
+    QObject::connect(&everyTurn, &QTimer::timeout, &loop, [&] {
+        if (repository.fileCount() < 900)
+            loop.quit();
+    });
+    everyTurn.start();
+    QTimer::singleShot(20'000, &loop, &QEventLoop::quit);
+    std::optional<QCoro::Task<>> removal(model->remove(big));
+    loop.exec();
+    everyTurn.stop();
+    ASSERT_LT(repository.fileCount(), 900);
+    model.reset();
+    removal.reset();
+    QTest::qWait(50);
+
+    // What another start of the application finds in the file.
+    LibraryContainer reopened = LibraryContainer::open(home.dataHome());
+    FileRepository after(*reopened.container);
+    const auto roots = after.allRoots();
+    ASSERT_EQ(roots.size(), 1);
+    EXPECT_EQ(roots.first()->id(), rootID);
+    const qint64 left = after.fileCount();
+    EXPECT_LT(left, 900);
+    EXPECT_GT(left, 0);
+    QSet<QUuid> held;
+    for (const auto &membership : reopened.container->mainContext().fetch(FetchDescriptor<RootMembership>()))
+        held.insert(membership->fileID());
+    for (const auto &record : after.allAvailableFiles())
+        EXPECT_TRUE(held.contains(record->id())) << "no record outside every root";
 }
 
 TEST_F(LibraryViewModelMaintenanceTest, RefreshRescansEveryRoot)

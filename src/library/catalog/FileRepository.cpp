@@ -11,11 +11,14 @@
 #include "domain/UuidText.h"
 #include "platform/core/FileTimes.h"
 #include "platform/core/Logging.h"
+#include "platform/core/WorkerPool.h"
 #include "store/ModelContainer.h"
 #include "store/ModelContext.h"
+#include "store/StoreReadConnection.h"
 
 #include <QCollatorSortKey>
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QHash>
 #include <QThread>
 #include <algorithm>
@@ -639,6 +642,71 @@ void FileRepository::markUnavailable(const QUuid &rootID)
                                          Predicate::notEqual(FileRecord::availabilityRawAttribute, unavailable)))))
         record->setAvailability(AvailabilityState::unavailable);
     ctx.save();
+}
+
+QCoro::Task<QList<QUuid>> FileRepository::rootFileIDs(QUuid rootID)
+{
+    if (m_container->isInMemory() || context().hasChanges()) {
+        QList<QUuid> membershipIDs, fileIDs;
+        rootMemberships(Predicate::equal(RootMembership::rootIDAttribute, rootID), membershipIDs, fileIDs);
+        co_return fileIDs;
+    }
+    // What the context would find is what the file holds: nothing is pending. A root of 100,000
+    // files takes longer to read than a turn of the event loop should.
+    WorkerPool pool(1);
+    QFuture<QList<QUuid>> read = pool.run([path = m_container->path(), rootID] {
+        StoreReadConnection reader(path);
+        QList<QUuid> ids = reader.idsWhere(RootMembership::modelSchema(), RootMembership::fileIDAttribute,
+                                           RootMembership::rootIDAttribute, rootID);
+        QSet<QUuid> seen;
+        seen.reserve(ids.size());
+        ids.removeIf([&seen](const QUuid &id) {
+            if (seen.contains(id))
+                return true;
+            seen.insert(id);
+            return false;
+        });
+        return ids;
+    });
+    // Awaited as a named future: `co_return co_await` over the temporary task freed one of the
+    // store's strings twice with this compiler.
+    QList<QUuid> ids = co_await read;
+    co_return ids;
+}
+
+void FileRepository::markFilesUnavailable(const QList<QUuid> &fileIDs)
+{
+    if (fileIDs.isEmpty())
+        return;
+    ModelContext &ctx = context();
+    const QString unavailable = caseName(AvailabilityState::unavailable);
+    bool changed = false;
+    for (const QList<QUuid> &slice : slices(fileIDs, inClauseChunk)) {
+        for (const auto &record : ctx.fetch(RecordFetch(
+                 Predicate::both(Predicate::in(FileRecord::idAttribute, slice),
+                                 Predicate::notEqual(FileRecord::availabilityRawAttribute, unavailable))))) {
+            record->setAvailability(AvailabilityState::unavailable);
+            changed = true;
+        }
+    }
+    if (changed)
+        ctx.save();
+}
+
+QList<QUuid> FileRepository::removeRootFiles(const QUuid &rootID, const QList<QUuid> &fileIDs)
+{
+    ModelContext &ctx = context();
+    QList<QUuid> deleted;
+    for (const QList<QUuid> &slice : slices(fileIDs, inClauseChunk)) {
+        QList<QUuid> membershipIDs, held;
+        rootMemberships(Predicate::both(Predicate::equal(RootMembership::rootIDAttribute, rootID),
+                                        Predicate::in(RootMembership::fileIDAttribute, slice)),
+                        membershipIDs, held);
+        ctx.removeByID(RootMembership::modelSchema(), membershipIDs);
+        deleted.append(deleteOrphans(held));
+    }
+    ctx.save();
+    return deleted;
 }
 
 // Queries

@@ -127,6 +127,22 @@ public:
     // Marks every record of the root unavailable; saves when the root has any membership.
     void markUnavailable(const QUuid &rootID);
 
+    // The work of removeRoot() and markUnavailable() in portions, for a root too large to change
+    // in one turn of the event loop. Each portion is saved on its own and leaves the store
+    // consistent: a portion of a removal deletes memberships together with the records they
+    // leave in no root, and the root itself goes last, with removeRoot(). Listeners learn of
+    // each change as the whole operation tells them.
+
+    // The ids of the records that belong to root `rootID`, each once. Over a store file whose
+    // context has no pending work they are read beside the GUI thread, over a read connection of
+    // their own; otherwise from the context.
+    QCoro::Task<QList<QUuid>> rootFileIDs(QUuid rootID);
+    // Marks the records among `fileIDs` unavailable; saves when any changed.
+    void markFilesUnavailable(const QList<QUuid> &fileIDs);
+    // Deletes root `rootID`'s memberships of the records among `fileIDs` and the records left in
+    // no root by that; saves. Returns the ids of the deleted records.
+    QList<QUuid> removeRootFiles(const QUuid &rootID, const QList<QUuid> &fileIDs);
+
     // Queries.
 
     // The records to show for sidebar category `category` and the search criteria `parsed`,

@@ -1,0 +1,149 @@
+// A large root's removal and the marking of its files unavailable, in portions as the view model
+// runs them: each portion is saved on its own, tells listeners of each change once, and leaves a
+// library that opens consistent wherever the work stops.
+
+#include "FileRepositoryFixture.h"
+
+#include <QCoro/QCoroTask>
+
+using namespace repositorytest;
+
+namespace {
+
+using FileRepositoryRootPortionsTest = RepositoryTest;
+
+class CountingListener : public ModelChangeListener
+{
+public:
+    void modelTouched(const std::shared_ptr<PersistentModel> &) override { }
+    void modelRemoved(const QUuid &id) override { removed.append(id); }
+    void modelSaved(const PersistentModel &model) override
+    {
+        if (const auto *record = dynamic_cast<const FileRecord *>(&model))
+            saved.append({model.id(), record->availability()});
+    }
+
+    QList<QUuid> removed;
+    QList<std::pair<QUuid, AvailabilityState>> saved;
+};
+
+QSet<QUuid> setOf(const QList<QUuid> &ids)
+{
+    return QSet<QUuid>(ids.begin(), ids.end());
+}
+
+QSet<QUuid> idsOf(const Records &records)
+{
+    QSet<QUuid> ids;
+    for (const auto &record : records)
+        ids.insert(record->id());
+    return ids;
+}
+
+} // namespace
+
+TEST_F(FileRepositoryRootPortionsTest, ARemovalStoppedAnywhereLeavesNoOrphanAndCanBeFinished)
+{
+    const auto a = addRoot(QStringLiteral("/a"));
+    const auto b = addRoot(QStringLiteral("/b"));
+    QList<IndexedFile> files;
+    for (int i = 0; i < 1200; ++i)
+        files.append(scanned(QStringLiteral("/a/f%1.txt").arg(i), "/a"));
+    const QSet<QUuid> inA = idsOf(repository->upsert(batch(a->id(), 1, files)));
+    // Every third file is also in b, and stays.
+    QList<IndexedFile> shared;
+    for (int i = 0; i < 1200; i += 3)
+        shared.append(scanned(files[i].path, "/b"));
+    const QSet<QUuid> inB = idsOf(repository->upsert(batch(b->id(), 1, shared)));
+
+    const QList<QUuid> ids = QCoro::waitFor(repository->rootFileIDs(a->id()));
+    ASSERT_EQ(ids.size(), 1200) << "each file once";
+    EXPECT_EQ(setOf(ids), inA);
+
+    CountingListener records, links;
+    context().addListener(FileRecord::modelSchema(), &records);
+    context().addListener(RootMembership::modelSchema(), &links);
+    const QList<QUuid> first = repository->removeRootFiles(a->id(), ids.mid(0, 500));
+    const QSet<QUuid> expectedFirst = setOf(ids.mid(0, 500)).subtract(inB);
+    EXPECT_EQ(first.size(), expectedFirst.size());
+    EXPECT_EQ(setOf(first), expectedFirst);
+    EXPECT_EQ(records.removed.size(), first.size()) << "each deleted record told once";
+    EXPECT_EQ(setOf(records.removed), expectedFirst);
+    EXPECT_EQ(links.removed.size(), 500);
+    EXPECT_FALSE(context().hasChanges()) << "the portion is saved";
+    context().removeListener(FileRecord::modelSchema(), &records);
+    context().removeListener(RootMembership::modelSchema(), &links);
+
+    // The work stops here, as when the application quits: the root is still there, with the
+    // files of the portions left, and every record is held by a membership.
+    reopen();
+    EXPECT_EQ(repository->allRoots().size(), 2);
+    EXPECT_EQ(memberships(a->id()).size(), 700);
+    EXPECT_EQ(repository->fileCount(), 1200 - expectedFirst.size());
+    QSet<QUuid> held;
+    for (const auto &membership : context().fetch(FetchDescriptor<RootMembership>()))
+        held.insert(membership->fileID());
+    EXPECT_TRUE(held.contains(idsOf(repository->allAvailableFiles())));
+
+    // Finished after the reopen.
+    const QList<QUuid> rest = QCoro::waitFor(repository->rootFileIDs(a->id()));
+    EXPECT_EQ(rest.size(), 700);
+    EXPECT_FALSE(setOf(rest).intersects(setOf(ids.mid(0, 500))));
+    QList<QUuid> deleted = first;
+    deleted.append(repository->removeRootFiles(a->id(), rest));
+    EXPECT_TRUE(repository->removeRoot(a).isEmpty()) << "the portions left nothing of the root";
+    EXPECT_EQ(setOf(deleted), QSet<QUuid>(inA).subtract(inB));
+    EXPECT_EQ(deleted.size(), 800);
+
+    reopen();
+    EXPECT_EQ(repository->allRoots().size(), 1);
+    EXPECT_TRUE(memberships(a->id()).isEmpty());
+    EXPECT_EQ(idsOf(repository->allAvailableFiles()), inB);
+}
+
+TEST_F(FileRepositoryRootPortionsTest, MarkingFilesUnavailableTellsEachChangeOnce)
+{
+    const auto a = addRoot(QStringLiteral("/a"));
+    const auto b = addRoot(QStringLiteral("/b"));
+    QList<IndexedFile> files;
+    for (int i = 0; i < 600; ++i)
+        files.append(scanned(QStringLiteral("/a/f%1.txt").arg(i), "/a"));
+    repository->upsert(batch(a->id(), 1, files));
+    const auto other = repository->upsert(batch(b->id(), 1, {scanned(QStringLiteral("/b/y.txt"), "/b")}));
+    const QList<QUuid> ids = QCoro::waitFor(repository->rootFileIDs(a->id()));
+    ASSERT_EQ(ids.size(), 600);
+
+    CountingListener records;
+    context().addListener(FileRecord::modelSchema(), &records);
+    repository->markFilesUnavailable(ids.mid(0, 250));
+    repository->markFilesUnavailable(ids); // the first 250 are already unavailable
+    repository->markFilesUnavailable({});
+    context().removeListener(FileRecord::modelSchema(), &records);
+    EXPECT_FALSE(context().hasChanges());
+    ASSERT_EQ(records.saved.size(), 600);
+    QSet<QUuid> told;
+    for (const auto &[id, availability] : std::as_const(records.saved)) {
+        told.insert(id);
+        EXPECT_EQ(availability, AvailabilityState::unavailable);
+    }
+    EXPECT_EQ(told, setOf(ids));
+    EXPECT_EQ(other[0]->availability(), AvailabilityState::available);
+
+    reopen();
+    qsizetype unavailable = 0;
+    for (const auto &record : repository->allAvailableFiles())
+        unavailable += record->availability() == AvailabilityState::unavailable ? 1 : 0;
+    EXPECT_EQ(unavailable, 600);
+}
+
+// With unsaved work the file is not what the context sees: a root's files come from the context.
+TEST_F(FileRepositoryRootPortionsTest, RootFilesFollowUnsavedMemberships)
+{
+    const auto a = addRoot(QStringLiteral("/a"));
+    const auto saved = repository->upsert(batch(a->id(), 1, {scanned(QStringLiteral("/a/x.txt"), "/a")}));
+    const auto loose = addRecord({.displayName = QStringLiteral("loose.txt")});
+    context().insert(std::make_shared<RootMembership>(a->id(), loose->id(), QStringLiteral("loose.txt")));
+
+    EXPECT_EQ(setOf(QCoro::waitFor(repository->rootFileIDs(a->id()))), (QSet<QUuid>{saved[0]->id(), loose->id()}));
+    EXPECT_TRUE(QCoro::waitFor(repository->rootFileIDs(QUuid::createUuid())).isEmpty());
+}
