@@ -182,7 +182,11 @@ QCoro::Task<> LibraryViewModel::startAccessAndScan(std::shared_ptr<FolderRoot> r
         root->setAccessState(AccessState::needsReconnect);
         root->setLastScanError(message);
         if (m_repository) {
-            // The root's new state is saved with the first portion; a failure here is ignored.
+            // The root's state is saved first, so that its files are read beside the GUI thread
+            // (the store holds no pending work); a failure here is ignored.
+            try {
+                m_repository->save();
+            } catch (const std::exception &) { }
             try {
                 co_await markUnavailableInPortions(rootID);
             } catch (const std::exception &) { }
@@ -300,6 +304,7 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
                         .message();
                 root->setAccessState(AccessState::needsReconnect);
                 root->setLastScanError(message);
+                m_repository->save();
                 co_await markUnavailableInPortions(batch.rootID);
                 if (!self || !m_repository)
                     co_return;

@@ -127,7 +127,7 @@ class PortionSize
 public:
     static constexpr qsizetype first = 256;
     static constexpr qsizetype least = 32;
-    static constexpr qsizetype most = 8192;
+    static constexpr qsizetype most = 2048;
     static constexpr qint64 targetMs = 12;
 
     qsizetype next() const { return m_size; }

@@ -698,10 +698,22 @@ QList<QUuid> FileRepository::removeRootFiles(const QUuid &rootID, const QList<QU
     ModelContext &ctx = context();
     QList<QUuid> deleted;
     for (const QList<QUuid> &slice : slices(fileIDs, inClauseChunk)) {
+        // Found by file, whose index gives each file's few memberships, and kept when of this
+        // root: looked up by root as well, sqlite would read the root's every membership.
         QList<QUuid> membershipIDs, held;
-        rootMemberships(Predicate::both(Predicate::equal(RootMembership::rootIDAttribute, rootID),
-                                        Predicate::in(RootMembership::fileIDAttribute, slice)),
-                        membershipIDs, held);
+        QSet<QUuid> seen;
+        ctx.visitValues<RootMembership>(Predicate::in(RootMembership::fileIDAttribute, slice),
+                                        {RootMembership::rootIDAttribute, RootMembership::fileIDAttribute},
+                                        [&](const QUuid &id, const QList<StoredValue> &values) {
+                                            if (StoredValueCoding::toUuid(values[0]) != rootID)
+                                                return;
+                                            membershipIDs.append(id);
+                                            const QUuid fileID = StoredValueCoding::toUuid(values[1]);
+                                            if (!seen.contains(fileID)) {
+                                                seen.insert(fileID);
+                                                held.append(fileID);
+                                            }
+                                        });
         ctx.removeByID(RootMembership::modelSchema(), membershipIDs);
         deleted.append(deleteOrphans(held));
     }
