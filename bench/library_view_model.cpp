@@ -9,7 +9,11 @@
 //    with what ran in the longest ones, and the CPU time of the GUI thread and of the busiest
 //    other threads (the index's, the walk's);
 //  - times reloadResults for All Files, a category, a one-word and a two-word search, p50/p95,
-//    and All Files reloaded again with nothing changed.
+//    and All Files reloaded again with nothing changed;
+//  - then the folder goes away (renamed while the library runs) and a rescan finds it gone, which
+//    marks all its files unavailable, and the folder is removed from the library: the total time
+//    of each and the longest GUI-thread stretch, with what ran in the longest ones, and the
+//    resident memory before adding, after adding and after the removal.
 //
 // Options: --files N, --tree DIR (kept between runs when given; made when missing),
 // --repeat N (runs of each reload, 40 by default).
@@ -59,6 +63,43 @@ public:
     using LibraryViewModel::startAccessAndScan;
 };
 
+// The total time of one operation on the model and the longest GUI-thread stretch while it ran.
+struct OperationFigures
+{
+    double seconds = 0;
+    double stallMs = 0;
+    QString stallCauses;
+};
+
+// Starts the operation from the event loop, as a click would, and runs the loop until it ends:
+// what it does before its first wait counts as a stretch of the loop too.
+template <typename Start>
+OperationFigures timeOperation(Start start)
+{
+    OperationFigures figures;
+    StallMeter stalls;
+    QElapsedTimer timer;
+    QEventLoop loop;
+    std::optional<QCoro::Task<>> task;
+    QTimer ended;
+    ended.setInterval(1);
+    QObject::connect(&ended, &QTimer::timeout, &loop, [&] {
+        if (task && task->isReady())
+            loop.quit();
+    });
+    QTimer::singleShot(0, &loop, [&] {
+        ended.start();
+        task.emplace(start());
+    });
+    stalls.start();
+    timer.start();
+    loop.exec();
+    figures.seconds = double(timer.nsecsElapsed()) / 1e9;
+    figures.stallMs = stalls.stopMs();
+    figures.stallCauses = stalls.causes();
+    return figures;
+}
+
 // Runs the event loop for `ms` milliseconds.
 void runFor(int ms)
 {
@@ -94,6 +135,33 @@ qint64 indexRows(const QString &path)
     }
     sqlite3_close(db);
     return rows;
+}
+
+double residentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// The value of a one-number query over a database file, read beside the model; -1 on failure.
+qint64 countIn(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    qint64 value = -1;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+            value = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return value;
 }
 
 // The CPU seconds each thread of the process has used, by thread id, read from /proc.
@@ -220,7 +288,9 @@ int main(int argc, char **argv)
 
     const ResolvedFolder folder{QUrl::fromLocalFile(treePath), Bookmark::create(treePath).value_or(QByteArray()),
                                 QFileInfo(treePath).fileName()};
+    const double baseMB = residentMB();
     const ScanFigures add = timeScan(*model, indexPath, [&] { QCoro::waitFor(model->addFolder(folder)); });
+    const double addMB = residentMB();
     // The rescan a change in the folder starts, over the unchanged tree.
     const ScanFigures rescan = timeScan(
         *model, indexPath, [&] { QCoro::waitFor(model->startAccessAndScan(model->roots().constFirst(), true)); });
@@ -282,6 +352,24 @@ int main(int argc, char **argv)
         unchangedTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 
+    // The folder's disk goes away: the next scan finds it gone and marks every file unavailable.
+    // Then the folder is removed from the library, files and index rows with it.
+    const QString gonePath = treePath + QStringLiteral(".gone");
+    const bool moved = QDir().rename(treePath, gonePath);
+    const OperationFigures unavailable =
+        timeOperation([&] { return model->startAccessAndScan(model->roots().constFirst(), true); });
+    const QString storePath = dataFolder + u'/' + LibraryContainer::fileName();
+    const bool allUnavailable = moved && model->roots().constFirst()->accessState() == AccessState::needsReconnect
+        && countIn(storePath, "SELECT count(*) FROM FileRecord WHERE availabilityRaw = 'unavailable'") == fileCount;
+    if (moved)
+        QDir().rename(gonePath, treePath);
+    const OperationFigures removal = timeOperation([&] { return model->remove(model->roots().constFirst()); });
+    const double removedMB = residentMB();
+    const qint64 indexedAfterRemoval = indexRows(indexPath);
+    const bool allRemoved = model->roots().isEmpty() && indexedAfterRemoval == 0
+        && countIn(storePath, "SELECT count(*) FROM FileRecord") == 0
+        && countIn(storePath, "SELECT count(*) FROM RootMembership") == 0;
+
     std::printf("\n%d files in the tree; in the store / index after adding: %lld / %lld; after the rescan: "
                 "%lld / %lld\n\n",
                 fileCount, qlonglong(add.stored), qlonglong(add.indexed), qlonglong(rescan.stored),
@@ -325,6 +413,20 @@ int main(int argc, char **argv)
              .arg(percentile(unchangedTimes, 0.5), 0, 'f', 1)
              .arg(percentile(unchangedTimes, 0.95), 0, 'f', 1),
          QString());
+    line("mark the gone folder's files unavailable, total", QStringLiteral("%1 s").arg(unavailable.seconds, 0, 'f', 2),
+         QStringLiteral("every file unavailable: ") + verdict(allUnavailable));
+    line("  longest GUI-thread stretch", QStringLiteral("%1 ms").arg(unavailable.stallMs, 0, 'f', 0),
+         QStringLiteral("<= 50 ms: ") + verdict(unavailable.stallMs <= 50));
+    line("remove the folder from the library, total", QStringLiteral("%1 s").arg(removal.seconds, 0, 'f', 2),
+         QStringLiteral("no root or index row left: ") + verdict(allRemoved));
+    line("  longest GUI-thread stretch", QStringLiteral("%1 ms").arg(removal.stallMs, 0, 'f', 0),
+         QStringLiteral("<= 50 ms: ") + verdict(removal.stallMs <= 50));
+    line("resident memory before adding / after / after removing",
+         QStringLiteral("%1 / %2 / %3 MB").arg(baseMB, 0, 'f', 0).arg(addMB, 0, 'f', 0).arg(removedMB, 0, 'f', 0),
+         QString());
+    std::printf("\nthe longest GUI-thread stretches while marking files unavailable:\n%s",
+                qPrintable(unavailable.stallCauses));
+    std::printf("the longest GUI-thread stretches while removing the folder:\n%s", qPrintable(removal.stallCauses));
     model.reset();
     SearchIndexService::installShared(nullptr);
     return 0;
