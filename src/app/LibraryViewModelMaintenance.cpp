@@ -87,8 +87,10 @@ QCoro::Task<> LibraryViewModel::remove(std::shared_ptr<FolderRoot> root)
                 setStatusMessage(shownBefore);
         }
         if (failure) {
+            // The portions saved before the failure stay done: the lists show the store as it is.
             finish();
             setErrorMessage(*failure);
+            co_await reloadResults(true);
             co_return;
         }
     }

@@ -3,6 +3,7 @@
 
 #include "LibraryViewModelFixture.h"
 
+#include "domain/IndexBatch.h"
 #include "domain/RootMembership.h"
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
@@ -182,17 +183,38 @@ TEST_F(LibraryViewModelMaintenanceTest, ALargeRootIsRemovedInPortionsShowingAllO
     bool sawStorePartWay = false;
     bool showedPart = false;
     bool showedStatus = false;
-    std::optional<QCoro::Task<>> reload;
+    std::optional<QCoro::Task<>> reload, lateBatch, otherBatch;
+    bool otherBatchWaited = false;
+    const auto batchOf = [](const FolderRoot &root, const QString &name) {
+        IndexedFile file;
+        file.path = root.lastKnownPath() + u'/' + name;
+        file.relativePath = name;
+        file.displayName = name;
+        file.createdAt = QDateTime::currentDateTimeUtc();
+        file.modifiedAt = file.createdAt;
+        IndexBatch batch;
+        batch.rootID = root.id();
+        batch.generation = root.lastScanGeneration();
+        batch.files = {file};
+        batch.totalSeen = 1;
+        return batch;
+    };
     QTimer everyTurn;
     everyTurn.setInterval(0);
     QObject::connect(&everyTurn, &QTimer::timeout, [&] {
         const qint64 stored = repository.fileCount();
         if (stored < before && stored > 1 && !sawStorePartWay) {
-            // A reload asked for with the store part way shows the store after the removal.
+            // With the store part way: a reload shows the store after the removal; a late batch
+            // of the root's scan is dropped, and a batch of another root waits for the end.
             sawStorePartWay = true;
             reload.emplace(model->reloadResults(true));
+            lateBatch.emplace(model->handle(batchOf(*big, QStringLiteral("late.txt"))));
+            otherBatch.emplace(model->handle(batchOf(*small, QStringLiteral("other.txt"))));
+            otherBatchWaited = !otherBatch->isReady();
         }
-        showedPart = showedPart || (model->files().size() != 901 && model->files().size() != 1);
+        // All of Big and Small, or Small alone (with the other root's new file once it is in).
+        const qsizetype shown = model->files().size();
+        showedPart = showedPart || (shown != 901 && shown != 1 && shown != 2);
         showedStatus =
             showedStatus || model->statusMessage() == QStringLiteral("Removing \u201CBig\u201D from the library\u2026");
     });
@@ -207,12 +229,16 @@ TEST_F(LibraryViewModelMaintenanceTest, ALargeRootIsRemovedInPortionsShowingAllO
     EXPECT_FALSE(showedPart);
     EXPECT_TRUE(showedStatus);
     EXPECT_FALSE(model->statusMessage());
-    ASSERT_TRUE(reload);
+    ASSERT_TRUE(reload && lateBatch && otherBatch);
     QCoro::waitFor(std::move(*reload));
-    EXPECT_EQ(model->files().size(), 1);
+    QCoro::waitFor(std::move(*lateBatch));
+    QCoro::waitFor(std::move(*otherBatch));
+    EXPECT_TRUE(otherBatchWaited);
+    QCoro::waitFor(model->reloadResults(true));
+    EXPECT_EQ(model->files().size(), 2);
     EXPECT_EQ(records.removed.size(), 900) << "each deleted record told once";
     EXPECT_EQ(QSet<QUuid>(records.removed.begin(), records.removed.end()).size(), 900);
-    EXPECT_EQ(storedNames(), QStringList{"small.txt"});
+    EXPECT_EQ(storedNames(), (QStringList{"other.txt", "small.txt"}));
     EXPECT_EQ(hits(QStringLiteral("big1")), 0);
     ASSERT_EQ(model->roots().size(), 1);
     EXPECT_EQ(model->roots().first()->id(), small->id());
