@@ -141,7 +141,9 @@ TEST_F(FileRepositoryRootPortionsTest, RootFilesFollowUnsavedMemberships)
 {
     const auto a = addRoot(QStringLiteral("/a"));
     const auto saved = repository->upsert(batch(a->id(), 1, {scanned(QStringLiteral("/a/x.txt"), "/a")}));
-    const auto loose = addRecord({.displayName = QStringLiteral("loose.txt")});
+    FileRecord::Values values;
+    values.displayName = QStringLiteral("loose.txt");
+    const auto loose = addRecord(values);
     context().insert(std::make_shared<RootMembership>(a->id(), loose->id(), QStringLiteral("loose.txt")));
 
     EXPECT_EQ(setOf(QCoro::waitFor(repository->rootFileIDs(a->id()))), (QSet<QUuid>{saved[0]->id(), loose->id()}));
