@@ -1,5 +1,7 @@
 #include "library/search/SearchIndexService.h"
 
+#include "library/search/Bm25Ranker.h"
+
 #include "domain/UuidText.h"
 #include "platform/core/Logging.h"
 #include "platform/core/Paths.h"
@@ -103,8 +105,8 @@ const QString kInsertRow = QStringLiteral("INSERT INTO docs(file_id, path, name,
 const QString kIndexRowsAfter = QStringLiteral("INSERT INTO docs_fts(rowid, file_id, name, body, source, path)\n"
                                                "SELECT rowid, file_id, name, body, source, path FROM docs\n"
                                                "WHERE rowid > ?;");
-// Ranked by rowid alone, so that docs is read only for the hits kept; equal scores keep the
-// order the rows were written in.
+// The ranking when no Bm25Ranker could be made, in the order it gives: by bm25, equal scores in
+// the order the rows were written in; docs is read only for the hits kept.
 const QString kQuery = QStringLiteral("SELECT rowid, bm25(docs_fts) AS rank\n"
                                       "FROM docs_fts\n"
                                       "WHERE docs_fts MATCH ?\n"
@@ -144,6 +146,9 @@ struct SearchIndexService::Connection
     std::unique_ptr<SqliteDatabase> db; // none when the index could not be opened
     // Statements of db, each prepared once; finalized before db closes.
     std::map<QString, std::unique_ptr<SqliteStatement>> statements;
+    // Ranks the hits of a search; none when FTS5 could not take it, and bm25() ranks them.
+    // Declared after db, so that it goes first.
+    std::unique_ptr<Bm25Ranker> ranker;
     bool damaged = false; // a statement found the file damaged
 
     // A document's stored row: its rowid, and whether its text is the document's.
@@ -154,6 +159,8 @@ struct SearchIndexService::Connection
     };
 
     void noteFailure(const SqliteError &error) { damaged = damaged || isDamage(error); }
+    // Opens the index at path, with its ranker.
+    void open();
     // Sets a file found damaged aside and starts a fresh index, once the operation that found
     // it is over: a damaged index would fail every later search.
     void recoverIfDamaged();
@@ -231,7 +238,7 @@ SearchIndexService::SearchIndexService(const QString &databasePath)
 {
     // Opening is the pool's first piece of work, so every later operation finds it done.
     m_connection->path = databasePath;
-    m_pool.run([connection = m_connection] { connection->db = openDatabase(connection->path); });
+    m_pool.run([connection = m_connection] { connection->open(); });
 }
 
 SearchIndexService::~SearchIndexService()
@@ -390,9 +397,22 @@ void SearchIndexService::Connection::recoverIfDamaged()
     damaged = false;
     qCWarning(lcStore) << "search index:" << path << "is damaged; setting it aside";
     statements.clear();
+    ranker.reset();
     db.reset();
     if (setAside(path))
-        db = openDatabase(path);
+        open();
+}
+
+void SearchIndexService::Connection::open()
+{
+    db = openDatabase(path);
+    if (!db)
+        return;
+    try {
+        ranker = std::make_unique<Bm25Ranker>(*db, QStringLiteral("docs_fts"));
+    } catch (const SqliteError &error) {
+        qCWarning(lcStore) << "search index: ranking by bm25() alone:" << error.message();
+    }
 }
 
 SqliteStatement &SearchIndexService::Connection::statement(const QString &sql)
@@ -724,13 +744,17 @@ QList<SearchIndexService::Hit> SearchIndexService::Connection::ftsSearch(const Q
         // One read transaction for the query and the hits' ids: each statement on its own would
         // take and give back the log's read lock, two file-lock calls apiece.
         db->execute(QStringLiteral("BEGIN;"));
-        QList<std::pair<qint64, double>> ranked;
-        SqliteStatement &query = statement(kQuery);
-        query.bind(1, literalPrefixQuery(tokens));
-        query.bind(2, limit);
-        while (query.step())
-            ranked.append({query.int64(0), query.real(1)});
-        query.reset();
+        QList<Bm25Ranker::Ranked> ranked;
+        if (ranker) {
+            ranked = ranker->rank(literalPrefixQuery(tokens), limit);
+        } else {
+            SqliteStatement &query = statement(kQuery);
+            query.bind(1, literalPrefixQuery(tokens));
+            query.bind(2, limit);
+            while (query.step())
+                ranked.append({query.int64(0), query.real(1)});
+            query.reset();
+        }
         SqliteStatement &fileOf = statement(kFileOfRow);
         for (const auto &[rowid, rank] : std::as_const(ranked)) {
             fileOf.reset();

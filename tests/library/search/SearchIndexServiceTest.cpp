@@ -446,6 +446,96 @@ TEST_F(SearchIndexServiceTest, EqualScoresComeInTheOrderTheRowsWereWritten)
     expectInStep();
 }
 
+// The hits and their scores are exactly what ranking by bm25() in SQL gives, ties included, over
+// a library where many rows score alike, a prefix begins several words of one row, a row mentions
+// a word many times, one or several words are searched, rows were rewritten and removed, and the
+// limit cuts through a run of equal scores.
+TEST_F(SearchIndexServiceTest, HitsAreThoseOfRankingByBm25InSql)
+{
+    const QStringList words{QStringLiteral("report"),  QStringLiteral("repair"),  QStringLiteral("reply"),
+                            QStringLiteral("receipt"), QStringLiteral("invoice"), QStringLiteral("img")};
+    QList<Document> documents;
+    for (int n = 1; n <= 1200; ++n) {
+        // Names repeat every 40 rows, so most scores come in runs of equal values; some rows
+        // carry a body or more words, which sets them apart.
+        const int kind = n % 40;
+        QString name = QStringLiteral("%1 %2 20%3.pdf")
+                           .arg(words.at(kind % words.size()), words.at((kind / 6) % words.size()))
+                           .arg(20 + kind % 6);
+        if (kind % 7 == 0)
+            name = QStringLiteral("IMG_2024%1_%2.jpg").arg(1000 + kind, 4, 10, QLatin1Char('0')).arg(kind);
+        const QString body = n % 9 == 0 ? QStringLiteral("report ").repeated(1 + n % 5) + words.at(n % 4) : QString();
+        documents.append(Document{idFor(n), QStringLiteral("/home/ada/%1/%2").arg(kind % 3).arg(name), name, body,
+                                  n % 11 == 0 ? QStringLiteral("reports.example.com") : QString()});
+    }
+    for (qsizetype start = 0; start < documents.size(); start += 150)
+        await(index().upsertBatch(documents.mid(start, 150)));
+    // Rewritten rows move to the end; removed ones leave gaps.
+    QList<Document> rewritten;
+    QList<QUuid> removed;
+    for (int n = 5; n <= 1200; n += 97) {
+        Document document = documents.at(n - 1);
+        document.body += QStringLiteral(" reprint");
+        rewritten.append(document);
+        removed.append(idFor(n + 1));
+    }
+    await(index().upsertBatch(rewritten));
+    await(index().remove(removed));
+
+    auto db = raw();
+    SqliteStatement bm25 = db->prepare(QStringLiteral("SELECT file_id, bm25(docs_fts) AS rank FROM docs_fts "
+                                                      "WHERE docs_fts MATCH ? ORDER BY rank, rowid LIMIT ?;"));
+    struct Case
+    {
+        const char *text;
+        int limit;
+    };
+    const Case cases[] = {
+        {"report", 400},
+        {"report", 37},
+        {"rep", 400},
+        {"re", 1000},
+        {"re", 25},
+        {"img", 400},
+        {"2024", 400},
+        {"20", 300},
+        {"report 2024", 400},
+        {"rep re", 400},
+        {"reply invoice", 50},
+        {"receipt reports", 400},
+        {"img 2024 jpg", 400},
+        {"reprint", 400},
+        {"zebra", 400},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QList<Hit> hits = await(index().search(text, c.limit));
+        bm25.reset();
+        bm25.bind(1, SearchIndexService::literalPrefixQuery(SearchIndexService::searchTokens(text)));
+        bm25.bind(2, c.limit);
+        QList<Hit> expected;
+        while (bm25.step())
+            expected.append(Hit{*UuidText::parse(bm25.text(0)), std::max(0.0, bm25.real(1) + 10.0)});
+        EXPECT_EQ(hits, expected) << c.text << " limit " << c.limit; // scores compared exactly
+        if (c.limit <= 100)
+            EXPECT_EQ(hits.size(), c.limit) << c.text;
+    }
+}
+
+// A row of the full-text table without its size is damage, as bm25() finds it: the index is set
+// aside and a fresh one made.
+TEST_F(SearchIndexServiceTest, ARowWithoutItsSizeIsDamage)
+{
+    await(index().upsertBatch({kInvoice, kReceipt}));
+    EXPECT_EQ(find(QStringLiteral("invoice")), QList<QUuid>{kInvoice.fileID});
+    raw()->execute(QStringLiteral("DELETE FROM docs_fts_docsize WHERE id = (SELECT rowid FROM docs WHERE file_id = "
+                                  "'00000000-0000-4000-8000-000000000001');"));
+    EXPECT_TRUE(find(QStringLiteral("invoice")).isEmpty());
+    EXPECT_TRUE(QFile::exists(path() + QStringLiteral(".corrupt")));
+    await(index().upsertBatch({kReceipt}));
+    EXPECT_EQ(find(QStringLiteral("receipt")), QList<QUuid>{kReceipt.fileID});
+}
+
 // Searches queued behind a write each answer for their own text, after the write: a caller
 // may reuse an earlier answer, so none is cut short by a newer one.
 TEST_F(SearchIndexServiceTest, SearchesQueuedBehindAWriteEachGetTheirOwnHits)

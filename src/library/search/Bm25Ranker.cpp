@@ -1,0 +1,274 @@
+#include "library/search/Bm25Ranker.h"
+
+#include "store/SqliteDatabase.h"
+#include "store/SqliteError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+// bm25's constants, as FTS5 has them.
+constexpr double kK1 = 1.2;
+constexpr double kB = 0.75;
+
+// The name the ranking goes by in SQL, for the connection it is made known to.
+constexpr char kFunctionName[] = "bm25_ranked_rows";
+
+fts5_api *fts5Of(sqlite3 *db)
+{
+    fts5_api *api = nullptr;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT fts5(?1);", -1, &statement, nullptr) == SQLITE_OK) {
+        sqlite3_bind_pointer(statement, 1, static_cast<void *>(&api), "fts5_api_ptr", nullptr);
+        sqlite3_step(statement);
+    }
+    sqlite3_finalize(statement);
+    return api;
+}
+
+// bm25's inverse document frequency of a phrase that `hits` of `rows` rows contain, in bm25's own
+// arithmetic, floored as it floors it.
+double inverseFrequency(sqlite3_int64 rows, sqlite3_int64 hits)
+{
+    double idf = std::log((rows - hits + 0.5) / (hits + 0.5));
+    if (idf <= 0.0)
+        idf = 1e-6;
+    return idf;
+}
+
+// Reads one varint of the form sqlite and FTS5 store (groups of seven bits, most significant
+// first, the ninth byte whole) at `offset`, which it moves past it; false when it runs past the
+// end. The value is cut to 32 bits, as FTS5 reads sizes.
+bool readVarint(const unsigned char *data, int size, int &offset, quint32 &value)
+{
+    quint64 read = 0;
+    for (int byteIndex = 0; byteIndex < 9; ++byteIndex) {
+        if (offset >= size)
+            return false;
+        const unsigned char byte = data[offset++];
+        if (byteIndex == 8) {
+            read = (read << 8) | byte;
+            break;
+        }
+        read = (read << 7) | (byte & 0x7f);
+        if (!(byte & 0x80))
+            break;
+    }
+    value = static_cast<quint32>(read);
+    return true;
+}
+
+int countRow(const Fts5ExtensionApi *, Fts5Context *, void *count)
+{
+    ++*static_cast<sqlite3_int64 *>(count);
+    return SQLITE_OK;
+}
+
+} // namespace
+
+// One ranking under way: what the ranking function gathers for each matching row, as bm25()
+// would read it.
+struct Bm25Ranker::Run
+{
+    sqlite3 *db = nullptr;
+    QByteArray sizeTable;
+    sqlite3_blob *sizes = nullptr; // on the size row read last
+
+    bool started = false;
+    int phrases = 0;
+    int columns = 0;
+    sqlite3_int64 tableRows = 0;
+    double averageSize = 0;          // tokens per row over the table
+    std::vector<double> inverse;     // per phrase; a lone phrase's is known only at the end
+    std::vector<qint64> rowids;      // per row, in the order visited
+    std::vector<int> tokens;         // per row: its size in tokens
+    std::vector<double> frequencies; // per row, per phrase: its instances in the row
+
+    ~Run()
+    {
+        if (sizes)
+            sqlite3_blob_close(sizes);
+    }
+
+    int start(const Fts5ExtensionApi *api, Fts5Context *fts);
+    int add(const Fts5ExtensionApi *api, Fts5Context *fts);
+    int rowSize(sqlite3_int64 rowid, int &size);
+    static void collect(const Fts5ExtensionApi *api, Fts5Context *fts, sqlite3_context *context, int, sqlite3_value **);
+};
+
+int Bm25Ranker::Run::start(const Fts5ExtensionApi *api, Fts5Context *fts)
+{
+    started = true;
+    phrases = api->xPhraseCount(fts);
+    columns = api->xColumnCount(fts);
+    inverse.assign(static_cast<size_t>(std::max(phrases, 0)), 0.0);
+    sqlite3_int64 tableTokens = 0;
+    int rc = api->xRowCount(fts, &tableRows);
+    if (rc == SQLITE_OK)
+        rc = api->xColumnTotalSize(fts, -1, &tableTokens);
+    if (rc == SQLITE_OK)
+        averageSize = static_cast<double>(tableTokens) / static_cast<double>(tableRows);
+    // Each of several phrases is run once on its own for the rows that contain it; a lone
+    // phrase is the query itself, so its rows are the ones ranked, counted at the end.
+    for (int phrase = 0; rc == SQLITE_OK && phrases > 1 && phrase < phrases; ++phrase) {
+        sqlite3_int64 hits = 0;
+        rc = api->xQueryPhrase(fts, phrase, &hits, countRow);
+        if (rc == SQLITE_OK)
+            inverse[static_cast<size_t>(phrase)] = inverseFrequency(tableRows, hits);
+    }
+    return rc;
+}
+
+int Bm25Ranker::Run::rowSize(sqlite3_int64 rowid, int &size)
+{
+    int rc = sizes ? sqlite3_blob_reopen(sizes, rowid)
+                   : sqlite3_blob_open(db, "main", sizeTable.constData(), "sz", rowid, 0, &sizes);
+    if (rc != SQLITE_OK)
+        return rc == SQLITE_ERROR ? SQLITE_CORRUPT_VTAB : rc; // no size row: FTS5 calls it damage
+    // A size per column, nothing more: five bytes at most for each.
+    unsigned char data[64];
+    const int bytes = sqlite3_blob_bytes(sizes);
+    if (bytes > static_cast<int>(sizeof data))
+        return SQLITE_CORRUPT_VTAB;
+    rc = sqlite3_blob_read(sizes, data, bytes, 0);
+    if (rc != SQLITE_OK)
+        return rc;
+    unsigned total = 0;
+    int offset = 0;
+    for (int column = 0; column < columns; ++column) {
+        quint32 columnSize = 0;
+        if (!readVarint(data, bytes, offset, columnSize))
+            return SQLITE_CORRUPT_VTAB;
+        total += columnSize;
+    }
+    if (offset != bytes)
+        return SQLITE_CORRUPT_VTAB;
+    size = static_cast<int>(total);
+    return SQLITE_OK;
+}
+
+int Bm25Ranker::Run::add(const Fts5ExtensionApi *api, Fts5Context *fts)
+{
+    int rc = started ? SQLITE_OK : start(api, fts);
+    if (rc != SQLITE_OK)
+        return rc;
+    const size_t base = frequencies.size();
+    frequencies.resize(base + static_cast<size_t>(phrases), 0.0);
+    int instances = 0;
+    rc = api->xInstCount(fts, &instances);
+    for (int i = 0; rc == SQLITE_OK && i < instances; ++i) {
+        int phrase = 0;
+        int column = 0;
+        int offset = 0;
+        rc = api->xInst(fts, i, &phrase, &column, &offset);
+        if (rc == SQLITE_OK && phrase >= 0 && phrase < phrases)
+            frequencies[base + static_cast<size_t>(phrase)] += 1.0; // every column weighs 1
+    }
+    const sqlite3_int64 rowid = api->xRowid(fts);
+    int size = 0;
+    if (rc == SQLITE_OK)
+        rc = rowSize(rowid, size);
+    if (rc != SQLITE_OK)
+        return rc;
+    rowids.push_back(rowid);
+    tokens.push_back(size);
+    return SQLITE_OK;
+}
+
+void Bm25Ranker::Run::collect(const Fts5ExtensionApi *api, Fts5Context *fts, sqlite3_context *context, int,
+                              sqlite3_value **)
+{
+    Run *run = static_cast<Bm25Ranker *>(api->xUserData(fts))->m_run.get();
+    if (!run) {
+        sqlite3_result_error(context, "ranking outside a ranking run", -1);
+        return;
+    }
+    const int rc = run->add(api, fts);
+    if (rc != SQLITE_OK)
+        sqlite3_result_error_code(context, rc);
+    else
+        sqlite3_result_int(context, 0); // the row is kept here, not in the statement's result
+}
+
+Bm25Ranker::Bm25Ranker(SqliteDatabase &db, const QString &table) : m_db(db), m_table(table)
+{
+    fts5_api *api = fts5Of(db.handle());
+    if (!api || api->iVersion < 2)
+        throw SqliteError(SQLITE_ERROR, QStringLiteral("FTS5 is not available"));
+    const int rc = api->xCreateFunction(api, kFunctionName, this, &Run::collect, nullptr);
+    if (rc != SQLITE_OK)
+        throw SqliteError(rc, QStringLiteral("cannot make the ranking known to FTS5"));
+}
+
+Bm25Ranker::~Bm25Ranker() = default;
+
+QList<Bm25Ranker::Ranked> Bm25Ranker::rank(const QString &match, int limit)
+{
+    QList<Ranked> ranked;
+    if (limit == 0)
+        return ranked;
+    if (!m_query) {
+        m_query = std::make_unique<SqliteStatement>(
+            m_db.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %1 MATCH ?1 AND %2(%1);")
+                             .arg(m_table, QLatin1String(kFunctionName))));
+    }
+    SqliteStatement &query = *m_query;
+    query.reset();
+    m_run = std::make_unique<Run>();
+    m_run->db = m_db.handle();
+    m_run->sizeTable = (m_table + QStringLiteral("_docsize")).toUtf8();
+    try {
+        query.bind(1, match);
+        query.execute();
+    } catch (...) {
+        m_run.reset();
+        throw;
+    }
+    const std::unique_ptr<Run> run = std::move(m_run);
+    const size_t rows = run->rowids.size();
+    if (rows == 0)
+        return ranked;
+    if (run->phrases == 1)
+        run->inverse[0] = inverseFrequency(run->tableRows, static_cast<sqlite3_int64>(rows));
+
+    // bm25's formula, term by term in its order; a value that is not a number goes back to SQL
+    // as NULL, which sorts first and reads as 0.
+    struct Scored
+    {
+        bool null;
+        double rank;
+        qint64 rowid;
+    };
+    std::vector<Scored> scored;
+    scored.reserve(rows);
+    const size_t phrases = static_cast<size_t>(run->phrases);
+    for (size_t row = 0; row < rows; ++row) {
+        const double size = static_cast<double>(run->tokens[row]);
+        double score = 0.0;
+        for (size_t phrase = 0; phrase < phrases; ++phrase) {
+            const double frequency = run->frequencies[row * phrases + phrase];
+            score += run->inverse[phrase]
+                * ((frequency * (kK1 + 1.0)) / (frequency + kK1 * (1 - kB + kB * size / run->averageSize)));
+        }
+        const double value = -1.0 * score;
+        const bool null = std::isnan(value);
+        scored.push_back(Scored{null, null ? 0.0 : value, run->rowids[row]});
+    }
+    const auto before = [](const Scored &a, const Scored &b) {
+        if (a.null != b.null)
+            return a.null;
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        return a.rowid < b.rowid;
+    };
+    const size_t kept = limit < 0 ? rows : std::min(rows, static_cast<size_t>(limit));
+    std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(kept), scored.end(), before);
+    ranked.reserve(static_cast<qsizetype>(kept));
+    for (size_t i = 0; i < kept; ++i)
+        ranked.append(Ranked{scored[i].rowid, scored[i].rank});
+    return ranked;
+}

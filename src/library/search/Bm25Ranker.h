@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class SqliteDatabase;
+class SqliteStatement;
+
+// Ranks the matches of a full-text query by bm25, giving each row exactly the value FTS5's own
+// bm25() with its default weights gives it, and the best first (lowest value, then lowest rowid),
+// as "ORDER BY bm25(table), rowid LIMIT n" would, for less work per row:
+//  - a row's size in tokens is read straight from the table's docsize rows through a blob
+//    handle, where bm25() runs a statement per row for it;
+//  - a query of one phrase takes the phrase's document count from the rows it ranks instead of
+//    running the phrase a second time;
+//  - the best rows are picked in memory, with no sorter.
+// The rows' frequencies, sizes, the table's averages and the formula are bm25()'s own, computed
+// in the same order, so scores agree to the last bit and equal scores stay equal.
+//
+// One per connection, used on that connection's thread only; it must be destroyed before the
+// connection closes.
+class Bm25Ranker
+{
+public:
+    struct Ranked
+    {
+        qint64 rowid = 0;
+        double rank = 0; // bm25's value: lower is better
+        bool operator==(const Ranked &) const = default;
+    };
+
+    // Makes the ranking known to `db` for the FTS5 table `table` (a name of letters, digits and
+    // underscores). Throws SqliteError when FTS5 cannot take it.
+    Bm25Ranker(SqliteDatabase &db, const QString &table);
+    ~Bm25Ranker();
+    Bm25Ranker(const Bm25Ranker &) = delete;
+    Bm25Ranker &operator=(const Bm25Ranker &) = delete;
+
+    // The rows matching the FTS5 query `match`, best first, at most `limit` of them (all when
+    // negative). Throws SqliteError, with a damage code for a size row that is missing or
+    // malformed, as bm25() reports it.
+    QList<Ranked> rank(const QString &match, int limit);
+
+private:
+    struct Run;
+
+    SqliteDatabase &m_db;
+    QString m_table;
+    std::unique_ptr<SqliteStatement> m_query; // prepared at the first ranking
+    std::unique_ptr<Run> m_run;               // the ranking under way, if any
+};
