@@ -2,10 +2,14 @@
 // the one- and two-word prefix searches a person types, and long pasted texts, each through the
 // service's own thread as the library calls it (limit 400). Reports the p50 and p95 latency of
 // each query.
+//
+// --index FILE searches a copy of an index another run made (library_at_scale --data DIR keeps
+// one) instead of the generated corpus.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -13,6 +17,7 @@
 #include <chrono>
 #include <memory>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "domain/TimeOrderedUuid.h"
@@ -130,10 +135,17 @@ struct Index
     std::unique_ptr<SearchIndexService> service;
 };
 
+QString givenIndex; // --index FILE
+
 Index &filledIndex()
 {
     static Index index = [] {
         Index made;
+        if (!givenIndex.isEmpty()) {
+            QFile::copy(givenIndex, made.dir.filePath(QStringLiteral("search.sqlite")));
+            made.service = std::make_unique<SearchIndexService>(made.dir.filePath(QStringLiteral("search.sqlite")));
+            return made;
+        }
         made.service = std::make_unique<SearchIndexService>(made.dir.filePath(QStringLiteral("search.sqlite")));
         const auto documents = makeCorpus();
         for (size_t start = 0; start < documents.size(); start += kBatchSize) {
@@ -261,6 +273,12 @@ BENCHMARK_CAPTURE(BM_Search, two_words_camera_name, "img 48")->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_Search, two_words_name_and_source, "screenshot github")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, two_words_name_and_folder, "meeting downloads")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, no_match, "zebra crossing")->Unit(benchmark::kMillisecond);
+// The library benchmarks' broad phrases: camera and screenshot names, a word with a year.
+BENCHMARK_CAPTURE(BM_Search, camera_prefix, "IMG")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, screenshot_prefix, "scr")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, word_and_year, "report 2024")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, two_words_rare, "tax receipt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, two_letters_in, "in")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchPasted, repeated_64_kB, 64 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchPasted, repeated_1_MB, 1024 * 1024)->Unit(benchmark::kMillisecond);
 
@@ -269,6 +287,14 @@ BENCHMARK_CAPTURE(BM_SearchPasted, repeated_1_MB, 1024 * 1024)->Unit(benchmark::
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string_view(argv[i]) == "--index") {
+            givenIndex = QString::fromLocal8Bit(argv[i + 1]);
+            std::copy(argv + i + 2, argv + argc, argv + i);
+            argc -= 2;
+            break;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

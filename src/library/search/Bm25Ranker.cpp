@@ -70,13 +70,14 @@ int countRow(const Fts5ExtensionApi *, Fts5Context *, void *count)
 
 } // namespace
 
-// One ranking under way: what the ranking function gathers for each matching row, as bm25()
-// would read it.
+// What the ranking function gathers for each matching row, as bm25() would read it. Kept from
+// one ranking to the next, so that its arrays are not grown and faulted in anew each time.
 struct Bm25Ranker::Run
 {
-    sqlite3 *db = nullptr;
+    Bm25Ranker *ranker = nullptr;
+    bool active = false; // a ranking is under way
     QByteArray sizeTable;
-    sqlite3_blob *sizes = nullptr; // on the size row read last
+    sqlite3_blob *sizes = nullptr; // on the size row read last, during a ranking
 
     bool started = false;
     int phrases = 0;
@@ -88,12 +89,28 @@ struct Bm25Ranker::Run
     std::vector<int> tokens;         // per row: its size in tokens
     std::vector<double> frequencies; // per row, per phrase: its instances in the row
 
-    ~Run()
+    ~Run() { finish(); }
+
+    void begin()
     {
+        active = true;
+        started = false;
+        phrases = 0;
+        columns = 0;
+        tableRows = 0;
+        averageSize = 0;
+        inverse.clear();
+        rowids.clear();
+        tokens.clear();
+        frequencies.clear();
+    }
+    void finish()
+    {
+        active = false;
         if (sizes)
             sqlite3_blob_close(sizes);
+        sizes = nullptr;
     }
-
     int start(const Fts5ExtensionApi *api, Fts5Context *fts);
     int add(const Fts5ExtensionApi *api, Fts5Context *fts);
     int rowSize(sqlite3_int64 rowid, int &size);
@@ -112,11 +129,21 @@ int Bm25Ranker::Run::start(const Fts5ExtensionApi *api, Fts5Context *fts)
         rc = api->xColumnTotalSize(fts, -1, &tableTokens);
     if (rc == SQLITE_OK)
         averageSize = static_cast<double>(tableTokens) / static_cast<double>(tableRows);
-    // Each of several phrases is run once on its own for the rows that contain it; a lone
-    // phrase is the query itself, so its rows are the ones ranked, counted at the end.
+    // Each of several phrases is run once on its own for the rows that contain it, unless a
+    // ranking since the data last changed counted them; a lone phrase is the query itself, so
+    // its rows are the ones ranked, counted at the end.
+    const bool known = static_cast<qsizetype>(phrases) == ranker->m_phrases.size();
     for (int phrase = 0; rc == SQLITE_OK && phrases > 1 && phrase < phrases; ++phrase) {
+        const auto counted =
+            known ? ranker->m_phraseHits.constFind(ranker->m_phrases.at(phrase)) : ranker->m_phraseHits.constEnd();
         sqlite3_int64 hits = 0;
-        rc = api->xQueryPhrase(fts, phrase, &hits, countRow);
+        if (counted != ranker->m_phraseHits.constEnd()) {
+            hits = *counted;
+        } else {
+            rc = api->xQueryPhrase(fts, phrase, &hits, countRow);
+            if (rc == SQLITE_OK && known)
+                ranker->noteHits(ranker->m_phrases.at(phrase), hits);
+        }
         if (rc == SQLITE_OK)
             inverse[static_cast<size_t>(phrase)] = inverseFrequency(tableRows, hits);
     }
@@ -126,7 +153,7 @@ int Bm25Ranker::Run::start(const Fts5ExtensionApi *api, Fts5Context *fts)
 int Bm25Ranker::Run::rowSize(sqlite3_int64 rowid, int &size)
 {
     int rc = sizes ? sqlite3_blob_reopen(sizes, rowid)
-                   : sqlite3_blob_open(db, "main", sizeTable.constData(), "sz", rowid, 0, &sizes);
+                   : sqlite3_blob_open(ranker->m_db.handle(), "main", sizeTable.constData(), "sz", rowid, 0, &sizes);
     if (rc != SQLITE_OK)
         return rc == SQLITE_ERROR ? SQLITE_CORRUPT_VTAB : rc; // no size row: FTS5 calls it damage
     // A size per column, nothing more: five bytes at most for each.
@@ -183,7 +210,7 @@ void Bm25Ranker::Run::collect(const Fts5ExtensionApi *api, Fts5Context *fts, sql
                               sqlite3_value **)
 {
     Run *run = static_cast<Bm25Ranker *>(api->xUserData(fts))->m_run.get();
-    if (!run) {
+    if (!run->active) {
         sqlite3_result_error(context, "ranking outside a ranking run", -1);
         return;
     }
@@ -194,8 +221,11 @@ void Bm25Ranker::Run::collect(const Fts5ExtensionApi *api, Fts5Context *fts, sql
         sqlite3_result_int(context, 0); // the row is kept here, not in the statement's result
 }
 
-Bm25Ranker::Bm25Ranker(SqliteDatabase &db, const QString &table) : m_db(db), m_table(table)
+Bm25Ranker::Bm25Ranker(SqliteDatabase &db, const QString &table)
+    : m_db(db), m_table(table), m_run(std::make_unique<Run>())
 {
+    m_run->ranker = this;
+    m_run->sizeTable = (table + QStringLiteral("_docsize")).toUtf8();
     fts5_api *api = fts5Of(db.handle());
     if (!api || api->iVersion < 2)
         throw SqliteError(SQLITE_ERROR, QStringLiteral("FTS5 is not available"));
@@ -206,57 +236,78 @@ Bm25Ranker::Bm25Ranker(SqliteDatabase &db, const QString &table) : m_db(db), m_t
 
 Bm25Ranker::~Bm25Ranker() = default;
 
-QList<Bm25Ranker::Ranked> Bm25Ranker::rank(const QString &match, int limit)
+void Bm25Ranker::dataChanged()
+{
+    m_phraseHits.clear();
+}
+
+void Bm25Ranker::noteHits(const QString &phrase, qint64 hits)
+{
+    if (m_phraseHits.size() >= kKeptCounts)
+        m_phraseHits.clear();
+    m_phraseHits.insert(phrase, hits);
+}
+
+QList<Bm25Ranker::Ranked> Bm25Ranker::rank(const QStringList &phrases, int limit)
 {
     QList<Ranked> ranked;
-    if (limit == 0)
+    if (limit == 0 || phrases.isEmpty())
         return ranked;
     if (!m_query) {
         m_query = std::make_unique<SqliteStatement>(
             m_db.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %1 MATCH ?1 AND %2(%1);")
                              .arg(m_table, QLatin1String(kFunctionName))));
+        m_dataVersion = std::make_unique<SqliteStatement>(m_db.prepare(QStringLiteral("PRAGMA data_version;")));
     }
-    SqliteStatement &query = *m_query;
-    query.reset();
-    m_run = std::make_unique<Run>();
-    m_run->db = m_db.handle();
-    m_run->sizeTable = (m_table + QStringLiteral("_docsize")).toUtf8();
+    // Another connection's commit changes the data version this one sees; this connection's own
+    // writes are told through dataChanged().
+    m_dataVersion->reset();
+    const qint64 version = m_dataVersion->step() ? m_dataVersion->int64(0) : -1;
+    m_dataVersion->reset();
+    if (version != m_countsVersion) {
+        m_phraseHits.clear();
+        m_countsVersion = version;
+    }
+
+    Run &run = *m_run;
+    m_phrases = phrases;
+    run.begin();
     try {
-        query.bind(1, match);
+        SqliteStatement &query = *m_query;
+        query.reset();
+        query.bind(1, phrases.join(QLatin1String(" AND ")));
         query.execute();
     } catch (...) {
-        m_run.reset();
+        run.finish();
         throw;
     }
-    const std::unique_ptr<Run> run = std::move(m_run);
-    const size_t rows = run->rowids.size();
+    run.finish();
+    const size_t rows = run.rowids.size();
     if (rows == 0)
         return ranked;
-    if (run->phrases == 1)
-        run->inverse[0] = inverseFrequency(run->tableRows, static_cast<sqlite3_int64>(rows));
+    if (run.phrases == 1) {
+        run.inverse[0] = inverseFrequency(run.tableRows, static_cast<sqlite3_int64>(rows));
+        if (phrases.size() == 1)
+            noteHits(phrases.constFirst(), static_cast<qint64>(rows));
+    }
 
     // bm25's formula, term by term in its order; a value that is not a number goes back to SQL
     // as NULL, which sorts first and reads as 0.
-    struct Scored
-    {
-        bool null;
-        double rank;
-        qint64 rowid;
-    };
-    std::vector<Scored> scored;
+    std::vector<Scored> &scored = m_scored;
+    scored.clear();
     scored.reserve(rows);
-    const size_t phrases = static_cast<size_t>(run->phrases);
+    const size_t phraseCount = static_cast<size_t>(run.phrases);
     for (size_t row = 0; row < rows; ++row) {
-        const double size = static_cast<double>(run->tokens[row]);
+        const double size = static_cast<double>(run.tokens[row]);
         double score = 0.0;
-        for (size_t phrase = 0; phrase < phrases; ++phrase) {
-            const double frequency = run->frequencies[row * phrases + phrase];
-            score += run->inverse[phrase]
-                * ((frequency * (kK1 + 1.0)) / (frequency + kK1 * (1 - kB + kB * size / run->averageSize)));
+        for (size_t phrase = 0; phrase < phraseCount; ++phrase) {
+            const double frequency = run.frequencies[row * phraseCount + phrase];
+            score += run.inverse[phrase]
+                * ((frequency * (kK1 + 1.0)) / (frequency + kK1 * (1 - kB + kB * size / run.averageSize)));
         }
         const double value = -1.0 * score;
         const bool null = std::isnan(value);
-        scored.push_back(Scored{null, null ? 0.0 : value, run->rowids[row]});
+        scored.push_back(Scored{null, null ? 0.0 : value, run.rowids[row]});
     }
     const auto before = [](const Scored &a, const Scored &b) {
         if (a.null != b.null)
@@ -270,5 +321,13 @@ QList<Bm25Ranker::Ranked> Bm25Ranker::rank(const QString &match, int limit)
     ranked.reserve(static_cast<qsizetype>(kept));
     for (size_t i = 0; i < kept; ++i)
         ranked.append(Ranked{scored[i].rowid, scored[i].rank});
+    // A search of a million files can leave hundreds of thousands of rows here; what one of a
+    // typical library needs is kept.
+    if (rows > kKeptRows) {
+        run.rowids = {};
+        run.tokens = {};
+        run.frequencies = {};
+        m_scored = {};
+    }
     return ranked;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class SqliteDatabase;
 class SqliteStatement;
@@ -14,7 +17,8 @@ class SqliteStatement;
 //  - a row's size in tokens is read straight from the table's docsize rows through a blob
 //    handle, where bm25() runs a statement per row for it;
 //  - a query of one phrase takes the phrase's document count from the rows it ranks instead of
-//    running the phrase a second time;
+//    running the phrase a second time, and a phrase's count is kept until the data changes, so
+//    a query of several phrases runs again only those it has not counted;
 //  - the best rows are picked in memory, with no sorter.
 // The rows' frequencies, sizes, the table's averages and the formula are bm25()'s own, computed
 // in the same order, so scores agree to the last bit and equal scores stay equal.
@@ -38,16 +42,38 @@ public:
     Bm25Ranker(const Bm25Ranker &) = delete;
     Bm25Ranker &operator=(const Bm25Ranker &) = delete;
 
-    // The rows matching the FTS5 query `match`, best first, at most `limit` of them (all when
-    // negative). Throws SqliteError, with a damage code for a size row that is missing or
-    // malformed, as bm25() reports it.
-    QList<Ranked> rank(const QString &match, int limit);
+    // The rows matching every one of `phrases` (FTS5 query texts of one phrase each, such as
+    // "tax"* with its quotes), best first, at most `limit` of them (all when negative). Throws
+    // SqliteError, with a damage code for a size row that is missing or malformed, as bm25()
+    // reports it.
+    QList<Ranked> rank(const QStringList &phrases, int limit);
+
+    // Must be called for every write through this connection (before or after it): the counts
+    // kept for phrases are then forgotten. Other connections' commits are noticed unasked.
+    void dataChanged();
 
 private:
     struct Run;
+    struct Scored
+    {
+        bool null; // bm25 gave no number: NULL in SQL, first in its order
+        double rank;
+        qint64 rowid;
+    };
+
+    static constexpr qsizetype kKeptCounts = 256;
+    // Rows whose room is kept for the next ranking: a broad search of a typical library.
+    static constexpr size_t kKeptRows = 50'000;
+
+    void noteHits(const QString &phrase, qint64 hits);
 
     SqliteDatabase &m_db;
     QString m_table;
-    std::unique_ptr<SqliteStatement> m_query; // prepared at the first ranking
-    std::unique_ptr<Run> m_run;               // the ranking under way, if any
+    std::unique_ptr<SqliteStatement> m_query;       // prepared at the first ranking
+    std::unique_ptr<SqliteStatement> m_dataVersion; // likewise
+    std::unique_ptr<Run> m_run;
+    std::vector<Scored> m_scored;
+    QStringList m_phrases;               // of the ranking under way
+    QHash<QString, qint64> m_phraseHits; // rows containing each phrase, at m_countsVersion
+    qint64 m_countsVersion = -1;
 };

@@ -127,6 +127,19 @@ SqliteStatement &bindChunk(SqliteStatement &statement, const QList<T> &values, q
     return statement;
 }
 
+// Each token as an FTS5 phrase: quoted (quotes doubled) with a prefix star.
+QStringList literalPrefixPhrases(const QStringList &tokens)
+{
+    QStringList phrases;
+    for (QString token : tokens) {
+        token.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        if (token.isEmpty())
+            continue;
+        phrases.append(QLatin1Char('"') + token + QLatin1String("\"*"));
+    }
+    return phrases;
+}
+
 // A user-perceived character counts as a letter or a number by its first code point.
 bool isLetterOrNumber(QStringView cluster)
 {
@@ -161,6 +174,12 @@ struct SearchIndexService::Connection
     void noteFailure(const SqliteError &error) { damaged = damaged || isDamage(error); }
     // Opens the index at path, with its ranker.
     void open();
+    // Tells the ranker, before a write, that what it counted may change.
+    void writing()
+    {
+        if (ranker)
+            ranker->dataChanged();
+    }
     // Sets a file found damaged aside and starts a fresh index, once the operation that found
     // it is over: a damaged index would fail every later search.
     void recoverIfDamaged();
@@ -639,6 +658,7 @@ void SearchIndexService::Connection::writeBatch(const QList<Document> &documents
 {
     if (!db)
         return;
+    writing();
     try {
         db->execute(QStringLiteral("BEGIN IMMEDIATE;"));
     } catch (const SqliteError &error) {
@@ -689,6 +709,7 @@ void SearchIndexService::Connection::deleteRows(const QList<QUuid> &fileIDs)
 {
     if (!db)
         return;
+    writing();
     try {
         db->execute(QStringLiteral("BEGIN IMMEDIATE;"));
     } catch (const SqliteError &error) {
@@ -719,6 +740,7 @@ void SearchIndexService::Connection::deleteAll()
 {
     if (!db)
         return;
+    writing();
     try {
         db->execute(QStringLiteral("BEGIN IMMEDIATE;"));
         db->execute(QStringLiteral("DELETE FROM docs;"));
@@ -746,7 +768,7 @@ QList<SearchIndexService::Hit> SearchIndexService::Connection::ftsSearch(const Q
         db->execute(QStringLiteral("BEGIN;"));
         QList<Bm25Ranker::Ranked> ranked;
         if (ranker) {
-            ranked = ranker->rank(literalPrefixQuery(tokens), limit);
+            ranked = ranker->rank(literalPrefixPhrases(tokens), limit);
         } else {
             SqliteStatement &query = statement(kQuery);
             query.bind(1, literalPrefixQuery(tokens));
@@ -779,12 +801,5 @@ QList<SearchIndexService::Hit> SearchIndexService::Connection::ftsSearch(const Q
 
 QString SearchIndexService::literalPrefixQuery(const QStringList &tokens)
 {
-    QStringList terms;
-    for (QString token : tokens) {
-        token.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        if (token.isEmpty())
-            continue;
-        terms.append(QLatin1Char('"') + token + QLatin1String("\"*"));
-    }
-    return terms.join(QLatin1String(" AND "));
+    return literalPrefixPhrases(tokens).join(QLatin1String(" AND "));
 }

@@ -522,6 +522,55 @@ TEST_F(SearchIndexServiceTest, HitsAreThoseOfRankingByBm25InSql)
     }
 }
 
+// A search of several words counts the rows that contain each word for bm25, and keeps the
+// counts for later searches; any change to the rows, through the service or another connection,
+// must make it count again. Each change here leaves the hits of "report 2024" as they were and
+// changes only how many rows contain one of the words, so only a stale count shows.
+TEST_F(SearchIndexServiceTest, ScoresFollowEveryChangeToTheRows)
+{
+    QList<Document> documents;
+    for (int n = 1; n <= 60; ++n) {
+        const QString name = n % 3 == 0 ? QStringLiteral("report %1 2024.pdf").arg(n)
+                                        : QStringLiteral("%1 %2.pdf").arg(n % 2 ? "report" : "photo").arg(2020 + n % 5);
+        documents.append(Document{idFor(n), QStringLiteral("/d/") + name, name, QString(), QString()});
+    }
+    await(index().upsertBatch(documents));
+
+    const auto expectBm25 = [&](const char *after) {
+        // Whole words and prefixes, alone and together, each word counted once more.
+        for (const char *text : {"report 2024", "2024", "report", "rep 20"}) {
+            const QList<Hit> hits = await(index().search(QString::fromUtf8(text), 400));
+            auto db = raw();
+            SqliteStatement bm25 = db->prepare(QStringLiteral("SELECT file_id, bm25(docs_fts) AS rank FROM docs_fts "
+                                                              "WHERE docs_fts MATCH ? ORDER BY rank, rowid;"));
+            bm25.bind(
+                1, SearchIndexService::literalPrefixQuery(SearchIndexService::searchTokens(QString::fromUtf8(text))));
+            QList<Hit> expected;
+            while (bm25.step())
+                expected.append(Hit{*UuidText::parse(bm25.text(0)), std::max(0.0, bm25.real(1) + 10.0)});
+            EXPECT_EQ(hits, expected) << text << " after " << after;
+        }
+    };
+    expectBm25("the first write");
+    const auto photo = [](int n) {
+        const QString name = QStringLiteral("photo %1 2024.jpg").arg(n);
+        return Document{idFor(n), QStringLiteral("/p/") + name, name, QString(), QString()};
+    };
+    await(index().upsertBatch({photo(101), photo(102), photo(103)}));
+    expectBm25("a batch");
+    await(index().remove(QList<QUuid>{idFor(101), idFor(102)}));
+    expectBm25("a removal");
+    raw()->execute(
+        QStringLiteral("INSERT INTO docs(file_id, path, name) VALUES ('00000000-0000-4000-8000-000000000201', '/o', "
+                       "'other 2024 20240101');"
+                       "INSERT INTO docs_fts(rowid, file_id, name, body, source, path) "
+                       "SELECT rowid, file_id, name, body, source, path FROM docs WHERE path = '/o';"));
+    expectBm25("another connection's write");
+    await(index().clear());
+    await(index().upsertBatch(documents.mid(0, 30)));
+    expectBm25("clearing and writing again");
+}
+
 // A row of the full-text table without its size is damage, as bm25() finds it: the index is set
 // aside and a fresh one made.
 TEST_F(SearchIndexServiceTest, ARowWithoutItsSizeIsDamage)
