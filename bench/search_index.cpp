@@ -255,6 +255,37 @@ void BM_Search(benchmark::State &state, const char *query)
     measureSearch(state, QString::fromUtf8(query));
 }
 
+// The same search ranked by bm25() in SQL, with the hits' ids read one by one, in one read
+// transaction on a connection of its own: how the index ranked before it had a ranker of its own.
+void BM_SearchByBm25InSql(benchmark::State &state, const char *query)
+{
+    filledIndex();
+    SqliteDatabase db(filledIndex().dir.filePath(QStringLiteral("search.sqlite")));
+    SqliteStatement ranked = db.prepare(QStringLiteral("SELECT rowid, bm25(docs_fts) AS rank FROM docs_fts "
+                                                       "WHERE docs_fts MATCH ? ORDER BY rank, rowid LIMIT 400;"));
+    SqliteStatement fileOf = db.prepare(QStringLiteral("SELECT file_id FROM docs WHERE rowid = ?;"));
+    const QString match =
+        SearchIndexService::literalPrefixQuery(SearchIndexService::searchTokens(QString::fromUtf8(query)));
+    std::vector<double> milliseconds;
+    qsizetype hits = 0;
+    for (auto _ : state) {
+        const auto began = Clock::now();
+        db.execute(QStringLiteral("BEGIN;"));
+        ranked.reset();
+        ranked.bind(1, match);
+        hits = 0;
+        while (ranked.step()) {
+            fileOf.reset();
+            fileOf.bind(1, ranked.int64(0));
+            hits += fileOf.step() ? 1 : 0;
+        }
+        db.execute(QStringLiteral("COMMIT;"));
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
+    }
+    state.counters["hits"] = static_cast<double>(hits);
+    reportPercentiles(state, milliseconds);
+}
+
 // A text pasted into the search field: "5 kb " over and over, `bytes` long in all.
 void BM_SearchPasted(benchmark::State &state, int bytes)
 {
@@ -279,6 +310,13 @@ BENCHMARK_CAPTURE(BM_Search, screenshot_prefix, "scr")->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(BM_Search, word_and_year, "report 2024")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, two_words_rare, "tax receipt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, two_letters_in, "in")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchByBm25InSql, one_word_common, "report")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchByBm25InSql, one_word_two_letters, "re")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchByBm25InSql, camera_prefix, "IMG")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchByBm25InSql, screenshot_prefix, "scr")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchByBm25InSql, word_and_year, "report 2024")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchByBm25InSql, two_words_rare, "tax receipt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchByBm25InSql, two_letters_in, "in")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchPasted, repeated_64_kB, 64 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchPasted, repeated_1_MB, 1024 * 1024)->Unit(benchmark::kMillisecond);
 

@@ -152,6 +152,11 @@ int Bm25Ranker::Run::start(const Fts5ExtensionApi *api, Fts5Context *fts)
 
 int Bm25Ranker::Run::rowSize(sqlite3_int64 rowid, int &size)
 {
+    std::vector<quint16> &kept = ranker->m_sizes;
+    if (rowid >= 0 && rowid < static_cast<sqlite3_int64>(kept.size()) && kept[static_cast<size_t>(rowid)] != 0) {
+        size = kept[static_cast<size_t>(rowid)];
+        return SQLITE_OK;
+    }
     int rc = sizes ? sqlite3_blob_reopen(sizes, rowid)
                    : sqlite3_blob_open(ranker->m_db.handle(), "main", sizeTable.constData(), "sz", rowid, 0, &sizes);
     if (rc != SQLITE_OK)
@@ -175,6 +180,12 @@ int Bm25Ranker::Run::rowSize(sqlite3_int64 rowid, int &size)
     if (offset != bytes)
         return SQLITE_CORRUPT_VTAB;
     size = static_cast<int>(total);
+    // A row that matches has a token at least, so 0 can stand for a size not known.
+    if (rowid >= 0 && rowid < kKeptSizeRowids && size > 0 && size < kKeptSizeTokens) {
+        if (rowid >= static_cast<sqlite3_int64>(kept.size()))
+            kept.resize(static_cast<size_t>(rowid) + 1, 0);
+        kept[static_cast<size_t>(rowid)] = static_cast<quint16>(size);
+    }
     return SQLITE_OK;
 }
 
@@ -241,6 +252,14 @@ void Bm25Ranker::dataChanged()
     m_phraseHits.clear();
 }
 
+void Bm25Ranker::rowsWrittenAfter(qint64 rowid)
+{
+    if (rowid < static_cast<qint64>(m_sizes.size()))
+        m_sizes.resize(static_cast<size_t>(std::max<qint64>(rowid + 1, 0)));
+    if (m_sizes.empty())
+        m_sizes.shrink_to_fit();
+}
+
 void Bm25Ranker::noteHits(const QString &phrase, qint64 hits)
 {
     if (m_phraseHits.size() >= kKeptCounts)
@@ -266,6 +285,7 @@ QList<Bm25Ranker::Ranked> Bm25Ranker::rank(const QStringList &phrases, int limit
     m_dataVersion->reset();
     if (version != m_countsVersion) {
         m_phraseHits.clear();
+        m_sizes.clear();
         m_countsVersion = version;
     }
 

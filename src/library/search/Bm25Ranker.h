@@ -15,7 +15,8 @@ class SqliteStatement;
 // bm25() with its default weights gives it, and the best first (lowest value, then lowest rowid),
 // as "ORDER BY bm25(table), rowid LIMIT n" would, for less work per row:
 //  - a row's size in tokens is read straight from the table's docsize rows through a blob
-//    handle, where bm25() runs a statement per row for it;
+//    handle, where bm25() runs a statement per row for it, and kept by rowid, so that a row seen
+//    once costs nothing more;
 //  - a query of one phrase takes the phrase's document count from the rows it ranks instead of
 //    running the phrase a second time, and a phrase's count is kept until the data changes, so
 //    a query of several phrases runs again only those it has not counted;
@@ -49,8 +50,13 @@ public:
     QList<Ranked> rank(const QStringList &phrases, int limit);
 
     // Must be called for every write through this connection (before or after it): the counts
-    // kept for phrases are then forgotten. Other connections' commits are noticed unasked.
+    // kept for phrases are then forgotten. Other connections' commits are noticed unasked, and
+    // make the ranker forget the sizes it kept too.
     void dataChanged();
+    // Must be called before rows are written through this connection with rowids above
+    // `rowid`: the sizes kept for those rowids are forgotten. (A row's size never changes under
+    // its rowid otherwise: rows are removed and written anew, never changed in place.)
+    void rowsWrittenAfter(qint64 rowid);
 
 private:
     struct Run;
@@ -62,6 +68,9 @@ private:
     };
 
     static constexpr qsizetype kKeptCounts = 256;
+    // Sizes are kept for rowids below this (2 bytes each), and up to this many tokens.
+    static constexpr qint64 kKeptSizeRowids = 8 * 1024 * 1024;
+    static constexpr int kKeptSizeTokens = 0xFFFF;
     // Rows whose room is kept for the next ranking: a broad search of a typical library.
     static constexpr size_t kKeptRows = 50'000;
 
@@ -76,4 +85,5 @@ private:
     QStringList m_phrases;               // of the ranking under way
     QHash<QString, qint64> m_phraseHits; // rows containing each phrase, at m_countsVersion
     qint64 m_countsVersion = -1;
+    std::vector<quint16> m_sizes; // each row's size in tokens by rowid, 0 when not known
 };

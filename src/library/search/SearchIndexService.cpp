@@ -537,6 +537,8 @@ void SearchIndexService::Connection::insertRows(const QList<const Document *> &d
         SqliteStatement &last = statement(kLastRow);
         const qint64 lastRowid = last.step() ? last.int64(0) : 0;
         last.reset();
+        if (ranker)
+            ranker->rowsWrittenAfter(lastRowid);
         for (qsizetype i = 0; i < documents.size(); ++i) {
             try {
                 SqliteStatement &insert = statement(kInsertRow);
@@ -741,6 +743,8 @@ void SearchIndexService::Connection::deleteAll()
     if (!db)
         return;
     writing();
+    if (ranker)
+        ranker->rowsWrittenAfter(0);
     try {
         db->execute(QStringLiteral("BEGIN IMMEDIATE;"));
         db->execute(QStringLiteral("DELETE FROM docs;"));

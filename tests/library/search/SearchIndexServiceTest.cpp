@@ -560,6 +560,12 @@ TEST_F(SearchIndexServiceTest, ScoresFollowEveryChangeToTheRows)
     expectBm25("a batch");
     await(index().remove(QList<QUuid>{idFor(101), idFor(102)}));
     expectBm25("a removal");
+    // The last row removed, another takes its rowid, with more words.
+    await(index().remove(idFor(103)));
+    Document longer = photo(104);
+    longer.body = QStringLiteral("beach sunset family holiday");
+    await(index().upsertBatch({longer}));
+    expectBm25("another row in the last one's place");
     raw()->execute(
         QStringLiteral("INSERT INTO docs(file_id, path, name) VALUES ('00000000-0000-4000-8000-000000000201', '/o', "
                        "'other 2024 20240101');"
