@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <sqlite3.h>
 #include <vector>
 
@@ -311,8 +310,10 @@ QList<Bm25Ranker::Ranked> Bm25Ranker::rank(const QStringList &phrases, int limit
             noteHits(phrases.constFirst(), static_cast<qint64>(rows));
     }
 
-    // bm25's formula, term by term in its order; a value that is not a number goes back to SQL
-    // as NULL, which sorts first and reads as 0.
+    // bm25's formula, term by term in its order, in plain double operations as the system's
+    // sqlite evaluates it (a build that fused multiplies and adds here would part from it; the
+    // tests compare every score with bm25() itself). A value that is not a number goes back to
+    // SQL as NULL, which sorts first and reads as 0.
     std::vector<Scored> &scored = m_scored;
     scored.clear();
     scored.reserve(rows);
