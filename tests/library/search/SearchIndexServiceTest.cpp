@@ -517,8 +517,9 @@ TEST_F(SearchIndexServiceTest, HitsAreThoseOfRankingByBm25InSql)
         while (bm25.step())
             expected.append(Hit{*UuidText::parse(bm25.text(0)), std::max(0.0, bm25.real(1) + 10.0)});
         EXPECT_EQ(hits, expected) << c.text << " limit " << c.limit; // scores compared exactly
-        if (c.limit <= 100)
+        if (c.limit <= 100) {
             EXPECT_EQ(hits.size(), c.limit) << c.text;
+        }
     }
 }
 
