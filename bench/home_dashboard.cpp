@@ -137,6 +137,7 @@ struct Opening
     double firstPaintCpu = 0;  // the GUI thread's CPU time in it
     double built = 0;          // the construction alone
     double longestStretch = 0; // the GUI thread's longest stretch until filled in
+    QString causes;            // what the longest stretches ran
 };
 
 // Builds the dashboard, shows it, waits for its first painted frame and then lets it fill in;
@@ -165,6 +166,7 @@ Opening openDashboard(LibraryViewModel &model)
     while (filling.elapsed() < 250)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     opening.longestStretch = meter.stopMs();
+    opening.causes = meter.causes();
     return opening;
 }
 
@@ -215,8 +217,11 @@ int main(int argc, char **argv)
 
     // The first opening also pays what the process does once (icon theme, fonts, symbols).
     std::vector<double> opens, opensCpu, builds, stretches;
+    QString firstCauses;
     for (int run = 0; run < repeat; ++run) {
         const Opening opening = openDashboard(model);
+        if (run == 0)
+            firstCauses = opening.causes;
         opens.push_back(opening.firstPaint);
         opensCpu.push_back(opening.firstPaintCpu);
         builds.push_back(opening.built);
@@ -231,5 +236,7 @@ int main(int argc, char **argv)
     std::printf("longest GUI-thread stretch while it fills: first %.1f ms, then median %.1f ms, longest %.1f ms "
                 "(goal: at most 50 ms)\n",
                 stretches.front(), median(stretches), *std::max_element(stretches.begin(), stretches.end()));
+    if (!firstCauses.isEmpty())
+        std::printf("the first open's longest stretches:\n%s\n", qPrintable(firstCauses));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "views/dashboard/HomeDownloadsTable.h"
 #include "views/dashboard/HomeHero.h"
 #include "views/dashboard/HomeMakeRoomCard.h"
+#include "views/dashboard/HomePictures.h"
 #include "views/dashboard/HomeRecentSection.h"
 #include "views/dashboard/HomeRetire.h"
 #include "views/design/Surface.h"
@@ -50,6 +51,8 @@ HomeDashboardView::HomeDashboardView(LibraryViewModel &model, QWidget *parent) :
 {
     setObjectName(QStringLiteral("homeDashboard"));
     setAccessibleName(QStringLiteral("Home"));
+    // The first frame goes before the icons and symbols: they come in the turns after it.
+    HomePictures::holdUntilPainted(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 

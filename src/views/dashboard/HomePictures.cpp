@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
@@ -19,8 +20,12 @@
 
 namespace {
 
-// How long one turn of the event loop may spend making pictures before other events go first.
-constexpr qint64 kTurnBudgetMs = 12;
+// How long one turn of the event loop may spend making pictures before other events go first:
+// the widgets that get them repaint in the next turns, and together they stay well within a
+// frame or two. One slow picture (the first of an icon theme) may go over it alone.
+constexpr qint64 kTurnBudgetMs = 6;
+// The longest a page holds the pictures back for its first frame.
+constexpr int kHoldLimitMs = 150;
 // The property that names the picture a label or button waits for.
 constexpr const char *kWaitingFor = "homePictureKey";
 
@@ -41,6 +46,7 @@ struct Store
     QHash<QString, QPixmap> made;
     QHash<QString, Pending> pending;
     std::deque<QString> order;
+    QList<QPointer<QWidget>> holds; // pages whose first frame the pictures wait for
     bool scheduled = false;
     enum class WarmUp { notStarted, running, done } warmUp = WarmUp::notStarted;
 };
@@ -54,10 +60,17 @@ Store &store()
 
 void makeSome();
 
+bool held()
+{
+    QList<QPointer<QWidget>> &holds = store().holds;
+    holds.removeAll(nullptr);
+    return !holds.isEmpty();
+}
+
 void schedule()
 {
     Store &s = store();
-    if (s.scheduled || s.order.empty())
+    if (s.scheduled || s.order.empty() || held())
         return;
     switch (s.warmUp) {
     case Store::WarmUp::notStarted:
@@ -84,6 +97,8 @@ void makeSome()
 {
     Store &s = store();
     s.scheduled = false;
+    if (held())
+        return;
     QElapsedTimer clock;
     clock.start();
     while (!s.order.empty() && clock.elapsed() < kTurnBudgetMs) {
@@ -144,7 +159,58 @@ void showOn(QObject *target, const QString &key, const HomePictures::Maker &make
         apply(*now);
 }
 
+// Lets the pictures go once its page has begun to paint: the frame's other widgets paint in the
+// same turn, so the release waits for the next one. A page whose window is never exposed (or
+// that isn't shown) lets them go after a short while all the same.
+class FrameHold : public QObject
+{
+public:
+    explicit FrameHold(QWidget *page) : QObject(page), m_page(page)
+    {
+        // The page itself may be covered by its children: any paint inside it tells.
+        qApp->installEventFilter(this);
+        QTimer::singleShot(kHoldLimitMs, this, &FrameHold::release);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget == m_page || m_page->isAncestorOf(widget)) {
+                qApp->removeEventFilter(this);
+                QTimer::singleShot(0, this, &FrameHold::release);
+            }
+        }
+        return false;
+    }
+
+private:
+    void release()
+    {
+        if (m_released)
+            return;
+        m_released = true;
+        qApp->removeEventFilter(this);
+        store().holds.removeAll(m_page);
+        schedule();
+        deleteLater();
+    }
+
+    QWidget *m_page;
+    bool m_released = false;
+};
+
 } // namespace
+
+void HomePictures::holdUntilPainted(QWidget *page)
+{
+    store().holds.append(page);
+    new FrameHold(page);
+    // A page that goes before its hold ends lets the pictures go.
+    QObject::connect(
+        page, &QObject::destroyed, QCoreApplication::instance(), [] { schedule(); }, Qt::QueuedConnection);
+}
 
 std::optional<QPixmap> HomePictures::request(const QString &key, const Maker &make, QObject *receiver,
                                              const Ready &ready)

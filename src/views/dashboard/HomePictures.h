@@ -16,7 +16,9 @@ class QWidget;
 // look and kept for the rest of the run. Making the first pictures of a run reads icon themes,
 // loads image plugins and renders SVG files, which would hold up the dashboard's first frame:
 // so a picture not made yet is made in a later turn of the event loop, a few at a time, and
-// its widget is told when it is there. Until then the widget draws without it.
+// its widget is told when it is there. Until then the widget draws without it. While a page
+// that asked to be painted first has not begun to paint yet (for a short while at most), no
+// pictures are made, so that its first frame comes before them.
 //
 // GUI thread only.
 class HomePictures
@@ -29,6 +31,10 @@ public:
     // Otherwise nothing: `make` runs soon (once per key however often it is asked for), then
     // `ready` is called with the picture as long as `receiver` lives.
     static std::optional<QPixmap> request(const QString &key, const Maker &make, QObject *receiver, const Ready &ready);
+
+    // Holds the making of pictures back until `page` has painted once, has gone or a short
+    // while has passed; they are made from the next turn of the event loop on.
+    static void holdUntilPainted(QWidget *page);
 
     // The icon of a content type at `side` pixels; `widget` is repainted when it comes.
     static std::optional<QPixmap> fileIcon(const QString &contentType, int side, QWidget *widget);

@@ -13,8 +13,10 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPointer>
+#include <QSemaphore>
 #include <QThreadPool>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -29,15 +31,18 @@ enum class State { notStarted, running, done };
 
 State state = State::notStarted;
 
+// The longest a helper task waits for the others to start (they are let go at once when all
+// have been started; a busy pool may start some of them later).
+constexpr int kHelperHoldMs = 200;
+
 QList<Waiter> &waiters()
 {
     static auto *const list = new QList<Waiter>;
     return *list;
 }
 
-// Text in the weights the dashboard uses, and a card-sized rounded outline: the first loads
-// the font database and the text shaper, the second has the raster engine start its helper
-// threads (they stay for a while once started).
+// Text in the weights the dashboard uses, and a card-sized rounded outline: this loads the font
+// database and the text shaper.
 void paintSample()
 {
     QImage canvas(320, 240, QImage::Format_ARGB32_Premultiplied);
@@ -52,6 +57,21 @@ void paintSample()
     }
     painter.setPen(QPen(QColor(0, 0, 0, 60), 1.0));
     painter.drawRoundedRect(QRectF(0.5, 0.5, 318, 238), 12, 12);
+}
+
+// The raster engine fills the GUI thread's large shapes and pictures in slices on the global
+// pool's threads, and starts the threads it lacks on the GUI thread then (about a millisecond
+// each here). It doesn't slice on a pool thread, so painting here would not start them: start
+// them here instead, each held by a task until all have started, so that each needs a thread
+// of its own. They stay for the pool's expiry time (half a minute).
+void startPaintHelpers()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int helpers = pool->maxThreadCount() - 1; // this task holds one
+    const auto gate = std::make_shared<QSemaphore>();
+    for (int i = 0; i < helpers; ++i)
+        pool->start([gate] { gate->tryAcquire(1, kHelperHoldMs); });
+    gate->release(helpers);
 }
 
 // The image format plugins (a reader that has to guess the format asks each of them) and the
@@ -114,6 +134,7 @@ void start()
     }
     state = State::running;
     QThreadPool::globalInstance()->start([] {
+        startPaintHelpers();
         paintSample();
         formatDates();
         loadImagePlugins();

@@ -78,6 +78,54 @@ TEST(HomePicturesTest, ALabelKeepsThePictureItWasGivenLastWhenAnEarlierOneComesL
     EXPECT_EQ(label.pixmap().toImage(), blue->toImage());
 }
 
+// A page's first frame comes before the pictures asked for meanwhile; a page that goes before
+// painting lets them be made all the same.
+TEST(HomePicturesTest, PicturesWaitForTheFirstFrameOfAPageThatAsks)
+{
+    class Page : public QWidget
+    {
+    public:
+        int *made = nullptr;
+        int madeAtFirstPaint = -1;
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            if (madeAtFirstPaint < 0)
+                madeAtFirstPaint = *made;
+        }
+    };
+    int made = 0;
+    const auto make = [&made] {
+        ++made;
+        return filled(Qt::green);
+    };
+
+    // Pictures are made once the warm-up is done: let it end first.
+    bool warm = false;
+    QObject waiter;
+    HomeWarmUp::whenDone(&waiter, [&warm] { warm = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&warm] { return warm; }, 10'000));
+
+    Page page;
+    page.made = &made;
+    page.resize(40, 40);
+    HomePictures::holdUntilPainted(&page);
+    EXPECT_FALSE(HomePictures::request(QStringLiteral("test/after-frame"), make, nullptr, {}));
+    // Turns of the event loop go by before the page paints: nothing is made in them.
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    page.grab();
+    EXPECT_EQ(page.madeAtFirstPaint, 0);
+    QTRY_COMPARE(made, 1);
+
+    auto gone = std::make_unique<QWidget>();
+    HomePictures::holdUntilPainted(gone.get());
+    EXPECT_FALSE(HomePictures::request(QStringLiteral("test/after-gone"), make, nullptr, {}));
+    gone.reset();
+    QTRY_COMPARE(made, 2);
+}
+
 // The warm-up runs once, from the application's start: a waiter hears of its end on the GUI
 // thread, and one that comes after the end hears of it at once.
 TEST(HomeWarmUpTest, WaitersHearOfTheEndOnTheGuiThread)
