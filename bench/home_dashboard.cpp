@@ -40,19 +40,29 @@ public:
     using LibraryViewModel::setRoots;
 };
 
-// Notes when the watched widget has been painted.
+// Notes when the watched widget's first frame has been painted: the widget itself may be
+// covered by its children, so a paint of any of them tells.
 class PaintWatch : public QObject
 {
 public:
+    explicit PaintWatch(QWidget *watched) : m_watched(watched) { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+
     bool painted = false;
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            painted = true;
+        if (event->type() == QEvent::Paint && object->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(object);
+            if (widget == m_watched || m_watched->isAncestorOf(widget))
+                painted = true;
+        }
         return false;
     }
+
+private:
+    QWidget *m_watched;
 };
 
 struct Kind
@@ -153,14 +163,14 @@ Opening openDashboard(LibraryViewModel &model)
     HomeDashboardView view(model);
     opening.built = double(timer.nsecsElapsed()) / 1e6;
     view.resize(1280, 860);
-    PaintWatch watch;
-    view.installEventFilter(&watch);
-    view.show();
-    while (!watch.painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    opening.firstPaint = double(timer.nsecsElapsed()) / 1e6;
-    opening.firstPaintCpu = threadCpuMs() - cpuStart;
-    view.removeEventFilter(&watch);
+    {
+        PaintWatch watch(&view);
+        view.show();
+        while (!watch.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        opening.firstPaint = double(timer.nsecsElapsed()) / 1e6;
+        opening.firstPaintCpu = threadCpuMs() - cpuStart;
+    }
     QElapsedTimer filling;
     filling.start();
     while (filling.elapsed() < 250)

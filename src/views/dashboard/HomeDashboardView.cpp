@@ -6,6 +6,7 @@
 #include "views/dashboard/HomeCategoryStrip.h"
 #include "views/dashboard/HomeDetailsCard.h"
 #include "views/dashboard/HomeDownloadsTable.h"
+#include "views/dashboard/HomeFirstFrame.h"
 #include "views/dashboard/HomeHero.h"
 #include "views/dashboard/HomeMakeRoomCard.h"
 #include "views/dashboard/HomePictures.h"
@@ -87,11 +88,11 @@ HomeDashboardView::HomeDashboardView(LibraryViewModel &model, QWidget *parent) :
     m_recent = new HomeRecentSection(m_library, recentCard);
     recentCard->stack()->addWidget(m_recent);
     left->addWidget(recentCard);
-    auto *downloadsCard = new HomeCard(12, page);
-    downloadsCard->setObjectName(QStringLiteral("downloadsCard"));
-    m_downloads = new HomeDownloadsTable(m_library, downloadsCard);
-    downloadsCard->stack()->addWidget(m_downloads);
-    left->addWidget(downloadsCard);
+    m_downloadsCard = new HomeCard(12, page);
+    m_downloadsCard->setObjectName(QStringLiteral("downloadsCard"));
+    m_downloads = new HomeDownloadsTable(m_library, m_downloadsCard);
+    m_downloadsCard->stack()->addWidget(m_downloads);
+    left->addWidget(m_downloadsCard);
     left->addStretch();
     columns->addLayout(left, 1);
 
@@ -114,6 +115,52 @@ HomeDashboardView::HomeDashboardView(LibraryViewModel &model, QWidget *parent) :
     connect(&m_library, &LibraryViewModel::searchTextChanged, this, leaveCheck);
     connect(&m_library, &LibraryViewModel::parsedQueryChanged, this, leaveCheck);
     updateRightColumn();
+
+    // The downloads and the right column keep their places in the first frame but are shown in
+    // the turn after it: the first frame comes sooner, and nothing moves when they appear.
+    for (QWidget *part : {static_cast<QWidget *>(m_downloadsCard), m_rightColumn}) {
+        QSizePolicy policy = part->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        part->setSizePolicy(policy);
+        part->hide();
+    }
+    HomeFirstFrame::after(this, [this] { revealLowerParts(); });
+}
+
+void HomeDashboardView::revealLowerParts() const
+{
+    for (QWidget *part : {static_cast<QWidget *>(m_downloadsCard), m_rightColumn}) {
+        if (!part->isHidden())
+            continue;
+        part->show();
+        QSizePolicy policy = part->sizePolicy();
+        policy.setRetainSizeWhenHidden(false);
+        part->setSizePolicy(policy);
+    }
+}
+
+HomeDownloadsTable *HomeDashboardView::downloadsTable() const
+{
+    revealLowerParts();
+    return m_downloads;
+}
+
+HomeMakeRoomCard *HomeDashboardView::makeRoomCard() const
+{
+    revealLowerParts();
+    return m_makeRoom;
+}
+
+HomeBrowseBySourceCard *HomeDashboardView::browseBySourceCard() const
+{
+    revealLowerParts();
+    return m_browse;
+}
+
+HomeDetailsCard *HomeDashboardView::homeDetails() const
+{
+    revealLowerParts();
+    return m_details;
 }
 
 QWidget *HomeDashboardView::makeRightColumn(QWidget *parent)

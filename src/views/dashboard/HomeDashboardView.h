@@ -9,6 +9,7 @@
 #include <memory>
 
 class HomeBrowseBySourceCard;
+class HomeCard;
 class HomeCategoryStrip;
 class HomeDetailsCard;
 class HomeDownloadsTable;
@@ -50,11 +51,13 @@ public:
     HomeHero *hero() const { return m_hero; }
     HomeCategoryStrip *categoryStrip() const { return m_strip; }
     HomeRecentSection *recentSection() const { return m_recent; }
-    HomeDownloadsTable *downloadsTable() const { return m_downloads; }
-    HomeMakeRoomCard *makeRoomCard() const { return m_makeRoom; }
-    HomeBrowseBySourceCard *browseBySourceCard() const { return m_browse; }
+    // The downloads and the right column show from the turn after the page's first frame, or
+    // from when one of them is asked for before.
+    HomeDownloadsTable *downloadsTable() const;
+    HomeMakeRoomCard *makeRoomCard() const;
+    HomeBrowseBySourceCard *browseBySourceCard() const;
     // The details card, once it has been shown.
-    HomeDetailsCard *homeDetails() const { return m_details; }
+    HomeDetailsCard *homeDetails() const;
     // Whether the right column shows the details card (else the two cards).
     bool showsDetails() const;
 
@@ -63,6 +66,7 @@ protected:
 
 private:
     QWidget *makeRightColumn(QWidget *parent);
+    void revealLowerParts() const;
     void updateRightColumn();
     void showFileMenu(const std::shared_ptr<FileRecord> &file, const QPoint &globalPos);
 
@@ -72,6 +76,7 @@ private:
     HomeHero *m_hero;
     HomeCategoryStrip *m_strip;
     HomeRecentSection *m_recent;
+    HomeCard *m_downloadsCard;
     HomeDownloadsTable *m_downloads;
     QWidget *m_rightColumn = nullptr;
     QWidget *m_cleanupCards = nullptr;

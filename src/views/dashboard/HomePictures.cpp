@@ -3,12 +3,12 @@
 #include "library/scan/DownloadAgent.h"
 #include "platform/desktop/ApplicationIcons.h"
 #include "platform/desktop/FileIcons.h"
+#include "views/dashboard/HomeFirstFrame.h"
 #include "views/dashboard/HomeWarmUp.h"
 #include "views/design/Symbol.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
@@ -24,8 +24,6 @@ namespace {
 // the widgets that get them repaint in the next turns, and together they stay well within a
 // frame or two. One slow picture (the first of an icon theme) may go over it alone.
 constexpr qint64 kTurnBudgetMs = 6;
-// The longest a page holds the pictures back for its first frame.
-constexpr int kHoldLimitMs = 150;
 // The property that names the picture a label or button waits for.
 constexpr const char *kWaitingFor = "homePictureKey";
 
@@ -159,54 +157,15 @@ void showOn(QObject *target, const QString &key, const HomePictures::Maker &make
         apply(*now);
 }
 
-// Lets the pictures go once its page has begun to paint: the frame's other widgets paint in the
-// same turn, so the release waits for the next one. A page whose window is never exposed (or
-// that isn't shown) lets them go after a short while all the same.
-class FrameHold : public QObject
-{
-public:
-    explicit FrameHold(QWidget *page) : QObject(page), m_page(page)
-    {
-        // The page itself may be covered by its children: any paint inside it tells.
-        qApp->installEventFilter(this);
-        QTimer::singleShot(kHoldLimitMs, this, &FrameHold::release);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-            auto *widget = static_cast<QWidget *>(watched);
-            if (widget == m_page || m_page->isAncestorOf(widget)) {
-                qApp->removeEventFilter(this);
-                QTimer::singleShot(0, this, &FrameHold::release);
-            }
-        }
-        return false;
-    }
-
-private:
-    void release()
-    {
-        if (m_released)
-            return;
-        m_released = true;
-        qApp->removeEventFilter(this);
-        store().holds.removeAll(m_page);
-        schedule();
-        deleteLater();
-    }
-
-    QWidget *m_page;
-    bool m_released = false;
-};
-
 } // namespace
 
 void HomePictures::holdUntilPainted(QWidget *page)
 {
     store().holds.append(page);
-    new FrameHold(page);
+    HomeFirstFrame::after(page, [page] {
+        store().holds.removeAll(page);
+        schedule();
+    });
     // A page that goes before its hold ends lets the pictures go.
     QObject::connect(
         page, &QObject::destroyed, QCoreApplication::instance(), [] { schedule(); }, Qt::QueuedConnection);

@@ -44,6 +44,26 @@ protected:
     // The seed age that puts a file `days` days before now (the fixture counts from its base).
     static int daysAgo(int days) { return days - int(seedBase().daysTo(QDateTime::currentDateTimeUtc())); }
 
+    // Six kinds of files, the first twelve from the last week, one in seven downloaded (every
+    // other one of those by an application).
+    static QList<SeedFile> largeLibrary()
+    {
+        QList<SeedFile> seeds;
+        const FileCategory kinds[] = {FileCategory::images, FileCategory::documents, FileCategory::videos,
+                                      FileCategory::audio,  FileCategory::archives,  FileCategory::apps};
+        const char *extensions[] = {"jpg", "pdf", "mp4", "flac", "zip", "deb"};
+        for (int i = 0; i < 600; ++i) {
+            const int kind = i % 6;
+            const bool download = i % 7 == 0;
+            seeds.append(
+                SeedFile(QStringLiteral("File %1 of the library.%2").arg(i).arg(QLatin1String(extensions[kind])),
+                         qint64(1'000 + i) * 37'000 * (kind + 1), i < 12 ? daysAgo(i % 6) : 20 + i, kinds[kind], false,
+                         download ? std::optional(QStringLiteral("downloads.example.com")) : std::nullopt,
+                         download && i % 2 ? std::optional(QStringLiteral("Firefox")) : std::nullopt));
+        }
+        return seeds;
+    }
+
     // A dashboard the size of the library window's results column, shown.
     std::unique_ptr<HomeDashboardView> showDashboard(QSize size = {1180, 900})
     {

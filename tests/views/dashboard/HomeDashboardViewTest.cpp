@@ -21,6 +21,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -57,6 +59,27 @@ CleanupCard card(CleanupCard::Kind kind, qint64 bytes, QList<QUuid> ids = {})
     result.count = ids.size();
     result.fileIDs = std::move(ids);
     return result;
+}
+
+// The widgets Tab stops at, in the order given.
+QStringList tabStops(const QList<QWidget *> &widgets, const QWidget *view)
+{
+    QStringList stops;
+    for (const QWidget *widget : widgets) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(view))
+            stops.append(QStringLiteral("%1 (%2)").arg(widget->objectName(), widget->accessibleName()));
+    }
+    return stops;
+}
+
+void collectInTreeOrder(QWidget *parent, QList<QWidget *> &widgets)
+{
+    for (QObject *child : parent->children()) {
+        if (auto *widget = qobject_cast<QWidget *>(child); widget && !widget->isWindow()) {
+            widgets.append(widget);
+            collectInTreeOrder(widget, widgets);
+        }
+    }
 }
 
 } // namespace
@@ -429,19 +452,7 @@ TEST_F(HomeDashboardViewTest, BrowseBySourceListsTheFourBiggestApplications)
 
 TEST_F(HomeDashboardViewTest, ALargeLibraryFillsEverySection)
 {
-    QList<SeedFile> seeds;
-    const FileCategory kinds[] = {FileCategory::images, FileCategory::documents, FileCategory::videos,
-                                  FileCategory::audio,  FileCategory::archives,  FileCategory::apps};
-    const char *extensions[] = {"jpg", "pdf", "mp4", "flac", "zip", "deb"};
-    for (int i = 0; i < 600; ++i) {
-        const int kind = i % 6;
-        const bool download = i % 7 == 0;
-        seeds.append(SeedFile(QStringLiteral("File %1 of the library.%2").arg(i).arg(QLatin1String(extensions[kind])),
-                              qint64(1'000 + i) * 37'000 * (kind + 1), i < 12 ? daysAgo(i % 6) : 20 + i, kinds[kind],
-                              false, download ? std::optional(QStringLiteral("downloads.example.com")) : std::nullopt,
-                              download && i % 2 ? std::optional(QStringLiteral("Firefox")) : std::nullopt));
-    }
-    addRoot(QStringLiteral("/home/u/Everything"), seeds);
+    addRoot(QStringLiteral("/home/u/Everything"), largeLibrary());
     reload();
     auto view = showDashboard({1280, 1100});
     EXPECT_EQ(view->categoryStrip()->tiles().size(), 5);
@@ -449,6 +460,68 @@ TEST_F(HomeDashboardViewTest, ALargeLibraryFillsEverySection)
     EXPECT_EQ(view->downloadsTable()->rows().size(), 5);
     EXPECT_EQ(view->hero()->summaryText(), model->librarySummary());
     snapshot(*view, QStringLiteral("dashboard-large"));
+}
+
+// Tab goes through the page as it reads (the hero, the tiles, the recent section, the
+// downloads, then the right column, each from top to bottom) and on to what follows the page in
+// its window, though the lower parts show after the rest.
+TEST_F(HomeDashboardViewTest, TabVisitsTheControlsInTheOrderTheyShow)
+{
+    addRoot(QStringLiteral("/home/u/Everything"), largeLibrary());
+    reload();
+    QList<QUuid> ids;
+    for (const auto &file : model->recentPreviews())
+        ids.append(file->id());
+    dashboard->setCleanupCards({card(CleanupCard::Kind::largeFiles, 3'000'000'000, ids.mid(0, 2)),
+                                card(CleanupCard::Kind::duplicates, 2'000'000'000, ids.mid(2, 2))});
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *view = new HomeDashboardView(*model, &window);
+    layout->addWidget(view);
+    auto *after = new QLineEdit(&window);
+    after->setObjectName(QStringLiteral("afterThePage"));
+    layout->addWidget(after);
+    window.resize(1280, 1100);
+    window.show();
+    // The downloads and the right column show after the first frame, on their own.
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->findChild<HomeDownloadsTable *>()->isVisible(); }));
+    ASSERT_EQ(view->downloadsTable()->rows().size(), 5);
+
+    QList<QWidget *> chain;
+    for (QWidget *widget = window.nextInFocusChain(); widget != &window; widget = widget->nextInFocusChain())
+        chain.append(widget);
+    QList<QWidget *> tree;
+    collectInTreeOrder(&window, tree);
+    const QStringList stops = tabStops(tree, &window);
+    EXPECT_GT(stops.size(), 20);
+    EXPECT_EQ(stops.constLast(), QStringLiteral("afterThePage ()"));
+    EXPECT_EQ(tabStops(chain, &window), stops);
+}
+
+// The downloads and the right column keep their places while the first frame is painted without
+// them: nothing above or beside them moves when they show, and afterwards they hide as before.
+TEST_F(HomeDashboardViewTest, TheLowerPartsShowInThePlacesKeptForThem)
+{
+    addRoot(QStringLiteral("/home/u/Everything"), largeLibrary());
+    reload();
+    HomeDashboardView view(*model);
+    view.resize(1280, 900);
+    view.show();
+    auto *downloads = view.findChild<QWidget *>(QStringLiteral("downloadsCard"));
+    auto *column = view.findChild<QWidget *>(QStringLiteral("homeRightColumn"));
+    auto *recent = view.findChild<QWidget *>(QStringLiteral("recentCard"));
+    ASSERT_TRUE(downloads && column && recent);
+    ASSERT_TRUE(downloads->isHidden());
+    ASSERT_TRUE(column->isHidden());
+    const QList<QRect> kept{downloads->geometry(), column->geometry(), recent->geometry()};
+    EXPECT_GT(kept[0].height(), 0);
+    EXPECT_EQ(kept[1].width(), HomeDashboardView::kDetailsWidth);
+
+    ASSERT_TRUE(QTest::qWaitFor([column] { return column->isVisible(); }));
+    EXPECT_TRUE(downloads->isVisible());
+    EXPECT_EQ((QList<QRect>{downloads->geometry(), column->geometry(), recent->geometry()}), kept);
+    for (const QWidget *part : {downloads, column})
+        EXPECT_FALSE(part->sizePolicy().retainSizeWhenHidden());
 }
 
 TEST_F(HomeDashboardViewTest, CardsAndRowsAnswerTheFileGestures)
