@@ -151,14 +151,15 @@ void BM_UpsertNewScanInBatchesOf150(benchmark::State &state)
 }
 BENCHMARK(BM_UpsertNewScanInBatchesOf150)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// One batch of a rescan over a library of 100,000 files: every file is already stored.
+// One batch of a rescan over a library of 100,000 files: every file is already stored. Stored
+// as the view model stores a scan's batches, for the index.
 void BM_UpsertOneRescanBatch(benchmark::State &state)
 {
     Library &l = library();
     const QList<IndexBatch> batches = scanBatches(l.root->id(), 2);
     qsizetype next = 0;
     for (auto _ : state) {
-        l.repository.upsert(batches[next++ % batches.size()]);
+        l.repository.upsertSearchable(batches[next++ % batches.size()]);
         settle();
     }
 }
@@ -252,7 +253,7 @@ void BM_RescanUnchangedLibrary(benchmark::State &state)
         QElapsedTimer timer;
         for (const IndexBatch &batch : rescan) {
             timer.start();
-            repository.upsert(batch);
+            repository.upsertSearchable(batch);
             slowest = std::max(slowest, timer.nsecsElapsed());
             settle();
         }

@@ -243,9 +243,9 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
         co_return;
     }
 
-    Records written;
+    QList<FileRepository::Searchable> written;
     try {
-        written = m_repository->upsert(batch);
+        written = m_repository->upsertSearchable(batch);
     } catch (const std::exception &error) {
         setErrorMessage(AppError::textOf(error));
         co_return;
@@ -266,9 +266,9 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
     if (index && !written.isEmpty()) {
         QList<SearchIndexService::Document> documents;
         documents.reserve(written.size());
-        for (const auto &record : written)
-            documents.append({record->id(), record->normalizedPath(), record->displayName(),
-                              record->ocrText().value_or(QString()), record->downloadSource().value_or(QString())});
+        for (FileRepository::Searchable &file : written)
+            documents.append({file.id, std::move(file.path), std::move(file.displayName), std::move(file.ocrText),
+                              std::move(file.downloadSource)});
         noteIndexWrite();
         write = index->upsertBatch(std::move(documents));
     }

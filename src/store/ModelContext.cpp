@@ -395,6 +395,27 @@ void ModelContext::visitMatching(const ModelSchema &schema, const Factory &make,
     query.reset();
 }
 
+bool ModelContext::visitSavedRows(const QList<const ModelSchema *> &schemas, const QString &sql,
+                                  const QList<StoredValue> &bindings,
+                                  const std::function<void(const SqliteStatement &)> &visit)
+{
+    for (const ModelSchema *schema : schemas) {
+        if (entity(*schema).hasPending())
+            return false;
+    }
+    SqliteStatement &query = statement(sql);
+    bind(query, bindings);
+    try {
+        while (query.step())
+            visit(query);
+    } catch (...) {
+        query.reset();
+        throw;
+    }
+    query.reset();
+    return true;
+}
+
 qint64 ModelContext::countModels(const ModelSchema &schema, const Factory &make, const Predicate &predicate,
                                  std::optional<qint64> limit)
 {

@@ -93,6 +93,14 @@ public:
         visitMatching(M::modelSchema(), factory<M>(), predicate, attributes, visit);
     }
 
+    // Runs `sql`, a query of the caller's over the saved rows (a join, say), with `bindings`, and
+    // hands each result row to `visit`, while no type in `schemas` has pending work: fetches of
+    // them then find exactly the saved rows. Returns false, running nothing, when one has, so
+    // that the caller takes the way through fetches or visitValues() instead.
+    bool visitSavedRows(const QList<const ModelSchema *> &schemas, const QString &sql,
+                        const QList<StoredValue> &bindings,
+                        const std::function<void(const SqliteStatement &row)> &visit);
+
     void insert(const std::shared_ptr<PersistentModel> &model);
     void remove(const std::shared_ptr<PersistentModel> &model);
     // Deletes the objects of `schema` with these ids as remove() does, without building objects

@@ -34,19 +34,25 @@ void appendJsonString(QString &json, const QString &text)
 {
     static constexpr char16_t hex[] = u"0123456789abcdef";
     json += u'"';
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    // Runs of characters that need no escape, which is nearly every path, go in whole.
+    const QChar *const data = text.constData();
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = data[i].unicode();
+        if (u != u'"' && u != u'\\' && u >= 0x20)
+            continue;
+        json.append(data + plain, i - plain);
+        plain = i + 1;
         if (u == u'"' || u == u'\\') {
             json += u'\\';
-            json += c;
-        } else if (u < 0x20) {
+            json += QChar(u);
+        } else {
             json += QStringLiteral("\\u00");
             json += QChar(hex[u >> 4]);
             json += QChar(hex[u & 0xF]);
-        } else {
-            json += c;
         }
     }
+    json.append(data + plain, text.size() - plain);
     json += u'"';
 }
 

@@ -14,6 +14,7 @@
 #include "platform/core/WorkerPool.h"
 #include "store/ModelContainer.h"
 #include "store/ModelContext.h"
+#include "store/SqliteStatement.h"
 #include "store/StoreReadConnection.h"
 
 #include <QCollatorSortKey>
@@ -457,7 +458,77 @@ Records FileRepository::filesAtPathsOrUnder(const QSet<QString> &paths)
 
 // Scan results
 
+namespace {
+
+// The attributes a scan sets on a record, besides its generation.
+const QList<int> &scannedAttributes()
+{
+    static const QList<int> attributes{
+        FileRecord::normalizedPathAttribute,   FileRecord::resourceIdentifierAttribute,
+        FileRecord::volumeIdentifierAttribute, FileRecord::displayNameAttribute,
+        FileRecord::pathExtensionAttribute,    FileRecord::contentTypeIdentifierAttribute,
+        FileRecord::categoryRawAttribute,      FileRecord::byteSizeAttribute,
+        FileRecord::createdAtAttribute,        FileRecord::modifiedAtAttribute,
+        FileRecord::availabilityRawAttribute,  FileRecord::downloadSourceAttribute,
+        FileRecord::isScreenshotAttribute,     FileRecord::lastUsedAtAttribute,
+        FileRecord::downloadAgentAttribute,    FileRecord::ocrTextAttribute,
+    };
+    return attributes;
+}
+
+// Places in scannedAttributes().
+constexpr qsizetype scannedDisplayName = 3;
+constexpr qsizetype scannedDownloadSource = 11;
+constexpr qsizetype scannedOcrText = 15;
+
+// Gives the record what the scan found of its file.
+void applyScan(FileRecord &record, const IndexedFile &file)
+{
+    record.setDisplayName(file.displayName);
+    record.setPathExtension(file.pathExtension);
+    record.setContentTypeIdentifier(file.contentTypeIdentifier);
+    record.setCategory(file.category);
+    record.setByteSize(file.byteSize);
+    record.setCreatedAt(file.createdAt);
+    record.setModifiedAt(file.modifiedAt);
+    record.setResourceIdentifier(file.resourceIdentifier);
+    record.setVolumeIdentifier(file.volumeIdentifier);
+    record.setDownloadSource(file.downloadSource);
+    record.setDownloadAgent(file.downloadAgent);
+    record.setAvailability(file.availability);
+    record.setIsScreenshot(file.isScreenshot);
+    record.setLastUsedAt(file.lastUsedAt);
+}
+
+FileRepository::Searchable searchableOf(const FileRecord &record)
+{
+    return {record.id(), record.normalizedPath(), record.displayName(), record.ocrText().value_or(QString()),
+            record.downloadSource().value_or(QString())};
+}
+
+} // namespace
+
 Records FileRepository::upsert(const IndexBatch &batch)
+{
+    const QList<Searchable> stored = upsertSearchable(batch);
+    QList<QUuid> ids;
+    ids.reserve(stored.size());
+    for (const Searchable &file : stored)
+        ids.append(file.id);
+    // A batch may name one file twice; each place gets its record.
+    QHash<QUuid, std::shared_ptr<FileRecord>> byID;
+    for (const auto &record : context().objects<FileRecord>(ids))
+        byID.insert(record->id(), record);
+    Records result;
+    result.reserve(ids.size());
+    for (const QUuid &id : std::as_const(ids)) {
+        if (const auto record = byID.value(id))
+            result.append(record);
+    }
+    return result;
+}
+
+QList<FileRepository::Searchable> FileRepository::upsertSearchable(const IndexBatch &batch)
 {
     ModelContext &ctx = context();
     // A scan's batches can still arrive after its root was removed. What they would add
@@ -472,46 +543,137 @@ Records FileRepository::upsert(const IndexBatch &batch)
     for (const IndexedFile &file : batch.files)
         paths.append(file.path);
 
-    QHash<QString, std::shared_ptr<FileRecord>> byPath;
+    // A rescan mostly finds files as they were. Stored records are read as values, without an
+    // object: a file whose values the scan would not change leaves its record as it is (nothing
+    // of it is written, and the catalogue is not told), and only its membership takes the scan's
+    // generation, stamped by one statement for the batch. Objects are built only for the records
+    // the scan changes, which are written as usual, with the generation. The scan is judged on a
+    // scratch record loaded with the stored values, so "unchanged" means exactly what the
+    // record's own setters take for it.
+    //
+    // Only records that were there before can have memberships. Their files have few, their
+    // root may have very many: they are looked up by file, keeping this root's. A rescan mostly
+    // finds them as they were, and only their generation changes: it is written by id, and
+    // objects are built only for memberships whose path changed or whose file comes more than
+    // once. Both are read by one statement while neither type has pending work.
+    struct StoredRow
+    {
+        QUuid id;
+        QList<StoredValue> values;
+    };
+    struct StoredMembership
+    {
+        QUuid id;
+        QString relativePath;
+        qint64 generation = 0;
+    };
+    QHash<QString, StoredRow> rowsByPath;
+    QHash<QUuid, StoredMembership> storedByFile;
+    const QList<int> &attributes = scannedAttributes();
     if (!paths.isEmpty()) {
-        for (const auto &record : ctx.fetch(RecordFetch(Predicate::in(FileRecord::normalizedPathAttribute, paths)))) {
-            if (!byPath.contains(record->normalizedPath()))
-                byPath.insert(record->normalizedPath(), record);
+        rowsByPath.reserve(paths.size());
+        // Several records with one path: the first in the store's order. A record's memberships
+        // in this root: the first in the store's order.
+        const Predicate atPaths = Predicate::in(FileRecord::normalizedPathAttribute, paths);
+        QList<StoredValue> bindings{StoredValueCoding::fromUuid(batch.rootID)};
+        const QString where = atPaths.sql(FileRecord::modelSchema(), bindings);
+        // The root's term is kept off its index ("+"): a root's memberships are many, a file's few.
+        static const QString select = [&attributes] {
+            QString columns = QStringLiteral("r.\"id\"");
+            for (const int attribute : attributes)
+                columns += QStringLiteral(", r.\"") + FileRecord::modelSchema().attributes.at(attribute).name + u'"';
+            return QStringLiteral("SELECT ") + columns
+                + QStringLiteral(", m.\"id\", m.\"relativePath\", m.\"lastSeenGeneration\" FROM \"FileRecord\" AS r "
+                                 "LEFT JOIN \"RootMembership\" AS m ON m.\"fileID\" = r.\"id\" AND +m.\"rootID\" = ?1 "
+                                 "WHERE ");
+        }();
+        const qsizetype columns = attributes.size();
+        QList<StoredValue> values(columns);
+        const bool joined = ctx.visitSavedRows(
+            {&FileRecord::modelSchema(), &RootMembership::modelSchema()},
+            select + where + QStringLiteral(" ORDER BY r.rowid, m.rowid"), bindings, [&](const SqliteStatement &row) {
+                const QUuid id = row.uuid(0);
+                const QString path = row.text(1);
+                const auto known = rowsByPath.constFind(path);
+                if (known == rowsByPath.constEnd()) {
+                    for (qsizetype a = 0; a < columns; ++a)
+                        values[a] = row.value(int(a) + 1);
+                    rowsByPath.insert(path, {id, values});
+                } else if (known->id != id) {
+                    return;
+                }
+                const int membership = int(columns) + 1;
+                if (!row.isNull(membership) && !storedByFile.contains(id))
+                    storedByFile.insert(id,
+                                        {row.uuid(membership), row.text(membership + 1), row.int64(membership + 2)});
+            });
+        if (!joined) {
+            ctx.visitValues<FileRecord>(atPaths, attributes, [&](const QUuid &id, const QList<StoredValue> &values) {
+                const QString path = StoredValueCoding::toText(values[0]);
+                if (!rowsByPath.contains(path))
+                    rowsByPath.insert(path, {id, values});
+            });
+            QList<QUuid> storedIDs;
+            for (const StoredRow &row : std::as_const(rowsByPath))
+                storedIDs.append(row.id);
+            if (!storedIDs.isEmpty()) {
+                ctx.visitValues<RootMembership>(Predicate::in(RootMembership::fileIDAttribute, storedIDs),
+                                                {RootMembership::rootIDAttribute, RootMembership::fileIDAttribute,
+                                                 RootMembership::relativePathAttribute,
+                                                 RootMembership::lastSeenGenerationAttribute},
+                                                [&](const QUuid &id, const QList<StoredValue> &values) {
+                                                    if (StoredValueCoding::toUuid(values[0]) != batch.rootID)
+                                                        return;
+                                                    const QUuid fileID = StoredValueCoding::toUuid(values[1]);
+                                                    if (!storedByFile.contains(fileID))
+                                                        storedByFile.insert(fileID,
+                                                                            {id, StoredValueCoding::toText(values[2]),
+                                                                             StoredValueCoding::toInteger(values[3])});
+                                                });
+            }
         }
     }
 
-    // A rescan mostly finds files as they were: such a record is left as it is (nothing of it is
-    // compared again or written, and the catalogue is not told), and only its membership takes
-    // the scan's generation, stamped by one statement for the batch. Records the scan changed
-    // are written as usual, with the generation.
-    Records result;
+    // The records the scan changes, as objects, keyed by path; new ones join them below.
+    QHash<QString, std::shared_ptr<FileRecord>> objectsByPath;
+    FileRecord scratch{QUuid()};
+    {
+        QList<QUuid> changing;
+        QSet<QUuid> marked;
+        for (const IndexedFile &file : batch.files) {
+            const auto row = rowsByPath.constFind(file.path);
+            if (row == rowsByPath.constEnd() || marked.contains(row->id))
+                continue;
+            for (qsizetype a = 0; a < attributes.size(); ++a)
+                scratch.loadStoredValue(attributes[a], row->values[a]);
+            const quint64 revision = scratch.revision();
+            applyScan(scratch, file);
+            if (scratch.revision() != revision) {
+                marked.insert(row->id);
+                changing.append(row->id);
+            }
+        }
+        for (const auto &record : ctx.objects<FileRecord>(changing))
+            objectsByPath.insert(record->normalizedPath(), record);
+    }
+
+    QList<Searchable> result;
     result.reserve(batch.files.size());
-    QList<QUuid> storedIDs; // records that were there before this batch, which may have memberships
-    QSet<QUuid> stored;
     for (const IndexedFile &file : batch.files) {
-        std::shared_ptr<FileRecord> record = byPath.value(file.path);
+        std::shared_ptr<FileRecord> record = objectsByPath.value(file.path);
+        const auto row = rowsByPath.constFind(file.path);
+        if (!record && row != rowsByPath.constEnd()) {
+            // Found as it was: what the index keeps of it is in the stored values.
+            result.append({row->id, file.path, StoredValueCoding::toText(row->values[scannedDisplayName]),
+                           StoredValueCoding::toOptionalText(row->values[scannedOcrText]).value_or(QString()),
+                           StoredValueCoding::toOptionalText(row->values[scannedDownloadSource]).value_or(QString())});
+            continue;
+        }
         if (record) {
             const quint64 revision = record->revision();
-            record->setDisplayName(file.displayName);
-            record->setPathExtension(file.pathExtension);
-            record->setContentTypeIdentifier(file.contentTypeIdentifier);
-            record->setCategory(file.category);
-            record->setByteSize(file.byteSize);
-            record->setCreatedAt(file.createdAt);
-            record->setModifiedAt(file.modifiedAt);
-            record->setResourceIdentifier(file.resourceIdentifier);
-            record->setVolumeIdentifier(file.volumeIdentifier);
-            record->setDownloadSource(file.downloadSource);
-            record->setDownloadAgent(file.downloadAgent);
-            record->setAvailability(file.availability);
-            record->setIsScreenshot(file.isScreenshot);
-            record->setLastUsedAt(file.lastUsedAt);
+            applyScan(*record, file);
             if (record->revision() != revision)
                 record->setLastSeenGeneration(batch.generation);
-            if (!stored.contains(record->id())) {
-                stored.insert(record->id());
-                storedIDs.append(record->id());
-            }
         } else {
             FileRecord::Values values;
             values.normalizedPath = file.path;
@@ -532,44 +694,19 @@ Records FileRepository::upsert(const IndexBatch &batch)
             values.downloadAgent = file.downloadAgent;
             record = std::make_shared<FileRecord>(values);
             ctx.insert(record);
-            byPath.insert(file.path, record);
+            objectsByPath.insert(file.path, record);
         }
-        result.append(record);
+        result.append(searchableOf(*record));
     }
 
-    // Only records that were there before can have memberships. Their files have few, their
-    // root may have very many: look them up by file and keep this root's. A rescan mostly finds
-    // them as they were, and only their generation changes: it is written by id, and objects
-    // are built only for memberships whose path changed or whose file comes more than once.
-    struct StoredMembership
-    {
-        QUuid id;
-        QString relativePath;
-        qint64 generation = 0;
-    };
-    QHash<QUuid, StoredMembership> storedByFile;
-    if (!storedIDs.isEmpty()) {
-        ctx.visitValues<RootMembership>(
-            Predicate::in(RootMembership::fileIDAttribute, storedIDs),
-            {RootMembership::rootIDAttribute, RootMembership::fileIDAttribute, RootMembership::relativePathAttribute,
-             RootMembership::lastSeenGenerationAttribute},
-            [&](const QUuid &id, const QList<StoredValue> &values) {
-                if (StoredValueCoding::toUuid(values[0]) != batch.rootID)
-                    return;
-                const QUuid fileID = StoredValueCoding::toUuid(values[1]);
-                if (!storedByFile.contains(fileID))
-                    storedByFile.insert(
-                        fileID, {id, StoredValueCoding::toText(values[2]), StoredValueCoding::toInteger(values[3])});
-            });
-    }
     QHash<QUuid, std::shared_ptr<RootMembership>> byFile;
     if (!storedByFile.isEmpty()) {
         QHash<QUuid, int> occurrences;
-        for (const auto &record : std::as_const(result))
-            occurrences[record->id()] += 1;
+        for (const Searchable &file : std::as_const(result))
+            occurrences[file.id] += 1;
         QList<QUuid> changing;
         for (qsizetype i = 0; i < batch.files.size(); ++i) {
-            const QUuid fileID = result[i]->id();
+            const QUuid fileID = result[i].id;
             const auto found = storedByFile.constFind(fileID);
             if (found != storedByFile.constEnd()
                 && (occurrences.value(fileID) > 1 || found->relativePath != batch.files[i].relativePath)
@@ -583,7 +720,7 @@ Records FileRepository::upsert(const IndexBatch &batch)
     QSet<const RootMembership *> membershipsStamped;
     QList<QUuid> rowsSeen;
     for (qsizetype i = 0; i < batch.files.size(); ++i) {
-        const QUuid fileID = result[i]->id();
+        const QUuid fileID = result[i].id;
         if (const auto membership = byFile.value(fileID)) {
             const quint64 revision = membership->revision();
             membership->setRelativePath(batch.files[i].relativePath);

@@ -113,6 +113,18 @@ public:
 
     // Scan results.
 
+    // What the full-text index keeps of a record.
+    struct Searchable
+    {
+        QUuid id;
+        QString path;
+        QString displayName;
+        QString ocrText;        // empty when there is none
+        QString downloadSource; // empty when there is none
+
+        bool operator==(const Searchable &) const = default;
+    };
+
     // Creates or updates one record per scanned file (found by path; id and recognised text
     // survive) and its membership in the batch's root, stamped with the batch's generation;
     // saves. A record the scan finds unchanged is not written: its own generation stays that of
@@ -120,6 +132,9 @@ public:
     // batch whose root is not in the store (removed while it was being scanned) is dropped:
     // nothing is changed and nothing returned.
     Records upsert(const IndexBatch &batch);
+    // The same, returning what the index keeps of each of the records instead of the records,
+    // so that no record is built for a file the scan finds unchanged.
+    QList<Searchable> upsertSearchable(const IndexBatch &batch);
     // After a complete scan of `rootID` at `generation`: deletes the root's memberships that
     // the scan did not see and the records left in no root; saves when anything was stale.
     // Returns the ids of the deleted records.

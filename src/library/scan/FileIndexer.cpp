@@ -17,6 +17,7 @@
 #include <QCoro/QCoroTimer>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
@@ -44,7 +45,7 @@ struct SpotlightInfo
 // One walk, moved forward by one worker job at a time.
 struct Walk
 {
-    explicit Walk(const QString &root) : rootPath(root), walker(root)
+    Walk(const QString &root, QThreadPool *attributes) : rootPath(root), walker(root), attributePool(attributes)
     {
         while (rootPath.size() > 1 && rootPath.endsWith(QLatin1Char('/')))
             rootPath.chop(1);
@@ -52,6 +53,8 @@ struct Walk
 
     QString rootPath;
     DirectoryWalker walker;
+    // Where the files of a stretch have their attributes read, several at a time.
+    QThreadPool *attributePool = nullptr;
     bool started = false;
     // The project folders that enclose the current entry, outermost first.
     QStringList projects;
@@ -70,6 +73,15 @@ struct Walk
         categories.insert(key, category);
         return category;
     }
+};
+
+// A file the walk keeps, before its attributes are read.
+struct Found
+{
+    DirectoryWalker::Entry entry;
+    QString extension;
+    QString contentType;
+    FileCategory category = FileCategory::documents;
 };
 
 // How one stretch of the walk ended.
@@ -158,12 +170,40 @@ IndexedFile indexedFile(const Walk &walk, const DirectoryWalker::Entry &entry, c
     return file;
 }
 
+// The files of a stretch, in the order found. Reading a file's extended attributes takes a
+// few system calls and depends on nothing but the file, so the files are read side by side.
+QList<IndexedFile> indexedFiles(const Walk &walk, const QList<Found> &found)
+{
+    const auto read = [&walk](const Found &file) {
+        return indexedFile(walk, file.entry, file.extension, file.contentType, file.category);
+    };
+    if (!walk.attributePool || found.size() < 2) {
+        QList<IndexedFile> files;
+        files.reserve(found.size());
+        for (const Found &file : found)
+            files.append(read(file));
+        return files;
+    }
+    return QtConcurrent::blockingMapped<QList<IndexedFile>>(walk.attributePool, found, read);
+}
+
+Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, QList<Found> &found);
+
 // Walks on until a batch is full, the walk ends or the scan is cancelled (tested before each
 // entry). Runs on the indexer's worker thread.
 Step walkOn(Walk &walk, const std::atomic<bool> &cancelled)
 {
+    QList<Found> found;
+    found.reserve(FileIndexer::kBatchSize);
+    Step step = walkFiles(walk, cancelled, found);
+    step.files = indexedFiles(walk, found);
+    return step;
+}
+
+// walkOn() up to reading the attributes of the files it keeps, which it leaves in `found`.
+Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, QList<Found> &found)
+{
     Step step;
-    step.files.reserve(FileIndexer::kBatchSize);
     if (!walk.started) {
         walk.started = true;
         if (!walk.walker.open()) {
@@ -218,8 +258,8 @@ Step walkOn(Walk &walk, const std::atomic<bool> &cancelled)
         if (!walk.projects.isEmpty() && !SkipRules::keepsFileInsideProject(extension, category))
             continue;
 
-        step.files.append(indexedFile(walk, entry, extension, contentType, category));
-        if (step.files.size() == FileIndexer::kBatchSize) {
+        found.append({entry, extension, contentType, category});
+        if (found.size() == FileIndexer::kBatchSize) {
             step.end = StepEnd::batchFull;
             return step;
         }
@@ -246,8 +286,8 @@ IndexBatch makeBatch(const QUuid &rootID, qint64 generation, QList<IndexedFile> 
 // gone with it) and the pool is never touched again. A stretch walked ahead is awaited before
 // the next one starts, so one walk is never moved on by two jobs at once.
 QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr<const Lifetime> indexer,
-                                   QThreadPool *pool, QUuid rootID, QUrl rootURL, qint64 generation,
-                                   BatchHandler onBatch)
+                                   QThreadPool *pool, QThreadPool *attributePool, QUuid rootID, QUrl rootURL,
+                                   qint64 generation, BatchHandler onBatch)
 {
     // Awaited values are named: temporaries inside a co_await expression are not safe with
     // every compiler this builds with.
@@ -257,7 +297,7 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr
     if (indexer.expired())
         co_return;
 
-    auto walk = std::make_shared<Walk>(rootURL.isLocalFile() ? rootURL.toLocalFile() : QString());
+    auto walk = std::make_shared<Walk>(rootURL.isLocalFile() ? rootURL.toLocalFile() : QString(), attributePool);
     const auto walkAhead = [&] {
         return QtConcurrent::run(pool, [walk, task] { return walkOn(*walk, task->cancelled); });
     };
@@ -328,6 +368,8 @@ QString FileIndexer::unreadableFolderMessage()
 FileIndexer::FileIndexer() : m_lifetime(std::make_shared<Lifetime>())
 {
     m_pool.setMaxThreadCount(1);
+    // With the walking thread, which takes its share while it waits, three files at a time.
+    m_attributePool.setMaxThreadCount(2);
 }
 
 FileIndexer::~FileIndexer()
@@ -344,7 +386,7 @@ void FileIndexer::scan(const QUuid &rootID, const QUrl &rootURL, qint64 generati
     auto task = std::make_shared<ScanTask>();
     m_tasks.insert(rootID, task);
     // Runs on by itself; the task object is not kept.
-    runScan(task, m_lifetime, &m_pool, rootID, rootURL, generation, std::move(onBatch));
+    runScan(task, m_lifetime, &m_pool, &m_attributePool, rootID, rootURL, generation, std::move(onBatch));
 }
 
 void FileIndexer::cancel(const QUuid &rootID)

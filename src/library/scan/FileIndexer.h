@@ -66,10 +66,13 @@ private:
     // while the pool walks the next, waits for the handler, and so on until the walk ends, the
     // scan is cancelled or the indexer is gone.
     static QCoro::Task<> runScan(std::shared_ptr<ScanTask> task, std::weak_ptr<const Lifetime> indexer,
-                                 QThreadPool *pool, QUuid rootID, QUrl rootURL, qint64 generation,
-                                 BatchHandler onBatch);
+                                 QThreadPool *pool, QThreadPool *attributePool, QUuid rootID, QUrl rootURL,
+                                 qint64 generation, BatchHandler onBatch);
 
     std::shared_ptr<const Lifetime> m_lifetime;
     QHash<QUuid, std::shared_ptr<ScanTask>> m_tasks; // the last scan started for each root
+    // Reads the attributes of a stretch's files for the walk; it goes after the walk's pool,
+    // whose work uses it.
+    QThreadPool m_attributePool;
     QThreadPool m_pool;
 };
