@@ -513,8 +513,8 @@ void ModelContext::stampModels(const ModelSchema &schema, const std::vector<std:
     // earlier one, so the last stamp of an object wins as it does in memory.
     if (state.stamps.empty() || state.stamps.back().attribute != attribute
         || state.stamps.back().value.index() != value.index()
-        || compareStoredValues(state.stamps.back().value, value) != 0)
-        state.stamps.push_back({attribute, value, {}});
+        || compareStoredValues(state.stamps.back().value, value) != 0 || !state.stamps.back().rowids.isEmpty())
+        state.stamps.push_back({attribute, value, {}, {}});
     Entity::Stamp &stamp = state.stamps.back();
     for (const auto &model : models) {
         const QUuid id = model->id();
@@ -536,33 +536,42 @@ void ModelContext::stampModels(const ModelSchema &schema, const std::vector<std:
         state.stamps.pop_back();
 }
 
-void ModelContext::stampRowIDs(const ModelSchema &schema, const Factory &make, const QList<QUuid> &ids, int attribute,
-                               const StoredValue &value)
+void ModelContext::stampRowIDs(const ModelSchema &schema, const Factory &make, const QList<QUuid> &ids,
+                               const QList<qint64> &rowids, int attribute, const StoredValue &value)
 {
     Entity &state = entity(schema);
+    const bool byRowID = !ids.isEmpty() && rowids.size() == ids.size();
     std::vector<std::shared_ptr<PersistentModel>> alive;
     QList<QUuid> rows;
-    for (const QUuid &id : ids) {
+    QList<qint64> rowRowids;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const QUuid &id = ids[i];
         if (state.deleted.contains(id))
             continue;
-        if (auto model = state.registry.value(id).lock())
+        if (auto model = state.registry.value(id).lock()) {
             alive.push_back(std::move(model));
-        else
+        } else {
             rows.append(id);
+            if (byRowID)
+                rowRowids.append(rowids[i]);
+        }
     }
     stampModels(schema, alive, attribute, value);
     if (rows.isEmpty())
         return;
+    // Rows stamped by rowid and by id go in stamps of their own.
     if (state.stamps.empty() || state.stamps.back().attribute != attribute
         || state.stamps.back().value.index() != value.index()
-        || compareStoredValues(state.stamps.back().value, value) != 0)
-        state.stamps.push_back({attribute, value, {}});
+        || compareStoredValues(state.stamps.back().value, value) != 0
+        || state.stamps.back().rowids.isEmpty() == byRowID)
+        state.stamps.push_back({attribute, value, {}, {}});
     Entity::Stamp &stamp = state.stamps.back();
     for (const QUuid &id : std::as_const(rows)) {
         stamp.ids.append(id);
         state.rowStamps.insert(id);
         noteChanged(id);
     }
+    stamp.rowids.append(rowRowids);
     state.makeStamped = make;
 }
 
@@ -616,20 +625,32 @@ void ModelContext::writePending(const ModelSchema &schema, Entity &state)
     }
     // Changed objects are written whole below, with their stamped values.
     for (const Entity::Stamp &stamp : state.stamps) {
+        const bool byRowID = !stamp.rowids.isEmpty();
         QList<StoredValue> ids;
-        ids.reserve(stamp.ids.size());
-        for (const QUuid &id : stamp.ids) {
-            if (!state.updated.contains(id) && !state.deleted.contains(id))
+        QString rowids = QStringLiteral("[");
+        ids.reserve(byRowID ? 0 : stamp.ids.size());
+        for (qsizetype i = 0; i < stamp.ids.size(); ++i) {
+            const QUuid &id = stamp.ids[i];
+            if (state.updated.contains(id) || state.deleted.contains(id))
+                continue;
+            if (!byRowID) {
                 ids.append(StoredValueCoding::fromUuid(id));
+                continue;
+            }
+            if (rowids.size() > 1)
+                rowids += u',';
+            rowids += QString::number(stamp.rowids[i]);
         }
-        if (ids.isEmpty())
+        if (byRowID ? rowids.size() == 1 : ids.isEmpty())
             continue;
         const QString column = quoted(schema.attributes.at(stamp.attribute).name);
-        SqliteStatement &upd = statement(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + column
-                                         + QStringLiteral(" = ? WHERE \"id\" IN (SELECT value FROM json_each(?)) AND ")
-                                         + column + QStringLiteral(" IS NOT ?"));
+        SqliteStatement &upd =
+            statement(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + column
+                      + (byRowID ? QStringLiteral(" = ? WHERE rowid IN (SELECT value FROM json_each(?)) AND ")
+                                 : QStringLiteral(" = ? WHERE \"id\" IN (SELECT value FROM json_each(?)) AND "))
+                      + column + QStringLiteral(" IS NOT ?"));
         upd.bindValue(1, stamp.value);
-        upd.bindValue(2, StoredValue(jsonArray(ids)));
+        upd.bindValue(2, StoredValue(byRowID ? rowids + u']' : jsonArray(ids)));
         upd.bindValue(3, stamp.value);
         upd.execute();
     }

@@ -128,7 +128,16 @@ public:
     template <typename M>
     void stampRows(const QList<QUuid> &ids, int attribute, const StoredValue &value)
     {
-        stampRowIDs(M::modelSchema(), factory<M>(), ids, attribute, value);
+        stampRowIDs(M::modelSchema(), factory<M>(), ids, {}, attribute, value);
+    }
+
+    // The same, with the rowid of each row (in the order of `ids`) as the caller read it with
+    // the store's rows unchanged since (no save in between): the write then finds the rows by
+    // rowid, without a lookup in the id index.
+    template <typename M>
+    void stampRows(const QList<QUuid> &ids, const QList<qint64> &rowids, int attribute, const StoredValue &value)
+    {
+        stampRowIDs(M::modelSchema(), factory<M>(), ids, rowids, attribute, value);
     }
 
     bool hasChanges() const;
@@ -176,6 +185,8 @@ private:
             int attribute = 0;
             StoredValue value;
             QList<QUuid> ids;
+            // With rows stamped by rowid: the rowid of each of `ids`, else empty.
+            QList<qint64> rowids;
         };
         std::vector<Stamp> stamps;
         QHash<QUuid, std::shared_ptr<PersistentModel>> stamped;
@@ -216,8 +227,8 @@ private:
     void writePending(const ModelSchema &schema, Entity &entity);
     void stampModels(const ModelSchema &schema, const std::vector<std::shared_ptr<PersistentModel>> &models,
                      int attribute, const StoredValue &value);
-    void stampRowIDs(const ModelSchema &schema, const Factory &make, const QList<QUuid> &ids, int attribute,
-                     const StoredValue &value);
+    void stampRowIDs(const ModelSchema &schema, const Factory &make, const QList<QUuid> &ids,
+                     const QList<qint64> &rowids, int attribute, const StoredValue &value);
     // Builds the objects of rows stamped by id, with their stamped values, before anything
     // reads the type's rows or looks its objects up.
     void materializeRowStamps(const ModelSchema &schema, Entity &state);

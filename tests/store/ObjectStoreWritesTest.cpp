@@ -1,6 +1,7 @@
 // How the store writes: only changed columns, objects kept once loaded, and the write-ahead
 // log copied back by the checkpointer's own thread.
 #include "domain/FileRecord.h"
+#include "domain/StoredValueCoding.h"
 #include "library/catalog/LibraryContainer.h"
 #include "store/SqliteDatabase.h"
 #include "store/SqliteError.h"
@@ -283,6 +284,71 @@ TEST_F(ObjectStoreWritesTest, RowsStampedByIdLookStampedUntilSaved)
     for (const auto &record : context().objects<FileRecord>(ids))
         generations.append(record->lastSeenGeneration());
     EXPECT_EQ(generations, (QList<qint64>{3, 3, 3, 5}));
+}
+
+// Rows stamped by the rowids their reader saw are written exactly as rows stamped by id: an
+// object in use takes the value, deleted and changed rows are left to their own writes, rows
+// that hold the value are not written, and a later stamp of the same rows wins.
+TEST_F(ObjectStoreWritesTest, RowsStampedByRowidAreWrittenAsRowsStampedById)
+{
+    SqliteDatabase log(opened.container->path());
+    log.execute(QStringLiteral("CREATE TABLE Written (entry TEXT); CREATE TRIGGER logged AFTER UPDATE ON FileRecord "
+                               "BEGIN INSERT INTO Written VALUES (new.normalizedPath); END"));
+    const auto rowidOf = [&log](const QUuid &id) {
+        SqliteStatement query = log.prepare(QStringLiteral("SELECT rowid FROM FileRecord WHERE id = ?"));
+        query.bindValue(1, StoredValueCoding::fromUuid(id));
+        return query.step() ? query.int64(0) : qint64(-1);
+    };
+    // One set of rows per way; each goes through the same steps.
+    for (const bool byRowID : {false, true}) {
+        SCOPED_TRACE(byRowID ? "by rowid" : "by id");
+        const QString folder = byRowID ? QStringLiteral("/rowid/") : QStringLiteral("/id/");
+        QList<QUuid> ids;
+        for (int i = 0; i < 6; ++i) {
+            auto record = makeRecord(folder + QString::number(i));
+            record->setLastSeenGeneration(i == 4 ? 3 : 1);
+            ids.append(record->id());
+            context().insert(record);
+        }
+        context().save();
+        QList<qint64> rowids;
+        for (const QUuid &id : std::as_const(ids))
+            rowids.append(rowidOf(id));
+        const auto stamp = [&](const QList<int> &which, qint64 generation) {
+            QList<QUuid> some;
+            QList<qint64> theirRowids;
+            for (const int i : which) {
+                some.append(ids[i]);
+                theirRowids.append(rowids[i]);
+            }
+            if (byRowID)
+                context().stampRows<FileRecord>(some, theirRowids, FileRecord::lastSeenGenerationAttribute, generation);
+            else
+                context().stampRows<FileRecord>(some, FileRecord::lastSeenGenerationAttribute, generation);
+        };
+        const auto alive = context().objects<FileRecord>({ids[1]});
+        stamp({0, 1, 2, 3, 4}, 3);
+        EXPECT_EQ(alive[0]->lastSeenGeneration(), 3);
+        context().removeByID(FileRecord::modelSchema(), {ids[2]});
+        stamp({5, 0}, 4);
+        context().objects<FileRecord>({ids[3]})[0]->setByteSize(77);
+        context().save();
+        EXPECT_FALSE(context().hasChanges());
+
+        QStringList written;
+        SqliteStatement entries =
+            log.prepare(QStringLiteral("SELECT entry FROM Written WHERE entry LIKE ? ORDER BY entry"));
+        entries.bindValue(1, StoredValue(folder + u'%'));
+        while (entries.step())
+            written.append(entries.text(0));
+        written.removeDuplicates();
+        EXPECT_EQ(written, (QStringList{folder + u'0', folder + u'1', folder + u'3', folder + u'5'}));
+        QList<qint64> generations;
+        for (const auto &record : context().objects<FileRecord>(ids))
+            generations.append(record->lastSeenGeneration());
+        EXPECT_EQ(generations, (QList<qint64>{4, 3, 3, 3, 4}));
+        EXPECT_EQ(context().objects<FileRecord>({ids[3]})[0]->byteSize(), 77);
+    }
 }
 
 // Objects handed out as faults read their values at first use, a group of neighbours at once;

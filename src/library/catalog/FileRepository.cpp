@@ -460,7 +460,8 @@ Records FileRepository::filesAtPathsOrUnder(const QSet<QString> &paths)
 
 namespace {
 
-// The attributes a scan sets on a record, besides its generation.
+// The attributes a scan sets on a record, besides its generation, the path first; and its
+// recognised text, which the index keeps.
 const QList<int> &scannedAttributes()
 {
     static const QList<int> attributes{
@@ -566,6 +567,7 @@ QList<FileRepository::Searchable> FileRepository::upsertSearchable(const IndexBa
         QUuid id;
         QString relativePath;
         qint64 generation = 0;
+        qint64 rowid = -1; // when read by the joined statement
     };
     QHash<QString, StoredRow> rowsByPath;
     QHash<QUuid, StoredMembership> storedByFile;
@@ -583,12 +585,12 @@ QList<FileRepository::Searchable> FileRepository::upsertSearchable(const IndexBa
             for (const int attribute : attributes)
                 columns += QStringLiteral(", r.\"") + FileRecord::modelSchema().attributes.at(attribute).name + u'"';
             return QStringLiteral("SELECT ") + columns
-                + QStringLiteral(", m.\"id\", m.\"relativePath\", m.\"lastSeenGeneration\" FROM \"FileRecord\" AS r "
-                                 "LEFT JOIN \"RootMembership\" AS m ON m.\"fileID\" = r.\"id\" AND +m.\"rootID\" = ?1 "
-                                 "WHERE ");
+                + QStringLiteral(
+                       ", m.\"id\", m.\"relativePath\", m.\"lastSeenGeneration\", m.rowid FROM \"FileRecord\" AS r "
+                       "LEFT JOIN \"RootMembership\" AS m ON m.\"fileID\" = r.\"id\" AND +m.\"rootID\" = ?1 "
+                       "WHERE ");
         }();
         const qsizetype columns = attributes.size();
-        QList<StoredValue> values(columns);
         const bool joined = ctx.visitSavedRows(
             {&FileRecord::modelSchema(), &RootMembership::modelSchema()},
             select + where + QStringLiteral(" ORDER BY r.rowid, m.rowid"), bindings, [&](const SqliteStatement &row) {
@@ -596,16 +598,20 @@ QList<FileRepository::Searchable> FileRepository::upsertSearchable(const IndexBa
                 const QString path = row.text(1);
                 const auto known = rowsByPath.constFind(path);
                 if (known == rowsByPath.constEnd()) {
-                    for (qsizetype a = 0; a < columns; ++a)
-                        values[a] = row.value(int(a) + 1);
-                    rowsByPath.insert(path, {id, values});
+                    QList<StoredValue> values;
+                    values.reserve(columns);
+                    values.append(path);
+                    for (qsizetype a = 1; a < columns; ++a)
+                        values.append(row.value(int(a) + 1));
+                    rowsByPath.insert(path, {id, std::move(values)});
                 } else if (known->id != id) {
                     return;
                 }
                 const int membership = int(columns) + 1;
                 if (!row.isNull(membership) && !storedByFile.contains(id))
                     storedByFile.insert(id,
-                                        {row.uuid(membership), row.text(membership + 1), row.int64(membership + 2)});
+                                        {row.uuid(membership), row.text(membership + 1), row.int64(membership + 2),
+                                         row.int64(membership + 3)});
             });
         if (!joined) {
             ctx.visitValues<FileRecord>(atPaths, attributes, [&](const QUuid &id, const QList<StoredValue> &values) {
@@ -719,6 +725,7 @@ QList<FileRepository::Searchable> FileRepository::upsertSearchable(const IndexBa
     QList<std::shared_ptr<RootMembership>> membershipsSeen;
     QSet<const RootMembership *> membershipsStamped;
     QList<QUuid> rowsSeen;
+    QList<qint64> rowidsSeen;
     for (qsizetype i = 0; i < batch.files.size(); ++i) {
         const QUuid fileID = result[i].id;
         if (const auto membership = byFile.value(fileID)) {
@@ -732,8 +739,11 @@ QList<FileRepository::Searchable> FileRepository::upsertSearchable(const IndexBa
                 membershipsSeen.append(membership);
             }
         } else if (const auto found = storedByFile.constFind(fileID); found != storedByFile.constEnd()) {
-            if (found->generation != batch.generation)
+            if (found->generation != batch.generation) {
                 rowsSeen.append(found->id);
+                if (found->rowid >= 0)
+                    rowidsSeen.append(found->rowid);
+            }
         } else {
             auto created = std::make_shared<RootMembership>(TimeOrderedUuid::create(), batch.rootID, fileID,
                                                             batch.files[i].relativePath, batch.generation);
@@ -742,7 +752,12 @@ QList<FileRepository::Searchable> FileRepository::upsertSearchable(const IndexBa
         }
     }
     ctx.stamp(membershipsSeen, RootMembership::lastSeenGenerationAttribute, batch.generation);
-    ctx.stampRows<RootMembership>(rowsSeen, RootMembership::lastSeenGenerationAttribute, batch.generation);
+    // The rows just read are written by rowid: nothing was saved since.
+    if (rowidsSeen.size() == rowsSeen.size())
+        ctx.stampRows<RootMembership>(rowsSeen, rowidsSeen, RootMembership::lastSeenGenerationAttribute,
+                                      batch.generation);
+    else
+        ctx.stampRows<RootMembership>(rowsSeen, RootMembership::lastSeenGenerationAttribute, batch.generation);
 
     ctx.save();
     return result;

@@ -144,10 +144,14 @@ SpotlightInfo spotlightInfo(const QString &path, const AttributeNames &names, co
     return info;
 }
 
-IndexedFile indexedFile(const Walk &walk, const DirectoryWalker::Entry &entry, const QString &extension,
-                        const QString &contentType, FileCategory category)
+// The file as the library keeps it; nothing when it went away since the walk found it.
+std::optional<IndexedFile> indexedFile(const Walk &walk, const DirectoryWalker::Entry &entry, const QString &extension,
+                                       const QString &contentType, FileCategory category)
 {
     const AttributeNames attributes = ExtendedAttributeNames::list(entry.path);
+    // Attributes that cannot be listed are mostly those of a file that is gone.
+    if (!attributes && !QFileInfo::exists(entry.path))
+        return std::nullopt;
     const SpotlightInfo spotlight = spotlightInfo(entry.path, attributes, walk.lastUsed);
     IndexedFile file;
     file.path = entry.path;
@@ -174,17 +178,24 @@ IndexedFile indexedFile(const Walk &walk, const DirectoryWalker::Entry &entry, c
 // few system calls and depends on nothing but the file, so the files are read side by side.
 QList<IndexedFile> indexedFiles(const Walk &walk, const QList<Found> &found)
 {
-    const auto read = [&walk](const Found &file) {
+    const auto readOne = [&walk](const Found &file) {
         return indexedFile(walk, file.entry, file.extension, file.contentType, file.category);
     };
+    QList<std::optional<IndexedFile>> read;
     if (!walk.attributePool || found.size() < 2) {
-        QList<IndexedFile> files;
-        files.reserve(found.size());
+        read.reserve(found.size());
         for (const Found &file : found)
-            files.append(read(file));
-        return files;
+            read.append(readOne(file));
+    } else {
+        read = QtConcurrent::blockingMapped<QList<std::optional<IndexedFile>>>(walk.attributePool, found, readOne);
     }
-    return QtConcurrent::blockingMapped<QList<IndexedFile>>(walk.attributePool, found, read);
+    QList<IndexedFile> files;
+    files.reserve(read.size());
+    for (std::optional<IndexedFile> &file : read) {
+        if (file)
+            files.append(std::move(*file));
+    }
+    return files;
 }
 
 Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, QList<Found> &found);
