@@ -122,10 +122,11 @@ void FileRepositoryRescanTest::rescanEveryKindOfChange(bool pendingWork)
         EXPECT_EQ(h.displayName, f.displayName) << f.path.toStdString();
         EXPECT_EQ(h.downloadSource, f.downloadSource.value_or(QString())) << f.path.toStdString();
         const bool kept = firstIDs.contains(f.path);
-        if (kept)
+        if (kept) {
             EXPECT_EQ(h.id, firstIDs.value(f.path)) << f.path.toStdString();
-        else
+        } else {
             newIDs.insert(h.id);
+        }
         const bool hasText = f.path == same.path || f.path == replaced.path;
         EXPECT_EQ(h.ocrText, hasText ? QStringLiteral("kept words") : QString()) << f.path.toStdString();
     }
@@ -202,8 +203,9 @@ void FileRepositoryRescanTest::rescanEveryKindOfChange(bool pendingWork)
     check();
     reopen();
     check();
-    if (pendingWork)
+    if (pendingWork) {
         EXPECT_EQ(repository->file(elsewhere[0].id)->ocrText(), QStringLiteral("unsaved words"));
+    }
 }
 
 } // namespace
