@@ -75,6 +75,8 @@ public:
     { }
 
     FileRepository &repository() { return m_repository; }
+    // The time the repository's query took in the last search, without the full-text part.
+    double lastQueryMs() const { return m_lastQueryMs; }
     SearchIndexService &index() { return m_index; }
 
     struct ScanFigures
@@ -143,8 +145,11 @@ public:
         }
         const QDateTime cutoff = FileRepository::recentCutoff(QDateTime::currentDateTimeUtc(), Calendar::current());
         // The window keeps the list it shows until the next one replaces it.
+        QElapsedTimer timer;
+        timer.start();
         m_files = m_repository.query(FileCategory::all, parsed, SortOption::modifiedDescending, cutoff,
                                      FileRepository::defaultResultLimit, ranked);
+        m_lastQueryMs = double(timer.nsecsElapsed()) / 1e6;
         co_return m_files;
     }
 
@@ -205,6 +210,7 @@ private:
     std::optional<QCoro::Task<>> m_pendingIndexWrite;
     QElapsedTimer m_lastReload;
     QEventLoop *m_loop = nullptr;
+    double m_lastQueryMs = 0;
 };
 
 struct Phrase
@@ -248,7 +254,7 @@ void line(const char *job, const QString &value, const QString &goal)
 std::vector<double> runSearches(Engine &engine, int repeat, const QDateTime &now, const Calendar &calendar)
 {
     constexpr size_t phraseCount = std::size(kPhrases);
-    std::vector<std::vector<double>> times(phraseCount);
+    std::vector<std::vector<double>> times(phraseCount), queryTimes(phraseCount);
     std::vector<qsizetype> results(phraseCount);
     for (int round = 0; round < repeat; ++round) {
         for (size_t p = 0; p < phraseCount; ++p) {
@@ -257,14 +263,17 @@ std::vector<double> runSearches(Engine &engine, int repeat, const QDateTime &now
             const ParsedQuery parsed = QueryParser::parse(QString::fromUtf8(kPhrases[p].text), now, calendar);
             results[p] = QCoro::waitFor(engine.search(parsed)).size();
             times[p].push_back(double(timer.nsecsElapsed()) / 1e6);
+            queryTimes[p].push_back(engine.lastQueryMs());
         }
     }
-    std::printf("\nphrase                                      kind                  results  p50 ms  p95 ms\n");
+    std::printf("\nphrase                                      kind                  results  p50 ms  p95 ms  "
+                "query p50 / p95 ms\n");
     std::vector<double> all;
     for (size_t p = 0; p < phraseCount; ++p) {
         all.insert(all.end(), times[p].begin(), times[p].end());
-        std::printf("%-43s %-21s %7lld %7.1f %7.1f\n", kPhrases[p].text, kPhrases[p].kind, qlonglong(results[p]),
-                    percentile(times[p], 0.5), percentile(times[p], 0.95));
+        std::printf("%-43s %-21s %7lld %7.1f %7.1f  %7.1f / %.1f\n", kPhrases[p].text, kPhrases[p].kind,
+                    qlonglong(results[p]), percentile(times[p], 0.5), percentile(times[p], 0.95),
+                    percentile(queryTimes[p], 0.5), percentile(queryTimes[p], 0.95));
     }
     return all;
 }
