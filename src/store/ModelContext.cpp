@@ -745,6 +745,7 @@ void ModelContext::save()
     try {
         for (auto &[schema, state] : m_entities)
             writePending(*schema, state);
+        drawSaveToken();
         m_database.execute(QStringLiteral("COMMIT"));
     } catch (...) {
         if (m_database.inTransaction()) {
@@ -775,6 +776,26 @@ void ModelContext::save()
         state.stamped.clear();
         state.rowStamps.clear();
     }
+}
+
+void ModelContext::drawSaveToken()
+{
+    // A table of one row, made by the first save that needs it (within its transaction).
+    statement(
+        QStringLiteral(
+            R"(CREATE TABLE IF NOT EXISTS "StoreSaveToken" ("id" INTEGER PRIMARY KEY, "token" INTEGER NOT NULL))"))
+        .execute();
+    statement(QStringLiteral(R"(INSERT OR REPLACE INTO "StoreSaveToken" ("id", "token") VALUES (0, random()))"))
+        .execute();
+}
+
+qint64 ModelContext::saveToken()
+{
+    if (m_database.queryInt(
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'StoreSaveToken'"))
+        == 0)
+        return 0;
+    return m_database.queryInt(QStringLiteral(R"(SELECT coalesce(max("token"), 0) FROM "StoreSaveToken")"));
 }
 
 void ModelContext::modelDidChange(PersistentModel *model)

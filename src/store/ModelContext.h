@@ -142,6 +142,11 @@ public:
 
     bool hasChanges() const;
 
+    // A number drawn anew, at random, in the transaction of every save that writes: while it
+    // reads the same, the saved rows are the same. 0 for a store that no save has written yet.
+    // Lets a copy of saved rows kept elsewhere tell whether it still matches them.
+    qint64 saveToken();
+
     // Tells `listener` of the pending work on objects of `schema` from now on, until removed.
     void addListener(const ModelSchema &schema, ModelChangeListener *listener);
     void removeListener(const ModelSchema &schema, ModelChangeListener *listener);
@@ -223,6 +228,8 @@ private:
     // by what was destroyed, and the map holds at most that many entries of gone objects.
     void noteRegistered(Entity &state, PersistentModel &model);
     SqliteStatement &statement(const QString &sql);
+    // Draws the next save token (see saveToken()) inside the save's transaction.
+    void drawSaveToken();
     void bind(SqliteStatement &statement, const QList<StoredValue> &values);
     void writePending(const ModelSchema &schema, Entity &entity);
     void stampModels(const ModelSchema &schema, const std::vector<std::shared_ptr<PersistentModel>> &models,
