@@ -1,15 +1,19 @@
 #include "library/catalog/FileCatalog.h"
 
+#include "library/catalog/FileCatalogCopy.h"
+
 #include "domain/FileRecord.h"
 #include "domain/StoredValueCoding.h"
 #include "platform/core/Logging.h"
 #include "platform/core/WorkerPool.h"
 #include "store/ModelContext.h"
+#include "store/SqliteError.h"
 #include "store/SqliteStatement.h"
 #include "store/StoreReadConnection.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFutureWatcher>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -17,6 +21,11 @@
 #include <sqlite3.h>
 
 namespace {
+
+// The copy is written again once this long has passed without a change after many changes.
+constexpr int kCopyQuietMs = 5000;
+// Many changes: at least this many, and at least a fiftieth of the catalogue.
+constexpr qsizetype kCopyChanges = 1000;
 
 // The attributes a catalogue entry is made of.
 const QList<int> kAttributes = {
@@ -137,12 +146,19 @@ FileCatalog::FileCatalog(ModelContext &context) : m_context(context), m_listened
 
 FileCatalog::~FileCatalog()
 {
+    m_copyTimer.reset();
+    try {
+        saveCopy();
+    } catch (const std::exception &error) {
+        qCWarning(lcStore, "Couldn't keep a copy of the file catalogue: %s", error.what());
+    }
     if (m_listenedTo)
         m_listenedTo->removeListener(FileRecord::modelSchema(), this);
     m_watcher.reset();
     if (m_stop)
         m_stop->store(true);
-    // A build under way sees the stop at its next row and ends; what it uses it owns.
+    // A build under way sees the stop at its next row and ends; what it uses it owns. The copy
+    // being written is given the pool's time to finish.
     if (m_pool)
         m_pool->stop();
 }
@@ -170,13 +186,104 @@ std::shared_ptr<FileCatalogTable> FileCatalog::readStore(const QString &storePat
     return table;
 }
 
+void FileCatalog::keepCopyAt(const QString &copyPath)
+{
+    m_copyPath = copyPath;
+    m_copyTimer = std::make_unique<QTimer>();
+    m_copyTimer->setSingleShot(true);
+    m_copyTimer->setInterval(kCopyQuietMs);
+    m_copyTimer->callOnTimeout([this] {
+        // Pending work makes the table differ from the rows: try again once it is saved.
+        if (m_listenedTo && m_context.hasChanges())
+            m_copyTimer->start();
+        else
+            saveCopy();
+    });
+}
+
 void FileCatalog::buildInBackground(const QString &storePath)
 {
     if (m_state != State::unbuilt || m_context.hasChanges())
         return;
+    // The copy holds the rows as they were at its token: while the store holds the same token,
+    // it holds the same rows. Saves from here on are kept aside and applied after it, as after
+    // the rows of the store.
+    qint64 token = 0;
+    if (!m_copyPath.isEmpty()) {
+        try {
+            token = m_context.saveToken();
+        } catch (const SqliteError &error) {
+            qCWarning(lcStore, "Couldn't read the library's save token: %s", qUtf8Printable(error.message()));
+        }
+    }
     m_stop = std::make_shared<std::atomic_bool>(false);
-    m_pool = std::make_unique<WorkerPool>(1);
-    buildFrom(m_pool->run([storePath, stop = m_stop] { return readStore(storePath, stop.get()); }));
+    if (!m_pool)
+        m_pool = std::make_unique<WorkerPool>(1);
+    buildFrom(m_pool->run([storePath, stop = m_stop, copyPath = m_copyPath, token, copyToken = m_copyToken] {
+        if (token != 0) {
+            if (auto table = FileCatalogCopy::read(copyPath, token)) {
+                copyToken->store(token);
+                return table;
+            }
+        }
+        return readStore(storePath, stop.get());
+    }));
+}
+
+void FileCatalog::saveCopy()
+{
+    if (m_copyPath.isEmpty() || m_state != State::built || !m_listenedTo || m_context.hasChanges())
+        return;
+    qint64 token = 0;
+    try {
+        token = m_context.saveToken();
+    } catch (const SqliteError &error) {
+        qCWarning(lcStore, "Couldn't read the library's save token: %s", qUtf8Printable(error.message()));
+        return;
+    }
+    if (token == 0 || token == m_copyToken->load())
+        return;
+    // Without pending work every touched record was saved and read then: this only tidies.
+    refresh();
+    beforeChange();
+    if (!m_pool)
+        m_pool = std::make_unique<WorkerPool>(1);
+    auto made = std::make_shared<std::promise<void>>();
+    m_copyMade = made->get_future().share();
+    m_changesSinceCopy = 0;
+    // The table is read on the worker while this thread may read it too, never change it; a
+    // job dropped unrun breaks its promise, which also makes it ready.
+    m_pool->run([table = m_table, token, path = m_copyPath, made, written = m_copyToken] {
+        QByteArray bytes;
+        try {
+            bytes = FileCatalogCopy::encode(*table, token);
+        } catch (...) {
+            made->set_value();
+            throw;
+        }
+        made->set_value();
+        if (FileCatalogCopy::write(path, bytes))
+            written->store(token);
+        else
+            qCWarning(lcStore, "Couldn't write a copy of the file catalogue to %s", qUtf8Printable(path));
+    });
+}
+
+void FileCatalog::beforeChange()
+{
+    if (m_copyMade.valid()) {
+        m_copyMade.wait();
+        m_copyMade = {};
+    }
+}
+
+void FileCatalog::noteSavedChange()
+{
+    if (!m_copyTimer)
+        return;
+    ++m_changesSinceCopy;
+    if (m_changesSinceCopy >= std::max(kCopyChanges, m_table->size() / 50))
+        m_copyTimer->start();
 }
 
 void FileCatalog::buildFrom(Build build)
@@ -253,7 +360,9 @@ void FileCatalog::modelSaved(const PersistentModel &model)
         m_touchedOrder.clear();
     const auto &record = static_cast<const FileRecord &>(model);
     if (m_state == State::built) {
+        beforeChange();
         m_table->put(record);
+        noteSavedChange();
         return;
     }
     // A copy of what the table keeps of it; the record itself may change again or go.
@@ -273,7 +382,9 @@ void FileCatalog::modelRemoved(const QUuid &id)
     if (m_touched.isEmpty())
         m_touchedOrder.clear();
     if (m_state == State::built) {
+        beforeChange();
         m_table->remove(id);
+        noteSavedChange();
         return;
     }
     if (!m_keptAside.contains(id))
@@ -305,6 +416,9 @@ void FileCatalog::refresh()
         build();
         return;
     }
+    // A query only reads the table, which a copy being made may read at the same time.
+    if (!m_touched.isEmpty() || m_table->needsTidy())
+        beforeChange();
     if (!m_touched.isEmpty()) {
         // Every touched record that nobody holds was saved, and read then.
         const auto touched = std::exchange(m_touched, {});

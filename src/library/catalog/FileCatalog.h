@@ -10,12 +10,14 @@
 #include <QString>
 #include <QUuid>
 #include <atomic>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class FileRecord;
 class ModelContext;
+class QTimer;
 class WorkerPool;
 template <typename T>
 class QFutureWatcher;
@@ -31,6 +33,13 @@ class QFutureWatcher;
 // applied when the finished table is taken over on the catalogue's thread, after the rows it
 // read: whatever the build's snapshot already holds of them, each record ends up as the context
 // sees it. Used on the context's thread only.
+//
+// It can keep a copy of itself in a file beside the store (FileCatalogCopy, keepCopyAt()), so
+// that the next opening reads that instead of every row. The copy is written on the worker
+// thread from a table that holds exactly the saved rows (no pending work), labelled with the
+// store's save token: when the catalogue goes, and once it has taken many changes (a scan) and
+// then stayed unchanged a while. Until the worker has made the copy's bytes, the table is not
+// changed: a change waits for it.
 class FileCatalog final : private ModelChangeListener
 {
 public:
@@ -48,10 +57,18 @@ public:
     static std::shared_ptr<FileCatalogTable> readStore(const QString &storePath,
                                                        const std::atomic_bool *stop = nullptr);
 
-    // Starts building the catalogue from the store file at `storePath` on a worker thread. Does
-    // nothing once the catalogue is built or being built, or while the context has pending work
-    // (which the file does not hold): the catalogue is then built at first use.
+    // Keeps the catalogue's copy in the file at `copyPath` from now on; see the class comment.
+    // Call before buildInBackground(), which then reads the copy when it matches the store.
+    void keepCopyAt(const QString &copyPath);
+    // Starts building the catalogue on a worker thread: from its copy when one is kept and
+    // matches the store exactly, else from the store file at `storePath`. Does nothing once the
+    // catalogue is built or being built, or while the context has pending work (which the file
+    // does not hold): the catalogue is then built at first use.
     void buildInBackground(const QString &storePath);
+    // Starts writing the copy on the worker thread, when one is kept, the catalogue is built,
+    // the context has no pending work and the copy in the file was not made at the store's
+    // current save token.
+    void saveCopy();
     // Takes the catalogue from `build` (readStore() run elsewhere, begun after this call) once it
     // finishes. A build that fails or is cancelled leaves the catalogue to be built at first use.
     void buildFrom(Build build);
@@ -74,6 +91,10 @@ private:
     // Takes over the finished build's table and applies the changes kept aside meanwhile.
     void adopt();
     void refresh();
+    // Waits until no copy is being made of the table, before the table changes.
+    void beforeChange();
+    // Counts a saved change towards the next write of the copy.
+    void noteSavedChange();
 
     ModelContext &m_context;
     // The context may go before the catalogue (its repository may outlive the container).
@@ -95,4 +116,13 @@ private:
     std::unique_ptr<QFutureWatcher<std::shared_ptr<FileCatalogTable>>> m_watcher;
     std::shared_ptr<std::atomic_bool> m_stop;
     std::unique_ptr<WorkerPool> m_pool;
+
+    QString m_copyPath;
+    // The save token of the copy in the file as far as the catalogue knows (0 when it does not):
+    // set on the worker once a copy is read or written.
+    std::shared_ptr<std::atomic<qint64>> m_copyToken = std::make_shared<std::atomic<qint64>>(0);
+    // Ready once the worker has made the bytes of the copy it is writing.
+    std::shared_future<void> m_copyMade;
+    qsizetype m_changesSinceCopy = 0;
+    std::unique_ptr<QTimer> m_copyTimer;
 };

@@ -198,19 +198,34 @@ void FileCatalogTable::compactNames()
     m_unusedDisplayText = 0;
 }
 
+bool FileCatalogTable::needsTidy() const
+{
+    return tooManyDeadSlots() || tooMuchUnusedText();
+}
+
+bool FileCatalogTable::tooManyDeadSlots() const
+{
+    return m_deadSlots > 1024 && m_deadSlots * 2 > qsizetype(m_entries.size());
+}
+
+bool FileCatalogTable::tooMuchUnusedText() const
+{
+    return (m_unusedNameText > 65536 && m_unusedNameText * 2 > m_names.size())
+        || (m_unusedDisplayText > 65536 && m_unusedDisplayText * 2 > m_displayNames.size());
+}
+
 void FileCatalogTable::tidy()
 {
     // Removed slots are dropped once they make up half of the table; the order of the others
     // stays.
-    if (m_deadSlots > 1024 && m_deadSlots * 2 > qsizetype(m_entries.size())) {
+    if (tooManyDeadSlots()) {
         std::erase_if(m_entries, [](const Entry &entry) { return !entry.alive; });
         m_slots.clear();
         for (size_t i = 0; i < m_entries.size(); ++i)
             m_slots.insert(m_entries[i].id, quint32(i));
         m_deadSlots = 0;
         compactNames();
-    } else if ((m_unusedNameText > 65536 && m_unusedNameText * 2 > m_names.size())
-               || (m_unusedDisplayText > 65536 && m_unusedDisplayText * 2 > m_displayNames.size())) {
+    } else if (tooMuchUnusedText()) {
         compactNames();
     }
 }

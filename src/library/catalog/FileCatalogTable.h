@@ -81,6 +81,8 @@ public:
     // Drops the dead slots once they make up much of the table, and the texts of replaced and
     // removed names once they make up much of theirs. The live entries keep their order.
     void tidy();
+    // Whether tidy() would change anything.
+    bool needsTidy() const;
     // Makes room for `size` entries; squeeze() gives back what they did not use.
     void reserve(qsizetype size);
     void squeeze();
@@ -108,7 +110,12 @@ public:
     void markNamesContaining(QStringView keyword, std::vector<quint8> &marks) const;
 
 private:
+    // Writes and reads the members as they are.
+    friend class FileCatalogCopy;
+
     quint32 intern(const QString &text);
+    bool tooManyDeadSlots() const;
+    bool tooMuchUnusedText() const;
     // Writes the names of the live entries anew, in the entries' order, without the texts of
     // replaced or removed ones.
     void compactNames();

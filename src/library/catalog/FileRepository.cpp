@@ -1,6 +1,7 @@
 #include "library/catalog/FileRepository.h"
 
 #include "library/catalog/FileCatalog.h"
+#include "library/catalog/FileCatalogCopy.h"
 #include "library/catalog/FileCatalogRootFiles.h"
 
 #include "domain/RootMembership.h"
@@ -270,11 +271,14 @@ FileRepository::FileRepository(ModelContainer &container)
                                                          container.isInMemory() ? QString() : container.path()))
 {
     // The catalogue of a library in a file is read beside the GUI thread from the start, so the
-    // first query finds it ready or nearly. A repository made on another thread (a reader of its
-    // own) builds it there at first use.
+    // first query finds it ready or nearly: from the copy kept beside the store when it matches
+    // the store, else from the store's rows. A repository made on another thread (a reader of
+    // its own) builds it there at first use, and keeps no copy.
     const QCoreApplication *app = QCoreApplication::instance();
-    if (!container.isInMemory() && app && QThread::currentThread() == app->thread())
+    if (!container.isInMemory() && app && QThread::currentThread() == app->thread()) {
+        m_catalog->keepCopyAt(FileCatalogCopy::pathFor(container.path()));
         m_catalog->buildInBackground(container.path());
+    }
 }
 
 QCoro::Task<> FileRepository::catalogReady()

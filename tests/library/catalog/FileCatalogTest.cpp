@@ -4,9 +4,11 @@
 #include "FileRepositoryFixture.h"
 
 #include "library/catalog/FileCatalog.h"
+#include "library/catalog/FileCatalogCopy.h"
 #include "store/SqliteDatabase.h"
 
 #include <QCoro/QCoroTask>
+#include <QFile>
 #include <QPromise>
 #include <functional>
 #include <tuple>
@@ -225,4 +227,166 @@ TEST_F(FileCatalogTest, ReadingTheStoreGivesWhatTheRecordsReadFromEveryKindOfCel
     const std::vector<QString> expected = fullRows(fromRecords.table());
     ASSERT_EQ(expected.size(), size_t(names.size()));
     EXPECT_EQ(fullRows(*read), expected);
+}
+
+namespace {
+
+// The copy of the catalogue kept beside the store of the fixture.
+QString copyPathOf(const LibraryContainer &store)
+{
+    return FileCatalogCopy::pathFor(store.container->path());
+}
+
+// A catalogue that keeps its copy, built as the repository builds it when the library opens.
+std::unique_ptr<FileCatalog> openedCatalogue(LibraryContainer &store)
+{
+    auto catalog = std::make_unique<FileCatalog>(store.container->mainContext());
+    catalog->keepCopyAt(copyPathOf(store));
+    catalog->buildInBackground(store.container->path());
+    return catalog;
+}
+
+} // namespace
+
+// The catalogue written into its copy when it goes and read back when the library opens equals
+// the one read from the store's rows, through saves, removals, renames, recognised texts and
+// unsaved work (which the copy never holds: the store does not either).
+TEST_F(FileCatalogTest, ACopyReadBackEqualsTheCatalogueReadFromTheStore)
+{
+    using Step = std::function<void(ModelContext &, std::vector<std::shared_ptr<FileRecord>> &)>;
+    const std::vector<std::pair<const char *, Step>> steps = {
+        {"many saved",
+         [](ModelContext &c, auto &r) {
+             for (int i = 0; i < 1500; ++i) {
+                 auto added = record(QStringLiteral("File %1.TXT").arg(i), i);
+                 if (i % 7 == 0)
+                     added->setDownloadSource(QStringLiteral("host%1.example").arg(i % 3));
+                 if (i % 11 == 0)
+                     added->setDownloadAgent(QStringLiteral("Firefox"));
+                 if (i % 13 == 0)
+                     added->setOcrText(QStringLiteral("Total DUE %1").arg(i));
+                 if (i % 17 == 0)
+                     added->setAvailability(AvailabilityState::missing);
+                 c.insert(added);
+                 r.push_back(added);
+             }
+             c.save();
+         }},
+        {"renamed, resized, texts changed",
+         [](ModelContext &c, auto &r) {
+             r[3]->setDisplayName(QStringLiteral("Résumé Ünïcode.pdf"));
+             r[4]->setByteSize(999);
+             r[13]->setOcrText(std::nullopt);
+             r[5]->setOcrText(QStringLiteral("Straße"));
+             r[7]->setDownloadSource(std::nullopt);
+             c.save();
+         }},
+        {"most removed, some added after them",
+         [](ModelContext &c, auto &r) {
+             for (size_t i = 0; i < 1300; ++i)
+                 c.remove(r[i]);
+             r.erase(r.begin(), r.begin() + 1300);
+             auto added = record(QStringLiteral("late.txt"), 1);
+             c.insert(added);
+             r.push_back(added);
+             c.save();
+         }},
+        {"saved, then unsaved work",
+         [](ModelContext &c, auto &r) {
+             r[1]->setByteSize(12345);
+             c.save();
+             r[0]->setDisplayName(QStringLiteral("pending.txt"));
+             c.insert(record(QStringLiteral("pending new.txt"), 2));
+         }},
+        {"saved after all", [](ModelContext &c, auto &) { c.save(); }},
+        {"every record removed",
+         [](ModelContext &c, auto &r) {
+             for (const auto &each : r)
+                 c.remove(each);
+             r.clear();
+             c.save();
+         }},
+    };
+    std::vector<std::shared_ptr<FileRecord>> records;
+    auto catalog = openedCatalogue(opened);
+    for (const auto &[name, step] : steps) {
+        SCOPED_TRACE(name);
+        catalog->table(); // built and following the context
+        step(context(), records);
+        catalog.reset(); // the library closes: the copy is written
+        const qint64 token = context().saveToken();
+        ASSERT_NE(token, 0);
+        const auto copy = FileCatalogCopy::read(copyPathOf(opened), token);
+        if (context().hasChanges()) {
+            // The table differs from the rows: no copy is made of it.
+            EXPECT_FALSE(copy);
+        } else {
+            ASSERT_TRUE(copy) << "a copy at the store's token";
+            EXPECT_EQ(fullRows(*copy), fullRows(*FileCatalog::readStore(opened.container->path())));
+        }
+        // Opened again, the catalogue comes from the copy and follows the context from there.
+        catalog = openedCatalogue(opened);
+        FileCatalog fromContext(context());
+        EXPECT_EQ(fullRows(catalog->table()), fullRows(fromContext.table()));
+    }
+}
+
+// A copy that does not match the store exactly is never taken: the catalogue is read from the
+// store's rows instead.
+TEST_F(FileCatalogTest, ACopyThatIsStaleDamagedCutShortOrOfAnotherFormIsIgnored)
+{
+    for (int i = 0; i < 40; ++i) {
+        auto added = record(QStringLiteral("file %1.txt").arg(i), i);
+        added->setOcrText(QStringLiteral("text %1").arg(i));
+        added->setDownloadSource(QStringLiteral("example.org"));
+        context().insert(added);
+    }
+    context().save();
+    openedCatalogue(opened)->table();
+    const QString path = copyPathOf(opened);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    const qint64 token = context().saveToken();
+    ASSERT_TRUE(FileCatalogCopy::read(path, token));
+
+    using Damage = std::function<QByteArray(QByteArray)>;
+    const std::vector<std::pair<const char *, Damage>> cases = {
+        {"missing", [](QByteArray) { return QByteArray(); }},
+        {"empty", [](QByteArray) { return QByteArray(""); }},
+        {"not a copy", [](QByteArray b) { return QByteArray(b.size(), 'x'); }},
+        {"another form", [](QByteArray b) { return b.replace(8, 1, "\x7f"); }},
+        {"cut inside the header", [](QByteArray b) { return b.left(20); }},
+        {"cut by one byte", [](QByteArray b) { return b.chopped(1); }},
+        {"one byte longer", [](QByteArray b) { return b + 'x'; }},
+        {"a byte changed among the rows", [](QByteArray b) { return b.replace(b.size() / 2, 1, "\x5a"); }},
+        {"a byte changed in the last text", [](QByteArray b) { return b.replace(b.size() - 1, 1, "\x01"); }},
+    };
+    const std::vector<QString> stored = fullRows(*FileCatalog::readStore(opened.container->path()));
+    for (const auto &[name, damage] : cases) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = damage(good);
+        QFile::remove(path);
+        if (!bytes.isNull()) {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            file.close();
+        }
+        EXPECT_FALSE(FileCatalogCopy::read(path, token));
+        auto catalog = openedCatalogue(opened);
+        EXPECT_EQ(fullRows(catalog->table()), stored);
+    }
+
+    // A save the copy did not see makes it stale, even one that changed no record.
+    QFile::remove(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(good);
+    file.close();
+    auto changed = context().fetch(FetchDescriptor<FileRecord>());
+    changed.first()->setDisplayName(QStringLiteral("renamed.txt"));
+    context().save();
+    EXPECT_FALSE(FileCatalogCopy::read(path, context().saveToken()));
+    EXPECT_EQ(fullRows(openedCatalogue(opened)->table()), fullRows(*FileCatalog::readStore(opened.container->path())));
+    EXPECT_FALSE(FileCatalogCopy::read(path, 0)) << "a store no save wrote has no token";
 }

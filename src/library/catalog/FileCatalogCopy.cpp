@@ -1,0 +1,303 @@
+#include "library/catalog/FileCatalogCopy.h"
+
+#include "library/catalog/FileCatalogTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cstring>
+#include <type_traits>
+
+namespace {
+
+using Entry = FileCatalogTable::Entry;
+
+// The first bytes of a copy, and the form of what follows them: a copy of another form (an
+// older or newer build, another byte order) is not read. Raise the form whenever the table's
+// members or their meaning change.
+constexpr char kMagic[8] = {'K', 'A', 'V', 'V', 'O', 'C', 'A', 'T'};
+constexpr quint32 kForm = 1;
+
+struct Header
+{
+    char magic[8];
+    quint32 form;
+    quint32 entrySize;
+    qint64 token;
+    quint64 payloadSize; // every byte after the header
+    quint64 checksum;    // of the payload
+    quint64 entryCount;
+    quint64 ownerCount;
+    quint64 nameChars;
+    quint64 displayChars;
+    quint64 stringCount; // besides the empty text at index 0
+    quint64 textCount;
+    quint64 deadSlots;
+    quint64 unusedNameText;
+    quint64 unusedDisplayText;
+};
+static_assert(std::is_trivially_copyable_v<Header>);
+static_assert(std::is_trivially_copyable_v<Entry>);
+static_assert(std::is_trivially_copyable_v<QUuid> && sizeof(QUuid) == 16);
+
+constexpr quint64 kPrime1 = 11400714785074694791ULL;
+constexpr quint64 kPrime2 = 14029467366897019727ULL;
+constexpr quint64 kPrime3 = 1609587929392839161ULL;
+constexpr quint64 kPrime5 = 2870177450012600261ULL;
+
+quint64 rotl(quint64 x, int r)
+{
+    return (x << r) | (x >> (64 - r));
+}
+
+// A 64-bit hash of the bytes, four words at a time in independent lanes so that it runs at the
+// speed of memory: it finds a copy damaged anywhere, not one made to deceive.
+quint64 checksum(const char *data, size_t size)
+{
+    quint64 lanes[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+    size_t at = 0;
+    for (; at + 32 <= size; at += 32) {
+        for (int l = 0; l < 4; ++l) {
+            quint64 word;
+            std::memcpy(&word, data + at + 8 * l, 8);
+            lanes[l] = rotl(lanes[l] + word * kPrime2, 31) * kPrime1;
+        }
+    }
+    quint64 h = rotl(lanes[0], 1) + rotl(lanes[1], 7) + rotl(lanes[2], 12) + rotl(lanes[3], 18) + size;
+    for (; at < size; ++at)
+        h = rotl(h ^ (quint64(uchar(data[at])) * kPrime5), 11) * kPrime1;
+    h ^= h >> 33;
+    h *= kPrime2;
+    h ^= h >> 29;
+    h *= kPrime3;
+    h ^= h >> 32;
+    return h;
+}
+
+void append(QByteArray &out, const void *data, size_t size)
+{
+    out.append(static_cast<const char *>(data), qsizetype(size));
+}
+
+void appendText(QByteArray &out, QStringView text)
+{
+    const auto size = quint32(text.size());
+    append(out, &size, sizeof size);
+    append(out, text.data(), size_t(text.size()) * sizeof(QChar));
+}
+
+// Takes the payload's parts in order; every take fails once the bytes run out.
+class Reader
+{
+public:
+    Reader(const char *data, size_t size) : m_at(data), m_end(data + size) { }
+
+    bool take(void *out, size_t size)
+    {
+        if (size_t(m_end - m_at) < size)
+            return false;
+        if (size > 0)
+            std::memcpy(out, m_at, size);
+        m_at += size;
+        return true;
+    }
+
+    // `count` items of `itemSize` bytes, checked against what is left before anything is made.
+    bool fits(quint64 count, size_t itemSize) const { return count <= quint64(m_end - m_at) / itemSize; }
+
+    bool takeText(QString &text, quint64 chars)
+    {
+        if (!fits(chars, sizeof(QChar)))
+            return false;
+        text = QString(reinterpret_cast<const QChar *>(m_at), qsizetype(chars));
+        m_at += chars * sizeof(QChar);
+        return true;
+    }
+
+    bool takeText(QString &text)
+    {
+        quint32 chars = 0;
+        return take(&chars, sizeof chars) && takeText(text, chars);
+    }
+
+    bool atEnd() const { return m_at == m_end; }
+
+private:
+    const char *m_at;
+    const char *m_end;
+};
+
+} // namespace
+
+QString FileCatalogCopy::pathFor(const QString &storePath)
+{
+    const QFileInfo store(storePath);
+    return store.dir().filePath(store.completeBaseName() + QStringLiteral(".catalogue"));
+}
+
+QByteArray FileCatalogCopy::encode(const FileCatalogTable &table, qint64 token)
+{
+    Header header{};
+    std::memcpy(header.magic, kMagic, sizeof kMagic);
+    header.form = kForm;
+    header.entrySize = sizeof(Entry);
+    header.token = token;
+    header.entryCount = table.m_entries.size();
+    header.ownerCount = table.m_nameOwners.size();
+    header.nameChars = quint64(table.m_names.size());
+    header.displayChars = quint64(table.m_displayNames.size());
+    header.stringCount = table.m_strings.size() - 1;
+    header.textCount = quint64(table.m_texts.size());
+    header.deadSlots = quint64(table.m_deadSlots);
+    header.unusedNameText = quint64(table.m_unusedNameText);
+    header.unusedDisplayText = quint64(table.m_unusedDisplayText);
+
+    QByteArray bytes;
+    bytes.reserve(qsizetype(sizeof header + header.entryCount * sizeof(Entry)
+                            + header.ownerCount * sizeof(FileCatalogTable::NameOwner)
+                            + (header.nameChars + header.displayChars) * sizeof(QChar)));
+    append(bytes, &header, sizeof header);
+    append(bytes, table.m_entries.data(), table.m_entries.size() * sizeof(Entry));
+    append(bytes, table.m_nameOwners.data(), table.m_nameOwners.size() * sizeof(FileCatalogTable::NameOwner));
+    append(bytes, table.m_names.constData(), size_t(table.m_names.size()) * sizeof(QChar));
+    append(bytes, table.m_displayNames.constData(), size_t(table.m_displayNames.size()) * sizeof(QChar));
+    for (size_t i = 1; i < table.m_strings.size(); ++i)
+        appendText(bytes, table.m_strings[i]);
+    for (auto it = table.m_texts.cbegin(); it != table.m_texts.cend(); ++it) {
+        append(bytes, &it.key(), sizeof(QUuid));
+        appendText(bytes, it.value());
+    }
+    header.payloadSize = quint64(bytes.size()) - sizeof header;
+    header.checksum = checksum(bytes.constData() + sizeof header, header.payloadSize);
+    std::memcpy(bytes.data(), &header, sizeof header);
+    return bytes;
+}
+
+bool FileCatalogCopy::write(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qint64 token)
+{
+    if (token == 0)
+        return nullptr;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const qint64 size = file.size();
+    Header header;
+    if (size < qint64(sizeof header) || file.read(reinterpret_cast<char *>(&header), sizeof header) != sizeof header)
+        return nullptr;
+    if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.form != kForm
+        || header.entrySize != sizeof(Entry) || header.token != token
+        || header.payloadSize != quint64(size) - sizeof header)
+        return nullptr;
+
+    // The file is replaced by renaming another over it, never rewritten in place, so the mapped
+    // bytes stay as they are while they are read.
+    QByteArray buffer;
+    const char *data = nullptr;
+    if (header.payloadSize == 0) {
+        data = buffer.constData();
+    } else if (const uchar *mapped = file.map(qint64(sizeof header), qint64(header.payloadSize))) {
+        data = reinterpret_cast<const char *>(mapped);
+    } else {
+        buffer = file.readAll();
+        if (quint64(buffer.size()) != header.payloadSize)
+            return nullptr;
+        data = buffer.constData();
+    }
+    if (checksum(data, header.payloadSize) != header.checksum)
+        return nullptr;
+
+    auto table = std::make_shared<FileCatalogTable>();
+    FileCatalogTable &t = *table;
+    Reader in(data, header.payloadSize);
+    if (!in.fits(header.entryCount, sizeof(Entry)) || header.entryCount >= quint64(UINT32_MAX))
+        return nullptr;
+    t.m_entries.resize(header.entryCount);
+    if (!in.take(t.m_entries.data(), header.entryCount * sizeof(Entry)))
+        return nullptr;
+    if (!in.fits(header.ownerCount, sizeof(FileCatalogTable::NameOwner)))
+        return nullptr;
+    t.m_nameOwners.resize(header.ownerCount);
+    if (!in.take(t.m_nameOwners.data(), header.ownerCount * sizeof(FileCatalogTable::NameOwner))
+        || !in.takeText(t.m_names, header.nameChars) || !in.takeText(t.m_displayNames, header.displayChars))
+        return nullptr;
+    if (!in.fits(header.stringCount, sizeof(quint32)))
+        return nullptr;
+    t.m_strings.reserve(header.stringCount + 1);
+    for (quint64 i = 0; i < header.stringCount; ++i) {
+        QString text;
+        // Index 0 alone is the empty text: an entry with a source has one that is not empty.
+        if (!in.takeText(text) || text.isEmpty())
+            return nullptr;
+        t.m_stringIndex.insert(text, quint32(t.m_strings.size()));
+        t.m_strings.push_back(std::move(text));
+    }
+    if (!in.fits(header.textCount, sizeof(QUuid) + sizeof(quint32)))
+        return nullptr;
+    t.m_texts.reserve(qsizetype(header.textCount));
+    for (quint64 i = 0; i < header.textCount; ++i) {
+        QUuid id;
+        QString text;
+        if (!in.take(&id, sizeof id) || !in.takeText(text) || text.isEmpty())
+            return nullptr;
+        t.m_texts.insert(id, std::move(text));
+    }
+    if (!in.atEnd() || qsizetype(header.textCount) != t.m_texts.size())
+        return nullptr;
+
+    // Every place an entry or an owner names lies inside what the copy holds, whatever it says.
+    const auto names = quint64(t.m_names.size());
+    const auto displayNames = quint64(t.m_displayNames.size());
+    const auto categories = quint64(allCases<FileCategory>().size());
+    const auto availabilities = quint64(allCases<AvailabilityState>().size());
+    t.m_slots.reserve(qsizetype(header.entryCount));
+    quint64 dead = 0;
+    qsizetype withText = 0;
+    for (size_t slot = 0; slot < t.m_entries.size(); ++slot) {
+        const Entry &entry = t.m_entries[slot];
+        if (!entry.alive) {
+            ++dead;
+            continue;
+        }
+        if (quint64(entry.nameAt) + entry.nameSize > names
+            || (!entry.displayIsFolded && quint64(entry.displayAt) + entry.displaySize > displayNames)
+            || entry.source >= t.m_strings.size() || entry.agent >= t.m_strings.size()
+            || entry.categoryValue >= categories || entry.availabilityValue >= availabilities)
+            return nullptr;
+        if (entry.hasText) {
+            if (!t.m_texts.contains(entry.id))
+                return nullptr;
+            ++withText;
+        }
+        const qsizetype before = t.m_slots.size();
+        t.m_slots.insert(entry.id, quint32(slot));
+        if (t.m_slots.size() == before)
+            return nullptr; // an id twice
+    }
+    if (dead != header.deadSlots || withText != t.m_texts.size() || header.unusedNameText > names
+        || header.unusedDisplayText > displayNames)
+        return nullptr;
+    quint64 previous = 0;
+    for (size_t i = 0; i < t.m_nameOwners.size(); ++i) {
+        const FileCatalogTable::NameOwner &owner = t.m_nameOwners[i];
+        if (owner.slot >= t.m_entries.size() || owner.at >= names || (i > 0 && owner.at <= previous))
+            return nullptr;
+        previous = owner.at;
+    }
+    t.m_deadSlots = qsizetype(dead);
+    t.m_unusedNameText = qsizetype(header.unusedNameText);
+    t.m_unusedDisplayText = qsizetype(header.unusedDisplayText);
+    return table;
+}
