@@ -8,23 +8,27 @@
 //    reload after the complete batch) until every file is searchable, then rescans it unchanged;
 //  - runs typical searches as the user types them (parse, full-text, query, sort, up to 10,000
 //    results), alone and with the dashboard's slower sections;
-//  - opens the library anew and searches at once, then once its catalogue is ready, and reads the
-//    catalogue alone for its time and heap;
+//  - closes the library (which writes the catalogue's copy), opens it anew and searches at once,
+//    then once its catalogue is ready, and reads the catalogue alone (from the store's rows and
+//    from its copy) for its time and heap;
 //  - prints every figure with its goal and the resident memory.
 //
 // Options: --files N, --tree DIR (kept between runs when given; made when missing),
 // --repeat N (runs of each search phrase, 50 by default), --data DIR (a new or empty folder for the
 // library, kept after the run), --catalogue-only (with --data naming a library an earlier run made:
 // only reads its catalogue, a few times, for profiling that read), --searches-only (the same: only
-// runs the searches).
+// runs the searches), --open-only (the same: only opens the library and searches at once, a few
+// times).
 #include "domain/Calendar.h"
 #include "domain/IndexBatch.h"
 #include "library/catalog/FileCatalog.h"
+#include "library/catalog/FileCatalogCopy.h"
 #include "library/catalog/FileRepository.h"
 #include "library/catalog/LibraryContainer.h"
 #include "library/scan/FileIndexer.h"
 #include "library/search/QueryParser.h"
 #include "library/search/SearchIndexService.h"
+#include "store/SqliteDatabase.h"
 #include "support/BenchFigures.h"
 #include "support/HomeTree.h"
 #include "support/StallMeter.h"
@@ -45,6 +49,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <malloc.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -312,6 +317,23 @@ int main(int argc, char **argv)
         std::printf("search p50 / p95: %.1f / %.1f ms\n", percentile(times, 0.5), percentile(times, 0.95));
         return 0;
     }
+    if (args.contains(QLatin1String("--open-only"))) {
+        if (dataFolder.isEmpty())
+            return 2;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            Engine reopened(dataFolder);
+            const double openMs = double(timer.nsecsElapsed()) / 1e6;
+            QCoro::waitFor(reopened.repository().catalogReady());
+            const double readyMs = double(timer.nsecsElapsed()) / 1e6;
+            QCoro::waitFor(reopened.search(
+                QueryParser::parse(QStringLiteral("invoice"), QDateTime::currentDateTimeUtc(), Calendar::current())));
+            std::printf("opened in %.1f ms, catalogue ready after %.1f ms, first search done after %.1f ms\n", openMs,
+                        readyMs, double(timer.nsecsElapsed()) / 1e6);
+        }
+        return 0;
+    }
     if (catalogueOnly) {
         if (dataFolder.isEmpty())
             return 2;
@@ -362,7 +384,9 @@ int main(int argc, char **argv)
     }
 
     const double baseMB = residentMB();
-    Engine engine(dataFolder);
+    // Closed before the library is opened anew below, as a session ends before the next begins.
+    std::optional<Engine> session(std::in_place, dataFolder);
+    Engine &engine = *session;
     auto root = std::make_shared<FolderRoot>(QByteArray(), QStringLiteral("home"), treePath);
     engine.repository().insertRoot(root);
 
@@ -384,6 +408,14 @@ int main(int argc, char **argv)
             QCoro::waitFor(engine.reload(true, parsed));
             dashboardMs.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
+    }
+    // Closing writes the catalogue's copy beside the store, and waits for it.
+    double closeMs = 0;
+    {
+        QElapsedTimer timer;
+        timer.start();
+        session.reset();
+        closeMs = double(timer.nsecsElapsed()) / 1e6;
     }
 
     // The first search after opening the library anew: at once (the search waits for the rest of
@@ -431,6 +463,20 @@ int main(int argc, char **argv)
         const auto table = FileCatalog::readStore(dataFolder + u'/' + LibraryContainer::fileName());
         catalogueReadMs = double(timer.nsecsElapsed()) / 1e6;
         catalogueBytesPerFile = double(heapInUse() - heapBefore) / double(std::max<qsizetype>(1, table->size()));
+    }
+    // The same from the catalogue's copy, when there is one that matches the store.
+    double copyReadMs = -1;
+    double copyMB = 0;
+    {
+        const QString storePath = dataFolder + u'/' + LibraryContainer::fileName();
+        const QString copyPath = FileCatalogCopy::pathFor(storePath);
+        copyMB = double(QFileInfo(copyPath).size()) / 1e6;
+        SqliteDatabase store(storePath);
+        const qint64 token = store.queryInt(QStringLiteral("SELECT token FROM StoreSaveToken"));
+        QElapsedTimer timer;
+        timer.start();
+        if (FileCatalogCopy::read(copyPath, token))
+            copyReadMs = double(timer.nsecsElapsed()) / 1e6;
     }
 
     const double files = double(add.seen);
@@ -491,6 +537,12 @@ int main(int argc, char **argv)
          QStringLiteral("<= 100 ms: ") + verdict(readySearchMs <= 100));
     line("  catalogue read alone: time / heap per file",
          QStringLiteral("%1 ms / %2 bytes").arg(catalogueReadMs, 0, 'f', 1).arg(catalogueBytesPerFile, 0, 'f', 0),
+         QString());
+    line("  catalogue's copy read alone: time / size",
+         copyReadMs < 0 ? QStringLiteral("none matching the store")
+                        : QStringLiteral("%1 ms / %2 MB").arg(copyReadMs, 0, 'f', 1).arg(copyMB, 0, 'f', 1),
+         QString());
+    line("closing the library (writes the catalogue's copy)", QStringLiteral("%1 ms").arg(closeMs, 0, 'f', 1),
          QString());
     const double dashboardP95 = percentile(dashboardMs, 0.95);
     line("search with the dashboard's slower sections, p50 / p95",
