@@ -80,6 +80,13 @@ void append(QByteArray &out, const void *data, size_t size)
     out.append(static_cast<const char *>(data), qsizetype(size));
 }
 
+template <typename T, size_t N>
+void appendChunks(QByteArray &out, const FileCatalogChunks<T, N> &items)
+{
+    for (size_t c = 0; c < items.chunkCount(); ++c)
+        append(out, items.chunk(c), items.itemsInChunk(c) * sizeof(T));
+}
+
 void appendText(QByteArray &out, QStringView text)
 {
     const auto size = quint32(text.size());
@@ -105,6 +112,20 @@ public:
 
     // `count` items of `itemSize` bytes, checked against what is left before anything is made.
     bool fits(quint64 count, size_t itemSize) const { return count <= quint64(m_end - m_at) / itemSize; }
+
+    // `count` items into `items`, which is made to hold them.
+    template <typename T, size_t N>
+    bool takeChunks(FileCatalogChunks<T, N> &items, quint64 count)
+    {
+        if (!fits(count, sizeof(T)))
+            return false;
+        items.resize(count);
+        for (size_t c = 0; c < items.chunkCount(); ++c) {
+            if (!take(items.chunk(c), items.itemsInChunk(c) * sizeof(T)))
+                return false;
+        }
+        return true;
+    }
 
     bool takeText(QString &text, quint64 chars)
     {
@@ -158,8 +179,8 @@ QByteArray FileCatalogCopy::encode(const FileCatalogTable &table, qint64 token)
                             + header.ownerCount * sizeof(FileCatalogTable::NameOwner)
                             + (header.nameChars + header.displayChars) * sizeof(QChar)));
     append(bytes, &header, sizeof header);
-    append(bytes, table.m_entries.data(), table.m_entries.size() * sizeof(Entry));
-    append(bytes, table.m_nameOwners.data(), table.m_nameOwners.size() * sizeof(FileCatalogTable::NameOwner));
+    appendChunks(bytes, table.m_entries);
+    appendChunks(bytes, table.m_nameOwners);
     append(bytes, table.m_names.constData(), size_t(table.m_names.size()) * sizeof(QChar));
     append(bytes, table.m_displayNames.constData(), size_t(table.m_displayNames.size()) * sizeof(QChar));
     for (size_t i = 1; i < table.m_strings.size(); ++i)
@@ -222,16 +243,9 @@ std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qin
     auto table = std::make_shared<FileCatalogTable>();
     FileCatalogTable &t = *table;
     Reader in(data, header.payloadSize);
-    if (!in.fits(header.entryCount, sizeof(Entry)) || header.entryCount >= quint64(UINT32_MAX))
-        return nullptr;
-    t.m_entries.resize(header.entryCount);
-    if (!in.take(t.m_entries.data(), header.entryCount * sizeof(Entry)))
-        return nullptr;
-    if (!in.fits(header.ownerCount, sizeof(FileCatalogTable::NameOwner)))
-        return nullptr;
-    t.m_nameOwners.resize(header.ownerCount);
-    if (!in.take(t.m_nameOwners.data(), header.ownerCount * sizeof(FileCatalogTable::NameOwner))
-        || !in.takeText(t.m_names, header.nameChars) || !in.takeText(t.m_displayNames, header.displayChars))
+    if (header.entryCount >= quint64(UINT32_MAX) || !in.takeChunks(t.m_entries, header.entryCount)
+        || !in.takeChunks(t.m_nameOwners, header.ownerCount) || !in.takeText(t.m_names, header.nameChars)
+        || !in.takeText(t.m_displayNames, header.displayChars))
         return nullptr;
     if (!in.fits(header.stringCount, sizeof(quint32)))
         return nullptr;
@@ -262,7 +276,8 @@ std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qin
     const auto displayNames = quint64(t.m_displayNames.size());
     const auto categories = quint64(allCases<FileCategory>().size());
     const auto availabilities = quint64(allCases<AvailabilityState>().size());
-    t.m_slots.reserve(qsizetype(header.entryCount));
+    for (QHash<QUuid, quint32> &shard : t.m_slots)
+        shard.reserve(qsizetype(header.entryCount / FileCatalogTable::shardCount + 16));
     quint64 dead = 0;
     qsizetype withText = 0;
     for (size_t slot = 0; slot < t.m_entries.size(); ++slot) {
@@ -281,9 +296,10 @@ std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qin
                 return nullptr;
             ++withText;
         }
-        const qsizetype before = t.m_slots.size();
-        t.m_slots.insert(entry.id, quint32(slot));
-        if (t.m_slots.size() == before)
+        QHash<QUuid, quint32> &shard = t.shardFor(entry.id);
+        const qsizetype before = shard.size();
+        shard.insert(entry.id, quint32(slot));
+        if (shard.size() == before)
             return nullptr; // an id twice
     }
     if (dead != header.deadSlots || withText != t.m_texts.size() || header.unusedNameText > names

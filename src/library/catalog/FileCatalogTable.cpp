@@ -38,9 +38,8 @@ void FileCatalogTable::reserve(qsizetype size)
 {
     // Names are some 30 characters long.
     constexpr qsizetype usualName = 32;
-    m_entries.reserve(size_t(size));
-    m_slots.reserve(size);
-    m_nameOwners.reserve(size_t(size));
+    for (QHash<QUuid, quint32> &shard : m_slots)
+        shard.reserve(size / qsizetype(shardCount) + size / qsizetype(shardCount * 8) + 16);
     m_names.reserve(size * usualName);
     m_displayNames.reserve(size * usualName);
 }
@@ -50,10 +49,9 @@ void FileCatalogTable::squeeze()
     m_names.squeeze();
     m_displayNames.squeeze();
     // Room reserved for far more entries than came is given back.
-    if (m_entries.capacity() > m_entries.size() + m_entries.size() / 8 + 1024) {
-        m_entries.shrink_to_fit();
-        m_nameOwners.shrink_to_fit();
-        m_slots.squeeze();
+    for (QHash<QUuid, quint32> &shard : m_slots) {
+        if (shard.capacity() > 2 * shard.size() + 64)
+            shard.squeeze();
     }
 }
 
@@ -80,8 +78,9 @@ void FileCatalogTable::put(const Values &values)
 {
     Entry entry;
     entry.id = values.id;
-    const auto it = m_slots.constFind(entry.id);
-    const bool replacing = it != m_slots.constEnd();
+    QHash<QUuid, quint32> &shard = shardFor(entry.id);
+    const auto it = shard.constFind(entry.id);
+    const bool replacing = it != shard.constEnd();
     const QString &name = values.displayName;
     entry.byteSize = values.byteSize;
     entry.modifiedAt = values.modifiedAt;
@@ -151,7 +150,7 @@ void FileCatalogTable::put(const Values &values)
     if (replacing) {
         m_entries[slot] = entry;
     } else {
-        m_slots.insert(entry.id, slot);
+        shard.insert(entry.id, slot);
         m_entries.push_back(entry);
     }
 }
@@ -159,15 +158,16 @@ void FileCatalogTable::put(const Values &values)
 void FileCatalogTable::remove(const QUuid &id)
 {
     m_texts.remove(id);
-    const auto it = m_slots.constFind(id);
-    if (it == m_slots.constEnd())
+    QHash<QUuid, quint32> &shard = shardFor(id);
+    const auto it = shard.constFind(id);
+    if (it == shard.constEnd())
         return;
     const Entry &entry = m_entries[*it];
     m_unusedNameText += entry.nameSize + 1;
     if (!entry.displayIsFolded)
         m_unusedDisplayText += entry.displaySize;
     m_entries[*it] = Entry();
-    m_slots.erase(it);
+    shard.erase(it);
     ++m_deadSlots;
 }
 
@@ -219,10 +219,16 @@ void FileCatalogTable::tidy()
     // Removed slots are dropped once they make up half of the table; the order of the others
     // stays.
     if (tooManyDeadSlots()) {
-        std::erase_if(m_entries, [](const Entry &entry) { return !entry.alive; });
-        m_slots.clear();
+        size_t kept = 0;
+        for (size_t slot = 0; slot < m_entries.size(); ++slot) {
+            if (m_entries[slot].alive)
+                m_entries[kept++] = m_entries[slot];
+        }
+        m_entries.resize(kept);
+        for (QHash<QUuid, quint32> &shard : m_slots)
+            shard.clear();
         for (size_t i = 0; i < m_entries.size(); ++i)
-            m_slots.insert(m_entries[i].id, quint32(i));
+            shardFor(m_entries[i].id).insert(m_entries[i].id, quint32(i));
         m_deadSlots = 0;
         compactNames();
     } else if (tooMuchUnusedText()) {

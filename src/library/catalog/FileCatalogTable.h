@@ -2,11 +2,13 @@
 
 #include "domain/AvailabilityState.h"
 #include "domain/FileCategory.h"
+#include "library/catalog/FileCatalogChunks.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringView>
 #include <QUuid>
+#include <array>
 #include <vector>
 
 class FileRecord;
@@ -63,6 +65,9 @@ public:
         bool isScreenshot = false;
     };
 
+    // Every slot, in chunks: the table never copies its entries to make room for more.
+    using Entries = FileCatalogChunks<Entry>;
+
     // The values of the record as the table keeps them.
     static Values valuesOf(const FileRecord &record);
 
@@ -71,12 +76,13 @@ public:
     void put(const Values &values);
     // Leaves a dead slot where the record's entry was; nothing when it has none.
     void remove(const QUuid &id);
-    bool contains(const QUuid &id) const { return m_slots.contains(id); }
+    bool contains(const QUuid &id) const { return slotOf(id) >= 0; }
     // The slot of the record's entry in entries(), or -1 when it has none.
     qsizetype slotOf(const QUuid &id) const
     {
-        const auto it = m_slots.constFind(id);
-        return it == m_slots.constEnd() ? -1 : qsizetype(*it);
+        const QHash<QUuid, quint32> &shard = m_slots[shardOf(id)];
+        const auto it = shard.constFind(id);
+        return it == shard.constEnd() ? -1 : qsizetype(*it);
     }
     // Drops the dead slots once they make up much of the table, and the texts of replaced and
     // removed names once they make up much of theirs. The live entries keep their order.
@@ -88,7 +94,7 @@ public:
     void squeeze();
 
     // Every slot, dead ones with `alive` false.
-    const std::vector<Entry> &entries() const { return m_entries; }
+    const Entries &entries() const { return m_entries; }
     // The number of live entries.
     qsizetype size() const { return qsizetype(m_entries.size()) - m_deadSlots; }
 
@@ -120,8 +126,14 @@ private:
     // replaced or removed ones.
     void compactNames();
 
-    std::vector<Entry> m_entries;
-    QHash<QUuid, quint32> m_slots;
+    // The slot of each id, in shards picked by the id's hash: a shard grows (and rehashes) on its
+    // own, a small part of the whole at a time.
+    static constexpr size_t shardCount = 64;
+    static size_t shardOf(const QUuid &id) { return qHash(id) % shardCount; }
+    QHash<QUuid, quint32> &shardFor(const QUuid &id) { return m_slots[shardOf(id)]; }
+
+    Entries m_entries;
+    std::array<QHash<QUuid, quint32>, shardCount> m_slots;
     qsizetype m_deadSlots = 0;
     QHash<QUuid, QString> m_texts;
     // Every folded name, each followed by a NUL (which no file name holds), written as entries
@@ -137,7 +149,7 @@ private:
         quint32 slot;
     };
     // The slot each name in m_names was written for, in the order of the text.
-    std::vector<NameOwner> m_nameOwners;
+    FileCatalogChunks<NameOwner> m_nameOwners;
     std::vector<QString> m_strings{QString()};
     QHash<QString, quint32> m_stringIndex;
 };

@@ -934,7 +934,7 @@ Records FileRepository::select(FileCategory category, const ParsedQuery &parsed,
     }
     // The download sources are few: each is folded once, when first needed.
     std::vector<std::optional<QString>> foldedSources(table.textCount());
-    const std::vector<Entry> &entries = table.entries();
+    const FileCatalogTable::Entries &entries = table.entries();
     // The names that contain each of the first keywords, each found by one search of every
     // name; a long pasted text's further keywords are tested only on what passes these.
     constexpr qsizetype markedKeywords = 8;
@@ -1211,21 +1211,27 @@ Records FileRepository::recentFiles(qint64 limit, const QDateTime &recentCutoff)
 
 Records FileRepository::recentDownloads(qint64 limit)
 {
-    // Newest creation first; equal dates keep the catalogue's order (entries lie in it).
-    const auto newer = [](const Entry *a, const Entry *b) {
-        return a->createdAt != b->createdAt ? a->createdAt > b->createdAt : a < b;
+    // Newest creation first; equal dates keep the catalogue's order.
+    struct Download
+    {
+        const Entry *entry;
+        size_t slot;
     };
-    std::vector<const Entry *> downloads;
+    const auto newer = [](const Download &a, const Download &b) {
+        return a.entry->createdAt != b.entry->createdAt ? a.entry->createdAt > b.entry->createdAt : a.slot < b.slot;
+    };
+    std::vector<Download> downloads;
     const auto count = size_t(std::max<qint64>(limit, 0));
-    for (const Entry &entry : m_catalog->table().entries()) {
-        if (entry.alive && !entry.isMissing() && entry.source != 0)
-            keepBest(downloads, count, &entry, newer);
+    const FileCatalogTable::Entries &entries = m_catalog->table().entries();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it->alive && !it->isMissing() && it->source != 0)
+            keepBest(downloads, count, Download{&*it, it.index()}, newer);
     }
     std::sort(downloads.begin(), downloads.end(), newer);
     QList<QUuid> ids;
     ids.reserve(qsizetype(downloads.size()));
-    for (const Entry *entry : downloads)
-        ids.append(entry->id);
+    for (const Download &download : downloads)
+        ids.append(download.entry->id);
     return recordsInOrder(ids);
 }
 

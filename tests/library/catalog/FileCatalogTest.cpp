@@ -390,3 +390,66 @@ TEST_F(FileCatalogTest, ACopyThatIsStaleDamagedCutShortOrOfAnotherFormIsIgnored)
     EXPECT_EQ(fullRows(openedCatalogue(opened)->table()), fullRows(*FileCatalog::readStore(opened.container->path())));
     EXPECT_FALSE(FileCatalogCopy::read(path, 0)) << "a store no save wrote has no token";
 }
+
+// The table lies in chunks: slots, order, name searches, tidying and a copy read back hold the
+// same across their bounds as within one.
+TEST(FileCatalogTableTest, EntriesKeepTheirSlotsAndOrderAcrossChunks)
+{
+    constexpr int count = int(FileCatalogTable::Entries::chunkSize) * 2 + 500;
+    FileCatalogTable table;
+    std::vector<QUuid> ids;
+    for (int i = 0; i < count; ++i) {
+        FileCatalogTable::Values values;
+        values.id = QUuid::createUuid();
+        values.displayName =
+            i % 3 == 0 ? QStringLiteral("Report %1.PDF").arg(i) : QStringLiteral("photo %1.jpg").arg(i);
+        values.byteSize = i;
+        if (i % 5 == 0)
+            values.downloadSource = QStringLiteral("example.org");
+        table.put(values);
+        ids.push_back(values.id);
+    }
+    // Most removed, from every chunk, so that tidying moves entries between chunks.
+    std::vector<QUuid> kept;
+    for (int i = 0; i < count; ++i) {
+        if (i % 4 == 0)
+            kept.push_back(ids[size_t(i)]);
+        else
+            table.remove(ids[size_t(i)]);
+    }
+    const auto check = [&kept](const FileCatalogTable &t) {
+        std::vector<QUuid> order;
+        for (const FileCatalogTable::Entry &entry : t.entries()) {
+            if (entry.alive)
+                order.push_back(entry.id);
+        }
+        EXPECT_EQ(order, kept);
+        for (size_t i = 0; i < kept.size(); ++i)
+            ASSERT_EQ(t.entries()[size_t(t.slotOf(kept[i]))].id, kept[i]);
+        std::vector<quint8> marks;
+        t.markNamesContaining(u"report", marks);
+        qsizetype reports = 0;
+        for (size_t slot = 0; slot < marks.size(); ++slot) {
+            if (marks[slot]) {
+                ++reports;
+                EXPECT_TRUE(t.foldedName(t.entries()[slot]).startsWith(u"report "));
+            }
+        }
+        EXPECT_EQ(reports, qsizetype((count + 11) / 12)); // every twelfth: kept and a report
+    };
+    check(table);
+    const QByteArray copy = FileCatalogCopy::encode(table, 42);
+    ASSERT_TRUE(table.needsTidy());
+    table.tidy();
+    EXPECT_EQ(qsizetype(table.entries().size()), table.size());
+    check(table);
+
+    // The copy made before tidying holds the dead slots as they were.
+    TempHome home;
+    const QString path = home.dataHome() + QStringLiteral("/copy.catalogue");
+    ASSERT_TRUE(FileCatalogCopy::write(path, copy));
+    const auto read = FileCatalogCopy::read(path, 42);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->entries().size(), size_t(count));
+    check(*read);
+}
