@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
@@ -197,14 +197,19 @@ QByteArray FileCatalogCopy::encode(const FileCatalogTable &table, qint64 token)
 
 bool FileCatalogCopy::write(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Not synced to the disk: a copy that a crash leaves cut short or empty fails its length or
+    // checksum and is read from the store instead, and syncing would hold up closing the library.
+    const QString written = path + QStringLiteral(".new");
+    QFile file(written);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    const bool complete = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!complete || std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(written);
         return false;
     }
-    return file.commit();
+    return true;
 }
 
 std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qint64 token)

@@ -26,7 +26,8 @@ public:
 
     // The bytes of the copy of `table` made at `token`.
     static QByteArray encode(const FileCatalogTable &table, qint64 token);
-    // Puts `bytes` in place of the file at `path` at once: written to another file first, which
-    // then takes its name. False when that cannot be done; the file at `path` is then as it was.
+    // Puts `bytes` in place of the file at `path` at once: written to another file beside it
+    // first, which then takes its name. False when that cannot be done; the file at `path` is
+    // then as it was.
     static bool write(const QString &path, const QByteArray &bytes);
 };
