@@ -4,6 +4,11 @@
 #include "domain/TextFolding.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -17,6 +22,49 @@ QString folded(const QString &text)
 {
     QString result = isAscii(text) ? text.toLower() : TextFolding::fold(text);
     return result == text ? text : result;
+}
+
+// The first place at or after `from` where `needle` (not empty) lies in `text`, or -1: what
+// QStringView::indexOf() finds, comparing code units, but testing eight places at a time for the
+// needle's first and last code units before the rest is compared. Most places of a long text of
+// names fail that test, so a search of every name costs little more than reading them.
+qsizetype findIn(QStringView text, QStringView needle, qsizetype from)
+{
+    const qsizetype size = text.size();
+    const qsizetype length = needle.size();
+    if (from < 0 || from > size || length > size - from)
+        return -1;
+    const char16_t *h = text.utf16();
+    const char16_t *n = needle.utf16();
+    const char16_t first = n[0];
+    const char16_t last = n[length - 1];
+    const qsizetype lastStart = size - length;
+    const auto restMatches = [h, n, length](qsizetype at) {
+        return std::memcmp(h + at + 1, n + 1, size_t(length - 1) * sizeof(char16_t)) == 0;
+    };
+    qsizetype at = from;
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi16(short(first));
+    const __m128i lasts = _mm_set1_epi16(short(last));
+    for (; at + 7 <= lastStart; at += 8) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + at));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + at + length - 1));
+        // Two bits for each of the eight places whose first and last code units match.
+        auto candidates =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(starts, firsts), _mm_cmpeq_epi16(ends, lasts))));
+        while (candidates != 0) {
+            const int bit = std::countr_zero(candidates);
+            if (restMatches(at + bit / 2))
+                return at + bit / 2;
+            candidates &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; at <= lastStart; ++at) {
+        if (h[at] == first && h[at + length - 1] == last && restMatches(at))
+            return at;
+    }
+    return -1;
 }
 
 } // namespace
@@ -251,7 +299,7 @@ void FileCatalogTable::markNamesContaining(QStringView keyword, std::vector<quin
     auto owner = m_nameOwners.begin();
     qsizetype from = 0;
     while (true) {
-        const qsizetype at = names.indexOf(keyword, from);
+        const qsizetype at = findIn(names, keyword, from);
         if (at < 0)
             break;
         // The name the match lies in: the last one that starts at or before it.

@@ -453,3 +453,52 @@ TEST(FileCatalogTableTest, EntriesKeepTheirSlotsAndOrderAcrossChunks)
     EXPECT_EQ(read->entries().size(), size_t(count));
     check(*read);
 }
+
+// A search of every name marks exactly the names that contain the keyword, wherever it lies in
+// the joined text: at the start or end of a name, across the eight places tested at once, at
+// the very end of the text, and never across two names.
+TEST(FileCatalogTableTest, NameSearchesMarkExactlyTheNamesThatContainTheKeyword)
+{
+    const QStringList names = {
+        QStringLiteral("a"),           QStringLiteral("ab"),
+        QStringLiteral("abcdefgh"),    QStringLiteral("xabcdefghx"),
+        QStringLiteral("hab"),         QStringLiteral("ba"),
+        QStringLiteral("aaaaaaaaaaa"), QStringLiteral("Résumé.pdf"),
+        QStringLiteral("naïve café"),  QStringLiteral("IMG_0001.JPG"),
+        QStringLiteral("scr scr"),     QStringLiteral("endsinab"),
+        QStringLiteral("aabb"), // "abb": its first and last letters also match one place before
+    };
+    const QStringList keywords = {
+        QStringLiteral("a"),   QStringLiteral("ab"),           QStringLiteral("ba"),     QStringLiteral("hx"),
+        QStringLiteral("aa"),  QStringLiteral("abcdefghx"),    QStringLiteral("bcdefg"), QStringLiteral("resume"),
+        QStringLiteral("é"),   QStringLiteral("img_"),         QStringLiteral("scr"),    QStringLiteral("ab\u0000"),
+        QStringLiteral("hh"),  QStringLiteral("aaaaaaaaaaaa"), QStringLiteral("ve ca"),  QStringLiteral("nab"),
+        QStringLiteral("abb"),
+    };
+    // Each name at every offset modulo eight in the text, and some replaced, so that old texts of
+    // names lie between the current ones.
+    FileCatalogTable table;
+    for (int round = 0; round < 8; ++round) {
+        for (const QString &name : names) {
+            FileCatalogTable::Values values;
+            values.id = QUuid::createUuid();
+            values.displayName = name + QString(round, u'z');
+            table.put(values);
+            if (round % 3 == 1) {
+                values.displayName = QStringLiteral("renamed ") + name;
+                table.put(values);
+            }
+        }
+    }
+    for (const QString &keyword : keywords) {
+        SCOPED_TRACE(keyword.toStdString());
+        std::vector<quint8> marks;
+        table.markNamesContaining(keyword, marks);
+        ASSERT_EQ(marks.size(), table.entries().size());
+        for (size_t slot = 0; slot < marks.size(); ++slot) {
+            const FileCatalogTable::Entry &entry = table.entries()[slot];
+            EXPECT_EQ(marks[slot] != 0, entry.alive && table.foldedName(entry).contains(keyword))
+                << table.foldedName(entry).toString().toStdString();
+        }
+    }
+}
