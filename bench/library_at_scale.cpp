@@ -343,15 +343,11 @@ int main(int argc, char **argv)
             const auto table = FileCatalog::readStore(dataFolder + u'/' + LibraryContainer::fileName());
             std::printf("catalogue of %lld files read in %.1f ms\n", qlonglong(table->size()),
                         double(timer.nsecsElapsed()) / 1e6);
-            // Its copy made and written aside, as closing the library does on the worker.
-            timer.start();
-            const QByteArray copy = FileCatalogCopy::encode(*table, 1);
-            const double encodeMs = double(timer.nsecsElapsed()) / 1e6;
+            // Its copy written aside, as closing the library does on the worker.
             timer.start();
             const QString copyPath = dataFolder + QStringLiteral("/bench.catalogue");
-            FileCatalogCopy::write(copyPath, copy);
-            std::printf("  its copy made in %.1f ms, written in %.1f ms\n", encodeMs,
-                        double(timer.nsecsElapsed()) / 1e6);
+            FileCatalogCopy::write(*table, 1, copyPath);
+            std::printf("  its copy written in %.1f ms\n", double(timer.nsecsElapsed()) / 1e6);
             QFile::remove(copyPath);
         }
         return 0;

@@ -1,12 +1,14 @@
 // The file repository over a library of 100,000 files: storing a scan in batches of 150,
 // reconciling after it, and the queries of the library window and the dashboard.
 #include "domain/IndexBatch.h"
+#include "library/catalog/FileCatalogCopy.h"
 #include "library/catalog/FileRepository.h"
 #include "library/catalog/LibraryContainer.h"
 #include "store/SqliteDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -263,26 +265,33 @@ void BM_RescanUnchangedLibrary(benchmark::State &state)
 }
 BENCHMARK(BM_RescanUnchangedLibrary)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The first query after start-up: a fresh container over the stored library builds every
-// record from its row. Also reports the memory the context then keeps for them.
+// The first query after start-up over the stored library, its catalogue read from the store's
+// rows (0) or from the copy the last session left beside the store (1). Also reports the memory
+// the context then keeps.
 void BM_FirstQueryAfterOpening(benchmark::State &state)
 {
     Library &l = library();
+    const bool fromCopy = state.range(0) == 1;
+    const QString copyPath = FileCatalogCopy::pathFor(l.opened.container->path());
     const QDateTime cutoff = FileRepository::recentCutoff(kNow, Calendar());
     for (auto _ : state) {
         state.PauseTiming();
+        if (!fromCopy)
+            QFile::remove(copyPath);
         const size_t before = mallinfo2().uordblks;
         auto opened = LibraryContainer::open(l.dir.path());
-        FileRepository repository(*opened.container);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(repository.query(FileCategory::all, {}, SortOption::modifiedDescending, cutoff));
-        state.PauseTiming();
-        state.counters["kept_MB"] = double(mallinfo2().uordblks - before) / 1e6;
+        {
+            FileRepository repository(*opened.container);
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(repository.query(FileCategory::all, {}, SortOption::modifiedDescending, cutoff));
+            state.PauseTiming();
+            state.counters["kept_MB"] = double(mallinfo2().uordblks - before) / 1e6;
+        } // closing writes the copy the next opening reads
         opened = {};
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FirstQueryAfterOpening)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstQueryAfterOpening)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Opening the stored library of 100,000 files, which checks every page of it first, and the
 // page check alone on a connection of its own.

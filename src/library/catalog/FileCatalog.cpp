@@ -13,6 +13,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QFutureWatcher>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -248,21 +249,14 @@ void FileCatalog::saveCopy()
     beforeChange();
     if (!m_pool)
         m_pool = std::make_unique<WorkerPool>(1);
-    auto made = std::make_shared<std::promise<void>>();
-    m_copyMade = made->get_future().share();
+    auto done = std::make_shared<std::promise<void>>();
+    m_copyWritten = done->get_future().share();
     m_changesSinceCopy = 0;
     // The table is read on the worker while this thread may read it too, never change it; a
     // job dropped unrun breaks its promise, which also makes it ready.
-    m_pool->run([table = m_table, token, path = m_copyPath, made, written = m_copyToken] {
-        QByteArray bytes;
-        try {
-            bytes = FileCatalogCopy::encode(*table, token);
-        } catch (...) {
-            made->set_value();
-            throw;
-        }
-        made->set_value();
-        if (FileCatalogCopy::write(path, bytes))
+    m_pool->run([table = m_table, token, path = m_copyPath, done, written = m_copyToken] {
+        const auto release = qScopeGuard([&done] { done->set_value(); });
+        if (FileCatalogCopy::write(*table, token, path))
             written->store(token);
         else
             qCWarning(lcStore, "Couldn't write a copy of the file catalogue to %s", qUtf8Printable(path));
@@ -271,9 +265,9 @@ void FileCatalog::saveCopy()
 
 void FileCatalog::beforeChange()
 {
-    if (m_copyMade.valid()) {
-        m_copyMade.wait();
-        m_copyMade = {};
+    if (m_copyWritten.valid()) {
+        m_copyWritten.wait();
+        m_copyWritten = {};
     }
 }
 

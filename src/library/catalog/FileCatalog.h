@@ -38,7 +38,7 @@ class QFutureWatcher;
 // that the next opening reads that instead of every row. The copy is written on the worker
 // thread from a table that holds exactly the saved rows (no pending work), labelled with the
 // store's save token: when the catalogue goes, and once it has taken many changes (a scan) and
-// then stayed unchanged a while. Until the worker has made the copy's bytes, the table is not
+// then stayed unchanged a while. Until the worker has written the copy, the table is not
 // changed: a change waits for it.
 class FileCatalog final : private ModelChangeListener
 {
@@ -121,8 +121,8 @@ private:
     // The save token of the copy in the file as far as the catalogue knows (0 when it does not):
     // set on the worker once a copy is read or written.
     std::shared_ptr<std::atomic<qint64>> m_copyToken = std::make_shared<std::atomic<qint64>>(0);
-    // Ready once the worker has made the bytes of the copy it is writing.
-    std::shared_future<void> m_copyMade;
+    // Ready once the worker has written the copy, reading the table until then.
+    std::shared_future<void> m_copyWritten;
     qsizetype m_changesSinceCopy = 0;
     std::unique_ptr<QTimer> m_copyTimer;
 };

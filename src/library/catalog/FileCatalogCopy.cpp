@@ -51,48 +51,119 @@ quint64 rotl(quint64 x, int r)
     return (x << r) | (x >> (64 - r));
 }
 
-// A 64-bit hash of the bytes, four words at a time in independent lanes so that it runs at the
-// speed of memory: it finds a copy damaged anywhere, not one made to deceive.
-quint64 checksum(const char *data, size_t size)
+// A 64-bit hash of bytes given in pieces, four words at a time in independent lanes so that it
+// runs at the speed of memory: it finds a copy damaged anywhere, not one made to deceive. The
+// hash of the pieces is the hash of their bytes one after the other.
+class Checksum
 {
-    quint64 lanes[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
-    size_t at = 0;
-    for (; at + 32 <= size; at += 32) {
+public:
+    void add(const char *data, size_t size)
+    {
+        m_total += size;
+        if (m_pending > 0) {
+            const size_t taken = std::min(size, sizeof m_block - m_pending);
+            std::memcpy(m_block + m_pending, data, taken);
+            m_pending += taken;
+            data += taken;
+            size -= taken;
+            if (m_pending < sizeof m_block)
+                return;
+            round(m_block);
+            m_pending = 0;
+        }
+        for (; size >= 32; data += 32, size -= 32)
+            round(data);
+        if (size > 0)
+            std::memcpy(m_block, data, size);
+        m_pending = size;
+    }
+
+    quint64 value() const
+    {
+        quint64 h = rotl(m_lanes[0], 1) + rotl(m_lanes[1], 7) + rotl(m_lanes[2], 12) + rotl(m_lanes[3], 18) + m_total;
+        for (size_t i = 0; i < m_pending; ++i)
+            h = rotl(h ^ (quint64(uchar(m_block[i])) * kPrime5), 11) * kPrime1;
+        h ^= h >> 33;
+        h *= kPrime2;
+        h ^= h >> 29;
+        h *= kPrime3;
+        h ^= h >> 32;
+        return h;
+    }
+
+private:
+    void round(const char *block)
+    {
         for (int l = 0; l < 4; ++l) {
             quint64 word;
-            std::memcpy(&word, data + at + 8 * l, 8);
-            lanes[l] = rotl(lanes[l] + word * kPrime2, 31) * kPrime1;
+            std::memcpy(&word, block + 8 * l, 8);
+            m_lanes[l] = rotl(m_lanes[l] + word * kPrime2, 31) * kPrime1;
         }
     }
-    quint64 h = rotl(lanes[0], 1) + rotl(lanes[1], 7) + rotl(lanes[2], 12) + rotl(lanes[3], 18) + size;
-    for (; at < size; ++at)
-        h = rotl(h ^ (quint64(uchar(data[at])) * kPrime5), 11) * kPrime1;
-    h ^= h >> 33;
-    h *= kPrime2;
-    h ^= h >> 29;
-    h *= kPrime3;
-    h ^= h >> 32;
-    return h;
-}
 
-void append(QByteArray &out, const void *data, size_t size)
-{
-    out.append(static_cast<const char *>(data), qsizetype(size));
-}
+    quint64 m_lanes[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+    char m_block[32] = {};
+    size_t m_pending = 0;
+    quint64 m_total = 0;
+};
 
-template <typename T, size_t N>
-void appendChunks(QByteArray &out, const FileCatalogChunks<T, N> &items)
+// The payload written to a file as it is made, its checksum taken on the way: large parts go
+// straight from the table's memory, small ones are gathered first.
+class Output
 {
-    for (size_t c = 0; c < items.chunkCount(); ++c)
-        append(out, items.chunk(c), items.itemsInChunk(c) * sizeof(T));
-}
+public:
+    explicit Output(QFile &file) : m_file(file) { m_buffer.reserve(kBuffer); }
 
-void appendText(QByteArray &out, QStringView text)
-{
-    const auto size = quint32(text.size());
-    append(out, &size, sizeof size);
-    append(out, text.data(), size_t(text.size()) * sizeof(QChar));
-}
+    void put(const void *data, size_t size)
+    {
+        const auto *bytes = static_cast<const char *>(data);
+        m_checksum.add(bytes, size);
+        m_size += size;
+        if (qsizetype(size) >= kBuffer / 4) {
+            flush();
+            m_ok = m_ok && m_file.write(bytes, qint64(size)) == qint64(size);
+            return;
+        }
+        m_buffer.append(bytes, qsizetype(size));
+        if (m_buffer.size() >= kBuffer)
+            flush();
+    }
+
+    template <typename T, size_t N>
+    void putChunks(const FileCatalogChunks<T, N> &items)
+    {
+        for (size_t c = 0; c < items.chunkCount(); ++c)
+            put(items.chunk(c), items.itemsInChunk(c) * sizeof(T));
+    }
+
+    void putText(QStringView text)
+    {
+        const auto chars = quint32(text.size());
+        put(&chars, sizeof chars);
+        put(text.data(), size_t(text.size()) * sizeof(QChar));
+    }
+
+    void flush()
+    {
+        if (!m_buffer.isEmpty()) {
+            m_ok = m_ok && m_file.write(m_buffer) == m_buffer.size();
+            m_buffer.resize(0);
+        }
+    }
+
+    bool ok() const { return m_ok; }
+    quint64 size() const { return m_size; }
+    quint64 checksum() const { return m_checksum.value(); }
+
+private:
+    static constexpr qsizetype kBuffer = 256 * 1024;
+
+    QFile &m_file;
+    QByteArray m_buffer;
+    Checksum m_checksum;
+    quint64 m_size = 0;
+    bool m_ok = true;
+};
 
 // Takes the payload's parts in order; every take fails once the bytes run out.
 class Reader
@@ -157,7 +228,7 @@ QString FileCatalogCopy::pathFor(const QString &storePath)
     return store.dir().filePath(store.completeBaseName() + QStringLiteral(".catalogue"));
 }
 
-QByteArray FileCatalogCopy::encode(const FileCatalogTable &table, qint64 token)
+bool FileCatalogCopy::write(const FileCatalogTable &table, qint64 token, const QString &path)
 {
     Header header{};
     std::memcpy(header.magic, kMagic, sizeof kMagic);
@@ -174,38 +245,32 @@ QByteArray FileCatalogCopy::encode(const FileCatalogTable &table, qint64 token)
     header.unusedNameText = quint64(table.m_unusedNameText);
     header.unusedDisplayText = quint64(table.m_unusedDisplayText);
 
-    QByteArray bytes;
-    bytes.reserve(qsizetype(sizeof header + header.entryCount * sizeof(Entry)
-                            + header.ownerCount * sizeof(FileCatalogTable::NameOwner)
-                            + (header.nameChars + header.displayChars) * sizeof(QChar)));
-    append(bytes, &header, sizeof header);
-    appendChunks(bytes, table.m_entries);
-    appendChunks(bytes, table.m_nameOwners);
-    append(bytes, table.m_names.constData(), size_t(table.m_names.size()) * sizeof(QChar));
-    append(bytes, table.m_displayNames.constData(), size_t(table.m_displayNames.size()) * sizeof(QChar));
-    for (size_t i = 1; i < table.m_strings.size(); ++i)
-        appendText(bytes, table.m_strings[i]);
-    for (auto it = table.m_texts.cbegin(); it != table.m_texts.cend(); ++it) {
-        append(bytes, &it.key(), sizeof(QUuid));
-        appendText(bytes, it.value());
-    }
-    header.payloadSize = quint64(bytes.size()) - sizeof header;
-    header.checksum = checksum(bytes.constData() + sizeof header, header.payloadSize);
-    std::memcpy(bytes.data(), &header, sizeof header);
-    return bytes;
-}
-
-bool FileCatalogCopy::write(const QString &path, const QByteArray &bytes)
-{
-    // Not synced to the disk: a copy that a crash leaves cut short or empty fails its length or
-    // checksum and is read from the store instead, and syncing would hold up closing the library.
+    // Written beside the file and renamed over it, not synced to the disk: a copy that a crash
+    // leaves cut short or empty fails its length or checksum and is read from the store instead,
+    // and syncing would hold up closing the library.
     const QString written = path + QStringLiteral(".new");
     QFile file(written);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const bool complete = file.write(bytes) == bytes.size() && file.flush();
+    bool ok = file.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header);
+    Output out(file);
+    out.putChunks(table.m_entries);
+    out.putChunks(table.m_nameOwners);
+    out.put(table.m_names.constData(), size_t(table.m_names.size()) * sizeof(QChar));
+    out.put(table.m_displayNames.constData(), size_t(table.m_displayNames.size()) * sizeof(QChar));
+    for (size_t i = 1; i < table.m_strings.size(); ++i)
+        out.putText(table.m_strings[i]);
+    for (auto it = table.m_texts.cbegin(); it != table.m_texts.cend(); ++it) {
+        out.put(&it.key(), sizeof(QUuid));
+        out.putText(it.value());
+    }
+    out.flush();
+    header.payloadSize = out.size();
+    header.checksum = out.checksum();
+    ok = ok && out.ok() && file.seek(0)
+        && file.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header) && file.flush();
     file.close();
-    if (!complete || std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (!ok || std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(written);
         return false;
     }
@@ -242,7 +307,9 @@ std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qin
             return nullptr;
         data = buffer.constData();
     }
-    if (checksum(data, header.payloadSize) != header.checksum)
+    Checksum checksum;
+    checksum.add(data, header.payloadSize);
+    if (checksum.value() != header.checksum)
         return nullptr;
 
     auto table = std::make_shared<FileCatalogTable>();

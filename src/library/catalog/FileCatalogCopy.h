@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -24,10 +23,8 @@ public:
     // this form; nothing otherwise (a missing file included).
     static std::shared_ptr<FileCatalogTable> read(const QString &path, qint64 token);
 
-    // The bytes of the copy of `table` made at `token`.
-    static QByteArray encode(const FileCatalogTable &table, qint64 token);
-    // Puts `bytes` in place of the file at `path` at once: written to another file beside it
-    // first, which then takes its name. False when that cannot be done; the file at `path` is
-    // then as it was.
-    static bool write(const QString &path, const QByteArray &bytes);
+    // Writes the copy of `table`, made at `token`, in place of the file at `path` at once: into
+    // another file beside it first, which then takes its name. False when that cannot be done;
+    // the file at `path` is then as it was. Reads the table, never changes it.
+    static bool write(const FileCatalogTable &table, qint64 token, const QString &path);
 };

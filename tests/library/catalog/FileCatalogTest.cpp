@@ -438,16 +438,15 @@ TEST(FileCatalogTableTest, EntriesKeepTheirSlotsAndOrderAcrossChunks)
         EXPECT_EQ(reports, qsizetype((count + 11) / 12)); // every twelfth: kept and a report
     };
     check(table);
-    const QByteArray copy = FileCatalogCopy::encode(table, 42);
+    TempHome home;
+    const QString path = home.dataHome() + QStringLiteral("/copy.catalogue");
+    ASSERT_TRUE(FileCatalogCopy::write(table, 42, path));
     ASSERT_TRUE(table.needsTidy());
     table.tidy();
     EXPECT_EQ(qsizetype(table.entries().size()), table.size());
     check(table);
 
     // The copy made before tidying holds the dead slots as they were.
-    TempHome home;
-    const QString path = home.dataHome() + QStringLiteral("/copy.catalogue");
-    ASSERT_TRUE(FileCatalogCopy::write(path, copy));
     const auto read = FileCatalogCopy::read(path, 42);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->entries().size(), size_t(count));
