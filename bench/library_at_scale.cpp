@@ -4,7 +4,7 @@
 //    `--files N` for another count (20 files a folder);
 //  - times `find -printf` over it (and `updatedb` + `plocate` when they are installed);
 //  - adds the folder through the engine as the library window wires it (scan batches → store
-//    upsert → full-text index batch, a progress reload at most every 2 s, reconcile and a full
+//    upsertSearchable → full-text index batch, a progress reload at most every 2 s, reconcile and a full
 //    reload after the complete batch) until every file is searchable, then rescans it unchanged;
 //  - runs typical searches as the user types them (parse, full-text, query, sort, up to 10,000
 //    results), alone and with the dashboard's slower sections;
@@ -163,14 +163,14 @@ private:
     {
         QElapsedTimer timer;
         timer.start();
-        const FileRepository::Records records = m_repository.upsert(batch);
+        QList<FileRepository::Searchable> written = m_repository.upsertSearchable(batch);
         m_figures.upsertSeconds += secondsOf(timer);
         m_figures.longestUpsertMs = std::max(m_figures.longestUpsertMs, secondsOf(timer) * 1000);
         QList<SearchIndexService::Document> documents;
-        documents.reserve(records.size());
-        for (const auto &record : records) {
-            documents.append({record->id(), record->normalizedPath(), record->displayName(),
-                              record->ocrText().value_or(QString()), record->downloadSource().value_or(QString())});
+        documents.reserve(written.size());
+        for (FileRepository::Searchable &file : written) {
+            documents.append({file.id, std::move(file.path), std::move(file.displayName), std::move(file.ocrText),
+                              std::move(file.downloadSource)});
         }
         // The index writes of one batch overlap the walk and the store writes of the next: the
         // index's one thread takes the batches in order, and a batch waits only for the index
