@@ -12,11 +12,12 @@
 #include "views/library/FileGridView.h"
 #include "views/library/FileListModel.h"
 
+#include "support/BenchFigures.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QScrollBar>
 
@@ -65,18 +66,6 @@ struct PaintTimes
     }
     double mean() const { return total / std::max(count, 1); }
 };
-
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 LibraryViewModel::Records makeRecords()
 {
@@ -127,7 +116,7 @@ void BM_ScrollGrid(benchmark::State &state)
     grid.show();
     QCoreApplication::processEvents();
 
-    const double rssBefore = residentMegabytes();
+    const double rssBefore = BenchFigures::residentMB();
     model.setFiles(makeRecords());
     QCoreApplication::processEvents();
 
@@ -164,7 +153,7 @@ void BM_ScrollGrid(benchmark::State &state)
                 break;
         }
     }
-    const double rssAfter = residentMegabytes();
+    const double rssAfter = BenchFigures::residentMB();
     state.counters["frames"] = frames;
     state.counters["slowest_ms"] = cachedWall.slowest;
     state.counters["mean_ms"] = cachedWall.mean();

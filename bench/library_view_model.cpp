@@ -137,18 +137,6 @@ qint64 indexRows(const QString &path)
     return rows;
 }
 
-double residentMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 // The value of a one-number query over a database file, read beside the model; -1 on failure.
 qint64 countIn(const QString &path, const char *sql)
 {
