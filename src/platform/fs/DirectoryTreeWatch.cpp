@@ -1,17 +1,21 @@
 #include "platform/fs/DirectoryTreeWatch.h"
 
 #include "platform/core/Logging.h"
+#include "platform/core/WorkerPool.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QSocketNotifier>
 #include <QStringDecoder>
-#include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,12 +25,12 @@ namespace {
 constexpr quint32 kEventMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB
     | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 
-// Folders are added for at most this long per turn of the event loop (each one walks its
-// folder's entries, which a loaded machine can make slow).
-constexpr qint64 kSliceNanoseconds = 8'000'000;
+// The folders watched on the calling thread when the roots are set, before the worker takes
+// over: small trees are watched throughout at once.
+constexpr qint64 kFirstPortionNanoseconds = 4'000'000;
 
 // The watch limit is the system's; saying so once per run is enough.
-bool g_limitLogged = false;
+std::atomic_bool g_limitLogged = false;
 
 // The name as text; nothing when it is not valid UTF-8 (such a path cannot be represented).
 // A leading byte order mark is part of the name and is kept.
@@ -87,14 +91,140 @@ void forEachEntry(const QString &folder, Visit visit)
 
 } // namespace
 
-DirectoryTreeWatch::DirectoryTreeWatch(FolderFilter skipFolder, QObject *parent)
-    : QObject(parent), m_skipFolder(std::move(skipFolder))
+// The watch table is read by the thread that owns the watch (to name the folder of an event)
+// and written by both: by the worker as it watches folders, by the owner as folders leave. A
+// folder's watch is placed and entered in the table under the lock, and the owner reads the
+// kernel's queue before it takes the lock to name the events' folders: an event read for a
+// watch the worker has just placed always finds its folder.
+struct DirectoryTreeWatch::Watches
+{
+    struct Job
+    {
+        QString path;        // a folder to watch
+        bool isRoot = false; // a root may be reached through a link
+        int dropWatch = -1;  // or a watch to drop, when not -1
+    };
+
+    Watches(int descriptor, FolderFilter filter) : fd(descriptor), skipFolder(std::move(filter)) { }
+    ~Watches()
+    {
+        if (fd >= 0)
+            ::close(fd); // drops every watch with it
+    }
+    Watches(const Watches &) = delete;
+    Watches &operator=(const Watches &) = delete;
+
+    const int fd;
+    const FolderFilter skipFolder;
+
+    mutable std::mutex mutex;
+    QHash<int, QString> pathOf;  // watch descriptor → folder path
+    QHash<QString, int> watchOf; // folder path → watch descriptor
+    std::deque<Job> jobs;        // in order: a watch dropped before a later one is placed
+    bool working = false;        // the worker has a job queued or running
+    bool stopped = false;        // the owner is gone
+    quint64 generation = 0;      // counts the times every watch was dropped
+
+    // Watches one folder and queues its subfolders; `lock` is held on entry and on return, and
+    // let go while the folder is listed. False when the watch limit is reached.
+    bool watch(std::unique_lock<std::mutex> &lock, const QString &path, bool isRoot)
+    {
+        const quint32 mask = kEventMask | (isRoot ? 0 : IN_DONT_FOLLOW);
+        const int wd = ::inotify_add_watch(fd, QFile::encodeName(path).constData(), mask);
+        if (wd < 0) {
+            if (errno == ENOSPC) {
+                if (!g_limitLogged.exchange(true)) {
+                    qCWarning(lcLibrary).nospace()
+                        << "The system's limit of folder watches is reached after " << pathOf.size()
+                        << " folders; changes in the other folders are not followed";
+                }
+                return false;
+            }
+            return true; // gone, unreadable or no longer a folder: nothing to watch
+        }
+        if (pathOf.contains(wd))
+            return true; // already watched under another path (nested roots): its tree is too
+        pathOf.insert(wd, path);
+        watchOf.insert(path, wd);
+        const quint64 listedIn = generation;
+
+        // Listed after the watch is in place, so that a subfolder made meanwhile is not missed
+        // (one made after the listing is reported by the watch and queued by the owner).
+        lock.unlock();
+        QStringList children;
+        forEachEntry(path, [&](const char *name, bool isFolder) {
+            if (!isFolder || isDotName(name))
+                return;
+            const std::optional<QString> text = decodeName(name);
+            if (!text || skipFolder(*text))
+                return;
+            children.append(childPath(path, *text));
+        });
+        lock.lock();
+        // A folder that left (or every watch dropped) while it was listed queues nothing.
+        if (generation != listedIn || watchOf.value(path, -1) != wd)
+            return true;
+        for (QString &child : children)
+            jobs.push_back({std::move(child), false, -1});
+        return true;
+    }
+
+    // Does the first queued job; `lock` is held on entry and on return, and let go while the
+    // kernel drops a watch or a folder is listed.
+    void runOne(std::unique_lock<std::mutex> &lock)
+    {
+        const Job job = std::move(jobs.front());
+        jobs.pop_front();
+        if (job.dropWatch >= 0) {
+            lock.unlock();
+            ::inotify_rm_watch(fd, job.dropWatch);
+            lock.lock();
+        } else if (!watch(lock, job.path, job.isRoot)) {
+            // The watch limit is reached: what is watched stays watched.
+            std::erase_if(jobs, [](const Job &queued) { return queued.dropWatch < 0; });
+        }
+    }
+
+    // Runs on the worker: takes the jobs one at a time, the lock let go between them so that
+    // the owner's reads of events never wait long.
+    static void work(const std::shared_ptr<Watches> &self)
+    {
+        std::unique_lock lock(self->mutex);
+        while (!self->stopped && !self->jobs.empty()) {
+            self->runOne(lock);
+            lock.unlock();
+            lock.lock();
+        }
+        self->working = false;
+    }
+
+    // Drops the watches of a folder and of everything below it, and the folders queued there;
+    // the kernel's watches are dropped by the worker, in order with the watches it places.
+    void forgetTree(const QString &path)
+    {
+        for (auto entry = watchOf.begin(); entry != watchOf.end();) {
+            if (entry.key() == path || isInside(entry.key(), path)) {
+                jobs.push_back({QString(), false, entry.value()});
+                pathOf.remove(entry.value());
+                entry = watchOf.erase(entry);
+            } else {
+                ++entry;
+            }
+        }
+        std::erase_if(
+            jobs, [&](const Job &job) { return job.dropWatch < 0 && (job.path == path || isInside(job.path, path)); });
+    }
+};
+
+DirectoryTreeWatch::DirectoryTreeWatch(FolderFilter skipFolder, QObject *parent) : QObject(parent)
 {
     m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_fd < 0) {
         qCWarning(lcLibrary) << "Could not start watching folders:" << std::strerror(errno);
         return;
     }
+    m_watches = std::make_shared<Watches>(m_fd, std::move(skipFolder));
+    m_worker = std::make_unique<WorkerPool>(1);
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &DirectoryTreeWatch::readEvents);
 }
@@ -102,107 +232,73 @@ DirectoryTreeWatch::DirectoryTreeWatch(FolderFilter skipFolder, QObject *parent)
 DirectoryTreeWatch::~DirectoryTreeWatch()
 {
     delete m_notifier; // before its descriptor goes
-    if (m_fd >= 0)
-        ::close(m_fd); // drops every watch with it
+    if (!m_watches)
+        return;
+    {
+        const std::lock_guard lock(m_watches->mutex);
+        m_watches->stopped = true;
+        m_watches->jobs.clear();
+    }
+    // A job still listing a folder ends on its own; the descriptor closes with the last hold
+    // on the table.
+    m_worker.reset();
+}
+
+int DirectoryTreeWatch::watchedFolderCount() const
+{
+    if (!m_watches)
+        return 0;
+    const std::lock_guard lock(m_watches->mutex);
+    return int(m_watches->pathOf.size());
+}
+
+bool DirectoryTreeWatch::isSettingUp() const
+{
+    if (!m_watches)
+        return false;
+    const std::lock_guard lock(m_watches->mutex);
+    return m_watches->working;
 }
 
 void DirectoryTreeWatch::setRoots(const QStringList &roots)
 {
-    unwatchAll();
     m_roots.clear();
     for (const QString &root : roots)
         m_roots.append(withoutTrailingSlashes(root));
     if (!isValid())
         return;
-    for (const QString &root : std::as_const(m_roots))
-        m_pendingFolders.push_back({root, true});
-    // The roots and the first slice at once, so that changes made right after this call
-    // are seen.
-    addPendingFolders();
-}
-
-void DirectoryTreeWatch::unwatchAll()
-{
-    for (auto watch = m_pathOf.cbegin(); watch != m_pathOf.cend(); ++watch)
-        ::inotify_rm_watch(m_fd, watch.key());
-    m_pathOf.clear();
-    m_watchOf.clear();
-    m_pendingFolders.clear();
-}
-
-void DirectoryTreeWatch::schedulePendingFolders()
-{
-    if (m_sliceScheduled || m_pendingFolders.empty())
-        return;
-    m_sliceScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_sliceScheduled = false;
-        addPendingFolders();
-    });
-}
-
-void DirectoryTreeWatch::addPendingFolders()
-{
-    QElapsedTimer slice;
-    slice.start();
-    while (!m_pendingFolders.empty() && slice.nsecsElapsed() < kSliceNanoseconds) {
-        const PendingFolder folder = m_pendingFolders.front();
-        m_pendingFolders.pop_front();
-        if (!addFolder(folder.path, folder.isRoot)) {
-            m_pendingFolders.clear(); // the watch limit is reached; keep what is watched
-            return;
-        }
+    {
+        std::unique_lock lock(m_watches->mutex);
+        // Every earlier watch goes at once, before the roots are watched again: a root watched
+        // before and after keeps its descriptor, which a drop queued behind it would take away.
+        for (auto watch = m_watches->pathOf.cbegin(); watch != m_watches->pathOf.cend(); ++watch)
+            ::inotify_rm_watch(m_fd, watch.key());
+        m_watches->pathOf.clear();
+        m_watches->watchOf.clear();
+        m_watches->jobs.clear();
+        ++m_watches->generation;
+        // The roots and their first folders at once, so that changes made right after this
+        // call are seen; the worker takes the rest.
+        for (const QString &root : std::as_const(m_roots))
+            m_watches->jobs.push_back({root, true, -1});
+        QElapsedTimer portion;
+        portion.start();
+        while (!m_watches->jobs.empty()
+               && (m_watches->jobs.front().isRoot || portion.nsecsElapsed() < kFirstPortionNanoseconds))
+            m_watches->runOne(lock);
     }
-    schedulePendingFolders();
+    startWorker();
 }
 
-bool DirectoryTreeWatch::addFolder(const QString &path, bool isRoot)
+void DirectoryTreeWatch::startWorker()
 {
-    // A root may be reached through a link; below it a link is never followed.
-    const quint32 mask = kEventMask | (isRoot ? 0 : IN_DONT_FOLLOW);
-    const int watch = ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), mask);
-    if (watch < 0) {
-        if (errno == ENOSPC) {
-            if (!g_limitLogged) {
-                g_limitLogged = true;
-                qCWarning(lcLibrary).nospace()
-                    << "The system's limit of folder watches is reached after " << m_pathOf.size()
-                    << " folders; changes in the other folders are not followed";
-            }
-            return false;
-        }
-        return true; // gone, unreadable or no longer a folder: nothing to watch
-    }
-    if (m_pathOf.contains(watch))
-        return true; // already watched under another path (nested roots): its tree is too
-    m_pathOf.insert(watch, path);
-    m_watchOf.insert(path, watch);
-
-    // Listed after the watch is in place, so that a subfolder made meanwhile is not missed.
-    forEachEntry(path, [&](const char *name, bool isFolder) {
-        if (!isFolder || isDotName(name))
+    {
+        const std::lock_guard lock(m_watches->mutex);
+        if (m_watches->working || m_watches->jobs.empty())
             return;
-        const std::optional<QString> text = decodeName(name);
-        if (!text || m_skipFolder(*text))
-            return;
-        m_pendingFolders.push_back({childPath(path, *text), false});
-    });
-    return true;
-}
-
-void DirectoryTreeWatch::forgetTree(const QString &path)
-{
-    for (auto watch = m_watchOf.begin(); watch != m_watchOf.end();) {
-        if (watch.key() == path || isInside(watch.key(), path)) {
-            ::inotify_rm_watch(m_fd, watch.value());
-            m_pathOf.remove(watch.value());
-            watch = m_watchOf.erase(watch);
-        } else {
-            ++watch;
-        }
+        m_watches->working = true;
     }
-    std::erase_if(m_pendingFolders,
-                  [&](const PendingFolder &folder) { return folder.path == path || isInside(folder.path, path); });
+    (void)m_worker->run([watches = m_watches] { Watches::work(watches); });
 }
 
 QStringList DirectoryTreeWatch::childrenOfRoots() const
@@ -223,6 +319,7 @@ void DirectoryTreeWatch::readEvents()
 {
     QStringList paths;
     bool overflowed = false;
+    bool queued = false;
     alignas(inotify_event) char buffer[64 * 1024];
     for (;;) {
         const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
@@ -231,6 +328,8 @@ void DirectoryTreeWatch::readEvents()
                 continue;
             break; // EAGAIN: the queue is empty
         }
+        // Taken after the read: see Watches.
+        const std::lock_guard lock(m_watches->mutex);
         for (ssize_t offset = 0; offset < length;) {
             const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
             offset += ssize_t(sizeof(inotify_event) + event->len);
@@ -239,14 +338,14 @@ void DirectoryTreeWatch::readEvents()
                 overflowed = true;
                 continue;
             }
-            const auto folder = m_pathOf.constFind(event->wd);
-            if (folder == m_pathOf.cend())
+            const auto folder = m_watches->pathOf.constFind(event->wd);
+            if (folder == m_watches->pathOf.cend())
                 continue; // a watch that was dropped meanwhile
             const QString folderPath = *folder;
             if (event->mask & IN_IGNORED) {
-                if (m_watchOf.value(folderPath, -1) == event->wd)
-                    m_watchOf.remove(folderPath);
-                m_pathOf.remove(event->wd);
+                if (m_watches->watchOf.value(folderPath, -1) == event->wd)
+                    m_watches->watchOf.remove(folderPath);
+                m_watches->pathOf.remove(event->wd);
                 continue;
             }
 
@@ -261,21 +360,26 @@ void DirectoryTreeWatch::readEvents()
 
             if (name && (event->mask & IN_ISDIR)) {
                 if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
-                    if (!isDotName(event->name) && !m_skipFolder(*name)) {
-                        m_pendingFolders.push_back({path, false});
-                        schedulePendingFolders();
+                    if (!isDotName(event->name) && !m_watches->skipFolder(*name)) {
+                        m_watches->jobs.push_back({path, false, -1});
+                        queued = true;
                     }
                 } else if (event->mask & IN_MOVED_FROM) {
-                    forgetTree(path);
+                    m_watches->forgetTree(path);
+                    queued = true;
                 }
             }
             // A root that moved away reports its old paths no longer.
-            if (!name && (event->mask & IN_MOVE_SELF) && m_roots.contains(folderPath))
-                forgetTree(folderPath);
+            if (!name && (event->mask & IN_MOVE_SELF) && m_roots.contains(folderPath)) {
+                m_watches->forgetTree(folderPath);
+                queued = true;
+            }
 
             paths.append(path);
         }
     }
+    if (queued)
+        startWorker();
 
     if (overflowed) {
         qCInfo(lcLibrary) << "Too many folder changes at once; watching every folder again";
