@@ -697,7 +697,7 @@ QCoro::Task<> LibraryViewModel::reloadList(QDateTime now, QDateTime cutoff)
                                              FileRepository::defaultResultLimit, rankedIDs);
             }
             setFiles(result);
-            m_listed = m_files;
+            letGo(std::exchange(m_listed, m_files));
             m_resultStamp = stamp;
         }
 

@@ -16,6 +16,7 @@
 #include "library/search/SearchIndexService.h"
 #include "library/tools/CleanupCard.h"
 #include "library/tools/DuplicateGroup.h"
+#include "platform/core/BackgroundRelease.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -330,7 +331,21 @@ protected:
     {
         assign(m_roots, value, &LibraryViewModel::rootsChanged);
     }
-    void setFiles(const Records &value) { assign(m_files, value, &LibraryViewModel::filesChanged); }
+    void setFiles(const Records &value)
+    {
+        if (m_files == value)
+            return;
+        Records replaced = std::exchange(m_files, value);
+        Q_EMIT filesChanged();
+        letGo(std::move(replaced));
+    }
+    // Lets go of a list that was shown: freeing a long one record by record would hold up the
+    // GUI thread, so it goes beside it.
+    static void letGo(Records &&records)
+    {
+        if (records.size() >= releaseBesideFrom && records.isDetached())
+            BackgroundRelease::release(std::move(records));
+    }
     void setSelectedCategory(FileCategory value)
     {
         assign(m_selectedCategory, value, &LibraryViewModel::selectedCategoryChanged, navigationGroup);
@@ -460,6 +475,8 @@ protected:
     static constexpr qint64 recentDownloadLimit = 8;
     static constexpr int rankedHitLimit = 400;
     static constexpr qint64 progressReloadIntervalMs = 2000;
+    // Lists of at least this many records are freed beside the GUI thread.
+    static constexpr qsizetype releaseBesideFrom = 1000;
     // How long data read from the store stands for a library that saw no write since, at most:
     // the recent window and the clean-up cards' ages move with the clock.
     static constexpr qint64 dataStampLifetimeMs = 60'000;
