@@ -5,7 +5,9 @@
 //  - times `find -printf` over it (and `updatedb` + `plocate` when they are installed);
 //  - adds the folder through the engine as the library window wires it (scan batches → store
 //    upsertSearchable → full-text index batch, a progress reload at most every 2 s, reconcile and a full
-//    reload after the complete batch) until every file is searchable, then rescans it unchanged;
+//    reload after the complete batch, each reload in turns of the event loop as the view runs it)
+//    until every file is searchable, then rescans it unchanged, with what ran in the longest
+//    GUI-thread stretches;
 //  - runs typical searches as the user types them (parse, full-text, query, sort, up to 10,000
 //    results), alone and with the dashboard's slower sections;
 //  - closes the library (which writes the catalogue's copy), opens it anew and searches at once,
@@ -28,6 +30,7 @@
 #include "library/scan/FileIndexer.h"
 #include "library/search/QueryParser.h"
 #include "library/search/SearchIndexService.h"
+#include "platform/core/BackgroundRelease.h"
 #include "store/SqliteDatabase.h"
 #include "support/BenchFigures.h"
 #include "support/HomeTree.h"
@@ -35,6 +38,7 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -84,6 +88,7 @@ public:
         int reloads = 0;
         qint64 seen = 0;
         double longestStallMs = 0;
+        QString stallCauses; // what ran in the longest GUI-thread stretches
     };
 
     ScanFigures scanFolder(const std::shared_ptr<FolderRoot> &root, const QString &path)
@@ -102,6 +107,7 @@ public:
         loop.exec();
         m_figures.longestStallMs = stalls.stopMs();
         m_figures.seconds = secondsOf(timer);
+        m_figures.stallCauses = stalls.causes();
         m_loop = nullptr;
         return m_figures;
     }
@@ -122,6 +128,27 @@ public:
         co_return co_await search(parsed);
     }
 
+    // The same reload as the library view runs it during a scan: the list first, then in a large
+    // library each section in a turn of the event loop of its own, the slow ones together last.
+    QCoro::Task<> reloadInTurns(bool full)
+    {
+        const QDateTime cutoff = FileRepository::recentCutoff(QDateTime::currentDateTimeUtc(), Calendar::current());
+        co_await search({});
+        const FileRepository::LibraryStats stats = m_repository.libraryStats(cutoff);
+        m_libraryFiles = stats.counts.value(FileCategory::all);
+        const bool sliced = m_libraryFiles >= sliceAboveFiles;
+        co_await nextTurn(sliced);
+        m_repository.shelfPreviews(4);
+        co_await nextTurn(sliced);
+        m_repository.recentFiles(24, cutoff);
+        if (full) {
+            co_await nextTurn(sliced);
+            m_repository.downloadSourceGroups();
+            m_repository.recentDownloads(8);
+            m_repository.downloadAgentGroups();
+        }
+    }
+
     // The result list for a search: full-text hits first when there are keywords, then the query.
     QCoro::Task<FileRepository::Records> search(ParsedQuery parsed)
     {
@@ -140,13 +167,28 @@ public:
         // The window keeps the list it shows until the next one replaces it.
         QElapsedTimer timer;
         timer.start();
-        m_files = m_repository.query(FileCategory::all, parsed, SortOption::modifiedDescending, cutoff,
-                                     FileRepository::defaultResultLimit, ranked);
+        FileRepository::Records replaced =
+            std::exchange(m_files,
+                          m_repository.query(FileCategory::all, parsed, SortOption::modifiedDescending, cutoff,
+                                             FileRepository::defaultResultLimit, ranked));
+        // As the library view does, a long list it replaces is freed beside the GUI thread.
+        if (replaced.size() >= 1000 && replaced.isDetached())
+            BackgroundRelease::release(std::move(replaced));
         m_lastQueryMs = double(timer.nsecsElapsed()) / 1e6;
         co_return m_files;
     }
 
 private:
+    // The library view's size above which its reloads go in turns.
+    static constexpr qint64 sliceAboveFiles = 20'000;
+
+    // Gives the event loop a turn when `large`.
+    static QCoro::Task<> nextTurn(bool large)
+    {
+        if (large)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
+
     QCoro::Task<> handle(IndexBatch batch)
     {
         QElapsedTimer timer;
@@ -179,11 +221,14 @@ private:
                 m_repository.save();
             }
             m_figures.reconcileSeconds += secondsOf(timer);
+            // As in the library view: settling the root and the reload come in a turn of their
+            // own after reconciling a large root.
+            co_await nextTurn(m_libraryFiles >= sliceAboveFiles);
         }
         if (batch.isComplete || !m_lastReload.isValid() || m_lastReload.elapsed() >= 2000) {
             m_lastReload.start();
             timer.start();
-            co_await reload(batch.isComplete);
+            co_await reloadInTurns(batch.isComplete);
             m_figures.reloadSeconds += secondsOf(timer);
             m_figures.longestReloadMs = std::max(m_figures.longestReloadMs, secondsOf(timer) * 1000);
             ++m_figures.reloads;
@@ -204,6 +249,7 @@ private:
     QElapsedTimer m_lastReload;
     QEventLoop *m_loop = nullptr;
     double m_lastQueryMs = 0;
+    qint64 m_libraryFiles = 0; // as the last reload counted them
 };
 
 struct Phrase
@@ -514,6 +560,10 @@ int main(int argc, char **argv)
     line("longest GUI-thread stretch during a scan (add / rescan)",
          QStringLiteral("%1 / %2 ms").arg(add.longestStallMs, 0, 'f', 0).arg(rescan.longestStallMs, 0, 'f', 0),
          QStringLiteral("<= 50 ms: ") + verdict(stall <= 50));
+    if (!add.stallCauses.isEmpty() || !rescan.stallCauses.isEmpty()) {
+        std::printf("  the longest while adding:\n%s  the longest while rescanning:\n%s", qPrintable(add.stallCauses),
+                    qPrintable(rescan.stallCauses));
+    }
     const double p95 = percentile(searchMs, 0.95);
     line("search as the user types, p50 / p95",
          QStringLiteral("%1 / %2 ms").arg(percentile(searchMs, 0.5), 0, 'f', 1).arg(p95, 0, 'f', 1),
