@@ -421,7 +421,11 @@ protected:
     }
     void setCleanupCards(const QList<CleanupCard> &value)
     {
+        // The cards replaced may list most of the library's files: they go beside the GUI thread.
+        QList<CleanupCard> replaced = m_cleanupCards;
         assign(m_cleanupCards, value, &LibraryViewModel::cleanupCardsChanged, dashboardGroup);
+        if (replaced.isDetached())
+            BackgroundRelease::release(std::move(replaced));
     }
     void setDuplicateGroups(const QList<DuplicateGroup> &value)
     {

@@ -1,5 +1,6 @@
 #include "platform/fs/DirectoryTreeWatch.h"
 
+#include "platform/core/BackgroundRelease.h"
 #include "platform/core/Logging.h"
 #include "platform/core/WorkerPool.h"
 
@@ -240,8 +241,9 @@ DirectoryTreeWatch::~DirectoryTreeWatch()
         m_watches->jobs.clear();
     }
     // A job still listing a folder ends on its own; the descriptor closes with the last hold
-    // on the table.
+    // on the table, beside this thread: the kernel takes a while to drop many thousand watches.
     m_worker.reset();
+    BackgroundRelease::release(std::move(m_watches));
 }
 
 int DirectoryTreeWatch::watchedFolderCount() const
