@@ -199,6 +199,8 @@ QCoro::Task<QList<QUuid>> LibraryViewModel::removeRootInPortions(std::shared_ptr
     StoreJob job(*this);
     const QUuid rootID = root->id();
     const QList<QUuid> fileIDs = co_await m_repository->rootFileIDs(rootID);
+    // Grown once: growing a list of a million ids portion by portion copies it again and again.
+    deleted.reserve(fileIDs.size());
     PortionSize portion;
     for (qsizetype done = 0; done < fileIDs.size();) {
         if (!self || !m_repository)
