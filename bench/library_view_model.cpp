@@ -16,7 +16,8 @@
 //    resident memory before adding, after adding and after the removal.
 //
 // Options: --files N, --tree DIR (kept between runs when given; made when missing),
-// --repeat N (runs of each reload, 40 by default).
+// --repeat N (runs of each reload, 40 by default), --all-files (the scans run with All Files
+// shown, whose list is queried at each reload, instead of the home page).
 #include "app/LibraryViewModel.h"
 #include "domain/Calendar.h"
 #include "library/catalog/LibraryContainer.h"
@@ -238,7 +239,9 @@ int main(int argc, char **argv)
     int fileCount = 100'000;
     int repeat = 40;
     QString treePath;
+    bool showAllFiles = false;
     const QStringList args = app.arguments();
+    showAllFiles = args.contains(QLatin1String("--all-files"));
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--files"))
             fileCount = args[++i].toInt();
@@ -273,6 +276,8 @@ int main(int argc, char **argv)
     std::optional<BenchViewModel> model;
     model.emplace();
     model->attach(*opened.container);
+    if (showAllFiles)
+        model->setSelectedCategory(FileCategory::all);
 
     const ResolvedFolder folder{QUrl::fromLocalFile(treePath), Bookmark::create(treePath).value_or(QByteArray()),
                                 QFileInfo(treePath).fileName()};
