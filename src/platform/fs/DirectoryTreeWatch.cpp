@@ -101,9 +101,15 @@ struct DirectoryTreeWatch::Watches
 {
     struct Job
     {
-        QString path;        // a folder to watch
+        enum class Kind {
+            watch, // watch the folder, then list it and queue its subfolders
+            list,  // list a folder that `wd` already watches and queue its subfolders
+            drop,  // drop the watch `wd`
+        };
+        Kind kind = Kind::watch;
+        QString path;
         bool isRoot = false; // a root may be reached through a link
-        int dropWatch = -1;  // or a watch to drop, when not -1
+        int wd = -1;
     };
 
     Watches(int descriptor, FolderFilter filter) : fd(descriptor), skipFolder(std::move(filter)) { }
@@ -126,12 +132,13 @@ struct DirectoryTreeWatch::Watches
     bool stopped = false;        // the owner is gone
     quint64 generation = 0;      // counts the times every watch was dropped
 
-    // Watches one folder and queues its subfolders; `lock` is held on entry and on return, and
-    // let go while the folder is listed. False when the watch limit is reached.
-    bool watch(std::unique_lock<std::mutex> &lock, const QString &path, bool isRoot)
+    enum class Placed { watched, skipped, limitReached };
+
+    // Watches one folder; the lock is held. `wd` is its watch when it is `watched`.
+    Placed place(const QString &path, bool isRoot, int &wd)
     {
         const quint32 mask = kEventMask | (isRoot ? 0 : IN_DONT_FOLLOW);
-        const int wd = ::inotify_add_watch(fd, QFile::encodeName(path).constData(), mask);
+        wd = ::inotify_add_watch(fd, QFile::encodeName(path).constData(), mask);
         if (wd < 0) {
             if (errno == ENOSPC) {
                 if (!g_limitLogged.exchange(true)) {
@@ -139,18 +146,24 @@ struct DirectoryTreeWatch::Watches
                         << "The system's limit of folder watches is reached after " << pathOf.size()
                         << " folders; changes in the other folders are not followed";
                 }
-                return false;
+                return Placed::limitReached;
             }
-            return true; // gone, unreadable or no longer a folder: nothing to watch
+            return Placed::skipped; // gone, unreadable or no longer a folder: nothing to watch
         }
         if (pathOf.contains(wd))
-            return true; // already watched under another path (nested roots): its tree is too
+            return Placed::skipped; // already watched under another path (nested roots): its tree is too
         pathOf.insert(wd, path);
         watchOf.insert(path, wd);
-        const quint64 listedIn = generation;
+        return Placed::watched;
+    }
 
-        // Listed after the watch is in place, so that a subfolder made meanwhile is not missed
-        // (one made after the listing is reported by the watch and queued by the owner).
+    // Lists a folder that `wd` watches and queues its subfolders; `lock` is held on entry and on
+    // return, and let go while the folder is listed. Listed after the watch is in place, so that
+    // a subfolder made meanwhile is not missed (one made after the listing is reported by the
+    // watch and queued by the owner).
+    void list(std::unique_lock<std::mutex> &lock, const QString &path, int wd)
+    {
+        const quint64 listedIn = generation;
         lock.unlock();
         QStringList children;
         forEachEntry(path, [&](const char *name, bool isFolder) {
@@ -164,25 +177,40 @@ struct DirectoryTreeWatch::Watches
         lock.lock();
         // A folder that left (or every watch dropped) while it was listed queues nothing.
         if (generation != listedIn || watchOf.value(path, -1) != wd)
-            return true;
+            return;
         for (QString &child : children)
-            jobs.push_back({std::move(child), false, -1});
-        return true;
+            jobs.push_back({Job::Kind::watch, std::move(child), false, -1});
     }
 
     // Does the first queued job; `lock` is held on entry and on return, and let go while the
-    // kernel drops a watch or a folder is listed.
-    void runOne(std::unique_lock<std::mutex> &lock)
+    // kernel drops a watch or a folder is listed. With `deferListing`, a folder is only watched
+    // and its listing queued.
+    void runOne(std::unique_lock<std::mutex> &lock, bool deferListing = false)
     {
         const Job job = std::move(jobs.front());
         jobs.pop_front();
-        if (job.dropWatch >= 0) {
+        switch (job.kind) {
+        case Job::Kind::drop:
             lock.unlock();
-            ::inotify_rm_watch(fd, job.dropWatch);
+            ::inotify_rm_watch(fd, job.wd);
             lock.lock();
-        } else if (!watch(lock, job.path, job.isRoot)) {
-            // The watch limit is reached: what is watched stays watched.
-            std::erase_if(jobs, [](const Job &queued) { return queued.dropWatch < 0; });
+            break;
+        case Job::Kind::list:
+            list(lock, job.path, job.wd);
+            break;
+        case Job::Kind::watch: {
+            int wd = -1;
+            const Placed placed = place(job.path, job.isRoot, wd);
+            if (placed == Placed::limitReached) {
+                // What is watched stays watched.
+                std::erase_if(jobs, [](const Job &queued) { return queued.kind != Job::Kind::drop; });
+            } else if (placed == Placed::watched && deferListing) {
+                jobs.push_back({Job::Kind::list, job.path, false, wd});
+            } else if (placed == Placed::watched) {
+                list(lock, job.path, wd);
+            }
+            break;
+        }
         }
     }
 
@@ -205,15 +233,16 @@ struct DirectoryTreeWatch::Watches
     {
         for (auto entry = watchOf.begin(); entry != watchOf.end();) {
             if (entry.key() == path || isInside(entry.key(), path)) {
-                jobs.push_back({QString(), false, entry.value()});
+                jobs.push_back({Job::Kind::drop, QString(), false, entry.value()});
                 pathOf.remove(entry.value());
                 entry = watchOf.erase(entry);
             } else {
                 ++entry;
             }
         }
-        std::erase_if(
-            jobs, [&](const Job &job) { return job.dropWatch < 0 && (job.path == path || isInside(job.path, path)); });
+        std::erase_if(jobs, [&](const Job &job) {
+            return job.kind != Job::Kind::drop && (job.path == path || isInside(job.path, path));
+        });
     }
 };
 
@@ -279,15 +308,20 @@ void DirectoryTreeWatch::setRoots(const QStringList &roots)
         m_watches->watchOf.clear();
         m_watches->jobs.clear();
         ++m_watches->generation;
-        // The roots and their first folders at once, so that changes made right after this
-        // call are seen; the worker takes the rest.
+        // The roots, listed, and their first folders, watched, at once, so that changes made
+        // right after this call are seen; the worker lists those folders and takes the rest (a
+        // single folder may hold many thousand subfolders).
         for (const QString &root : std::as_const(m_roots))
-            m_watches->jobs.push_back({root, true, -1});
+            m_watches->jobs.push_back({Watches::Job::Kind::watch, root, true, -1});
         QElapsedTimer portion;
         portion.start();
-        while (!m_watches->jobs.empty()
-               && (m_watches->jobs.front().isRoot || portion.nsecsElapsed() < kFirstPortionNanoseconds))
-            m_watches->runOne(lock);
+        while (!m_watches->jobs.empty()) {
+            const Watches::Job &next = m_watches->jobs.front();
+            const bool root = next.isRoot && next.kind == Watches::Job::Kind::watch;
+            if (!root && (next.kind != Watches::Job::Kind::watch || portion.nsecsElapsed() >= kFirstPortionNanoseconds))
+                break;
+            m_watches->runOne(lock, !root);
+        }
     }
     startWorker();
 }
@@ -363,7 +397,7 @@ void DirectoryTreeWatch::readEvents()
             if (name && (event->mask & IN_ISDIR)) {
                 if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
                     if (!isDotName(event->name) && !m_watches->skipFolder(*name)) {
-                        m_watches->jobs.push_back({path, false, -1});
+                        m_watches->jobs.push_back({Watches::Job::Kind::watch, path, false, -1});
                         queued = true;
                     }
                 } else if (event->mask & IN_MOVED_FROM) {
