@@ -6,6 +6,7 @@
 #include "app/TextClipboard.h"
 #include "app/UptimeClock.h"
 #include "domain/ByteCountFormat.h"
+#include "library/catalog/LibraryContainer.h"
 #include "library/scan/FileIndexer.h"
 #include "library/scan/FolderAccessError.h"
 #include "library/scan/FolderAccessService.h"
@@ -29,6 +30,7 @@
 #include "store/ModelContainer.h"
 #include "store/ModelContext.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QFileInfo>
 #include <QLocale>
@@ -96,13 +98,28 @@ QCoro::Task<> LibraryViewModel::restoreFolders()
     }
     QPointer<LibraryViewModel> self(this);
     const QList<std::shared_ptr<FolderRoot>> roots = m_roots;
+    // The scans write: they start once the store's pages are checked (beside the GUI thread,
+    // from the opening on).
+    // A damaged store is left as it is, as one found at opening: shown, never scanned or watched.
+    bool sound = true;
+    if (!roots.isEmpty()) {
+        co_await m_repository->storeChecked();
+        if (!self || !m_repository)
+            co_return;
+        if (m_repository->storeDamaged()) {
+            sound = false;
+            setErrorMessage(LibraryContainer::startupWarning());
+        }
+    }
     for (const auto &root : roots) {
+        if (!sound)
+            break;
         co_await startAccessAndScan(root, false);
         if (!self)
             co_return;
     }
     co_await reloadResults(true);
-    if (self)
+    if (self && sound)
         updateWatcher();
 }
 

@@ -4,6 +4,7 @@
 #include "domain/StandardOrder.h"
 #include "store/SqliteDatabase.h"
 #include "store/SqliteError.h"
+#include "store/StorePageCheck.h"
 #include "store/WalCheckpointer.h"
 
 #include <QSet>
@@ -61,6 +62,13 @@ ModelContainer::~ModelContainer()
 {
     m_context.reset();
     m_checkpointer.reset();
+    if (m_pageCheck) {
+        // Closing copies the log into the file: not into a store that may be damaged.
+        if (!m_pageCheck->passed())
+            sqlite3_db_config(m_database->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_set_authorizer(m_database->handle(), nullptr, nullptr);
+        m_pageCheck.reset();
+    }
 }
 
 std::unique_ptr<ModelContainer> ModelContainer::onDisk(const QString &path, const QList<const ModelSchema *> &schemas)
@@ -98,14 +106,20 @@ void ModelContainer::prepareSchema(const QList<const ModelSchema *> &schemas)
     if (applicationID != kApplicationID && (applicationID != 0 || tableCount != 0))
         throw SqliteError(SQLITE_NOTADB, QStringLiteral("The library store belongs to another application."));
     // A page damaged past the header shows only when it is read, perhaps long after opening:
-    // check every page now, before anything is written. The quick check reads every page of
-    // every tree and leaves out only the comparison of index entries with table rows; it
-    // stops at the first damage it finds.
+    // every page is checked before anything is written. The check reads beside this
+    // connection, which meanwhile serves reads; a store still in rollback mode is checked here
+    // first, since switching it to the log below writes its header.
     if (!m_inMemory && tableCount != 0) {
-        SqliteStatement check = db.prepare(QStringLiteral("PRAGMA quick_check(1)"));
-        const QString verdict = check.step() ? check.text(0) : QString();
-        if (verdict != QLatin1String("ok"))
-            throw SqliteError(SQLITE_CORRUPT, QStringLiteral("The library store is damaged: ") + verdict);
+        bool logged = false;
+        {
+            SqliteStatement mode = db.prepare(QStringLiteral("PRAGMA journal_mode"));
+            logged = mode.step() && mode.text(0) == QLatin1String("wal");
+        }
+        m_pageCheck = std::make_unique<StorePageCheck>(m_path);
+        if (!logged) {
+            if (const std::optional<QString> damage = m_pageCheck->damage())
+                throw SqliteError(SQLITE_CORRUPT, *damage);
+        }
     }
     if (!m_inMemory) {
         db.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
@@ -120,6 +134,7 @@ void ModelContainer::prepareSchema(const QList<const ModelSchema *> &schemas)
 
     db.execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {
+        const qint64 schemaVersion = db.queryInt(QStringLiteral("PRAGMA schema_version"));
         // Written only to a new store: setting it rewrites the header page, and opening a
         // store should leave its file as it was.
         if (applicationID != kApplicationID)
@@ -156,10 +171,17 @@ void ModelContainer::prepareSchema(const QList<const ModelSchema *> &schemas)
                 // The table is not part of this container's schema.
             }
         }
+        // Tables or indexes that had to change wait for the verdict on the pages.
+        if (m_pageCheck && db.queryInt(QStringLiteral("PRAGMA schema_version")) != schemaVersion) {
+            if (const std::optional<QString> damage = m_pageCheck->damage())
+                throw SqliteError(SQLITE_CORRUPT, *damage);
+        }
         db.execute(QStringLiteral("COMMIT"));
     } catch (...) {
         if (db.inTransaction())
             db.execute(QStringLiteral("ROLLBACK"));
         throw;
     }
+    if (m_pageCheck)
+        m_pageCheck->guardWrites(db.handle());
 }

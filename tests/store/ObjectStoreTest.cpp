@@ -5,6 +5,7 @@
 #include "library/catalog/LibraryContainer.h"
 #include "store/SqliteDatabase.h"
 #include "store/SqliteError.h"
+#include "store/StorePageCheck.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
@@ -482,42 +483,100 @@ TEST(LibraryContainerTest, FallsBackToMemoryAndLeavesForeignFilesAlone)
     EXPECT_EQ(opened.startupIssue, LibraryContainer::startupWarning());
 }
 
-// A store whose pages are damaged past its header is found out at open, before anything
-// relies on it, and left exactly as it was.
-TEST(LibraryContainerTest, ADamagedPageGivesTheMemoryStoreAndLeavesTheFileAlone)
+// A store whose pages are damaged past its header is found out by the check that reads every
+// page beside the opening. Nothing is written into it: a save made at once waits for the
+// verdict and fails, closing copies no log into it, and when its tables must change the opening
+// itself waits and fails, giving the memory store. The file keeps every byte.
+TEST(LibraryContainerTest, ADamagedPageIsFoundAndTheFileIsNeverWritten)
 {
     TempHome home;
     const QString folder = home.dataHome() + QStringLiteral("/Kavvo");
     const QString file = folder + QStringLiteral("/library.sqlite");
+    const auto makeDamagedStore = [&](bool dropAColumn) {
+        QDir(folder).removeRecursively();
+        {
+            auto good = LibraryContainer::open(folder);
+            EXPECT_FALSE(good.container->isInMemory());
+            for (int i = 0; i < 2000; ++i)
+                good.container->mainContext().insert(makeRecord(QStringLiteral("/home/u/folder/file %1.txt").arg(i)));
+            good.container->mainContext().save();
+        }
+        if (dropAColumn) {
+            SqliteDatabase db(file);
+            db.execute(QStringLiteral(R"(ALTER TABLE "FileRecord" DROP COLUMN "downloadAgent")"));
+        }
+        EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qsizetype pageSize = 4096;
+        const qsizetype pages = bytes.size() / pageSize;
+        EXPECT_GT(pages, 10);
+        QRandomGenerator garbage(11);
+        for (qsizetype i = (pages / 2) * pageSize; i < (pages / 2 + 1) * pageSize; ++i)
+            bytes[i] = char(garbage.generate() & 0xFF);
+        EXPECT_TRUE(f.seek(0));
+        EXPECT_EQ(f.write(bytes), bytes.size());
+        return bytes;
+    };
+    const auto readFile = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    // Its tables are as they should be: it opens, and its writes are refused.
+    QByteArray damaged = makeDamagedStore(false);
     {
-        auto good = LibraryContainer::open(folder);
-        ASSERT_FALSE(good.container->isInMemory());
-        for (int i = 0; i < 2000; ++i)
-            good.container->mainContext().insert(makeRecord(QStringLiteral("/home/u/folder/file %1.txt").arg(i)));
-        good.container->mainContext().save();
+        auto opened = LibraryContainer::open(folder);
+        ASSERT_TRUE(opened.container);
+        ASSERT_FALSE(opened.container->isInMemory());
+        EXPECT_FALSE(opened.startupIssue.has_value());
+        ModelContext &context = opened.container->mainContext();
+        context.insert(makeRecord(QStringLiteral("/new")));
+        EXPECT_THROW(context.save(), SqliteError);
+        const StorePageCheck *check = opened.container->pageCheck();
+        ASSERT_NE(check, nullptr);
+        EXPECT_TRUE(check->damage().has_value());
+        EXPECT_FALSE(check->passed());
+        EXPECT_THROW(context.save(), SqliteError);
+        EXPECT_TRUE(context.hasChanges());
     }
-    ASSERT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal")) && QFileInfo(file + QStringLiteral("-wal")).size() > 0);
+    EXPECT_TRUE(readFile() == damaged);
 
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray bytes = f.readAll();
-    const qsizetype pageSize = 4096;
-    const qsizetype pages = bytes.size() / pageSize;
-    ASSERT_GT(pages, 10);
-    QRandomGenerator garbage(11);
-    for (qsizetype i = (pages / 2) * pageSize; i < (pages / 2 + 1) * pageSize; ++i)
-        bytes[i] = char(garbage.generate() & 0xFF);
-    ASSERT_TRUE(f.seek(0));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-    f.close();
-
+    // A column must be added, which reads no row: the opening waits for the verdict, and fails.
+    damaged = makeDamagedStore(true);
     auto opened = LibraryContainer::open(folder);
     ASSERT_TRUE(opened.container);
     EXPECT_TRUE(opened.container->isInMemory());
     EXPECT_EQ(opened.startupIssue, LibraryContainer::startupWarning());
     opened = {};
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll() == bytes);
+    EXPECT_TRUE(readFile() == damaged);
+}
+
+// A sound store is written as soon as the check passes; a save made before that waits for it.
+TEST(LibraryContainerTest, ASaveRightAfterOpeningASoundStoreWaitsForTheCheckAndLands)
+{
+    TempHome home;
+    const QString folder = home.dataHome() + QStringLiteral("/Kavvo");
+    {
+        auto first = LibraryContainer::open(folder);
+        EXPECT_EQ(first.container->pageCheck(), nullptr); // a new file has nothing to check
+        for (int i = 0; i < 500; ++i)
+            first.container->mainContext().insert(makeRecord(QStringLiteral("/f%1").arg(i)));
+        first.container->mainContext().save();
+    }
+    {
+        auto opened = LibraryContainer::open(folder);
+        ASSERT_FALSE(opened.container->isInMemory());
+        opened.container->mainContext().insert(makeRecord(QStringLiteral("/late")));
+        EXPECT_NO_THROW(opened.container->mainContext().save());
+        ASSERT_NE(opened.container->pageCheck(), nullptr);
+        EXPECT_TRUE(opened.container->pageCheck()->passed());
+        EXPECT_EQ(opened.container->pageCheck()->damage(), std::nullopt);
+    }
+    auto reopened = LibraryContainer::open(folder);
+    EXPECT_EQ(reopened.container->mainContext().fetchCount(Records()), 501);
 }
 
 // Opening a healthy store only reads it: its file keeps its bytes and its modification time.

@@ -16,6 +16,7 @@
 #include "store/ModelContainer.h"
 #include "store/ModelContext.h"
 #include "store/SqliteStatement.h"
+#include "store/StorePageCheck.h"
 #include "store/StoreReadConnection.h"
 
 #include <QCollatorSortKey>
@@ -284,6 +285,19 @@ FileRepository::FileRepository(ModelContainer &container)
 QCoro::Task<> FileRepository::catalogReady()
 {
     return m_catalog->ready();
+}
+
+QFuture<void> FileRepository::storeChecked() const
+{
+    if (const StorePageCheck *check = m_container->pageCheck())
+        return check->finished();
+    return QtFuture::makeReadyFuture();
+}
+
+bool FileRepository::storeDamaged() const
+{
+    const StorePageCheck *check = m_container->pageCheck();
+    return check && check->finished().isFinished() && !check->passed();
 }
 
 FileRepository::~FileRepository() = default;

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -91,6 +92,11 @@ public:
     // Resumes once the catalogue that the queries read is built, without blocking the event
     // loop. Queries made before then wait for it, blocking.
     QCoro::Task<> catalogReady();
+    // Finishes once the check of every page of the store file has ended (at once for a store
+    // in memory or new): nothing is written into the store before that. The store is damaged
+    // when the check ended without passing; saves then fail for the rest of the session.
+    QFuture<void> storeChecked() const;
+    bool storeDamaged() const;
 
     // Roots and records.
 
