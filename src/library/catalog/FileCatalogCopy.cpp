@@ -1,13 +1,18 @@
 #include "library/catalog/FileCatalogCopy.h"
 
 #include "library/catalog/FileCatalogTable.h"
+#include "platform/core/LargeMemory.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -202,7 +207,11 @@ public:
     {
         if (!fits(chars, sizeof(QChar)))
             return false;
-        text = QString(reinterpret_cast<const QChar *>(m_at), qsizetype(chars));
+        // The names of a large library are tens of megabytes: made untouched, advised, then filled.
+        text = QString(qsizetype(chars), Qt::Uninitialized);
+        LargeMemory::adviseHugePages(text.data(), chars * sizeof(QChar));
+        if (chars > 0)
+            std::memcpy(text.data(), m_at, chars * sizeof(QChar));
         m_at += chars * sizeof(QChar);
         return true;
     }
@@ -221,6 +230,47 @@ private:
 };
 
 } // namespace
+
+// Fills the id lookup of every live entry, the shards split among a few threads (each shard is
+// filled by one thread, in the order of the slots). False when an id comes twice.
+bool FileCatalogCopy::fillIdShards(FileCatalogTable &t, quint64 entryCount)
+{
+    constexpr size_t kThreads = 4;
+    static_assert(FileCatalogTable::shardCount % kThreads == 0);
+    const auto fill = [&t, entryCount](size_t part) {
+        for (size_t s = part; s < FileCatalogTable::shardCount; s += kThreads)
+            t.m_slots[s].reserve(qsizetype(entryCount / FileCatalogTable::shardCount + 16));
+        for (size_t slot = 0; slot < t.m_entries.size(); ++slot) {
+            const Entry &entry = t.m_entries[slot];
+            if (!entry.alive)
+                continue;
+            const size_t shard = FileCatalogTable::shardOf(entry.id);
+            if (shard % kThreads != part)
+                continue;
+            QHash<QUuid, quint32> &ids = t.m_slots[shard];
+            const qsizetype before = ids.size();
+            ids.insert(entry.id, quint32(slot));
+            if (ids.size() == before)
+                return false;
+        }
+        return true;
+    };
+    // A small table is not worth the threads.
+    if (entryCount < 4096) {
+        bool ok = true;
+        for (size_t part = 0; part < kThreads; ++part)
+            ok = ok && fill(part);
+        return ok;
+    }
+    std::array<bool, kThreads> ok{};
+    std::vector<std::thread> helpers;
+    for (size_t part = 1; part < kThreads; ++part)
+        helpers.emplace_back([&ok, &fill, part] { ok[part] = fill(part); });
+    ok[0] = fill(0);
+    for (std::thread &helper : helpers)
+        helper.join();
+    return std::all_of(ok.begin(), ok.end(), [](bool b) { return b; });
+}
 
 QString FileCatalogCopy::pathFor(const QString &storePath)
 {
@@ -348,8 +398,6 @@ std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qin
     const auto displayNames = quint64(t.m_displayNames.size());
     const auto categories = quint64(allCases<FileCategory>().size());
     const auto availabilities = quint64(allCases<AvailabilityState>().size());
-    for (QHash<QUuid, quint32> &shard : t.m_slots)
-        shard.reserve(qsizetype(header.entryCount / FileCatalogTable::shardCount + 16));
     quint64 dead = 0;
     qsizetype withText = 0;
     for (size_t slot = 0; slot < t.m_entries.size(); ++slot) {
@@ -368,12 +416,9 @@ std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qin
                 return nullptr;
             ++withText;
         }
-        QHash<QUuid, quint32> &shard = t.shardFor(entry.id);
-        const qsizetype before = shard.size();
-        shard.insert(entry.id, quint32(slot));
-        if (shard.size() == before)
-            return nullptr; // an id twice
     }
+    if (!fillIdShards(t, header.entryCount))
+        return nullptr; // an id twice
     if (dead != header.deadSlots || withText != t.m_texts.size() || header.unusedNameText > names
         || header.unusedDisplayText > displayNames)
         return nullptr;

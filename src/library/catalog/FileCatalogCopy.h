@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 
 class FileCatalogTable;
@@ -27,4 +28,7 @@ public:
     // another file beside it first, which then takes its name. False when that cannot be done;
     // the file at `path` is then as it was. Reads the table, never changes it.
     static bool write(const FileCatalogTable &table, qint64 token, const QString &path);
+
+private:
+    static bool fillIdShards(FileCatalogTable &table, quint64 entryCount);
 };

@@ -4,6 +4,7 @@
 #include "FileRepositoryFixture.h"
 
 #include "library/catalog/FileCatalog.h"
+#include "library/catalog/FileCatalogChunks.h"
 #include "library/catalog/FileCatalogCopy.h"
 #include "store/SqliteDatabase.h"
 
@@ -499,5 +500,62 @@ TEST(FileCatalogTableTest, NameSearchesMarkExactlyTheNamesThatContainTheKeyword)
             EXPECT_EQ(marks[slot] != 0, entry.alive && table.foldedName(entry).contains(keyword))
                 << table.foldedName(entry).toString().toStdString();
         }
+    }
+}
+
+// Chunks hold the same items as a plain vector through every way of growing and shrinking: one
+// chunk at a time, many at once (made as one block), and shrinking into a block, across one or
+// out of it; items beyond the size come back as default ones.
+TEST(FileCatalogChunksTest, HoldTheSameItemsAsAVectorThroughGrowingAndShrinking)
+{
+    struct Item
+    {
+        int value = -1;
+    };
+    FileCatalogChunks<Item, 4> chunks;
+    std::vector<int> expected;
+    int next = 0;
+    const auto pushSome = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            chunks.push_back({next});
+            expected.push_back(next++);
+        }
+    };
+    const auto resize = [&](size_t size) {
+        chunks.resize(size);
+        expected.resize(size, -1);
+    };
+    const auto rewrite = [&] {
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            chunks[i].value = next;
+            expected[i] = next++;
+        }
+    };
+    const std::vector<std::function<void()>> steps = {
+        [&] { pushSome(6); }, // two chunks, one at a time
+        [&] { resize(30); },  // six more, as one block
+        [&] { pushSome(3); }, // into the block's default items
+        rewrite,
+        [&] { resize(21); },  // into the block: what it keeps moves
+        [&] { pushSome(5); }, // across the end of the moved block
+        [&] { resize(5); },   // out of the block, into a single chunk
+        [&] { resize(17); },  // again a block, after items were dropped
+        [&] { resize(0); },
+        [&] { pushSome(2); },
+    };
+    for (size_t s = 0; s < steps.size(); ++s) {
+        SCOPED_TRACE(s);
+        steps[s]();
+        ASSERT_EQ(chunks.size(), expected.size());
+        std::vector<int> values;
+        for (const Item &item : chunks)
+            values.push_back(item.value);
+        EXPECT_EQ(values, expected);
+        size_t inChunks = 0;
+        for (size_t c = 0; c < chunks.chunkCount(); ++c) {
+            EXPECT_EQ(chunks.chunk(c), &chunks[c * 4]);
+            inChunks += chunks.itemsInChunk(c);
+        }
+        EXPECT_EQ(inChunks, expected.size());
     }
 }
