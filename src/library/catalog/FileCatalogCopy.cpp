@@ -236,20 +236,24 @@ private:
 bool FileCatalogCopy::fillIdShards(FileCatalogTable &t, quint64 entryCount)
 {
     constexpr size_t kThreads = 4;
-    static_assert(FileCatalogTable::shardCount % kThreads == 0);
-    const auto fill = [&t, entryCount](size_t part) {
+    constexpr quint8 kDead = 0xFF;
+    static_assert(FileCatalogTable::shardCount % kThreads == 0 && FileCatalogTable::shardCount < kDead);
+    // Each entry's shard, worked out once for all the threads.
+    std::vector<quint8> shards(t.m_entries.size());
+    for (size_t slot = 0; slot < t.m_entries.size(); ++slot) {
+        const Entry &entry = t.m_entries[slot];
+        shards[slot] = entry.alive ? quint8(FileCatalogTable::shardOf(entry.id)) : kDead;
+    }
+    const auto fill = [&t, &shards, entryCount](size_t part) {
         for (size_t s = part; s < FileCatalogTable::shardCount; s += kThreads)
             t.m_slots[s].reserve(qsizetype(entryCount / FileCatalogTable::shardCount + 16));
-        for (size_t slot = 0; slot < t.m_entries.size(); ++slot) {
-            const Entry &entry = t.m_entries[slot];
-            if (!entry.alive)
-                continue;
-            const size_t shard = FileCatalogTable::shardOf(entry.id);
-            if (shard % kThreads != part)
+        for (size_t slot = 0; slot < shards.size(); ++slot) {
+            const quint8 shard = shards[slot];
+            if (shard == kDead || shard % kThreads != part)
                 continue;
             QHash<QUuid, quint32> &ids = t.m_slots[shard];
             const qsizetype before = ids.size();
-            ids.insert(entry.id, quint32(slot));
+            ids.insert(t.m_entries[slot].id, quint32(slot));
             if (ids.size() == before)
                 return false;
         }
