@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -284,7 +285,7 @@ void FileCatalogTable::tidy()
     }
 }
 
-void FileCatalogTable::markNamesContaining(QStringView keyword, std::vector<quint8> &marks) const
+void FileCatalogTable::markNamesContaining(QStringView keyword, std::vector<quint8> &marks, size_t parts) const
 {
     marks.assign(m_entries.size(), 0);
     if (keyword.isEmpty() || keyword.contains(QChar(u'\0'))) {
@@ -293,24 +294,46 @@ void FileCatalogTable::markNamesContaining(QStringView keyword, std::vector<quin
             marks[slot] = m_entries[slot].alive && foldedName(m_entries[slot]).contains(keyword);
         return;
     }
-    const QStringView names(m_names);
+    if (parts == 0)
+        parts = std::clamp<size_t>(m_nameOwners.size() / kNamesPerPart, 1, kMaxParts);
+    parts = std::min(parts, std::max<size_t>(m_nameOwners.size(), 1));
+    // Every name ends in a NUL, which no keyword holds: a match never runs from one part of the
+    // text into the next, and every part sets the marks of its own names only.
+    std::vector<std::thread> helpers;
+    for (size_t part = 1; part < parts; ++part) {
+        helpers.emplace_back([this, keyword, &marks, part, parts] {
+            markNamesIn(keyword, marks, m_nameOwners.size() * part / parts, m_nameOwners.size() * (part + 1) / parts);
+        });
+    }
+    markNamesIn(keyword, marks, 0, m_nameOwners.size() / parts);
+    for (std::thread &helper : helpers)
+        helper.join();
+}
+
+void FileCatalogTable::markNamesIn(QStringView keyword, std::vector<quint8> &marks, size_t firstOwner,
+                                   size_t endOwner) const
+{
+    if (firstOwner >= endOwner)
+        return;
+    const qsizetype end = endOwner < m_nameOwners.size() ? qsizetype(m_nameOwners[endOwner].at) : m_names.size();
+    const QStringView names = QStringView(m_names).first(end);
     // Matches come in the order of the text, so the name each lies in is found by walking the
     // owners forward from the last one.
-    auto owner = m_nameOwners.begin();
-    qsizetype from = 0;
+    size_t owner = firstOwner;
+    qsizetype from = qsizetype(m_nameOwners[firstOwner].at);
     while (true) {
         const qsizetype at = findIn(names, keyword, from);
         if (at < 0)
             break;
         // The name the match lies in: the last one that starts at or before it.
-        while (std::next(owner) != m_nameOwners.end() && std::next(owner)->at <= quint32(at))
+        while (owner + 1 < endOwner && m_nameOwners[owner + 1].at <= quint32(at))
             ++owner;
-        const Entry &entry = m_entries[owner->slot];
+        const NameOwner &found = m_nameOwners[owner];
+        const Entry &entry = m_entries[found.slot];
         // A name written before the entry's current one is not the entry's any more.
-        if (entry.alive && entry.nameAt == owner->at)
-            marks[owner->slot] = 1;
+        if (entry.alive && entry.nameAt == found.at)
+            marks[found.slot] = 1;
         // The rest of this name need not be searched: the next name starts where its owner says.
-        const auto next = std::next(owner);
-        from = next != m_nameOwners.end() ? qsizetype(next->at) : names.size();
+        from = owner + 1 < endOwner ? qsizetype(m_nameOwners[owner + 1].at) : names.size();
     }
 }

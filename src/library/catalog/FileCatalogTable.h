@@ -112,14 +112,21 @@ public:
     // The folded recognised text of an entry (empty without one).
     QString foldedText(const Entry &entry) const { return entry.hasText ? m_texts.value(entry.id) : QString(); }
     // Sets marks[i] (resized to the slots) to 1 for the live entries whose folded name contains
-    // `keyword`, 0 for the others. The folded names lie in one text, so this is one search of it.
-    void markNamesContaining(QStringView keyword, std::vector<quint8> &marks) const;
+    // `keyword`, 0 for the others. The folded names lie in one text, so this is one search of it,
+    // in `parts` pieces searched on as many threads (0: as many as the table's size is worth).
+    void markNamesContaining(QStringView keyword, std::vector<quint8> &marks, size_t parts = 0) const;
 
 private:
     // Writes and reads the members as they are.
     friend class FileCatalogCopy;
 
+    // A name search of a large table is split among threads, each given this many names or more.
+    static constexpr size_t kNamesPerPart = 65536;
+    static constexpr size_t kMaxParts = 4;
+
     quint32 intern(const QString &text);
+    // markNamesContaining() over the names of the owners in [firstOwner, endOwner).
+    void markNamesIn(QStringView keyword, std::vector<quint8> &marks, size_t firstOwner, size_t endOwner) const;
     bool tooManyDeadSlots() const;
     bool tooMuchUnusedText() const;
     // Writes the names of the live entries anew, in the entries' order, without the texts of

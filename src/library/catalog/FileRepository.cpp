@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -196,6 +197,13 @@ public:
             m_items.push_back(item);
         else
             keepBest(m_items, m_limit, item, orderFor(m_table, m_sort));
+    }
+
+    // Offers what `other` kept.
+    void absorb(const Selection &other)
+    {
+        for (const Sortable &item : other.m_items)
+            offer(*item.entry, item.place);
     }
 
     QList<QUuid> ids()
@@ -946,8 +954,6 @@ Records FileRepository::select(FileCategory category, const ParsedQuery &parsed,
                 positions[size_t(slot)] = i;
         }
     }
-    // The download sources are few: each is folded once, when first needed.
-    std::vector<std::optional<QString>> foldedSources(table.textCount());
     const FileCatalogTable::Entries &entries = table.entries();
     // The names that contain each of the first keywords, each found by one search of every
     // name; a long pasted text's further keywords are tested only on what passes these.
@@ -956,70 +962,94 @@ Records FileRepository::select(FileCategory category, const ParsedQuery &parsed,
     for (size_t k = 0; k < nameMarks.size(); ++k)
         table.markNamesContaining(distinctKeywords[qsizetype(k)], nameMarks[k]);
     const auto effectiveValue = effective ? int(*effective) : -1;
-    Selection kept(table, sort, limit);
-    for (size_t slot = 0; slot < entries.size(); ++slot) {
-        const Entry &r = entries[slot];
-        if (!r.alive || r.isMissing())
-            continue;
-        if (recentOnly && r.modifiedAt < cutoff)
-            continue;
-        if (effectiveValue >= 0 && r.categoryValue != effectiveValue)
-            continue;
-        if (parsed.zipOnly && !r.zip)
-            continue;
-        if (parsed.minBytes && r.byteSize < *parsed.minBytes)
-            continue;
-        if (parsed.maxBytes && r.byteSize > *parsed.maxBytes)
-            continue;
-        if (r.modifiedAt < after)
-            continue;
-        if (!(r.modifiedAt < before))
-            continue;
-        if (within && !within->contains(r.id))
-            continue;
-
-        if (!keywords.isEmpty()) {
-            // An absent or empty text or source contains no keyword (an empty keyword is found
-            // in every name first).
-            std::optional<QString> text;
-            const QString *source = nullptr;
-            bool matched = true;
-            for (qsizetype k = 0; k < distinctKeywords.size(); ++k) {
-                const QString &keyword = distinctKeywords[k];
-                if (size_t(k) < nameMarks.size() ? nameMarks[size_t(k)][slot] != 0
-                                                 : table.foldedName(r).contains(keyword))
-                    continue;
-                if (r.hasText) {
-                    if (!text)
-                        text = table.foldedText(r);
-                    if (text->contains(keyword))
-                        continue;
-                }
-                if (r.source != 0) {
-                    if (!source) {
-                        std::optional<QString> &found = foldedSources[r.source];
-                        if (!found)
-                            found = fold(table.text(r.source));
-                        source = &*found;
-                    }
-                    if (source->contains(keyword))
-                        continue;
-                }
-                matched = false;
-                break;
-            }
-            if (!matched)
+    // Offers the matching entries among slots [first, end) to `kept`.
+    const auto scan = [&](size_t first, size_t end, Selection &kept) {
+        // The download sources are few: each is folded once, when first needed.
+        std::vector<std::optional<QString>> foldedSources(table.textCount());
+        for (size_t slot = first; slot < end; ++slot) {
+            const Entry &r = entries[slot];
+            if (!r.alive || r.isMissing())
                 continue;
-        }
+            if (recentOnly && r.modifiedAt < cutoff)
+                continue;
+            if (effectiveValue >= 0 && r.categoryValue != effectiveValue)
+                continue;
+            if (parsed.zipOnly && !r.zip)
+                continue;
+            if (parsed.minBytes && r.byteSize < *parsed.minBytes)
+                continue;
+            if (parsed.maxBytes && r.byteSize > *parsed.maxBytes)
+                continue;
+            if (r.modifiedAt < after)
+                continue;
+            if (!(r.modifiedAt < before))
+                continue;
+            if (within && !within->contains(r.id))
+                continue;
 
-        qint64 place = 0;
-        if (rankedIDs)
-            place = positions[slot];
-        else if (!keywords.isEmpty()) {
-            const QStringView name = table.foldedName(r);
-            place = name == phrase ? 0 : name.startsWith(phrase) ? 1 : 2;
+            if (!keywords.isEmpty()) {
+                // An absent or empty text or source contains no keyword (an empty keyword is found
+                // in every name first).
+                std::optional<QString> text;
+                const QString *source = nullptr;
+                bool matched = true;
+                for (qsizetype k = 0; k < distinctKeywords.size(); ++k) {
+                    const QString &keyword = distinctKeywords.at(k);
+                    if (size_t(k) < nameMarks.size() ? nameMarks[size_t(k)][slot] != 0
+                                                     : table.foldedName(r).contains(keyword))
+                        continue;
+                    if (r.hasText) {
+                        if (!text)
+                            text = table.foldedText(r);
+                        if (text->contains(keyword))
+                            continue;
+                    }
+                    if (r.source != 0) {
+                        if (!source) {
+                            std::optional<QString> &found = foldedSources[r.source];
+                            if (!found)
+                                found = fold(table.text(r.source));
+                            source = &*found;
+                        }
+                        if (source->contains(keyword))
+                            continue;
+                    }
+                    matched = false;
+                    break;
+                }
+                if (!matched)
+                    continue;
+            }
+
+            qint64 place = 0;
+            if (rankedIDs)
+                place = positions[slot];
+            else if (!keywords.isEmpty()) {
+                const QStringView name = table.foldedName(r);
+                place = name == phrase ? 0 : name.startsWith(phrase) ? 1 : 2;
+            }
+            kept.offer(r, place);
         }
-        kept.offer(r, place);
+    };
+    // A large catalogue is passed in parts on threads of their own, each keeping its best; the
+    // order is total, so the best of theirs are the best of all, in the same order.
+    const size_t parts = std::clamp<size_t>(entries.size() / std::max<size_t>(queryPartSize, 1), 1, 4);
+    Selection kept(table, sort, limit);
+    if (parts == 1) {
+        scan(0, entries.size(), kept);
+    } else {
+        std::vector<Selection> partKept(parts, Selection(table, sort, limit));
+        std::vector<std::thread> helpers;
+        for (size_t part = 1; part < parts; ++part) {
+            helpers.emplace_back([&scan, &partKept, &entries, part, parts] {
+                scan(entries.size() * part / parts, entries.size() * (part + 1) / parts, partKept[part]);
+            });
+        }
+        scan(0, entries.size() / parts, partKept[0]);
+        for (std::thread &helper : helpers)
+            helper.join();
+        for (const Selection &part : partKept)
+            kept.absorb(part);
     }
 
     return recordsInOrder(kept.ids());

@@ -490,15 +490,18 @@ TEST(FileCatalogTableTest, NameSearchesMarkExactlyTheNamesThatContainTheKeyword)
             }
         }
     }
-    for (const QString &keyword : keywords) {
-        SCOPED_TRACE(keyword.toStdString());
-        std::vector<quint8> marks;
-        table.markNamesContaining(keyword, marks);
-        ASSERT_EQ(marks.size(), table.entries().size());
-        for (size_t slot = 0; slot < marks.size(); ++slot) {
-            const FileCatalogTable::Entry &entry = table.entries()[slot];
-            EXPECT_EQ(marks[slot] != 0, entry.alive && table.foldedName(entry).contains(keyword))
-                << table.foldedName(entry).toString().toStdString();
+    // Searched whole, and in parts on threads of their own, whose bounds fall among stale names.
+    for (const size_t parts : {size_t(1), size_t(3), size_t(7)}) {
+        for (const QString &keyword : keywords) {
+            SCOPED_TRACE(keyword.toStdString() + " in " + std::to_string(parts));
+            std::vector<quint8> marks;
+            table.markNamesContaining(keyword, marks, parts);
+            ASSERT_EQ(marks.size(), table.entries().size());
+            for (size_t slot = 0; slot < marks.size(); ++slot) {
+                const FileCatalogTable::Entry &entry = table.entries()[slot];
+                EXPECT_EQ(marks[slot] != 0, entry.alive && table.foldedName(entry).contains(keyword))
+                    << table.foldedName(entry).toString().toStdString();
+            }
         }
     }
 }

@@ -610,3 +610,48 @@ TEST_F(FileRepositoryQueryTest, SizesBeyondADoublesPrecisionStillOrderExactly)
     EXPECT_EQ(names(query(FileCategory::all, {}, SortOption::sizeAscending)),
               (std::vector<std::string>{"a smaller", "b larger"}));
 }
+
+// A large catalogue is passed in parts on several threads: every query gives the same records
+// in the same order as one pass, with ties of date, size and name, ranked ids, name-match
+// ranks and limits that cut through the ties.
+TEST_F(FileRepositoryQueryTest, APassInPartsGivesWhatOnePassGives)
+{
+    QList<QUuid> all;
+    for (int i = 0; i < 60; ++i) {
+        const QString name = i % 7 == 0 ? QStringLiteral("Tax report") : QStringLiteral("tax %1 report.pdf").arg(i % 9);
+        auto v = file(name, 10 * (i % 5), utc(2024, 1, 1 + i % 4),
+                      i % 3 == 0 ? FileCategory::images : FileCategory::documents);
+        if (i % 11 == 0)
+            v.availability = AvailabilityState::missing;
+        all.append(addRecord(v)->id());
+    }
+    const QList<QUuid> ranked{all[40], all[3], all[17], all[3], all[59]};
+    const auto ids = [](const Records &records) {
+        QList<QUuid> found;
+        for (const auto &record : records)
+            found.append(record->id());
+        return found;
+    };
+    const size_t onePass = FileRepository::queryPartSize;
+    const auto restore = qScopeGuard([onePass] { FileRepository::queryPartSize = onePass; });
+    for (const SortOption sort : allCases<SortOption>()) {
+        for (const qint64 limit : {qint64(7), qint64(1000)}) {
+            for (const ParsedQuery &parsed : {ParsedQuery{}, keywords({"tax", "report"}), keywords({"4"})}) {
+                for (const bool withRanks : {false, true}) {
+                    SCOPED_TRACE(caseName(sort).toStdString() + " limit " + std::to_string(limit) + " "
+                                 + parsed.keywords.join(u' ').toStdString() + (withRanks ? " ranked" : ""));
+                    const auto ranks = withRanks ? std::optional(ranked) : std::nullopt;
+                    FileRepository::queryPartSize = onePass;
+                    const QList<QUuid> expected = ids(query(FileCategory::all, parsed, sort, limit, ranks));
+                    const QList<QUuid> images = ids(query(FileCategory::images, parsed, sort, limit, ranks));
+                    ASSERT_FALSE(expected.isEmpty());
+                    for (const size_t part : {size_t(20), size_t(5)}) {
+                        FileRepository::queryPartSize = part;
+                        EXPECT_EQ(ids(query(FileCategory::all, parsed, sort, limit, ranks)), expected);
+                        EXPECT_EQ(ids(query(FileCategory::images, parsed, sort, limit, ranks)), images);
+                    }
+                }
+            }
+        }
+    }
+}
