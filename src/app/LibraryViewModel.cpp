@@ -99,17 +99,14 @@ QCoro::Task<> LibraryViewModel::restoreFolders()
     QPointer<LibraryViewModel> self(this);
     const QList<std::shared_ptr<FolderRoot>> roots = m_roots;
     // The scans write: they start once the store's pages are checked (beside the GUI thread,
-    // from the opening on).
-    // A damaged store is left as it is, as one found at opening: shown, never scanned or watched.
+    // from the opening on). A damaged store is left as it is, with the warning of a store that
+    // could not be opened: shown, never scanned or watched.
     bool sound = true;
     if (!roots.isEmpty()) {
         co_await m_repository->storeChecked();
         if (!self || !m_repository)
             co_return;
-        if (m_repository->storeDamaged()) {
-            sound = false;
-            setErrorMessage(LibraryContainer::startupWarning());
-        }
+        sound = !m_repository->storeDamaged();
     }
     for (const auto &root : roots) {
         if (!sound)
@@ -119,8 +116,12 @@ QCoro::Task<> LibraryViewModel::restoreFolders()
             co_return;
     }
     co_await reloadResults(true);
-    if (self && sound)
+    if (!self)
+        co_return;
+    if (sound)
         updateWatcher();
+    else
+        setErrorMessage(LibraryContainer::startupWarning());
 }
 
 void LibraryViewModel::presentFolderPicker(bool suggestDownloads)
