@@ -199,12 +199,8 @@ public:
             keepBest(m_items, m_limit, item, orderFor(m_table, m_sort));
     }
 
-    // Offers what `other` kept.
-    void absorb(const Selection &other)
-    {
-        for (const Sortable &item : other.m_items)
-            offer(*item.entry, item.place);
-    }
+    // Takes what `other` kept too, to be picked from when ids() sorts; offer() is not called after.
+    void absorb(const Selection &other) { m_items.insert(m_items.end(), other.m_items.begin(), other.m_items.end()); }
 
     QList<QUuid> ids()
     {
@@ -212,9 +208,13 @@ public:
         QList<QUuid> ids;
         ids.reserve(qsizetype(count));
         if (!m_byName) {
-            std::sort(m_items.begin(), m_items.end(), orderFor(m_table, m_sort));
-            for (const Sortable &item : m_items)
-                ids.append(item.entry->id);
+            const auto before = orderFor(m_table, m_sort);
+            const auto end = m_items.begin() + qsizetype(count);
+            if (end != m_items.end())
+                std::nth_element(m_items.begin(), end, m_items.end(), before);
+            std::sort(m_items.begin(), end, before);
+            for (auto it = m_items.begin(); it != end; ++it)
+                ids.append(it->entry->id);
             return ids;
         }
         struct Collated
