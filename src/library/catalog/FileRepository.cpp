@@ -1031,9 +1031,12 @@ Records FileRepository::select(FileCategory category, const ParsedQuery &parsed,
             kept.offer(r, place);
         }
     };
-    // A large catalogue is passed in parts on threads of their own, each keeping its best; the
-    // order is total, so the best of theirs are the best of all, in the same order.
-    const size_t parts = std::clamp<size_t>(entries.size() / std::max<size_t>(queryPartSize, 1), 1, 4);
+    // A search of a large catalogue by keywords is passed in parts on threads of their own, each
+    // keeping its best; the order is total, so the best of theirs are the best of all, in the
+    // same order. Without keywords the pass gained nothing measurable from threads, which only
+    // add to a busy machine's load.
+    const size_t parts =
+        keywords.isEmpty() ? 1 : std::clamp<size_t>(entries.size() / std::max<size_t>(queryPartSize, 1), 1, 4);
     Selection kept(table, sort, limit);
     if (parts == 1) {
         scan(0, entries.size(), kept);

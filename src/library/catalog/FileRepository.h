@@ -48,8 +48,9 @@ public:
     static constexpr qint64 defaultResultLimit = 10000;
     // Above this many paths, files at or under them are found by one pass over every record.
     static constexpr qsizetype pathPrefixFetchLimit = 200;
-    // The fewest records that a query's pass over the catalogue gives each of its threads (up
-    // to four): a smaller catalogue is passed on the calling thread alone. Tests lower it.
+    // The fewest records that a keyword query's pass over the catalogue gives each of its
+    // threads (up to four): a smaller catalogue is passed on the calling thread alone. Tests
+    // lower it.
     static inline size_t queryPartSize = 65536;
 
     // Per-category counts and byte sums of the records that are not missing. A category with
