@@ -174,45 +174,87 @@ std::optional<IndexedFile> indexedFile(const Walk &walk, const DirectoryWalker::
     return file;
 }
 
-// The files of a stretch, in the order found. Reading a file's extended attributes takes a
-// few system calls and depends on nothing but the file, so the files are read side by side.
-QList<IndexedFile> indexedFiles(const Walk &walk, const QList<Found> &found)
+// The files of part of a stretch, in the order found.
+QList<std::optional<IndexedFile>> readFiles(const Walk &walk, const QList<Found> &found)
 {
-    const auto readOne = [&walk](const Found &file) {
-        return indexedFile(walk, file.entry, file.extension, file.contentType, file.category);
-    };
     QList<std::optional<IndexedFile>> read;
-    if (!walk.attributePool || found.size() < 2) {
-        read.reserve(found.size());
-        for (const Found &file : found)
-            read.append(readOne(file));
-    } else {
-        read = QtConcurrent::blockingMapped<QList<std::optional<IndexedFile>>>(walk.attributePool, found, readOne);
-    }
-    QList<IndexedFile> files;
-    files.reserve(read.size());
-    for (std::optional<IndexedFile> &file : read) {
-        if (file)
-            files.append(std::move(*file));
-    }
-    return files;
+    read.reserve(found.size());
+    for (const Found &file : found)
+        read.append(indexedFile(walk, file.entry, file.extension, file.contentType, file.category));
+    return read;
 }
 
-Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, QList<Found> &found);
+// Reads the attributes of a stretch's files while the walk goes on. Reading a file's extended
+// attributes takes a few system calls and depends on nothing but the file (and what the walk
+// read once at its start), so the files found are handed to the attribute threads a few at a
+// time, as the walk finds them; the walking thread reads what is left once the stretch ends, and
+// the files come back in the order found.
+class StretchReader
+{
+public:
+    // Files per job on the attribute threads: enough to outweigh handing a job over, few enough
+    // that the threads start soon after the walk does.
+    static constexpr qsizetype kPortion = 16;
+
+    explicit StretchReader(const Walk &walk) : m_walk(walk) { }
+    // The jobs read the walk: none may outlive the stretch.
+    ~StretchReader()
+    {
+        for (QFuture<QList<std::optional<IndexedFile>>> &portion : m_portions)
+            portion.waitForFinished();
+    }
+    StretchReader(const StretchReader &) = delete;
+    StretchReader &operator=(const StretchReader &) = delete;
+
+    void add(Found found)
+    {
+        m_open.append(std::move(found));
+        if (m_walk.attributePool && m_open.size() == kPortion) {
+            m_portions.append(QtConcurrent::run(m_walk.attributePool, [walk = &m_walk, portion = std::move(m_open)] {
+                return readFiles(*walk, portion);
+            }));
+            m_open = {};
+        }
+    }
+
+    // The files kept, in the order found; those gone before their attributes were read are left out.
+    QList<IndexedFile> finish()
+    {
+        const QList<std::optional<IndexedFile>> last = readFiles(m_walk, m_open);
+        QList<IndexedFile> files;
+        files.reserve(m_portions.size() * kPortion + last.size());
+        const auto keep = [&files](const QList<std::optional<IndexedFile>> &read) {
+            for (const std::optional<IndexedFile> &file : read) {
+                if (file)
+                    files.append(*file);
+            }
+        };
+        for (QFuture<QList<std::optional<IndexedFile>>> &portion : m_portions)
+            keep(portion.result());
+        keep(last);
+        return files;
+    }
+
+private:
+    const Walk &m_walk;
+    QList<Found> m_open;
+    QList<QFuture<QList<std::optional<IndexedFile>>>> m_portions;
+};
+
+Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, StretchReader &reader);
 
 // Walks on until a batch is full, the walk ends or the scan is cancelled (tested before each
 // entry). Runs on the indexer's worker thread.
 Step walkOn(Walk &walk, const std::atomic<bool> &cancelled)
 {
-    QList<Found> found;
-    found.reserve(FileIndexer::kBatchSize);
-    Step step = walkFiles(walk, cancelled, found);
-    step.files = indexedFiles(walk, found);
+    StretchReader reader(walk);
+    Step step = walkFiles(walk, cancelled, reader);
+    step.files = reader.finish();
     return step;
 }
 
-// walkOn() up to reading the attributes of the files it keeps, which it leaves in `found`.
-Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, QList<Found> &found)
+// walkOn() up to reading the attributes of the files it keeps, which it hands to `reader`.
+Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, StretchReader &reader)
 {
     Step step;
     if (!walk.started) {
@@ -229,6 +271,7 @@ Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, QList<Found> &fou
 
     DirectoryWalker &walker = walk.walker;
     DirectoryWalker::Entry entry;
+    qsizetype kept = 0;
     for (;;) {
         if (cancelled.load(std::memory_order_relaxed)) {
             step.end = StepEnd::cancelled;
@@ -269,8 +312,8 @@ Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, QList<Found> &fou
         if (!walk.projects.isEmpty() && !SkipRules::keepsFileInsideProject(extension, category))
             continue;
 
-        found.append({entry, extension, contentType, category});
-        if (found.size() == FileIndexer::kBatchSize) {
+        reader.add({entry, extension, contentType, category});
+        if (++kept == FileIndexer::kBatchSize) {
             step.end = StepEnd::batchFull;
             return step;
         }
@@ -379,7 +422,7 @@ QString FileIndexer::unreadableFolderMessage()
 FileIndexer::FileIndexer() : m_lifetime(std::make_shared<Lifetime>())
 {
     m_pool.setMaxThreadCount(1);
-    // With the walking thread, which takes its share while it waits, three files at a time.
+    // Two files at a time beside the walk, which reads what is left at the end of a stretch.
     m_attributePool.setMaxThreadCount(2);
 }
 
