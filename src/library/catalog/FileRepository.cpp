@@ -559,8 +559,9 @@ QList<FileRepository::Searchable> FileRepository::upsertSearchable(const IndexBa
 {
     ModelContext &ctx = context();
     // A scan's batches can still arrive after its root was removed. What they would add
-    // belongs to no root that any reconcile visits, so it would stay for good.
-    if (!root(batch.rootID)) {
+    // belongs to no root that any reconcile visits, so it would stay for good. The root is
+    // looked up among the live objects first (a scanned root is mostly held), without a read.
+    if (ctx.objects<FolderRoot>({batch.rootID}).isEmpty()) {
         qCInfo(lcLibrary, "Dropped a scan batch of %lld files for a folder that is no longer in the library",
                qint64(batch.files.size()));
         return {};
