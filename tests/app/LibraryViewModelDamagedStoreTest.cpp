@@ -13,20 +13,6 @@
 
 namespace {
 
-IndexedFile textFile(const QString &path, qint64 size)
-{
-    IndexedFile file;
-    file.path = path;
-    file.relativePath = path.section(QLatin1Char('/'), -1);
-    file.displayName = file.relativePath;
-    file.pathExtension = QStringLiteral("txt");
-    file.contentTypeIdentifier = QStringLiteral("text/plain");
-    file.byteSize = size;
-    file.createdAt = QDateTime::currentDateTimeUtc().addDays(-30);
-    file.modifiedAt = file.createdAt;
-    return file;
-}
-
 // A library of one root and `count` files in `folder`, closed.
 QUuid makeLibrary(const QString &folder, int count)
 {
@@ -38,7 +24,7 @@ QUuid makeLibrary(const QString &folder, int count)
     batch.rootID = root->id();
     batch.generation = 1;
     for (int i = 0; i < count; ++i)
-        batch.files.append(textFile(QStringLiteral("/n/folder/file number %1.txt").arg(i), 1'000 + i));
+        batch.files.append(scannedTextFile(QStringLiteral("/n/folder/file number %1.txt").arg(i), 1'000 + i));
     batch.totalSeen = count;
     batch.isComplete = true;
     seed.upsert(batch);

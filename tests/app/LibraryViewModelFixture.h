@@ -4,6 +4,7 @@
 // signals it sends.
 
 #include "app/LibraryViewModel.h"
+#include "domain/IndexedFile.h"
 #include "support/FakeFileActions.h"
 #include "support/FakeFolderChooser.h"
 #include "support/FakeSoundSink.h"
@@ -112,3 +113,18 @@ protected:
     LibraryViewModel::Records files;
     std::unique_ptr<TestableLibraryViewModel> model;
 };
+
+// A scanned plain-text file at `path`, dated a month ago.
+inline IndexedFile scannedTextFile(const QString &path, qint64 size)
+{
+    IndexedFile file;
+    file.path = path;
+    file.relativePath = path.section(QLatin1Char('/'), -1);
+    file.displayName = file.relativePath;
+    file.pathExtension = QStringLiteral("txt");
+    file.contentTypeIdentifier = QStringLiteral("text/plain");
+    file.byteSize = size;
+    file.createdAt = QDateTime::currentDateTimeUtc().addDays(-30);
+    file.modifiedAt = file.createdAt;
+    return file;
+}

@@ -239,20 +239,6 @@ TEST_F(LibraryViewModelTest, SummaryAndCounts)
     EXPECT_EQ(model->count(FileCategory::videos), 0);
 }
 
-IndexedFile scannedFile(const QString &path, qint64 size)
-{
-    IndexedFile file;
-    file.path = path;
-    file.relativePath = path.section(QLatin1Char('/'), -1);
-    file.displayName = file.relativePath;
-    file.pathExtension = QStringLiteral("txt");
-    file.contentTypeIdentifier = QStringLiteral("text/plain");
-    file.byteSize = size;
-    file.createdAt = QDateTime::currentDateTimeUtc().addDays(-30);
-    file.modifiedAt = file.createdAt;
-    return file;
-}
-
 TEST_F(LibraryViewModelTest, RestoreLoadsWhatTheStoreHolds)
 {
     // Without a store there is nothing to restore.
@@ -274,7 +260,8 @@ TEST_F(LibraryViewModelTest, RestoreLoadsWhatTheStoreHolds)
         IndexBatch batch;
         batch.rootID = root->id();
         batch.generation = 1;
-        batch.files = {scannedFile(QStringLiteral("/n/a.txt"), 1'000), scannedFile(QStringLiteral("/n/b.txt"), 2'000)};
+        batch.files = {scannedTextFile(QStringLiteral("/n/a.txt"), 1'000),
+                       scannedTextFile(QStringLiteral("/n/b.txt"), 2'000)};
         batch.totalSeen = 2;
         batch.isComplete = true;
         seed.upsert(batch);
