@@ -621,7 +621,7 @@ TEST(FileIndexer, PassesOverWhatVanishesOrCannotBeReadDuringTheWalk)
 {
     QTemporaryDir dir;
     const QString root = dir.path();
-    makeFiles(root + QStringLiteral("/many"), 200);
+    makeFiles(root + QStringLiteral("/many"), 400);
     makeFiles(root + QStringLiteral("/zgone"), 3);
     writeFile(root + QStringLiteral("/locked/secret.pdf"));
     writeFile(root + QStringLiteral("/open.pdf"));
@@ -635,11 +635,12 @@ TEST(FileIndexer, PassesOverWhatVanishesOrCannotBeReadDuringTheWalk)
     }
     FileIndexer indexer;
     Recorder scan;
-    // The first batch comes from the middle of "many", which is already listed: remove a file
-    // further on in it, and a folder the walk has not reached.
+    // The first batch comes from the middle of "many", which is already listed. The walker may be
+    // a batch ahead of the handler, so what goes is beyond that: a file in the third batch, and a
+    // folder the walk reaches after it.
     scan.onEach = [&](const IndexBatch &) {
         if (scan.batches.size() == 1) {
-            QFile::remove(root + QStringLiteral("/many/file 0180.pdf"));
+            QFile::remove(root + QStringLiteral("/many/file 0380.pdf"));
             QDir(root + QStringLiteral("/zgone")).removeRecursively();
         }
     };
@@ -648,8 +649,8 @@ TEST(FileIndexer, PassesOverWhatVanishesOrCannotBeReadDuringTheWalk)
     ::chmod(locked.constData(), 0700);
 
     const QStringList found = scan.relativePaths();
-    EXPECT_EQ(found.size(), 199 + 1) << found.join(QLatin1Char(',')).toStdString();
-    EXPECT_FALSE(found.contains(QStringLiteral("many/file 0180.pdf")));
+    EXPECT_EQ(found.size(), 399 + 1) << found.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(found.contains(QStringLiteral("many/file 0380.pdf")));
     EXPECT_TRUE(found.contains(QStringLiteral("open.pdf")));
     EXPECT_FALSE(found.contains(QStringLiteral("locked/secret.pdf")));
     EXPECT_TRUE(scan.batches.constLast().isComplete);
