@@ -28,6 +28,11 @@ void FolderWatcher::watch(const QStringList &paths, ChangeHandler onChange)
     m_treeWatch->setRoots(paths);
 }
 
+bool FolderWatcher::isSettingUp() const
+{
+    return m_treeWatch && m_treeWatch->isSettingUp();
+}
+
 void FolderWatcher::stop()
 {
     if (!m_treeWatch)

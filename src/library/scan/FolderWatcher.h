@@ -33,6 +33,9 @@ public:
     void stop();
 
     bool isWatching() const { return m_treeWatch != nullptr; }
+    // True while the folders below the roots (or below a folder that appeared) are still being
+    // watched beside the GUI thread: a change inside one not yet reached can go unreported.
+    bool isSettingUp() const;
 
 private:
     void collect(const QStringList &paths);

@@ -54,6 +54,13 @@ struct Deliveries
     }
 };
 
+// The folders below the roots are watched beside the test's thread: changes inside them are
+// made only once every one of them is watched.
+bool settled(const FolderWatcher &watcher)
+{
+    return QTest::qWaitFor([&] { return !watcher.isSettingUp(); }, 10'000);
+}
+
 } // namespace
 
 TEST(FolderWatcher, DeliversCreatedWrittenDeletedAndMovedPathsInOneBatchAboutHalfASecondLater)
@@ -70,6 +77,7 @@ TEST(FolderWatcher, DeliversCreatedWrittenDeletedAndMovedPathsInOneBatchAboutHal
     Deliveries deliveries;
     watcher.watch({root}, deliveries.handler());
     EXPECT_TRUE(watcher.isWatching());
+    ASSERT_TRUE(settled(watcher));
 
     QElapsedTimer clock;
     clock.start();
@@ -106,13 +114,14 @@ TEST(FolderWatcher, WatchesFoldersThatAppearAndForgetsThoseThatLeave)
     // A new folder, then a file in it.
     QDir().mkpath(root + QStringLiteral("/new"));
     ASSERT_TRUE(d.waitFor({root + QStringLiteral("/new")}));
+    ASSERT_TRUE(settled(watcher));
     writeFile(root + QStringLiteral("/new/f.txt"));
     ASSERT_TRUE(d.waitFor({root + QStringLiteral("/new/f.txt")}));
 
     // A deep tree made at once: its inner folders are found when the new folder is added.
     QDir().mkpath(root + QStringLiteral("/a/b/c"));
     ASSERT_TRUE(d.waitFor({root + QStringLiteral("/a")}));
-    QTest::qWait(50);
+    ASSERT_TRUE(settled(watcher));
     writeFile(root + QStringLiteral("/a/b/c/deep.txt"));
     ASSERT_TRUE(d.waitFor({root + QStringLiteral("/a/b/c/deep.txt")}));
 
@@ -120,14 +129,14 @@ TEST(FolderWatcher, WatchesFoldersThatAppearAndForgetsThoseThatLeave)
     QDir().mkpath(outside.filePath(QStringLiteral("tree/x/y")));
     ASSERT_TRUE(QFile::rename(outside.filePath(QStringLiteral("tree")), root + QStringLiteral("/tree")));
     ASSERT_TRUE(d.waitFor({root + QStringLiteral("/tree")}));
-    QTest::qWait(50);
+    ASSERT_TRUE(settled(watcher));
     writeFile(root + QStringLiteral("/tree/x/y/z.txt"));
     ASSERT_TRUE(d.waitFor({root + QStringLiteral("/tree/x/y/z.txt")}));
 
     // A folder renamed inside the root reports under its new name.
     ASSERT_TRUE(QFile::rename(root + QStringLiteral("/new"), root + QStringLiteral("/renamed")));
     ASSERT_TRUE(d.waitFor({root + QStringLiteral("/new"), root + QStringLiteral("/renamed")}));
-    QTest::qWait(50);
+    ASSERT_TRUE(settled(watcher));
     writeFile(root + QStringLiteral("/renamed/g.txt"));
     ASSERT_TRUE(d.waitFor({root + QStringLiteral("/renamed/g.txt")}));
     EXPECT_FALSE(d.saw(root + QStringLiteral("/new/g.txt")));
@@ -135,6 +144,7 @@ TEST(FolderWatcher, WatchesFoldersThatAppearAndForgetsThoseThatLeave)
     // A tree moved out is no longer followed.
     ASSERT_TRUE(QFile::rename(root + QStringLiteral("/tree"), outside.filePath(QStringLiteral("gone"))));
     ASSERT_TRUE(d.waitFor({root + QStringLiteral("/tree")}));
+    ASSERT_TRUE(settled(watcher));
     writeFile(outside.filePath(QStringLiteral("gone/x/y/after.txt")));
     writeFile(root + QStringLiteral("/marker.txt"));
     ASSERT_TRUE(d.waitFor({root + QStringLiteral("/marker.txt")}));
@@ -160,7 +170,7 @@ TEST(FolderWatcher, ReportsNamesExactlyAsTheyAreOnDisk)
     const QString folder = root + QStringLiteral("/") + bom + QStringLiteral("folder");
     QDir().mkpath(folder);
     ASSERT_TRUE(d.waitFor({folder}));
-    QTest::qWait(50);
+    ASSERT_TRUE(settled(watcher));
     writeFile(folder + QStringLiteral("/") + bom + QStringLiteral("note.txt"));
     EXPECT_TRUE(d.waitFor({folder + QStringLiteral("/") + bom + QStringLiteral("note.txt")}));
     EXPECT_FALSE(d.saw(root + QStringLiteral("/folder")));
@@ -175,6 +185,7 @@ TEST(FolderWatcher, LeavesHiddenAndSkippedFoldersUnwatched)
     FolderWatcher watcher;
     Deliveries d;
     watcher.watch({root}, d.handler());
+    ASSERT_TRUE(settled(watcher));
 
     writeFile(root + QStringLiteral("/node_modules/pkg/index.js"));
     writeFile(root + QStringLiteral("/.hidden/secret.txt"));
@@ -183,6 +194,7 @@ TEST(FolderWatcher, LeavesHiddenAndSkippedFoldersUnwatched)
     QDir().mkpath(root + QStringLiteral("/build"));      // appears: reported, never entered
     ASSERT_TRUE(d.waitFor({root + QStringLiteral("/Build/kept.txt"), root + QStringLiteral("/build")}));
     QTest::qWait(50);
+    ASSERT_TRUE(settled(watcher));
     writeFile(root + QStringLiteral("/build/out.o"));
     writeFile(root + QStringLiteral("/marker.txt"));
     ASSERT_TRUE(d.waitFor({root + QStringLiteral("/marker.txt")}));
@@ -226,7 +238,7 @@ TEST(FolderWatcher, AnOverflowingQueueReportsEveryRootAndWatchesAfresh)
     EXPECT_FALSE(d.saw(first.filePath(QStringLiteral(".dot"))));
 
     // Everything is watched afterwards, also the folder whose creation was lost.
-    QTest::qWait(50);
+    ASSERT_TRUE(settled(watcher));
     writeFile(first.filePath(QStringLiteral("sub/later.txt")));
     writeFile(first.filePath(QStringLiteral("sub/unseen/later.txt")));
     ASSERT_TRUE(d.waitFor(
