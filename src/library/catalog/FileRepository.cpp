@@ -178,25 +178,37 @@ void keepBest(std::vector<T> &best, size_t limit, const T &item, const Before &b
 }
 
 // The ids of the first `limit` records offered, in `sort` order after their places. The date and
-// size orders keep only the best `limit` as records come, so a query over a million records
-// neither holds nor sorts them all. The name orders collate every name once into a key: keys
-// that differ decide as the standard order would, and only names with equal keys are compared
-// in full.
+// size orders keep at most twice `limit` as records come: when that many are held, the best
+// `limit` are picked out and the last of them becomes a bound that a later record must beat to be
+// kept at all, which most records of a broad search fail at the first comparison. So a query over
+// a million records neither holds nor sorts them all, and each costs a comparison or two. The
+// name orders collate every name once into a key: keys that differ decide as the standard order
+// would, and only names with equal keys are compared in full.
 class Selection
 {
 public:
     Selection(const FileCatalogTable &table, SortOption sort, qint64 limit = std::numeric_limits<qint64>::max())
         : m_table(table), m_sort(sort), m_limit(size_t(std::max<qint64>(limit, 0))),
-          m_byName(sort == SortOption::nameAscending || sort == SortOption::nameDescending)
-    { }
+          m_byName(sort == SortOption::nameAscending || sort == SortOption::nameDescending),
+          m_pickAt(m_limit <= maxPickedLimit ? std::max<size_t>(2 * m_limit, minPickAt) : 0)
+    {
+        // Made room for once: growing it step by step would copy it and touch new memory each time.
+        if (!m_byName && m_pickAt > 0)
+            m_items.reserve(std::min(m_pickAt, maxReserved));
+    }
 
     void offer(const Entry &entry, qint64 place = 0)
     {
         const Sortable item{&entry, place, orderKey(entry, m_sort)};
-        if (m_byName)
+        if (m_byName) {
             m_items.push_back(item);
-        else
-            keepBest(m_items, m_limit, item, orderFor(m_table, m_sort));
+            return;
+        }
+        if (m_limit == 0 || (m_bound.entry && !orderFor(m_table, m_sort)(item, m_bound)))
+            return;
+        m_items.push_back(item);
+        if (m_items.size() == m_pickAt)
+            pickBest();
     }
 
     // Takes what `other` kept too, to be picked from when ids() sorts; offer() is not called after.
@@ -243,10 +255,33 @@ public:
     }
 
 private:
+    // Limits above this keep every record offered, to be picked from at the end.
+    static constexpr size_t maxPickedLimit = size_t(1) << 40;
+    // The fewest records held before the best are picked out, so that a small limit does not pick
+    // every few records.
+    static constexpr size_t minPickAt = 256;
+    // The most records room is made for at the start.
+    static constexpr size_t maxReserved = 65536;
+
+    // Keeps only the best `limit` of the records held, and the last of them as the bound.
+    void pickBest()
+    {
+        const auto before = orderFor(m_table, m_sort);
+        const auto last = m_items.begin() + qsizetype(m_limit) - 1;
+        std::nth_element(m_items.begin(), last, m_items.end(), before);
+        m_bound = *last;
+        m_items.resize(m_limit);
+    }
+
     const FileCatalogTable &m_table;
     SortOption m_sort;
     size_t m_limit;
     bool m_byName;
+    // The number of records held at which the best are picked out; 0 for never.
+    size_t m_pickAt;
+    // Once set, the last of the best `limit` records picked so far: a record that does not come
+    // before it cannot be among the best.
+    Sortable m_bound;
     std::vector<Sortable> m_items;
 };
 
@@ -1042,7 +1077,10 @@ Records FileRepository::select(FileCategory category, const ParsedQuery &parsed,
     if (parts == 1) {
         scan(0, entries.size(), kept);
     } else {
-        std::vector<Selection> partKept(parts, Selection(table, sort, limit));
+        std::vector<Selection> partKept;
+        partKept.reserve(parts);
+        for (size_t part = 0; part < parts; ++part)
+            partKept.emplace_back(table, sort, limit);
         std::vector<std::thread> helpers;
         for (size_t part = 1; part < parts; ++part) {
             helpers.emplace_back([&scan, &partKept, &entries, part, parts] {

@@ -655,3 +655,60 @@ TEST_F(FileRepositoryQueryTest, APassInPartsGivesWhatOnePassGives)
         }
     }
 }
+
+// A limited query keeps only the best records as they come and drops any that cannot beat the
+// last of them: whatever the order records come in (dates rising and falling through the
+// catalogue, ties of date, size and name), with ranked ids and name-match ranks, in one pass or
+// in parts, the records are the front of the whole order, in that order.
+TEST_F(FileRepositoryQueryTest, ALimitGivesTheFrontOfTheWholeOrder)
+{
+    constexpr int count = 1200;
+    const QStringList names{QStringLiteral("Tax report"), QStringLiteral("tax.pdf"), QStringLiteral("b.txt"),
+                            QStringLiteral("Tax report"), QStringLiteral("a tax note")};
+    QList<QUuid> all;
+    Records made;
+    for (int i = 0; i < count; ++i) {
+        // The first half newer and newer as they come, the rest older and older; runs of five
+        // share a date, and sizes repeat.
+        const int minutes = i < count / 2 ? i / 5 : count - i / 5;
+        auto v = file(names[i % names.size()], 10 * (i % 23), utc(2024, 1, 1).addSecs(60 * minutes),
+                      i % 3 == 0 ? FileCategory::images : FileCategory::documents);
+        v.normalizedPath = QStringLiteral("/lib/%1").arg(i);
+        if (i % 13 == 0)
+            v.availability = AvailabilityState::missing;
+        auto record = std::make_shared<FileRecord>(v);
+        context().insert(record);
+        made.append(record);
+        all.append(record->id());
+    }
+    repository->save();
+    made.clear();
+    const QList<QUuid> ranked{all[900], all[3], all[17], all[3], all[1199], all[13], all[650]};
+    const auto ids = [](const Records &records) {
+        QList<QUuid> found;
+        for (const auto &record : records)
+            found.append(record->id());
+        return found;
+    };
+    const size_t onePass = FileRepository::queryPartSize;
+    const auto restore = qScopeGuard([onePass] { FileRepository::queryPartSize = onePass; });
+    for (const SortOption sort : allCases<SortOption>()) {
+        for (const ParsedQuery &parsed : {ParsedQuery{}, keywords({"tax"})}) {
+            for (const bool withRanks : {false, true}) {
+                const auto ranks = withRanks ? std::optional(ranked) : std::nullopt;
+                FileRepository::queryPartSize = onePass;
+                const QList<QUuid> whole = ids(query(FileCategory::all, parsed, sort, 5000, ranks));
+                ASSERT_GT(whole.size(), 700);
+                for (const qint64 limit : {1, 7, 255, 256, 300, 700}) {
+                    for (const size_t part : {onePass, size_t(300)}) {
+                        SCOPED_TRACE(caseName(sort).toStdString() + " limit " + std::to_string(limit) + " "
+                                     + parsed.keywords.join(u' ').toStdString() + (withRanks ? " ranked" : "")
+                                     + " part " + std::to_string(part));
+                        FileRepository::queryPartSize = part;
+                        EXPECT_EQ(ids(query(FileCategory::all, parsed, sort, limit, ranks)), whole.mid(0, limit));
+                    }
+                }
+            }
+        }
+    }
+}
