@@ -312,6 +312,10 @@ QList<std::shared_ptr<PersistentModel>> ModelContext::modelsByID(const ModelSche
         // Neighbours in the list are read together, as a list shows them. One lookup per id
         // finds the live object or makes the entry the new fault takes.
         constexpr size_t groupSize = 100;
+        // The entries of the objects let go of since the last list are dropped while this one is
+        // made, which frees the memory of those made as faults: the new faults take it over at
+        // once, rather than the heap giving it back to the system and asking for it again.
+        const RecycledModelMemory::Scope recycling;
         state.registry.reserve(state.registry.size() + ids.size());
         std::shared_ptr<FaultGroup> group;
         for (qsizetype i = 0; i < ids.size(); ++i) {

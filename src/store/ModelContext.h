@@ -3,6 +3,7 @@
 #include "domain/PersistentModel.h"
 #include "store/FetchDescriptor.h"
 #include "store/ModelChangeListener.h"
+#include "store/RecycledModelMemory.h"
 
 #include <QHash>
 #include <QObject>
@@ -68,11 +69,12 @@ public:
     template <typename M>
     QList<std::shared_ptr<M>> faults(const QList<QUuid> &ids)
     {
-        const auto models = modelsByID(M::modelSchema(), factory<M>(), ids, true);
+        auto models = modelsByID(M::modelSchema(), faultFactory<M>(), ids, true);
         QList<std::shared_ptr<M>> result;
         result.reserve(models.size());
-        for (const auto &model : models)
-            result.append(std::static_pointer_cast<M>(model));
+        // Moved, not copied: a list of thousands would otherwise count each object up and down.
+        for (auto &model : models)
+            result.append(std::static_pointer_cast<M>(std::move(model)));
         return result;
     }
 
@@ -171,6 +173,13 @@ private:
     static Factory factory()
     {
         return [](const QUuid &id) { return std::make_shared<M>(id); };
+    }
+    // The same for faults, whose memory is recycled from the faults let go of while a list of
+    // them is made (see modelsByID()).
+    template <typename M>
+    static Factory faultFactory()
+    {
+        return [](const QUuid &id) { return std::allocate_shared<M>(RecycledModelMemory::Allocator<M>(), id); };
     }
 
     struct Entity
