@@ -104,16 +104,24 @@ double orderKey(const Entry &entry, SortOption sort)
     return 0;
 }
 
-// A record to order: its place in front of the sort order (a ranked position or a name-match
-// rank; equal places fall to the sort order) and the value that the date and size orders
-// compare first, as a number that ascends in the order: numbers that differ decide as
-// compare() would, equal ones leave it to compare().
+// A record to order: its slot in the catalogue, its place in front of the sort order (a ranked
+// position or a name-match rank; equal places fall to the sort order) and the value that the
+// date and size orders compare first, as a number that ascends in the order: numbers that differ
+// decide as compare() would, equal ones leave it to compare(). Kept small, as a broad search
+// holds thousands of them.
 struct Sortable
 {
-    const Entry *entry = nullptr;
-    qint64 place = 0;
+    quint32 slot = 0;
+    quint32 place = 0;
     double key = 0;
 };
+
+// A place as Sortable keeps it: ranked positions are far below the largest, which stands for
+// every place beyond them.
+quint32 sortablePlace(qint64 place)
+{
+    return quint32(std::clamp<qint64>(place, 0, std::numeric_limits<quint32>::max()));
+}
 
 // True when a belongs before b in `sort` order; ties go to the names in localized standard
 // order, then to the ids' upper-case texts, so the order is total.
@@ -156,7 +164,7 @@ auto orderFor(const FileCatalogTable &table, SortOption sort)
             return a.place < b.place;
         if (a.key != b.key)
             return a.key < b.key;
-        return compare(table, *a.entry, *b.entry, sort);
+        return compare(table, table.entries()[a.slot], table.entries()[b.slot], sort);
     };
 }
 
@@ -197,14 +205,15 @@ public:
             m_items.reserve(std::min(m_pickAt, maxReserved));
     }
 
-    void offer(const Entry &entry, qint64 place = 0)
+    // Offers the record in `slot` of the table's entries.
+    void offer(size_t slot, qint64 place = 0)
     {
-        const Sortable item{&entry, place, orderKey(entry, m_sort)};
+        const Sortable item{quint32(slot), sortablePlace(place), orderKey(m_table.entries()[slot], m_sort)};
         if (m_byName) {
             m_items.push_back(item);
             return;
         }
-        if (m_limit == 0 || (m_bound.entry && !orderFor(m_table, m_sort)(item, m_bound)))
+        if (m_limit == 0 || (m_bounded && !orderFor(m_table, m_sort)(item, m_bound)))
             return;
         m_items.push_back(item);
         if (m_items.size() == m_pickAt)
@@ -226,7 +235,7 @@ public:
                 std::nth_element(m_items.begin(), end, m_items.end(), before);
             std::sort(m_items.begin(), end, before);
             for (auto it = m_items.begin(); it != end; ++it)
-                ids.append(it->entry->id);
+                ids.append(m_table.entries()[it->slot].id);
             return ids;
         }
         struct Collated
@@ -237,20 +246,21 @@ public:
         std::vector<Collated> keyed;
         keyed.reserve(m_items.size());
         for (const Sortable &item : m_items)
-            keyed.push_back({item, StandardOrder::sortKey(m_table.displayName(*item.entry).toString())});
+            keyed.push_back(
+                {item, StandardOrder::sortKey(m_table.displayName(m_table.entries()[item.slot]).toString())});
         const auto before = [this](const Collated &a, const Collated &b) {
             if (a.item.place != b.item.place)
                 return a.item.place < b.item.place;
             if (const int c = a.key.compare(b.key))
                 return m_sort == SortOption::nameAscending ? c < 0 : c > 0;
-            return compare(m_table, *a.item.entry, *b.item.entry, m_sort);
+            return compare(m_table, m_table.entries()[a.item.slot], m_table.entries()[b.item.slot], m_sort);
         };
         const auto end = keyed.begin() + qsizetype(count);
         if (end != keyed.end())
             std::nth_element(keyed.begin(), end, keyed.end(), before);
         std::sort(keyed.begin(), end, before);
         for (size_t i = 0; i < count; ++i)
-            ids.append(keyed[i].item.entry->id);
+            ids.append(m_table.entries()[keyed[i].item.slot].id);
         return ids;
     }
 
@@ -270,6 +280,7 @@ private:
         const auto last = m_items.begin() + qsizetype(m_limit) - 1;
         std::nth_element(m_items.begin(), last, m_items.end(), before);
         m_bound = *last;
+        m_bounded = true;
         m_items.resize(m_limit);
     }
 
@@ -282,6 +293,7 @@ private:
     // Once set, the last of the best `limit` records picked so far: a record that does not come
     // before it cannot be among the best.
     Sortable m_bound;
+    bool m_bounded = false;
     std::vector<Sortable> m_items;
 };
 
@@ -1064,7 +1076,7 @@ Records FileRepository::select(FileCategory category, const ParsedQuery &parsed,
                 const QStringView name = table.foldedName(r);
                 place = name == phrase ? 0 : name.startsWith(phrase) ? 1 : 2;
             }
-            kept.offer(r, place);
+            kept.offer(slot, place);
         }
     };
     // A search of a large catalogue by keywords is passed in parts on threads of their own, each
@@ -1104,9 +1116,11 @@ Records FileRepository::files(const QList<QUuid> &ids, SortOption sort)
     const QSet<QUuid> wanted(ids.begin(), ids.end());
     const FileCatalogTable &table = m_catalog->table();
     Selection items(table, sort);
-    for (const Entry &entry : table.entries()) {
+    const FileCatalogTable::Entries &entries = table.entries();
+    for (size_t slot = 0; slot < entries.size(); ++slot) {
+        const Entry &entry = entries[slot];
         if (entry.alive && !entry.isMissing() && wanted.contains(entry.id))
-            items.offer(entry);
+            items.offer(slot);
     }
     return recordsInOrder(items.ids());
 }
@@ -1268,11 +1282,13 @@ QMap<FileCategory, Records> FileRepository::shelfPreviews(qint64 limit)
     for (const FileCategory category : categories)
         newest[size_t(category)].emplace(table, SortOption::modifiedDescending, limit);
     if (limit > 0) {
-        for (const Entry &entry : table.entries()) {
+        const FileCatalogTable::Entries &entries = table.entries();
+        for (size_t slot = 0; slot < entries.size(); ++slot) {
+            const Entry &entry = entries[slot];
             if (!entry.alive || !entry.categoryKnown || entry.isMissing())
                 continue;
             if (std::optional<Selection> &selection = newest[entry.categoryValue])
-                selection->offer(entry);
+                selection->offer(slot);
         }
     }
     QMap<FileCategory, Records> previews;
@@ -1288,9 +1304,11 @@ Records FileRepository::recentFiles(qint64 limit, const QDateTime &recentCutoff)
     const double cutoff = StoredValueCoding::secondsFromDate(recentCutoff);
     const FileCatalogTable &table = m_catalog->table();
     Selection newest(table, SortOption::modifiedDescending, limit);
-    for (const Entry &entry : table.entries()) {
+    const FileCatalogTable::Entries &entries = table.entries();
+    for (size_t slot = 0; slot < entries.size(); ++slot) {
+        const Entry &entry = entries[slot];
         if (entry.alive && !entry.isMissing() && entry.modifiedAt >= cutoff)
-            newest.offer(entry);
+            newest.offer(slot);
     }
     return recordsInOrder(newest.ids());
 }
