@@ -908,9 +908,11 @@ void FileRepository::markFilesUnavailable(const QList<QUuid> &fileIDs)
     const QString unavailable = caseName(AvailabilityState::unavailable);
     bool changed = false;
     for (const QList<QUuid> &slice : slices(fileIDs, inClauseChunk)) {
+        // The availability is tested first: each fetch also tests the records the slices before
+        // it changed, and those fail it at once instead of being looked up in the id list.
         for (const auto &record : ctx.fetch(RecordFetch(
-                 Predicate::both(Predicate::in(FileRecord::idAttribute, slice),
-                                 Predicate::notEqual(FileRecord::availabilityRawAttribute, unavailable))))) {
+                 Predicate::both(Predicate::notEqual(FileRecord::availabilityRawAttribute, unavailable),
+                                 Predicate::in(FileRecord::idAttribute, slice))))) {
             record->setAvailability(AvailabilityState::unavailable);
             changed = true;
         }
