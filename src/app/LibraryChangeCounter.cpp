@@ -4,16 +4,21 @@
 #include "domain/RootMembership.h"
 #include "store/ModelContext.h"
 
-LibraryChangeCounter::LibraryChangeCounter(ModelContext &context) : m_context(&context)
+LibraryChangeCounter::LibraryChangeCounter(ModelContext &context)
+    : LibraryChangeCounter(context, {&FileRecord::modelSchema(), &RootMembership::modelSchema()})
+{ }
+
+LibraryChangeCounter::LibraryChangeCounter(ModelContext &context, const QList<const ModelSchema *> &schemas)
+    : m_context(&context), m_schemas(schemas)
 {
-    context.addListener(FileRecord::modelSchema(), this);
-    context.addListener(RootMembership::modelSchema(), this);
+    for (const ModelSchema *schema : m_schemas)
+        context.addListener(*schema, this);
 }
 
 LibraryChangeCounter::~LibraryChangeCounter()
 {
     if (m_context) {
-        m_context->removeListener(FileRecord::modelSchema(), this);
-        m_context->removeListener(RootMembership::modelSchema(), this);
+        for (const ModelSchema *schema : std::as_const(m_schemas))
+            m_context->removeListener(*schema, this);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 
 #include <memory>
@@ -7,15 +8,17 @@
 #include "store/ModelChangeListener.h"
 
 class ModelContext;
+struct ModelSchema;
 
-// Counts the writes the library's main context sees to file records and root memberships
-// (inserts, changed values, deletions, saves), so that the view model can tell whether what it
-// read from the store may have changed since. Reading a record never counts. GUI thread only,
-// like the context.
+// Counts the writes the library's main context sees to some model types (inserts, changed
+// values, deletions, saves): by default file records and root memberships, so that the view
+// model can tell whether what it read from the store may have changed since. Reading never
+// counts. GUI thread only, like the context.
 class LibraryChangeCounter final : private ModelChangeListener
 {
 public:
     explicit LibraryChangeCounter(ModelContext &context);
+    LibraryChangeCounter(ModelContext &context, const QList<const ModelSchema *> &schemas);
     ~LibraryChangeCounter() override;
     LibraryChangeCounter(const LibraryChangeCounter &) = delete;
     LibraryChangeCounter &operator=(const LibraryChangeCounter &) = delete;
@@ -30,5 +33,6 @@ private:
 
     // The context may go before the counter (the model may outlive its container).
     QPointer<ModelContext> m_context;
+    QList<const ModelSchema *> m_schemas;
     quint64 m_version = 0;
 };

@@ -77,6 +77,9 @@ void LibraryViewModel::attach(ModelContainer &container)
     m_container = &container;
     m_repository = std::make_unique<FileRepository>(container);
     m_changes = std::make_unique<LibraryChangeCounter>(container.mainContext());
+    m_rootChanges = std::make_unique<LibraryChangeCounter>(container.mainContext(),
+                                                           QList<const ModelSchema *>{&FolderRoot::modelSchema()});
+    m_rootsRead.reset();
     m_sectionsStamp.reset();
     m_slowSectionsStamp.reset();
     m_resultStamp.reset();
@@ -89,7 +92,7 @@ QCoro::Task<> LibraryViewModel::restoreFolders()
     {
         ChangeBatch batch(*this);
         try {
-            setRoots(m_repository->allRoots());
+            showStoredRoots();
         } catch (const std::exception &error) {
             setErrorMessage(AppError::textOf(error));
             co_return;
@@ -150,7 +153,7 @@ QCoro::Task<> LibraryViewModel::addFolder(const ResolvedFolder &folder)
     m_repository->insertRoot(root);
     {
         ChangeBatch batch(*this);
-        setRoots(m_repository->allRoots());
+        showStoredRoots();
         setShowWelcome(false);
     }
     QPointer<LibraryViewModel> self(this);
@@ -236,14 +239,16 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
     if (!m_repository || m_removingRootIDs.contains(batch.rootID))
         co_return;
     QPointer<LibraryViewModel> self(this);
-    co_await storeJobsEnded();
-    if (!self || !m_repository || m_removingRootIDs.contains(batch.rootID))
-        co_return;
+    if (m_storeJobs > 0) {
+        co_await storeJobsEnded();
+        if (!self || !m_repository || m_removingRootIDs.contains(batch.rootID))
+            co_return;
+    }
     // A batch of a removed root, or of a scan that a newer one replaced, is dropped: storing it
     // would leave records behind that no root holds, or count files twice.
     std::shared_ptr<FolderRoot> root;
     try {
-        root = m_repository->root(batch.rootID);
+        root = storedRoot(batch.rootID);
     } catch (const std::exception &error) {
         setErrorMessage(AppError::textOf(error));
         co_return;
@@ -252,7 +257,7 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
         if (!root && batch.isComplete) {
             ChangeBatch changes(*this);
             try {
-                setRoots(m_repository->allRoots());
+                showStoredRoots();
             } catch (const std::exception &error) {
                 setErrorMessage(AppError::textOf(error));
             }
@@ -279,7 +284,7 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
     // once, behind the one before it, and the index never idles while the handler is away. Then
     // the handler waits for the write before, so that at most two of a root's writes are queued;
     // the complete batch waits for all of them before it settles the root.
-    std::optional<QCoro::Task<>> write;
+    std::optional<PendingIndexWrite> write;
     SearchIndexService *index = SearchIndexService::shared();
     if (index && !written.isEmpty()) {
         QList<SearchIndexService::Document> documents;
@@ -288,16 +293,22 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
             documents.append({file.id, std::move(file.path), std::move(file.displayName), std::move(file.ocrText),
                               std::move(file.downloadSource)});
         noteIndexWrite();
-        write = index->upsertBatch(std::move(documents));
+        // The write gets a copy of the list: the model keeps its own hold, so that the list is
+        // freed beside the GUI thread once the write is over, not where the write lets go.
+        QCoro::Task<> task = index->upsertBatch(documents);
+        write = PendingIndexWrite{std::move(task), std::move(documents)};
     }
     if (auto earlier = m_pendingIndexWrites.extract(batch.rootID)) {
-        co_await std::move(earlier.mapped());
+        PendingIndexWrite pending = std::move(earlier.mapped());
+        co_await std::move(pending.write);
+        letGoOf(std::move(pending));
         if (!self)
             co_return;
     }
     if (write) {
         if (batch.isComplete) {
-            co_await std::move(*write);
+            co_await std::move(write->write);
+            letGoOf(std::move(*write));
             if (!self)
                 co_return;
         } else {
@@ -307,7 +318,7 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
 
     if (batch.isComplete) {
         try {
-            root = m_repository->root(batch.rootID);
+            root = storedRoot(batch.rootID);
             if (root && batch.errorMessage) {
                 root->setAccessState(AccessState::error);
                 root->setLastScanError(batch.errorMessage);
@@ -343,7 +354,7 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
                         co_return;
                 }
                 // The root may have gone, or started another scan, meanwhile.
-                root = m_repository->root(batch.rootID);
+                root = storedRoot(batch.rootID);
                 if (root && root->lastScanGeneration() == batch.generation) {
                     root->setAccessState(AccessState::available);
                     root->setLastCompletedScanAt(QDateTime::currentDateTimeUtc());
@@ -358,7 +369,7 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
         if (!m_repository)
             co_return;
         try {
-            setRoots(m_repository->allRoots());
+            showStoredRoots();
         } catch (const std::exception &error) {
             setErrorMessage(AppError::textOf(error));
             co_return;
@@ -387,10 +398,46 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
         updateIndexingState();
     }
     try {
-        setRoots(m_repository->allRoots());
+        showStoredRoots();
     } catch (const std::exception &error) {
         setErrorMessage(AppError::textOf(error));
     }
+}
+
+void LibraryViewModel::letGoOf(PendingIndexWrite &&done)
+{
+    // The write's own hold on the documents goes with it, first.
+    {
+        const QCoro::Task<> write = std::move(done.write);
+    }
+    if (done.documents.isDetached())
+        BackgroundRelease::release(std::move(done.documents));
+}
+
+void LibraryViewModel::showStoredRoots()
+{
+    if (rootsCurrent())
+        return;
+    const quint64 version = m_rootChanges ? m_rootChanges->version() : 0;
+    const QList<std::shared_ptr<FolderRoot>> roots = m_repository->allRoots();
+    setRoots(roots);
+    // Unless a listener of the change set other roots meanwhile.
+    if (m_rootChanges && m_roots == roots)
+        m_rootsRead = version;
+}
+
+bool LibraryViewModel::rootsCurrent() const
+{
+    return m_rootChanges && m_rootsRead == m_rootChanges->version();
+}
+
+std::shared_ptr<FolderRoot> LibraryViewModel::storedRoot(const QUuid &id)
+{
+    if (!rootsCurrent())
+        return m_repository->root(id);
+    const auto found =
+        std::find_if(m_roots.cbegin(), m_roots.cend(), [&id](const auto &root) { return root->id() == id; });
+    return found == m_roots.cend() ? nullptr : *found;
 }
 
 // Change watching.

@@ -329,6 +329,7 @@ protected:
     // Setters of the observed state, for the model's operations.
     void setRoots(const QList<std::shared_ptr<FolderRoot>> &value)
     {
+        m_rootsRead.reset();
         assign(m_roots, value, &LibraryViewModel::rootsChanged);
     }
     void setFiles(const Records &value)
@@ -540,6 +541,15 @@ private:
     QCoro::Task<> applyRemovals(const QSet<QString> &paths);
     // isIndexing from the roots' states; the progress text goes once no root is scanning.
     void updateIndexingState();
+    // Shows the roots the store holds. They are read again only when a root was written since
+    // they were last read, as a scan's batches ask for them one after the other. Throws a store
+    // failure.
+    void showStoredRoots();
+    // The stored root with this id, or none: taken from the roots shown while they are what the
+    // store holds. Throws a store failure.
+    std::shared_ptr<FolderRoot> storedRoot(const QUuid &id);
+    // Whether m_roots is the store's list, read with no root written since.
+    bool rootsCurrent() const;
 
     // Work on every file of a large root (its removal, or its files marked unavailable) runs in
     // portions of a few milliseconds, each saved on its own. Meanwhile the store is never shown
@@ -677,15 +687,26 @@ protected:
     ModelContainer *m_container = nullptr;
     QSet<QUuid> m_duplicateFileIDs;
     QDateTime m_lastProgressReload;
-    std::map<QUuid, QCoro::Task<>> m_pendingIndexWrites; // each scanning root's running index write
-    std::unique_ptr<CleanupCardReader> m_cleanupReader;  // over the store file, once a refresh needs it
-    std::optional<QCoro::Task<>> m_cleanupRefresh;       // the refresh rounds a reload started
-    bool m_cleanupRefreshAgain = false;                  // a reload came during the current round
-    std::unique_ptr<LibraryChangeCounter> m_changes;     // the main context's writes to the library
-    quint64 m_reloadCount = 0;                           // reloads started; the last one is current
-    bool m_fullReloadDue = false;                        // a reload with the slow sections was overtaken before its end
-    int m_storeJobs = 0;                                 // store jobs running (see StoreJob)
-    QSet<QUuid> m_removingRootIDs;                       // roots whose removal runs
+    // A scanning root's running index write, with the documents it writes: they are freed beside
+    // the GUI thread once the write is over.
+    struct PendingIndexWrite
+    {
+        QCoro::Task<> write;
+        QList<SearchIndexService::Document> documents;
+    };
+    // Lets go of a write that is over, and of its documents beside the GUI thread.
+    static void letGoOf(PendingIndexWrite &&done);
+    std::map<QUuid, PendingIndexWrite> m_pendingIndexWrites; // each scanning root's running index write
+    std::unique_ptr<CleanupCardReader> m_cleanupReader;      // over the store file, once a refresh needs it
+    std::optional<QCoro::Task<>> m_cleanupRefresh;           // the refresh rounds a reload started
+    bool m_cleanupRefreshAgain = false;                      // a reload came during the current round
+    std::unique_ptr<LibraryChangeCounter> m_changes;         // the main context's writes to the library
+    std::unique_ptr<LibraryChangeCounter> m_rootChanges;     // the main context's writes to the roots
+    std::optional<quint64> m_rootsRead;                      // m_rootChanges' version when m_roots was read
+    quint64 m_reloadCount = 0;                               // reloads started; the last one is current
+    bool m_fullReloadDue = false;  // a reload with the slow sections was overtaken before its end
+    int m_storeJobs = 0;           // store jobs running (see StoreJob)
+    QSet<QUuid> m_removingRootIDs; // roots whose removal runs
     std::optional<DataStamp> m_sectionsStamp;
     std::optional<DataStamp> m_slowSectionsStamp;
     std::optional<ResultStamp> m_resultStamp;

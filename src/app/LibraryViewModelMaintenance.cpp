@@ -104,7 +104,10 @@ QCoro::Task<> LibraryViewModel::remove(std::shared_ptr<FolderRoot> root)
     {
         ChangeBatch batch(*this);
         try {
-            setRoots(m_repository ? m_repository->allRoots() : QList<std::shared_ptr<FolderRoot>>{});
+            if (m_repository)
+                showStoredRoots();
+            else
+                setRoots({});
         } catch (const std::exception &error) {
             setErrorMessage(AppError::textOf(error));
             co_return;

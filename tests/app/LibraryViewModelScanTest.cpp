@@ -358,6 +358,55 @@ TEST_F(LibraryViewModelScanTest, BatchesOfReplacedOrRemovedScansAreDropped)
     }
 }
 
+// Roots added or removed beside the model between two batches of a scan: each batch is judged,
+// and the roots shown, by what the store holds at that moment.
+TEST_F(LibraryViewModelScanTest, BatchesFollowRootsWrittenBetweenThem)
+{
+    const auto insertRoot = [this](const QString &name) {
+        auto root =
+            std::make_shared<FolderRoot>(QByteArray("bookmark"), name, tree.filePath(name), AccessState::scanning);
+        root->setLastScanGeneration(1);
+        repository.insertRoot(root);
+        return root;
+    };
+    const auto batchOf = [this](const FolderRoot &root, const QString &name, bool complete = false) {
+        IndexBatch batch;
+        batch.rootID = root.id();
+        batch.generation = root.lastScanGeneration();
+        batch.files = {scannedTextFile(tree.filePath(root.displayName() + u'/' + name), 10)};
+        batch.totalSeen = 1;
+        batch.isComplete = complete;
+        return batch;
+    };
+    const auto shownRoots = [this] {
+        QStringList names;
+        for (const auto &root : model->roots())
+            names.append(root->displayName());
+        return names;
+    };
+    const auto a = insertRoot(QStringLiteral("a"));
+    QCoro::waitFor(model->handle(batchOf(*a, QStringLiteral("a1.txt"))));
+    EXPECT_EQ(storedNames(), QStringList{"a1.txt"});
+    EXPECT_EQ(shownRoots(), QStringList{"a"});
+
+    const auto b = insertRoot(QStringLiteral("b"));
+    QCoro::waitFor(model->handle(batchOf(*a, QStringLiteral("a2.txt"))));
+    EXPECT_EQ(storedNames(), (QStringList{"a1.txt", "a2.txt"}));
+    EXPECT_EQ(shownRoots(), (QStringList{"a", "b"}));
+
+    // A batch of a root removed since the last one is dropped, and the root leaves the list.
+    repository.removeRoot(a);
+    QCoro::waitFor(model->handle(batchOf(*a, QStringLiteral("a3.txt"))));
+    QCoro::waitFor(model->handle(batchOf(*a, QStringLiteral("a4.txt"), true)));
+    EXPECT_TRUE(storedNames().isEmpty());
+    EXPECT_EQ(shownRoots(), QStringList{"b"});
+    EXPECT_TRUE(model->isIndexing()) << "b is still scanning";
+
+    QCoro::waitFor(model->handle(batchOf(*b, QStringLiteral("b1.txt"))));
+    EXPECT_EQ(storedNames(), QStringList{"b1.txt"});
+    EXPECT_EQ(shownRoots(), QStringList{"b"});
+}
+
 TEST_F(LibraryViewModelScanTest, ProgressReloadsShowTheFilesStoredSoFar)
 {
     auto root = std::make_shared<FolderRoot>(QByteArray("bookmark"), QStringLiteral("tree"), tree.path(),
