@@ -17,7 +17,12 @@
 //
 // Options: --files N, --tree DIR (kept between runs when given; made when missing),
 // --repeat N (runs of each reload, 40 by default), --all-files (the scans run with All Files
-// shown, whose list is queried at each reload, instead of the home page).
+// shown, whose list is queried at each reload, instead of the home page), --phases (prints when
+// each timed job starts and ends, in CLOCK_MONOTONIC seconds, to stderr: the clock of
+// `perf record -k CLOCK_MONOTONIC`, to cut a profile down to one job).
+//
+// The tree is renamed while its files are marked unavailable: two runs over one tree at once
+// spoil each other. Give each concurrent run a tree of its own (`cp -al` makes one at once).
 #include "app/LibraryViewModel.h"
 #include "domain/Calendar.h"
 #include "library/catalog/LibraryContainer.h"
@@ -43,6 +48,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <unistd.h>
@@ -51,6 +57,18 @@
 using namespace BenchFigures;
 
 namespace {
+
+bool printPhases = false;
+
+// With --phases, the start or end of a timed job on the monotonic clock.
+void notePhase(const char *job, const char *edge)
+{
+    if (!printPhases)
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "phase %s %s %ld.%09ld\n", job, edge, long(now.tv_sec), long(now.tv_nsec));
+}
 
 // The view model with the operations the benchmark drives opened up.
 class BenchViewModel : public LibraryViewModel
@@ -75,7 +93,7 @@ struct OperationFigures
 // Starts the operation from the event loop, as a click would, and runs the loop until it ends:
 // what it does before its first wait counts as a stretch of the loop too.
 template <typename Start>
-OperationFigures timeOperation(Start start)
+OperationFigures timeOperation(const char *job, Start start)
 {
     OperationFigures figures;
     StallMeter stalls;
@@ -94,7 +112,9 @@ OperationFigures timeOperation(Start start)
     });
     stalls.start();
     timer.start();
+    notePhase(job, "start");
     loop.exec();
+    notePhase(job, "end");
     figures.seconds = double(timer.nsecsElapsed()) / 1e9;
     figures.stallMs = stalls.stopMs();
     figures.stallCauses = stalls.causes();
@@ -204,7 +224,7 @@ struct ScanFigures
 
 // Times one scan until isIndexing turns false, then lets the final reload run out.
 template <typename Start>
-ScanFigures timeScan(BenchViewModel &model, const QString &indexPath, Start start)
+ScanFigures timeScan(const char *job, BenchViewModel &model, const QString &indexPath, Start start)
 {
     ScanFigures figures;
     StallMeter stalls;
@@ -212,8 +232,10 @@ ScanFigures timeScan(BenchViewModel &model, const QString &indexPath, Start star
     const std::map<qint64, double> cpuBefore = threadCpuSeconds();
     stalls.start();
     timer.start();
+    notePhase(job, "start");
     start();
     waitForScanEnd(model);
+    notePhase(job, "end");
     figures.seconds = secondsOf(timer);
     figures.cpu = cpuSplit(cpuBefore, threadCpuSeconds());
     runFor(1500);
@@ -242,6 +264,7 @@ int main(int argc, char **argv)
     bool showAllFiles = false;
     const QStringList args = app.arguments();
     showAllFiles = args.contains(QLatin1String("--all-files"));
+    printPhases = args.contains(QLatin1String("--phases"));
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--files"))
             fileCount = args[++i].toInt();
@@ -282,11 +305,12 @@ int main(int argc, char **argv)
     const ResolvedFolder folder{QUrl::fromLocalFile(treePath), Bookmark::create(treePath).value_or(QByteArray()),
                                 QFileInfo(treePath).fileName()};
     const double baseMB = residentMB();
-    const ScanFigures add = timeScan(*model, indexPath, [&] { QCoro::waitFor(model->addFolder(folder)); });
+    const ScanFigures add = timeScan("add", *model, indexPath, [&] { QCoro::waitFor(model->addFolder(folder)); });
     const double addMB = residentMB();
     // The rescan a change in the folder starts, over the unchanged tree.
-    const ScanFigures rescan = timeScan(
-        *model, indexPath, [&] { QCoro::waitFor(model->startAccessAndScan(model->roots().constFirst(), true)); });
+    const ScanFigures rescan = timeScan("rescan", *model, indexPath, [&] {
+        QCoro::waitFor(model->startAccessAndScan(model->roots().constFirst(), true));
+    });
 
     // Reloads as navigation and searching run them.
     struct Reload
@@ -349,14 +373,18 @@ int main(int argc, char **argv)
     // Then the folder is removed from the library, files and index rows with it.
     const QString gonePath = treePath + QStringLiteral(".gone");
     const bool moved = QDir().rename(treePath, gonePath);
+    if (!moved)
+        std::fprintf(stderr, "Could not move %s away (is %s left over?): nothing is marked unavailable.\n",
+                     qPrintable(treePath), qPrintable(gonePath));
     const OperationFigures unavailable =
-        timeOperation([&] { return model->startAccessAndScan(model->roots().constFirst(), true); });
+        timeOperation("mark", [&] { return model->startAccessAndScan(model->roots().constFirst(), true); });
     const QString storePath = dataFolder + u'/' + LibraryContainer::fileName();
     const bool allUnavailable = moved && model->roots().constFirst()->accessState() == AccessState::needsReconnect
         && countIn(storePath, "SELECT count(*) FROM FileRecord WHERE availabilityRaw = 'unavailable'") == fileCount;
     if (moved)
         QDir().rename(gonePath, treePath);
-    const OperationFigures removal = timeOperation([&] { return model->remove(model->roots().constFirst()); });
+    const OperationFigures removal =
+        timeOperation("remove", [&] { return model->remove(model->roots().constFirst()); });
     const double removedMB = residentMB();
     const qint64 indexedAfterRemoval = indexRows(indexPath);
     const bool allRemoved = model->roots().isEmpty() && indexedAfterRemoval == 0
