@@ -125,23 +125,27 @@ QCoro::Task<> LibraryViewModel::remove(std::shared_ptr<FolderRoot> root)
 
 namespace {
 
-// The number of files a portion of a store job handles: it starts small and follows how long
-// the last portion took, so that each stays near the target however fast the store is.
+// The number of files a portion of a store job handles: it starts small, then takes as many
+// files as the last portion's time per file lets into the target, so that each portion stays
+// near it however fast the store is. It grows at most twofold at a time: a portion that ran fast
+// by chance never makes the next one run long.
 class PortionSize
 {
 public:
     static constexpr qsizetype first = 256;
     static constexpr qsizetype least = 32;
     static constexpr qsizetype most = 2048;
-    static constexpr qint64 targetMs = 12;
+    static constexpr double targetMs = 8;
 
     qsizetype next() const { return m_size; }
-    void took(qint64 ms)
+    void took(qsizetype files, qint64 nanoseconds)
     {
-        if (ms < targetMs / 2)
-            m_size = std::min(most, m_size * 2);
-        else if (ms > targetMs)
-            m_size = std::max(least, m_size / 2);
+        if (files <= 0)
+            return;
+        const double ms = double(nanoseconds) / 1e6;
+        const double fitting = ms > 0 ? double(files) * targetMs / ms : double(most);
+        const qsizetype grown = std::min(most, 2 * m_size);
+        m_size = std::clamp(qsizetype(std::min(fitting, double(grown))), least, grown);
     }
 
 private:
@@ -187,7 +191,7 @@ QCoro::Task<> LibraryViewModel::markUnavailableInPortions(QUuid rootID)
         const QList<QUuid> part = fileIDs.mid(done, portion.next());
         m_repository->markFilesUnavailable(part);
         done += part.size();
-        portion.took(timer.elapsed());
+        portion.took(part.size(), timer.nsecsElapsed());
         if (done < fileIDs.size())
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     }
@@ -213,7 +217,7 @@ QCoro::Task<QList<QUuid>> LibraryViewModel::removeRootInPortions(std::shared_ptr
         const QList<QUuid> part = fileIDs.mid(done, portion.next());
         deleted.append(m_repository->removeRootFiles(rootID, part));
         done += part.size();
-        portion.took(timer.elapsed());
+        portion.took(part.size(), timer.nsecsElapsed());
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     }
     if (!self || !m_repository)
