@@ -244,6 +244,7 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
         if (!self || !m_repository || m_removingRootIDs.contains(batch.rootID))
             co_return;
     }
+    releaseSpent();
     // A batch of a removed root, or of a scan that a newer one replaced, is dropped: storing it
     // would leave records behind that no root holds, or count files twice.
     std::shared_ptr<FolderRoot> root;
@@ -273,6 +274,7 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
         setErrorMessage(AppError::textOf(error));
         co_return;
     }
+    m_spent.files.append(std::move(batch.files));
     {
         ChangeBatch changes(*this);
         setIndexingCount(std::max(m_indexingCount, batch.totalSeen));
@@ -402,16 +404,26 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
     } catch (const std::exception &error) {
         setErrorMessage(AppError::textOf(error));
     }
+    // Nothing is left for a later batch to take along.
+    if (batch.isComplete)
+        releaseSpent(1);
 }
 
 void LibraryViewModel::letGoOf(PendingIndexWrite &&done)
 {
-    // The write's own hold on the documents goes with it, first.
+    // The write's task frame holds the documents too, until the handler that it resumed returns
+    // to it: the model's hold goes with a later batch's bundle.
     {
         const QCoro::Task<> write = std::move(done.write);
     }
-    if (done.documents.isDetached())
-        BackgroundRelease::release(std::move(done.documents));
+    m_spent.documents.append(std::move(done.documents));
+}
+
+void LibraryViewModel::releaseSpent(qsizetype fromLists)
+{
+    const qsizetype lists = m_spent.files.size() + m_spent.documents.size();
+    if (lists > 0 && lists >= fromLists)
+        BackgroundRelease::release(std::exchange(m_spent, {}));
 }
 
 void LibraryViewModel::showStoredRoots()

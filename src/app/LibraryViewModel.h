@@ -694,8 +694,21 @@ protected:
         QCoro::Task<> write;
         QList<SearchIndexService::Document> documents;
     };
-    // Lets go of a write that is over, and of its documents beside the GUI thread.
-    static void letGoOf(PendingIndexWrite &&done);
+    // Lets go of a write that is over; its documents are set aside.
+    void letGoOf(PendingIndexWrite &&done);
+    // What the scan handlers are done with, kept until the queues and tasks that shared it have
+    // let go too, then freed beside the GUI thread a bundle at a time: handing each batch's lists
+    // to a thread on their own costs about as much as freeing them here.
+    struct SpentLists
+    {
+        QList<QList<IndexedFile>> files;
+        QList<QList<SearchIndexService::Document>> documents;
+    };
+    SpentLists m_spent;
+    static constexpr qsizetype spentBundleLists = 16;
+    // Hands the lists set aside to a thread once there are `fromLists` of them. Called before a
+    // batch's handler sets anything aside: the lists of the batches before are no longer shared.
+    void releaseSpent(qsizetype fromLists = spentBundleLists);
     std::map<QUuid, PendingIndexWrite> m_pendingIndexWrites; // each scanning root's running index write
     std::unique_ptr<CleanupCardReader> m_cleanupReader;      // over the store file, once a refresh needs it
     std::optional<QCoro::Task<>> m_cleanupRefresh;           // the refresh rounds a reload started
