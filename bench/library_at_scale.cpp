@@ -102,8 +102,9 @@ public:
         QElapsedTimer timer;
         timer.start();
         stalls.start();
-        m_indexer.scan(root->id(), QUrl::fromLocalFile(path), root->lastScanGeneration(),
-                       [this](IndexBatch batch) { return handle(std::move(batch)); });
+        m_indexer.scan(
+            root->id(), QUrl::fromLocalFile(path), root->lastScanGeneration(),
+            [this](IndexBatch batch) { return handle(std::move(batch)); }, m_repository.storedFileLookup());
         loop.exec();
         m_figures.longestStallMs = stalls.stopMs();
         m_figures.seconds = secondsOf(timer);

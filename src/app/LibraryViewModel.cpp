@@ -226,10 +226,13 @@ QCoro::Task<> LibraryViewModel::startAccessAndScan(std::shared_ptr<FolderRoot> r
         setErrorMessage(message);
         co_return;
     }
-    m_indexer->scan(rootID, access.url, root->lastScanGeneration(), [self](IndexBatch batch) -> QCoro::Task<> {
-        if (self)
-            co_await self->handle(std::move(batch));
-    });
+    m_indexer->scan(
+        rootID, access.url, root->lastScanGeneration(),
+        [self](IndexBatch batch) -> QCoro::Task<> {
+            if (self)
+                co_await self->handle(std::move(batch));
+        },
+        m_repository->storedFileLookup());
 }
 
 QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)

@@ -757,8 +757,11 @@ void ModelContext::save()
                 m_database.execute(QStringLiteral("ROLLBACK"));
             } catch (const SqliteError &) { }
         }
+        // Whether anything landed is not known for sure: nothing read before counts as current.
+        noteCommit(true);
         throw;
     }
+    noteCommit(false);
     for (auto &[schema, state] : m_entities) {
         for (ModelChangeListener *listener : state.listeners) {
             for (const auto &model : state.inserted)
@@ -780,6 +783,62 @@ void ModelContext::save()
         state.stamped.clear();
         state.rowStamps.clear();
     }
+}
+
+void ModelContext::noteCommit(bool everything)
+{
+    CommitNote note;
+    note.everything = everything;
+    if (!everything) {
+        for (const auto &[schema, state] : m_entities) {
+            for (const auto &model : state.inserted)
+                note.ids.insert(model->id());
+            for (auto it = state.updated.cbegin(); it != state.updated.cend(); ++it)
+                note.ids.insert(it.key());
+            for (auto it = state.deleted.cbegin(); it != state.deleted.cend(); ++it)
+                note.ids.insert(it.key());
+            for (const Entity::Stamp &stamp : state.stamps) {
+                for (const QUuid &id : stamp.ids)
+                    note.ids.insert(id);
+            }
+            for (auto it = state.stamped.cbegin(); it != state.stamped.cend(); ++it)
+                note.ids.insert(it.key());
+            if (!state.inserted.empty() || !state.updated.isEmpty())
+                note.newOrChanged.push_back(schema);
+        }
+    }
+    // Counted once the commit is over, so a reader that sees the new count reads what it wrote.
+    note.sequence = m_commitCounter->fetch_add(1, std::memory_order_acq_rel) + 1;
+    m_commitLog.push_back(std::move(note));
+    while (m_commitLog.size() > kCommitLogLength) {
+        m_commitLogFloor = m_commitLog.front().sequence;
+        m_commitLog.pop_front();
+    }
+}
+
+bool ModelContext::untouchedSince(qint64 sequence, std::initializer_list<QUuid> ids,
+                                  const ModelSchema *noNewOrChanged) const
+{
+    if (sequence < m_commitLogFloor)
+        return false;
+    for (auto note = m_commitLog.crbegin(); note != m_commitLog.crend() && note->sequence > sequence; ++note) {
+        if (note->everything)
+            return false;
+        if (noNewOrChanged
+            && std::find(note->newOrChanged.begin(), note->newOrChanged.end(), noNewOrChanged)
+                != note->newOrChanged.end())
+            return false;
+        for (const QUuid &id : ids) {
+            if (note->ids.contains(id))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool ModelContext::hasPendingWork(const ModelSchema &schema)
+{
+    return entity(schema).hasPending();
 }
 
 void ModelContext::drawSaveToken()

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QSet>
 #include <QUuid>
+#include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -143,6 +145,20 @@ public:
     }
 
     bool hasChanges() const;
+    // Whether objects of `schema` have pending work: inserts, changes, deletes or stamps.
+    bool hasPendingWork(const ModelSchema &schema);
+
+    // Saves that commit are counted. Another thread may read the count (through the counter,
+    // which outlives the context) before it reads the store on a connection of its own: every
+    // save counted by then is in what it reads. The context keeps a short log of what the last
+    // saves wrote, so that what was read there can be checked against the saves since.
+    using CommitCounter = std::atomic<qint64>;
+    std::shared_ptr<const CommitCounter> commitCounter() const { return m_commitCounter; }
+    // True when no save counted after `sequence` (a reading of the counter) wrote any of `ids`
+    // (inserted, changed, stamped or deleted them) nor inserted or changed any object of
+    // `noNewOrChanged`; false as well when the log no longer reaches back that far.
+    bool untouchedSince(qint64 sequence, std::initializer_list<QUuid> ids,
+                        const ModelSchema *noNewOrChanged = nullptr) const;
 
     // A number drawn anew, at random, in the transaction of every save that writes: while it
     // reads the same, the saved rows are the same. 0 for a store that no save has written yet.
@@ -252,7 +268,25 @@ private:
     void modelDidChange(PersistentModel *model) override;
     void fulfill(PersistentModel *model) override;
 
+    // What one counted save wrote, by id, and the types it inserted or changed objects of.
+    struct CommitNote
+    {
+        qint64 sequence = 0;
+        QSet<QUuid> ids;
+        std::vector<const ModelSchema *> newOrChanged;
+        // A save that failed part way: what it wrote is not known.
+        bool everything = false;
+    };
+    // The saves the log keeps: a batch's lookup is read at most a few saves before its use.
+    static constexpr size_t kCommitLogLength = 32;
+    // Notes the save's writes, counts it and drops the oldest note beyond the log's length.
+    void noteCommit(bool everything);
+
     SqliteDatabase &m_database;
+    std::shared_ptr<CommitCounter> m_commitCounter = std::make_shared<CommitCounter>(0);
+    std::deque<CommitNote> m_commitLog;
+    // Saves up to this one are no longer in the log.
+    qint64 m_commitLogFloor = 0;
     std::map<const ModelSchema *, Entity> m_entities;
     std::map<QString, std::unique_ptr<SqliteStatement>> m_statements;
     QSet<QUuid> m_changedIDs;

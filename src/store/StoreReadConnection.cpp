@@ -71,3 +71,8 @@ QList<QUuid> StoreReadConnection::idsWhere(const ModelSchema &schema, int column
     }
     return ids;
 }
+
+SqliteStatement StoreReadConnection::prepare(const QString &sql)
+{
+    return m_database->prepare(sql);
+}

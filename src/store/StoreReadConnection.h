@@ -41,6 +41,9 @@ public:
     // The values of `column` of the saved rows of the type whose attribute `attribute` holds
     // `value`, read as ids by one statement (rows whose column is not an id are left out).
     QList<QUuid> idsWhere(const ModelSchema &schema, int column, int attribute, const QUuid &value);
+    // A statement of the caller's over the saved rows, to keep and run again; each run (from its
+    // first step to its reset) reads one snapshot.
+    SqliteStatement prepare(const QString &sql);
 
 private:
     std::unique_ptr<SqliteDatabase> m_database;

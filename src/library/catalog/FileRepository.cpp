@@ -6,6 +6,7 @@
 
 #include "domain/RootMembership.h"
 #include "domain/StandardOrder.h"
+#include "domain/StoredFileLookup.h"
 #include "domain/StoredValueCoding.h"
 #include "domain/TextFolding.h"
 #include "domain/TimeOrderedUuid.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -580,7 +582,241 @@ FileRepository::Searchable searchableOf(const FileRecord &record)
             record.downloadSource().value_or(QString())};
 }
 
+// The stored records at some paths, each joined with its memberships in one root: ?1 is the
+// root's id, the paths are bound after it (see scannedWhere()). Columns: the record's id, its
+// scannedAttributes(), then the membership's id, relative path, seen generation and rowid (NULL
+// without one). Ordered by the store's order of records, then of memberships.
+const QString &scannedSelect()
+{
+    static const QString select = [] {
+        QString columns = QStringLiteral("r.\"id\"");
+        for (const int attribute : scannedAttributes())
+            columns += QStringLiteral(", r.\"") + FileRecord::modelSchema().attributes.at(attribute).name + u'"';
+        // The root's term is kept off its index ("+"): a root's memberships are many, a file's few.
+        return QStringLiteral("SELECT ") + columns
+            + QStringLiteral(
+                   ", m.\"id\", m.\"relativePath\", m.\"lastSeenGeneration\", m.rowid FROM \"FileRecord\" AS r "
+                   "LEFT JOIN \"RootMembership\" AS m ON m.\"fileID\" = r.\"id\" AND +m.\"rootID\" = ?1 "
+                   "WHERE ");
+    }();
+    return select;
+}
+
+// The whole of scannedSelect() for `paths`, with its bindings.
+QString scannedQuery(const QUuid &rootID, const QStringList &paths, QList<StoredValue> &bindings)
+{
+    bindings = {StoredValueCoding::fromUuid(rootID)};
+    const QString where =
+        Predicate::in(FileRecord::normalizedPathAttribute, paths).sql(FileRecord::modelSchema(), bindings);
+    return scannedSelect() + where + QStringLiteral(" ORDER BY r.rowid, m.rowid");
+}
+
+// A stored record as scannedSelect() reads it, and its first membership in the root.
+struct ScannedRow
+{
+    QUuid id;
+    QList<StoredValue> values; // of scannedAttributes()
+    std::optional<QUuid> membershipID;
+    QString relativePath;
+    qint64 generation = 0;
+    qint64 rowid = -1;
+};
+
+// Takes one row of scannedSelect() into `rows` (by path): the first record of each path in the
+// store's order, and that record's first membership.
+void takeScannedRow(const SqliteStatement &row, QHash<QString, ScannedRow> &rows)
+{
+    const qsizetype columns = scannedAttributes().size();
+    const QUuid id = row.uuid(0);
+    const QString path = row.text(1);
+    auto known = rows.find(path);
+    if (known == rows.end()) {
+        ScannedRow stored;
+        stored.id = id;
+        stored.values.reserve(columns);
+        stored.values.append(path);
+        for (qsizetype a = 1; a < columns; ++a)
+            stored.values.append(row.value(int(a) + 1));
+        known = rows.insert(path, std::move(stored));
+    } else if (known->id != id) {
+        return;
+    }
+    const int membership = int(columns) + 1;
+    if (!row.isNull(membership) && !known->membershipID) {
+        known->membershipID = row.uuid(membership);
+        known->relativePath = row.text(membership + 1);
+        known->generation = row.int64(membership + 2);
+        known->rowid = row.int64(membership + 3);
+    }
+}
+
+// Whether the scan would change nothing of the stored record: judged on `scratch` loaded with
+// its values, as the record's own setters take it.
+bool scanChanges(FileRecord &scratch, const QList<StoredValue> &values, const IndexedFile &file)
+{
+    const QList<int> &attributes = scannedAttributes();
+    for (qsizetype a = 0; a < attributes.size(); ++a)
+        scratch.loadStoredValue(attributes[a], values[a]);
+    const quint64 revision = scratch.revision();
+    applyScan(scratch, file);
+    return scratch.revision() != revision;
+}
+
+// Looks files up over read connections of a store file, one per thread at a time, each with its
+// statement prepared once.
+class StoreFileLookup final : public StoredFileLookup
+{
+public:
+    StoreFileLookup(QString path, std::shared_ptr<const ModelContext::CommitCounter> commits)
+        : m_path(std::move(path)), m_commits(std::move(commits))
+    { }
+
+    QList<std::optional<IndexBatch::Unchanged>> lookUp(const QUuid &rootID, const QList<IndexedFile> &files) override
+    {
+        QList<std::optional<IndexBatch::Unchanged>> found(files.size());
+        try {
+            std::unique_ptr<Reader> reader = take();
+            lookUp(*reader, rootID, files, found);
+            give(std::move(reader));
+        } catch (const std::exception &error) {
+            qCWarning(lcLibrary) << "Could not look scanned files up in the library:" << error.what();
+            found = QList<std::optional<IndexBatch::Unchanged>>(files.size());
+        }
+        return found;
+    }
+
+private:
+    struct Reader
+    {
+        explicit Reader(const QString &path) : connection(path), select(connection.prepare(selectSQL())) { }
+
+        static QString selectSQL()
+        {
+            QList<StoredValue> bindings;
+            return scannedQuery(QUuid(), {}, bindings);
+        }
+
+        StoreReadConnection connection;
+        SqliteStatement select;
+        FileRecord scratch{QUuid()};
+    };
+
+    std::unique_ptr<Reader> take()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_idle.empty()) {
+                std::unique_ptr<Reader> reader = std::move(m_idle.back());
+                m_idle.pop_back();
+                return reader;
+            }
+        }
+        return std::make_unique<Reader>(m_path);
+    }
+
+    void give(std::unique_ptr<Reader> reader)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_idle.push_back(std::move(reader));
+    }
+
+    void lookUp(Reader &reader, const QUuid &rootID, const QList<IndexedFile> &files,
+                QList<std::optional<IndexBatch::Unchanged>> &found)
+    {
+        QStringList paths;
+        paths.reserve(files.size());
+        for (const IndexedFile &file : files)
+            paths.append(file.path);
+        QList<StoredValue> bindings;
+        scannedQuery(rootID, paths, bindings);
+        // Counted before the read begins: every save counted by now is in what it reads.
+        const qint64 sequence = m_commits->load(std::memory_order_acquire);
+        QHash<QString, ScannedRow> rows;
+        rows.reserve(files.size());
+        SqliteStatement &select = reader.select;
+        for (qsizetype i = 0; i < bindings.size(); ++i)
+            select.bindValue(int(i) + 1, bindings[i]);
+        try {
+            while (select.step())
+                takeScannedRow(select, rows);
+        } catch (...) {
+            select.reset();
+            throw;
+        }
+        select.reset();
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const IndexedFile &file = files[i];
+            const auto row = rows.constFind(file.path);
+            if (row == rows.constEnd() || !row->membershipID || row->relativePath != file.relativePath
+                || scanChanges(reader.scratch, row->values, file))
+                continue;
+            found[i] = IndexBatch::Unchanged{
+                sequence,
+                row->id,
+                *row->membershipID,
+                row->rowid,
+                row->generation,
+                StoredValueCoding::toText(row->values[scannedDisplayName]),
+                StoredValueCoding::toOptionalText(row->values[scannedOcrText]).value_or(QString()),
+                StoredValueCoding::toOptionalText(row->values[scannedDownloadSource]).value_or(QString())};
+        }
+    }
+
+    const QString m_path;
+    const std::shared_ptr<const ModelContext::CommitCounter> m_commits;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Reader>> m_idle;
+};
+
 } // namespace
+
+std::shared_ptr<StoredFileLookup> FileRepository::storedFileLookup() const
+{
+    if (m_container->isInMemory())
+        return nullptr;
+    return std::make_shared<StoreFileLookup>(m_container->path(), context().commitCounter());
+}
+
+std::optional<QList<FileRepository::Searchable>> FileRepository::upsertLookedUp(const IndexBatch &batch)
+{
+    if (batch.files.isEmpty() || batch.unchanged.size() != batch.files.size())
+        return std::nullopt;
+    ModelContext &ctx = context();
+    // Pending work would make the store's rows differ from what the context gives.
+    if (ctx.hasPendingWork(FileRecord::modelSchema()) || ctx.hasPendingWork(RootMembership::modelSchema()))
+        return std::nullopt;
+    QSet<QString> paths;
+    paths.reserve(batch.files.size());
+    for (qsizetype i = 0; i < batch.files.size(); ++i) {
+        const std::optional<IndexBatch::Unchanged> &found = batch.unchanged[i];
+        // A save since the lookup that wrote the record or the membership, or that added or
+        // changed any record (one may have taken the path), makes what was found doubtful.
+        if (!found
+            || !ctx.untouchedSince(found->commitSequence, {found->recordID, found->membershipID},
+                                   &FileRecord::modelSchema()))
+            return std::nullopt;
+        // A file named twice is left to the usual way, which gives each place its record.
+        if (paths.contains(batch.files[i].path))
+            return std::nullopt;
+        paths.insert(batch.files[i].path);
+    }
+    QList<Searchable> result;
+    result.reserve(batch.files.size());
+    QList<QUuid> rowsSeen;
+    QList<qint64> rowidsSeen;
+    for (qsizetype i = 0; i < batch.files.size(); ++i) {
+        const IndexBatch::Unchanged &found = *batch.unchanged[i];
+        result.append({found.recordID, batch.files[i].path, found.displayName, found.ocrText, found.downloadSource});
+        if (found.lastSeenGeneration != batch.generation) {
+            rowsSeen.append(found.membershipID);
+            rowidsSeen.append(found.membershipRowid);
+        }
+    }
+    // The memberships were not written since they were read, so their rows are where they were.
+    ctx.stampRows<RootMembership>(rowsSeen, rowidsSeen, RootMembership::lastSeenGenerationAttribute, batch.generation);
+    ctx.save();
+    return result;
+}
 
 Records FileRepository::upsert(const IndexBatch &batch)
 {
@@ -613,6 +849,8 @@ QList<FileRepository::Searchable> FileRepository::upsertSearchable(const IndexBa
                qint64(batch.files.size()));
         return {};
     }
+    if (std::optional<QList<Searchable>> lookedUp = upsertLookedUp(batch))
+        return *std::move(lookedUp);
     QStringList paths;
     paths.reserve(batch.files.size());
     for (const IndexedFile &file : batch.files)
@@ -631,11 +869,6 @@ QList<FileRepository::Searchable> FileRepository::upsertSearchable(const IndexBa
     // finds them as they were, and only their generation changes: it is written by id, and
     // objects are built only for memberships whose path changed or whose file comes more than
     // once. Both are read by one statement while neither type has pending work.
-    struct StoredRow
-    {
-        QUuid id;
-        QList<StoredValue> values;
-    };
     struct StoredMembership
     {
         QUuid id;
@@ -643,58 +876,37 @@ QList<FileRepository::Searchable> FileRepository::upsertSearchable(const IndexBa
         qint64 generation = 0;
         qint64 rowid = -1; // when read by the joined statement
     };
-    QHash<QString, StoredRow> rowsByPath;
+    QHash<QString, ScannedRow> rowsByPath;
     QHash<QUuid, StoredMembership> storedByFile;
     const QList<int> &attributes = scannedAttributes();
     if (!paths.isEmpty()) {
         rowsByPath.reserve(paths.size());
         // Several records with one path: the first in the store's order. A record's memberships
         // in this root: the first in the store's order.
-        const Predicate atPaths = Predicate::in(FileRecord::normalizedPathAttribute, paths);
-        QList<StoredValue> bindings{StoredValueCoding::fromUuid(batch.rootID)};
-        const QString where = atPaths.sql(FileRecord::modelSchema(), bindings);
-        // The root's term is kept off its index ("+"): a root's memberships are many, a file's few.
-        static const QString select = [&attributes] {
-            QString columns = QStringLiteral("r.\"id\"");
-            for (const int attribute : attributes)
-                columns += QStringLiteral(", r.\"") + FileRecord::modelSchema().attributes.at(attribute).name + u'"';
-            return QStringLiteral("SELECT ") + columns
-                + QStringLiteral(
-                       ", m.\"id\", m.\"relativePath\", m.\"lastSeenGeneration\", m.rowid FROM \"FileRecord\" AS r "
-                       "LEFT JOIN \"RootMembership\" AS m ON m.\"fileID\" = r.\"id\" AND +m.\"rootID\" = ?1 "
-                       "WHERE ");
-        }();
-        const qsizetype columns = attributes.size();
-        const bool joined = ctx.visitSavedRows(
-            {&FileRecord::modelSchema(), &RootMembership::modelSchema()},
-            select + where + QStringLiteral(" ORDER BY r.rowid, m.rowid"), bindings, [&](const SqliteStatement &row) {
-                const QUuid id = row.uuid(0);
-                const QString path = row.text(1);
-                const auto known = rowsByPath.constFind(path);
-                if (known == rowsByPath.constEnd()) {
-                    QList<StoredValue> values;
-                    values.reserve(columns);
-                    values.append(path);
-                    for (qsizetype a = 1; a < columns; ++a)
-                        values.append(row.value(int(a) + 1));
-                    rowsByPath.insert(path, {id, std::move(values)});
-                } else if (known->id != id) {
-                    return;
-                }
-                const int membership = int(columns) + 1;
-                if (!row.isNull(membership) && !storedByFile.contains(id))
-                    storedByFile.insert(id,
-                                        {row.uuid(membership), row.text(membership + 1), row.int64(membership + 2),
-                                         row.int64(membership + 3)});
-            });
+        QList<StoredValue> bindings;
+        const QString query = scannedQuery(batch.rootID, paths, bindings);
+        const bool joined =
+            ctx.visitSavedRows({&FileRecord::modelSchema(), &RootMembership::modelSchema()}, query, bindings,
+                               [&](const SqliteStatement &row) { takeScannedRow(row, rowsByPath); });
+        if (joined) {
+            for (const ScannedRow &row : std::as_const(rowsByPath)) {
+                if (row.membershipID)
+                    storedByFile.insert(row.id, {*row.membershipID, row.relativePath, row.generation, row.rowid});
+            }
+        }
         if (!joined) {
-            ctx.visitValues<FileRecord>(atPaths, attributes, [&](const QUuid &id, const QList<StoredValue> &values) {
-                const QString path = StoredValueCoding::toText(values[0]);
-                if (!rowsByPath.contains(path))
-                    rowsByPath.insert(path, {id, values});
-            });
+            ctx.visitValues<FileRecord>(Predicate::in(FileRecord::normalizedPathAttribute, paths), attributes,
+                                        [&](const QUuid &id, const QList<StoredValue> &values) {
+                                            const QString path = StoredValueCoding::toText(values[0]);
+                                            if (!rowsByPath.contains(path)) {
+                                                ScannedRow row;
+                                                row.id = id;
+                                                row.values = values;
+                                                rowsByPath.insert(path, std::move(row));
+                                            }
+                                        });
             QList<QUuid> storedIDs;
-            for (const StoredRow &row : std::as_const(rowsByPath))
+            for (const ScannedRow &row : std::as_const(rowsByPath))
                 storedIDs.append(row.id);
             if (!storedIDs.isEmpty()) {
                 ctx.visitValues<RootMembership>(Predicate::in(RootMembership::fileIDAttribute, storedIDs),
@@ -724,11 +936,7 @@ QList<FileRepository::Searchable> FileRepository::upsertSearchable(const IndexBa
             const auto row = rowsByPath.constFind(file.path);
             if (row == rowsByPath.constEnd() || marked.contains(row->id))
                 continue;
-            for (qsizetype a = 0; a < attributes.size(); ++a)
-                scratch.loadStoredValue(attributes[a], row->values[a]);
-            const quint64 revision = scratch.revision();
-            applyScan(scratch, file);
-            if (scratch.revision() != revision) {
+            if (scanChanges(scratch, row->values, file)) {
                 marked.insert(row->id);
                 changing.append(row->id);
             }

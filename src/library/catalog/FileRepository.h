@@ -21,6 +21,7 @@
 
 class FileCatalog;
 class FileCatalogRootFiles;
+class StoredFileLookup;
 class ModelContainer;
 class Predicate;
 class ModelContext;
@@ -145,6 +146,12 @@ public:
     // The same, returning what the index keeps of each of the records instead of the records,
     // so that no record is built for a file the scan finds unchanged.
     QList<Searchable> upsertSearchable(const IndexBatch &batch);
+    // Looks scanned files up in the store on the scan's threads, over read connections of its
+    // own, for the scan to hand to upsertSearchable() with its batches (IndexBatch::unchanged):
+    // a file found unchanged then costs its batch no read of the store. What was looked up is
+    // used only when no save since could have changed it; anything else takes the usual way.
+    // None for a store in memory. It may outlive the repository.
+    std::shared_ptr<StoredFileLookup> storedFileLookup() const;
     // After a complete scan of `rootID` at `generation`: deletes the root's memberships that
     // the scan did not see and the records left in no root; saves when anything was stale.
     // Returns the ids of the deleted records.
@@ -228,6 +235,10 @@ public:
 
 private:
     ModelContext &context() const;
+    // upsertSearchable() for a batch whose every file was looked up as unchanged, with nothing
+    // saved since that could have changed what was found, and no file twice: only stamps the
+    // memberships. Nothing, changing nothing, for any other batch.
+    std::optional<QList<Searchable>> upsertLookedUp(const IndexBatch &batch);
     // Deletes the memberships of every record in `records`, then the records.
     void removeRecordsAndMemberships(const Records &records);
     // Appends the ids of the memberships that match `predicate` to `membershipIDs`, and their

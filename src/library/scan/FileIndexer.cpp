@@ -45,7 +45,8 @@ struct SpotlightInfo
 // One walk, moved forward by one worker job at a time.
 struct Walk
 {
-    Walk(const QString &root, QThreadPool *attributes) : rootPath(root), walker(root), attributePool(attributes)
+    Walk(const QString &root, QThreadPool *attributes, const QUuid &id, std::shared_ptr<StoredFileLookup> storeLookup)
+        : rootPath(root), walker(root), attributePool(attributes), rootID(id), lookup(std::move(storeLookup))
     {
         while (rootPath.size() > 1 && rootPath.endsWith(QLatin1Char('/')))
             rootPath.chop(1);
@@ -55,6 +56,9 @@ struct Walk
     DirectoryWalker walker;
     // Where the files of a stretch have their attributes read, several at a time.
     QThreadPool *attributePool = nullptr;
+    // Looks the files up in the store beside the walk, when given.
+    QUuid rootID;
+    std::shared_ptr<StoredFileLookup> lookup;
     bool started = false;
     // The project folders that enclose the current entry, outermost first.
     QStringList projects;
@@ -87,9 +91,16 @@ struct Found
 // How one stretch of the walk ended.
 enum class StepEnd { batchFull, walkEnded, cancelled, unreadable };
 
-struct Step
+// Files read, in the order found, and what the store holds of them when it was asked.
+struct ReadFiles
 {
     QList<IndexedFile> files;
+    QList<std::optional<IndexBatch::Unchanged>> unchanged;
+};
+
+struct Step
+{
+    ReadFiles read;
     StepEnd end = StepEnd::walkEnded;
 };
 
@@ -174,13 +185,22 @@ std::optional<IndexedFile> indexedFile(const Walk &walk, const DirectoryWalker::
     return file;
 }
 
-// The files of part of a stretch, in the order found.
-QList<std::optional<IndexedFile>> readFiles(const Walk &walk, const QList<Found> &found)
+// The files of part of a stretch that are still there, in the order found, looked up in the
+// store when the walk has a lookup.
+ReadFiles readFiles(const Walk &walk, const QList<Found> &found)
 {
-    QList<std::optional<IndexedFile>> read;
-    read.reserve(found.size());
-    for (const Found &file : found)
-        read.append(indexedFile(walk, file.entry, file.extension, file.contentType, file.category));
+    ReadFiles read;
+    read.files.reserve(found.size());
+    for (const Found &file : found) {
+        if (std::optional<IndexedFile> indexed =
+                indexedFile(walk, file.entry, file.extension, file.contentType, file.category))
+            read.files.append(std::move(*indexed));
+    }
+    if (walk.lookup && !read.files.isEmpty()) {
+        read.unchanged = walk.lookup->lookUp(walk.rootID, read.files);
+        if (read.unchanged.size() != read.files.size())
+            read.unchanged = QList<std::optional<IndexBatch::Unchanged>>(read.files.size());
+    }
     return read;
 }
 
@@ -200,7 +220,7 @@ public:
     // The jobs read the walk: none may outlive the stretch.
     ~StretchReader()
     {
-        for (QFuture<QList<std::optional<IndexedFile>>> &portion : m_portions)
+        for (QFuture<ReadFiles> &portion : m_portions)
             portion.waitForFinished();
     }
     StretchReader(const StretchReader &) = delete;
@@ -218,18 +238,19 @@ public:
     }
 
     // The files kept, in the order found; those gone before their attributes were read are left out.
-    QList<IndexedFile> finish()
+    ReadFiles finish()
     {
-        const QList<std::optional<IndexedFile>> last = readFiles(m_walk, m_open);
-        QList<IndexedFile> files;
-        files.reserve(m_portions.size() * kPortion + last.size());
-        const auto keep = [&files](const QList<std::optional<IndexedFile>> &read) {
-            for (const std::optional<IndexedFile> &file : read) {
-                if (file)
-                    files.append(*file);
-            }
+        const ReadFiles last = readFiles(m_walk, m_open);
+        ReadFiles files;
+        const qsizetype expected = m_portions.size() * kPortion + last.files.size();
+        files.files.reserve(expected);
+        if (m_walk.lookup)
+            files.unchanged.reserve(expected);
+        const auto keep = [&files](const ReadFiles &read) {
+            files.files.append(read.files);
+            files.unchanged.append(read.unchanged);
         };
-        for (QFuture<QList<std::optional<IndexedFile>>> &portion : m_portions)
+        for (QFuture<ReadFiles> &portion : m_portions)
             keep(portion.result());
         keep(last);
         return files;
@@ -238,7 +259,7 @@ public:
 private:
     const Walk &m_walk;
     QList<Found> m_open;
-    QList<QFuture<QList<std::optional<IndexedFile>>>> m_portions;
+    QList<QFuture<ReadFiles>> m_portions;
 };
 
 Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, StretchReader &reader);
@@ -249,7 +270,7 @@ Step walkOn(Walk &walk, const std::atomic<bool> &cancelled)
 {
     StretchReader reader(walk);
     Step step = walkFiles(walk, cancelled, reader);
-    step.files = reader.finish();
+    step.read = reader.finish();
     return step;
 }
 
@@ -320,13 +341,14 @@ Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, StretchReader &re
     }
 }
 
-IndexBatch makeBatch(const QUuid &rootID, qint64 generation, QList<IndexedFile> files, qint64 totalSeen,
-                     bool isComplete, std::optional<QString> errorMessage = std::nullopt)
+IndexBatch makeBatch(const QUuid &rootID, qint64 generation, ReadFiles read, qint64 totalSeen, bool isComplete,
+                     std::optional<QString> errorMessage = std::nullopt)
 {
     IndexBatch batch;
     batch.rootID = rootID;
     batch.generation = generation;
-    batch.files = std::move(files);
+    batch.files = std::move(read.files);
+    batch.unchanged = std::move(read.unchanged);
     batch.totalSeen = totalSeen;
     batch.isComplete = isComplete;
     batch.errorMessage = std::move(errorMessage);
@@ -341,7 +363,7 @@ IndexBatch makeBatch(const QUuid &rootID, qint64 generation, QList<IndexedFile> 
 // the next one starts, so one walk is never moved on by two jobs at once.
 QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr<const Lifetime> indexer,
                                    QThreadPool *pool, QThreadPool *attributePool, QUuid rootID, QUrl rootURL,
-                                   qint64 generation, BatchHandler onBatch)
+                                   qint64 generation, BatchHandler onBatch, std::shared_ptr<StoredFileLookup> lookup)
 {
     // Awaited values are named: temporaries inside a co_await expression are not safe with
     // every compiler this builds with.
@@ -351,7 +373,8 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr
     if (indexer.expired())
         co_return;
 
-    auto walk = std::make_shared<Walk>(rootURL.isLocalFile() ? rootURL.toLocalFile() : QString(), attributePool);
+    auto walk = std::make_shared<Walk>(rootURL.isLocalFile() ? rootURL.toLocalFile() : QString(), attributePool, rootID,
+                                       std::move(lookup));
     const auto walkAhead = [&] {
         return QtConcurrent::run(pool, [walk, task] { return walkOn(*walk, task->cancelled); });
     };
@@ -373,21 +396,21 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr
             Step step = co_await stretch;
             if (indexer.expired())
                 co_return;
-            totalSeen += step.files.size();
+            totalSeen += step.read.files.size();
             switch (step.end) {
             case StepEnd::unreadable:
                 batch = makeBatch(rootID, generation, {}, 0, true, FileIndexer::unreadableFolderMessage());
                 break;
             case StepEnd::cancelled:
-                batch = makeBatch(rootID, generation, std::move(step.files), totalSeen, false);
+                batch = makeBatch(rootID, generation, std::move(step.read), totalSeen, false);
                 break;
             case StepEnd::batchFull:
-                batch = makeBatch(rootID, generation, std::move(step.files), totalSeen, false);
+                batch = makeBatch(rootID, generation, std::move(step.read), totalSeen, false);
                 last = false;
                 break;
             case StepEnd::walkEnded:
                 // A cancellation after the last entry still makes the scan incomplete.
-                batch = makeBatch(rootID, generation, std::move(step.files), totalSeen, !task->cancelled);
+                batch = makeBatch(rootID, generation, std::move(step.read), totalSeen, !task->cancelled);
                 break;
             }
             if (!last && !task->cancelled)
@@ -432,7 +455,8 @@ FileIndexer::~FileIndexer()
     cancelAll();
 }
 
-void FileIndexer::scan(const QUuid &rootID, const QUrl &rootURL, qint64 generation, BatchHandler onBatch)
+void FileIndexer::scan(const QUuid &rootID, const QUrl &rootURL, qint64 generation, BatchHandler onBatch,
+                       std::shared_ptr<StoredFileLookup> lookup)
 {
     cancel(rootID);
     if (!onBatch)
@@ -440,7 +464,8 @@ void FileIndexer::scan(const QUuid &rootID, const QUrl &rootURL, qint64 generati
     auto task = std::make_shared<ScanTask>();
     m_tasks.insert(rootID, task);
     // Runs on by itself; the task object is not kept.
-    runScan(task, m_lifetime, &m_pool, &m_attributePool, rootID, rootURL, generation, std::move(onBatch));
+    runScan(task, m_lifetime, &m_pool, &m_attributePool, rootID, rootURL, generation, std::move(onBatch),
+            std::move(lookup));
 }
 
 void FileIndexer::cancel(const QUuid &rootID)

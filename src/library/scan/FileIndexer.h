@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/IndexBatch.h"
+#include "domain/StoredFileLookup.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -46,7 +47,11 @@ public:
     FileIndexer &operator=(const FileIndexer &) = delete;
 
     // Cancels the root's earlier scan and starts a new one; returns at once, before any batch.
-    void scan(const QUuid &rootID, const QUrl &rootURL, qint64 generation, BatchHandler onBatch);
+    // With `lookup`, the files are also looked up in the store as they are read, beside the
+    // walk, and each batch carries what was found (IndexBatch::unchanged); the lookup is kept
+    // until the scan's last job is over.
+    void scan(const QUuid &rootID, const QUrl &rootURL, qint64 generation, BatchHandler onBatch,
+              std::shared_ptr<StoredFileLookup> lookup = nullptr);
     // Cancels the root's scan, if any, and forgets it.
     void cancel(const QUuid &rootID);
     // Cancels and forgets every scan.
@@ -67,7 +72,7 @@ private:
     // scan is cancelled or the indexer is gone.
     static QCoro::Task<> runScan(std::shared_ptr<ScanTask> task, std::weak_ptr<const Lifetime> indexer,
                                  QThreadPool *pool, QThreadPool *attributePool, QUuid rootID, QUrl rootURL,
-                                 qint64 generation, BatchHandler onBatch);
+                                 qint64 generation, BatchHandler onBatch, std::shared_ptr<StoredFileLookup> lookup);
 
     std::shared_ptr<const Lifetime> m_lifetime;
     QHash<QUuid, std::shared_ptr<ScanTask>> m_tasks; // the last scan started for each root

@@ -220,7 +220,7 @@ TEST(FileIndexer, AFolderThatCannotBeReadGivesOneErrorBatch)
 {
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("plain.pdf")));
-    const IndexBatch error{kRoot, kGeneration, {}, 0, true, QStringLiteral("Could not read this folder.")};
+    const IndexBatch error{kRoot, kGeneration, {}, 0, true, QStringLiteral("Could not read this folder."), {}};
 
     for (const QString &root : {dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("plain.pdf"))}) {
         SCOPED_TRACE(root.toStdString());
@@ -248,7 +248,7 @@ TEST(FileIndexer, AFolderWithoutReadPermissionGivesTheErrorBatch)
     ::chmod(encoded.constData(), 0700);
     if (!scan)
         GTEST_SKIP() << "file permissions cannot be made to bind here";
-    const IndexBatch error{kRoot, kGeneration, {}, 0, true, FileIndexer::unreadableFolderMessage()};
+    const IndexBatch error{kRoot, kGeneration, {}, 0, true, FileIndexer::unreadableFolderMessage(), {}};
     EXPECT_EQ(scan->batches, QList<IndexBatch>{error});
 }
 
@@ -655,6 +655,74 @@ TEST(FileIndexer, PassesOverWhatVanishesOrCannotBeReadDuringTheWalk)
     EXPECT_FALSE(found.contains(QStringLiteral("locked/secret.pdf")));
     EXPECT_TRUE(scan.batches.constLast().isComplete);
     EXPECT_EQ(scan.batches.constLast().errorMessage, std::nullopt);
+}
+
+// Answers for every file but those whose names end in "5.pdf", with the path as the name, and
+// counts the files it was asked about.
+class PathEchoLookup : public StoredFileLookup
+{
+public:
+    QList<std::optional<IndexBatch::Unchanged>> lookUp(const QUuid &rootID, const QList<IndexedFile> &files) override
+    {
+        QList<std::optional<IndexBatch::Unchanged>> found;
+        for (const IndexedFile &file : files) {
+            asked.fetch_add(1);
+            if (rootID != kRoot || file.path.endsWith(QStringLiteral("5.pdf")))
+                found.append(std::nullopt);
+            else
+                found.append(IndexBatch::Unchanged{1, {}, {}, 0, 0, file.path, {}, {}});
+        }
+        return found;
+    }
+
+    std::atomic<int> asked{0};
+};
+
+TEST(FileIndexer, WhatTheStoreLookupFindsRidesWithEachBatchFileByFile)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    makeFiles(root + QStringLiteral("/many"), 400);
+    makeFiles(root + QStringLiteral("/zgone"), 3);
+    FileIndexer indexer;
+    auto lookup = std::make_shared<PathEchoLookup>();
+    Recorder scan;
+    // Files that go while the scan runs are left out of the files and of what was found alike
+    // (see PassesOverWhatVanishesOrCannotBeReadDuringTheWalk for why these two).
+    scan.onEach = [&](const IndexBatch &) {
+        if (scan.batches.size() == 1) {
+            QFile::remove(root + QStringLiteral("/many/file 0380.pdf"));
+            QDir(root + QStringLiteral("/zgone")).removeRecursively();
+        }
+    };
+    indexer.scan(kRoot, QUrl::fromLocalFile(root), kGeneration, scan.handler(), lookup);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scan.ended(); }, 20000));
+
+    EXPECT_EQ(scan.relativePaths().size(), 399);
+    EXPECT_EQ(shapes(scan.batches), (QList<BatchShape>{{150, 150, false}, {150, 300, false}, {99, 399, true}}));
+    qsizetype echoed = 0;
+    for (const IndexBatch &batch : scan.batches) {
+        ASSERT_EQ(batch.unchanged.size(), batch.files.size());
+        for (qsizetype i = 0; i < batch.files.size(); ++i) {
+            const IndexedFile &file = batch.files[i];
+            SCOPED_TRACE(file.path.toStdString());
+            if (file.path.endsWith(QStringLiteral("5.pdf"))) {
+                EXPECT_FALSE(batch.unchanged[i]);
+            } else {
+                ASSERT_TRUE(batch.unchanged[i]);
+                EXPECT_EQ(batch.unchanged[i]->displayName, file.path);
+                ++echoed;
+            }
+        }
+    }
+    EXPECT_EQ(echoed, 399 - 40);
+    EXPECT_EQ(lookup->asked.load(), 399);
+
+    // Without a lookup, nothing is looked up.
+    const Recorder plain = scanToEnd(root);
+    ASSERT_FALSE(plain.batches.isEmpty());
+    for (const IndexBatch &batch : plain.batches)
+        EXPECT_TRUE(batch.unchanged.isEmpty());
 }
 
 // Opening a FIFO waits for a writer: neither the recently-used list nor a file whose type is
