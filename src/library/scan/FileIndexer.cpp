@@ -98,9 +98,11 @@ struct ReadFiles
     QList<std::optional<IndexBatch::Unchanged>> unchanged;
 };
 
+// A stretch walked: its files are read in portions, in the order found, which may still be
+// running when the walk returns.
 struct Step
 {
-    ReadFiles read;
+    QList<QFuture<ReadFiles>> portions;
     StepEnd end = StepEnd::walkEnded;
 };
 
@@ -205,59 +207,52 @@ ReadFiles readFiles(const Walk &walk, const QList<Found> &found)
 }
 
 // Reads the attributes of a stretch's files while the walk goes on. Reading a file's extended
-// attributes takes a few system calls and depends on nothing but the file (and what the walk
-// read once at its start), so the files found are handed to the attribute threads a few at a
-// time, as the walk finds them; the walking thread reads what is left once the stretch ends, and
-// the files come back in the order found.
+// attributes (and looking it up in the store) takes a few system calls and depends on nothing but
+// the file (and what the walk read once at its start), so the files found are handed to the
+// attribute threads a few at a time, as the walk finds them, the last ones when the stretch ends.
+// The walk does not wait for them: the scan collects the portions, in the order found, while the
+// walk goes on with the next stretch. Each job holds the walk, of which it reads only what stays
+// as it is once the walk has started.
 class StretchReader
 {
 public:
     // Files per job on the attribute threads: enough to outweigh handing a job over, few enough
-    // that the threads start soon after the walk does.
-    static constexpr qsizetype kPortion = 16;
+    // that the threads start soon after the walk does. A full batch is six portions.
+    static constexpr qsizetype kPortion = 25;
 
-    explicit StretchReader(const Walk &walk) : m_walk(walk) { }
-    // The jobs read the walk: none may outlive the stretch.
-    ~StretchReader()
-    {
-        for (QFuture<ReadFiles> &portion : m_portions)
-            portion.waitForFinished();
-    }
+    explicit StretchReader(std::shared_ptr<const Walk> walk) : m_walk(std::move(walk)) { }
     StretchReader(const StretchReader &) = delete;
     StretchReader &operator=(const StretchReader &) = delete;
 
     void add(Found found)
     {
         m_open.append(std::move(found));
-        if (m_walk.attributePool && m_open.size() == kPortion) {
-            m_portions.append(QtConcurrent::run(m_walk.attributePool, [walk = &m_walk, portion = std::move(m_open)] {
-                return readFiles(*walk, portion);
-            }));
-            m_open = {};
-        }
+        if (m_open.size() == kPortion)
+            hand();
     }
 
-    // The files kept, in the order found; those gone before their attributes were read are left out.
-    ReadFiles finish()
+    // The portions of the stretch, the files still open among them; the portions are being read.
+    QList<QFuture<ReadFiles>> finish()
     {
-        const ReadFiles last = readFiles(m_walk, m_open);
-        ReadFiles files;
-        const qsizetype expected = m_portions.size() * kPortion + last.files.size();
-        files.files.reserve(expected);
-        if (m_walk.lookup)
-            files.unchanged.reserve(expected);
-        const auto keep = [&files](const ReadFiles &read) {
-            files.files.append(read.files);
-            files.unchanged.append(read.unchanged);
-        };
-        for (QFuture<ReadFiles> &portion : m_portions)
-            keep(portion.result());
-        keep(last);
-        return files;
+        if (!m_open.isEmpty())
+            hand();
+        return std::move(m_portions);
     }
 
 private:
-    const Walk &m_walk;
+    void hand()
+    {
+        if (m_walk->attributePool) {
+            m_portions.append(QtConcurrent::run(m_walk->attributePool, [walk = m_walk, portion = std::move(m_open)] {
+                return readFiles(*walk, portion);
+            }));
+        } else {
+            m_portions.append(QtFuture::makeReadyFuture(readFiles(*m_walk, m_open)));
+        }
+        m_open = {};
+    }
+
+    std::shared_ptr<const Walk> m_walk;
     QList<Found> m_open;
     QList<QFuture<ReadFiles>> m_portions;
 };
@@ -266,11 +261,11 @@ Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, StretchReader &re
 
 // Walks on until a batch is full, the walk ends or the scan is cancelled (tested before each
 // entry). Runs on the indexer's worker thread.
-Step walkOn(Walk &walk, const std::atomic<bool> &cancelled)
+Step walkOn(const std::shared_ptr<Walk> &walk, const std::atomic<bool> &cancelled)
 {
     StretchReader reader(walk);
-    Step step = walkFiles(walk, cancelled, reader);
-    step.read = reader.finish();
+    Step step = walkFiles(*walk, cancelled, reader);
+    step.portions = reader.finish();
     return step;
 }
 
@@ -376,7 +371,7 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr
     auto walk = std::make_shared<Walk>(rootURL.isLocalFile() ? rootURL.toLocalFile() : QString(), attributePool, rootID,
                                        std::move(lookup));
     const auto walkAhead = [&] {
-        return QtConcurrent::run(pool, [walk, task] { return walkOn(*walk, task->cancelled); });
+        return QtConcurrent::run(pool, [walk, task] { return walkOn(walk, task->cancelled); });
     };
     // The stretch that becomes the next batch: walked while the batch before it is handled, so
     // the worker holds at most one batch beyond the one the handler has.
@@ -396,25 +391,40 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr
             Step step = co_await stretch;
             if (indexer.expired())
                 co_return;
-            totalSeen += step.read.files.size();
+            // The next stretch is walked while this one's last files are read and while it is
+            // handled: still never more than one beyond the batch the handler gets next.
+            last = step.end != StepEnd::batchFull;
+            if (!last && !task->cancelled)
+                ahead = walkAhead();
+            ReadFiles read;
+            for (const QFuture<ReadFiles> &portion : std::as_const(step.portions)) {
+                // Mostly read by now: only a portion still running is waited for.
+                ReadFiles part;
+                if (portion.isFinished()) {
+                    part = portion.result();
+                } else {
+                    const QFuture<ReadFiles> running = portion;
+                    part = co_await running;
+                }
+                if (indexer.expired())
+                    co_return;
+                read.files.append(std::move(part.files));
+                read.unchanged.append(std::move(part.unchanged));
+            }
+            totalSeen += read.files.size();
             switch (step.end) {
             case StepEnd::unreadable:
                 batch = makeBatch(rootID, generation, {}, 0, true, FileIndexer::unreadableFolderMessage());
                 break;
             case StepEnd::cancelled:
-                batch = makeBatch(rootID, generation, std::move(step.read), totalSeen, false);
-                break;
             case StepEnd::batchFull:
-                batch = makeBatch(rootID, generation, std::move(step.read), totalSeen, false);
-                last = false;
+                batch = makeBatch(rootID, generation, std::move(read), totalSeen, false);
                 break;
             case StepEnd::walkEnded:
                 // A cancellation after the last entry still makes the scan incomplete.
-                batch = makeBatch(rootID, generation, std::move(step.read), totalSeen, !task->cancelled);
+                batch = makeBatch(rootID, generation, std::move(read), totalSeen, !task->cancelled);
                 break;
             }
-            if (!last && !task->cancelled)
-                ahead = walkAhead();
         }
         bool handlerFailed = false;
         try {
@@ -445,7 +455,7 @@ QString FileIndexer::unreadableFolderMessage()
 FileIndexer::FileIndexer() : m_lifetime(std::make_shared<Lifetime>())
 {
     m_pool.setMaxThreadCount(1);
-    // Two files at a time beside the walk, which reads what is left at the end of a stretch.
+    // Two portions at a time beside the walk.
     m_attributePool.setMaxThreadCount(2);
 }
 
