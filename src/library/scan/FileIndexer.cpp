@@ -63,26 +63,32 @@ struct Walk
     // The project folders that enclose the current entry, outermost first.
     QStringList projects;
     QHash<QString, QDateTime> lastUsed;
-    // Classification is a pure function of the type and the extension, and costly; a walk
-    // meets few distinct pairs.
-    QHash<std::pair<QString, QString>, FileCategory> categories;
-
-    FileCategory classify(const QString &contentType, const QString &extension)
-    {
-        const std::pair<QString, QString> key(contentType, extension);
-        const auto known = categories.constFind(key);
-        if (known != categories.cend())
-            return *known;
-        const FileCategory category = FileCategories::classify(contentType, extension);
-        categories.insert(key, category);
-        return category;
-    }
 };
+
+// The category of a type and an extension. Classification is a pure function of the two, and
+// costly; a walk meets few distinct pairs, so each thread keeps what it has classified (up to a
+// bound, for the odd tree with countless extensions).
+FileCategory classify(const QString &contentType, const QString &extension)
+{
+    constexpr qsizetype kMaxPairs = 4096;
+    thread_local QHash<std::pair<QString, QString>, FileCategory> categories;
+    const std::pair<QString, QString> key(contentType, extension);
+    const auto known = categories.constFind(key);
+    if (known != categories.cend())
+        return *known;
+    const FileCategory category = FileCategories::classify(contentType, extension);
+    if (categories.size() == kMaxPairs)
+        categories.clear();
+    categories.insert(key, category);
+    return category;
+}
 
 // A file the walk keeps, before its attributes are read.
 struct Found
 {
     DirectoryWalker::Entry entry;
+    // Known when the walk needed them to keep the file; otherwise found with its attributes.
+    bool typed = false;
     QString extension;
     QString contentType;
     FileCategory category = FileCategory::documents;
@@ -194,8 +200,15 @@ ReadFiles readFiles(const Walk &walk, const QList<Found> &found)
     ReadFiles read;
     read.files.reserve(found.size());
     for (const Found &file : found) {
-        if (std::optional<IndexedFile> indexed =
-                indexedFile(walk, file.entry, file.extension, file.contentType, file.category))
+        std::optional<IndexedFile> indexed;
+        if (file.typed) {
+            indexed = indexedFile(walk, file.entry, file.extension, file.contentType, file.category);
+        } else {
+            const QString extension = PathRules::pathExtension(file.entry.name);
+            const QString contentType = ContentTypes::typeForRegularFile(file.entry.path);
+            indexed = indexedFile(walk, file.entry, extension, contentType, classify(contentType, extension));
+        }
+        if (indexed)
             read.files.append(std::move(*indexed));
     }
     if (walk.lookup && !read.files.isEmpty()) {
@@ -250,6 +263,7 @@ private:
             m_portions.append(QtFuture::makeReadyFuture(readFiles(*m_walk, m_open)));
         }
         m_open = {};
+        m_open.reserve(kPortion);
     }
 
     std::shared_ptr<const Walk> m_walk;
@@ -322,13 +336,17 @@ Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, StretchReader &re
         // The path test needs no file access, so it goes before the content type.
         if (SkipRules::pathContainsSkippedSegment(entry.path))
             continue;
-        const QString extension = PathRules::pathExtension(entry.name);
-        const QString contentType = ContentTypes::typeForRegularFile(entry.path);
-        const FileCategory category = walk.classify(contentType, extension);
-        if (!walk.projects.isEmpty() && !SkipRules::keepsFileInsideProject(extension, category))
-            continue;
-
-        reader.add({entry, extension, contentType, category});
+        if (walk.projects.isEmpty()) {
+            // Every such file is kept: its type is found beside the walk, with its attributes.
+            reader.add({entry, false, {}, {}, FileCategory::documents});
+        } else {
+            const QString extension = PathRules::pathExtension(entry.name);
+            const QString contentType = ContentTypes::typeForRegularFile(entry.path);
+            const FileCategory category = classify(contentType, extension);
+            if (!SkipRules::keepsFileInsideProject(extension, category))
+                continue;
+            reader.add({entry, true, extension, contentType, category});
+        }
         if (++kept == FileIndexer::kBatchSize) {
             step.end = StepEnd::batchFull;
             return step;
