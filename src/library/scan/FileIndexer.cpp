@@ -405,27 +405,30 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr
             // dropped, and the scan ends with what it has handed over.
             batch = makeBatch(rootID, generation, {}, totalSeen, false);
         } else {
-            const QFuture<Step> stretch = ahead;
-            Step step = co_await stretch;
+            // The results are taken, not copied, so the files are moved into the batch as they
+            // are (each was made on its own thread, which need not see them again).
+            QFuture<Step> stretch = ahead;
+            const QFuture<void> walked(stretch);
+            co_await walked;
             if (indexer.expired())
                 co_return;
+            Step step = stretch.takeResult();
             // The next stretch is walked while this one's last files are read and while it is
             // handled: still never more than one beyond the batch the handler gets next.
             last = step.end != StepEnd::batchFull;
             if (!last && !task->cancelled)
                 ahead = walkAhead();
             ReadFiles read;
-            for (const QFuture<ReadFiles> &portion : std::as_const(step.portions)) {
+            read.files.reserve(step.portions.size() * StretchReader::kPortion);
+            for (QFuture<ReadFiles> &portion : step.portions) {
                 // Mostly read by now: only a portion still running is waited for.
-                ReadFiles part;
-                if (portion.isFinished()) {
-                    part = portion.result();
-                } else {
-                    const QFuture<ReadFiles> running = portion;
-                    part = co_await running;
+                if (!portion.isFinished()) {
+                    const QFuture<void> reading(portion);
+                    co_await reading;
+                    if (indexer.expired())
+                        co_return;
                 }
-                if (indexer.expired())
-                    co_return;
+                ReadFiles part = portion.takeResult();
                 read.files.append(std::move(part.files));
                 read.unchanged.append(std::move(part.unchanged));
             }
