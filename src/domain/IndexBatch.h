@@ -29,10 +29,9 @@ struct IndexBatch
         QUuid membershipID;
         qint64 membershipRowid = 0;
         qint64 lastSeenGeneration = 0;
-        // What the full-text index keeps of the record besides its id and path.
-        QString displayName;
+        // The record's recognised text, which the full-text index keeps (its name and download
+        // source are the file's own, since the scan changes nothing).
         QString ocrText;
-        QString downloadSource;
 
         bool operator==(const Unchanged &) const = default;
     };

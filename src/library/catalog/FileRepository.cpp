@@ -751,14 +751,9 @@ private:
                 || scanChanges(reader.scratch, row->values, file))
                 continue;
             found[i] = IndexBatch::Unchanged{
-                sequence,
-                row->id,
-                *row->membershipID,
-                row->rowid,
-                row->generation,
-                StoredValueCoding::toText(row->values[scannedDisplayName]),
-                StoredValueCoding::toOptionalText(row->values[scannedOcrText]).value_or(QString()),
-                StoredValueCoding::toOptionalText(row->values[scannedDownloadSource]).value_or(QString())};
+                sequence,           row->id,
+                *row->membershipID, row->rowid,
+                row->generation,    StoredValueCoding::toOptionalText(row->values[scannedOcrText]).value_or(QString())};
         }
     }
 
@@ -806,7 +801,10 @@ std::optional<QList<FileRepository::Searchable>> FileRepository::upsertLookedUp(
     QList<qint64> rowidsSeen;
     for (qsizetype i = 0; i < batch.files.size(); ++i) {
         const IndexBatch::Unchanged &found = *batch.unchanged[i];
-        result.append({found.recordID, batch.files[i].path, found.displayName, found.ocrText, found.downloadSource});
+        // Found unchanged: the stored name and download source are the file's.
+        const IndexedFile &file = batch.files[i];
+        result.append(
+            {found.recordID, file.path, file.displayName, found.ocrText, file.downloadSource.value_or(QString())});
         if (found.lastSeenGeneration != batch.generation) {
             rowsSeen.append(found.membershipID);
             rowidsSeen.append(found.membershipRowid);

@@ -114,7 +114,7 @@ protected:
 };
 
 // Each case runs on two stores given the same work: one takes the rescan's batch with what was
-// looked up before the work in between, with every looked-up name marked, the other the batch
+// looked up before the work in between, with every looked-up text marked, the other the batch
 // alone. A mark in what the index is handed shows the lookup was used; either way both stores
 // must end the same and hand the index the same.
 TEST_F(FileRepositoryLookupTest, WhatWasLookedUpIsUsedOnlyWhileNoSaveSinceCouldHaveChangedIt)
@@ -174,9 +174,11 @@ TEST_F(FileRepositoryLookupTest, WhatWasLookedUpIsUsedOnlyWhileNoSaveSinceCouldH
          {a, inRoot(QStringLiteral("b.txt"), 999), c},
          [](Store &) {},
          false},
-        {"unsaved work in the context",
+        {"a scanned file's record renamed and not saved yet",
          {a, b},
-         [](Store &s) { s.record(kRoot + QStringLiteral("/z.txt"))->setDisplayName(QStringLiteral("pending")); },
+         [](Store &s) {
+             s.record(kRoot + QStringLiteral("/b.txt"))->setNormalizedPath(kRoot + QStringLiteral("/pending.txt"));
+         },
          false},
     };
 
@@ -194,7 +196,7 @@ TEST_F(FileRepositoryLookupTest, WhatWasLookedUpIsUsedOnlyWhileNoSaveSinceCouldH
         ASSERT_EQ(withLookup.unchanged.size(), test.files.size());
         for (std::optional<IndexBatch::Unchanged> &found : withLookup.unchanged) {
             if (found)
-                found->displayName += QStringLiteral(" (looked up)");
+                found->ocrText += QStringLiteral(" (looked up)");
         }
         test.between(looked);
         test.between(plain);
@@ -202,11 +204,14 @@ TEST_F(FileRepositoryLookupTest, WhatWasLookedUpIsUsedOnlyWhileNoSaveSinceCouldH
         const auto written = looked.repository->upsertSearchable(withLookup);
         const auto expected = plain.repository->upsertSearchable(batch(kRootID, 2, test.files));
         const bool used = std::any_of(written.begin(), written.end(), [](const FileRepository::Searchable &file) {
-            return file.displayName.endsWith(QStringLiteral(" (looked up)"));
+            return file.ocrText.endsWith(QStringLiteral(" (looked up)"));
         });
         EXPECT_EQ(used, test.lookupUsed);
-        if (!used)
-            EXPECT_EQ(described(looked, written), described(plain, expected));
+        // Unmarked, what the index is handed is the same either way.
+        QList<FileRepository::Searchable> unmarked = written;
+        for (FileRepository::Searchable &file : unmarked)
+            file.ocrText.remove(QStringLiteral(" (looked up)"));
+        EXPECT_EQ(described(looked, unmarked), described(plain, expected));
         EXPECT_EQ(written.size(), expected.size());
         EXPECT_EQ(looked.contents(), plain.contents());
         // The reconcile after the complete scan finds the same stale memberships.
@@ -237,9 +242,7 @@ TEST_F(FileRepositoryLookupTest, ALookupFindsExactlyTheFilesTheScanLeavesUnchang
     for (const qsizetype i : {0, 5}) {
         ASSERT_TRUE(found[i]) << i;
         EXPECT_EQ(found[i]->recordID, recordA->id());
-        EXPECT_EQ(found[i]->displayName, QStringLiteral("a.txt"));
         EXPECT_EQ(found[i]->ocrText, QStringLiteral("recognised"));
-        EXPECT_EQ(found[i]->downloadSource, QString());
         EXPECT_EQ(found[i]->lastSeenGeneration, 1);
     }
     // Changed on disk, moved within the root, not in the store, and in the store but not in

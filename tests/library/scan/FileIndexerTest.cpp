@@ -657,7 +657,7 @@ TEST(FileIndexer, PassesOverWhatVanishesOrCannotBeReadDuringTheWalk)
     EXPECT_EQ(scan.batches.constLast().errorMessage, std::nullopt);
 }
 
-// Answers for every file but those whose names end in "5.pdf", with the path as the name, and
+// Answers for every file but those whose names end in "5.pdf", with the path as the text, and
 // counts the files it was asked about.
 class PathEchoLookup : public StoredFileLookup
 {
@@ -670,7 +670,7 @@ public:
             if (rootID != kRoot || file.path.endsWith(QStringLiteral("5.pdf")))
                 found.append(std::nullopt);
             else
-                found.append(IndexBatch::Unchanged{1, {}, {}, 0, 0, file.path, {}, {}});
+                found.append(IndexBatch::Unchanged{1, {}, {}, 0, 0, file.path});
         }
         return found;
     }
@@ -710,7 +710,7 @@ TEST(FileIndexer, WhatTheStoreLookupFindsRidesWithEachBatchFileByFile)
                 EXPECT_FALSE(batch.unchanged[i]);
             } else {
                 ASSERT_TRUE(batch.unchanged[i]);
-                EXPECT_EQ(batch.unchanged[i]->displayName, file.path);
+                EXPECT_EQ(batch.unchanged[i]->ocrText, file.path);
                 ++echoed;
             }
         }
