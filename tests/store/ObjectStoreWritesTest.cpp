@@ -1,5 +1,5 @@
-// How the store writes: only changed columns, objects kept once loaded, and the write-ahead
-// log copied back by the checkpointer's own thread.
+// How the store writes: only changed columns, objects kept once loaded, the log of what each
+// save wrote, and the write-ahead log copied back by the checkpointer's own thread.
 #include "domain/FileRecord.h"
 #include "domain/StoredValueCoding.h"
 #include "library/catalog/LibraryContainer.h"
@@ -563,4 +563,63 @@ TEST(WalCheckpointerTest, CopiesTheLogBackOnItsOwnThread)
     EXPECT_GT(QFileInfo(path).size(), empty + 10 * 9000);
 
     EXPECT_THROW(WalCheckpointer(writer.handle(), dir.filePath(QStringLiteral("absent.sqlite"))), SqliteError);
+}
+
+// The count of saves and the log of what each wrote, by which work read elsewhere is checked:
+// every way a save writes an object names it; a save that fails, or one too far back, leaves
+// nothing read before it current.
+TEST_F(ObjectStoreWritesTest, TheCommitLogNamesWhatEachSaveWrote)
+{
+    QList<std::shared_ptr<FileRecord>> records;
+    for (int i = 0; i < 6; ++i) {
+        records.append(makeRecord(QStringLiteral("/c/%1").arg(i)));
+        context().insert(records.last());
+    }
+    context().save();
+    const auto counter = context().commitCounter();
+    const qint64 before = counter->load();
+    const auto id = [&](int i) { return records[i]->id(); };
+    const ModelSchema *recordSchema = &FileRecord::modelSchema();
+
+    context().save(); // nothing to write: not counted
+    EXPECT_EQ(counter->load(), before);
+    EXPECT_TRUE(context().untouchedSince(before, {id(0), id(1), id(2), id(3), id(4), id(5)}, recordSchema));
+
+    context().stamp(records.mid(0, 1), FileRecord::lastSeenGenerationAttribute, qint64(5));
+    context().stampRows<FileRecord>({id(1)}, FileRecord::lastSeenGenerationAttribute, qint64(5));
+    context().removeByID(FileRecord::modelSchema(), {id(2)});
+    context().save();
+    const qint64 stamped = counter->load();
+    EXPECT_EQ(stamped, before + 1);
+    for (int i : {0, 1, 2})
+        EXPECT_FALSE(context().untouchedSince(before, {id(i)})) << i;
+    // Stamps and deletes insert or change no object of the type.
+    EXPECT_TRUE(context().untouchedSince(before, {id(3), id(4), id(5)}, recordSchema));
+    EXPECT_TRUE(context().untouchedSince(stamped, {id(0), id(1), id(2)}, recordSchema));
+
+    records[3]->setByteSize(99);
+    context().save();
+    EXPECT_FALSE(context().untouchedSince(stamped, {id(3)}));
+    EXPECT_TRUE(context().untouchedSince(stamped, {id(4)}));
+    EXPECT_FALSE(context().untouchedSince(stamped, {id(4)}, recordSchema)); // a record changed
+
+    const qint64 changed = counter->load();
+    const QString path = opened.container->path();
+    SqliteDatabase(path).execute(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON FileRecord BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    records[4]->setByteSize(98);
+    EXPECT_THROW(context().save(), SqliteError);
+    EXPECT_GT(counter->load(), changed);
+    EXPECT_FALSE(context().untouchedSince(changed, {id(5)})); // what a failed save wrote is not known
+    SqliteDatabase(path).execute(QStringLiteral("DROP TRIGGER refuse"));
+    context().save();
+
+    // The log keeps the last saves only: what was read before them can no longer be checked.
+    const qint64 old = counter->load();
+    for (int i = 0; i < 40; ++i) {
+        records[5]->setByteSize(i);
+        context().save();
+    }
+    EXPECT_FALSE(context().untouchedSince(old, {id(0)}));
+    EXPECT_TRUE(context().untouchedSince(counter->load() - 1, {id(0)}));
 }
