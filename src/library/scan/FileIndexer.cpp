@@ -16,6 +16,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QFileInfo>
+#include <QPromise>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
@@ -60,6 +61,9 @@ struct Walk
     QUuid rootID;
     std::shared_ptr<StoredFileLookup> lookup;
     bool started = false;
+    // Whether the root's own path has a segment that the library skips: every file is then left
+    // out. The walk does not enter folders below the root whose names are skipped.
+    bool rootSkipped = false;
     // The project folders that enclose the current entry, outermost first.
     QStringList projects;
     QHash<QString, QDateTime> lastUsed;
@@ -294,6 +298,7 @@ Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, StretchReader &re
             return step;
         }
         walk.lastUsed = RecentlyUsed::lastUsedDates(); // once per scan
+        walk.rootSkipped = SkipRules::pathContainsSkippedSegment(walk.rootPath);
         // A root that is a repository is one project throughout.
         if (QFileInfo::exists(walk.rootPath + QStringLiteral("/.git")))
             walk.projects.append(walk.rootPath);
@@ -333,8 +338,10 @@ Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, StretchReader &re
             break;
         }
 
-        // The path test needs no file access, so it goes before the content type.
-        if (SkipRules::pathContainsSkippedSegment(entry.path))
+        // The path test needs no file access, so it goes before the content type. Of the path's
+        // segments, only the root's and the file's own name can be skipped ones: folders below
+        // the root with such names were not entered.
+        if (walk.rootSkipped || SkipRules::shouldSkipDirectory(entry.name))
             continue;
         if (walk.projects.isEmpty()) {
             // Every such file is kept: its type is found beside the walk, with its attributes.
@@ -352,6 +359,18 @@ Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, StretchReader &re
             return step;
         }
     }
+}
+
+// Finishes in a later turn of the event loop of the calling thread, after the events posted to
+// it before.
+QFuture<void> nextTurn(QObject *context)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> turn = promise->future();
+    promise->start();
+    QMetaObject::invokeMethod(
+        context, [promise] { promise->finish(); }, Qt::QueuedConnection);
+    return turn;
 }
 
 IndexBatch makeBatch(const QUuid &rootID, qint64 generation, ReadFiles read, qint64 totalSeen, bool isComplete,
@@ -386,6 +405,8 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr
     if (indexer.expired())
         co_return;
 
+    // Lives on the scan's thread, for what it posts to itself.
+    QObject context;
     auto walk = std::make_shared<Walk>(rootURL.isLocalFile() ? rootURL.toLocalFile() : QString(), attributePool, rootID,
                                        std::move(lookup));
     const auto walkAhead = [&] {
@@ -465,6 +486,12 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr
         // like a cancelled one, so that no one takes its files for the whole folder.
         if (handlerFailed)
             task->cancelled = true;
+        // The next batch comes in a turn of its own, after what the handler's turn posted (a
+        // cancellation, the indexer's end), however far the walk has got meanwhile.
+        const QFuture<void> turned = nextTurn(&context);
+        co_await turned;
+        if (indexer.expired())
+            co_return;
     }
 }
 

@@ -530,7 +530,8 @@ TEST(FileIndexer, LeavesOutSkippedFoldersAssetFoldersProjectSourcesHiddenEntries
                              ".hidden.pdf",
                              ".config/settings.pdf",
                              "x.app/Contents/Info.txt",
-                             "lone/package.json.bak"}) {
+                             "lone/package.json.bak",
+                             "lone/node_modules"}) {
         writeFile(at(QString::fromUtf8(name)));
     }
     ASSERT_TRUE(QFile::link(at(QStringLiteral("Build/kept.pdf")), at(QStringLiteral("link.pdf"))));
@@ -556,6 +557,11 @@ TEST(FileIndexer, LeavesOutSkippedFoldersAssetFoldersProjectSourcesHiddenEntries
                   "zafter.txt",
               }));
     EXPECT_TRUE(scan.batches.constLast().isComplete);
+
+    // A root inside a skipped folder keeps nothing.
+    const Recorder inside = scanToEnd(at(QStringLiteral("node_modules")));
+    EXPECT_TRUE(inside.relativePaths().isEmpty());
+    EXPECT_TRUE(inside.batches.constLast().isComplete);
 }
 
 TEST(FileIndexer, ARepositoryRootKeepsOnlyDocumentsPicturesAndMediaAnywhere)
