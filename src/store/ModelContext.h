@@ -277,8 +277,10 @@ private:
         // A save that failed part way: what it wrote is not known.
         bool everything = false;
     };
-    // The saves the log keeps: a batch's lookup is read at most a few saves before its use.
-    static constexpr size_t kCommitLogLength = 32;
+    // The saves the log keeps: a batch's lookup is read at most a few saves before its use (a
+    // lookup older than the log is not used). Few, since each note names every object a scan's
+    // batch wrote.
+    static constexpr size_t kCommitLogLength = 8;
     // Notes the save's writes, counts it and drops the oldest note beyond the log's length.
     void noteCommit(bool everything);
 

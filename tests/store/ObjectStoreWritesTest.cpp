@@ -616,7 +616,7 @@ TEST_F(ObjectStoreWritesTest, TheCommitLogNamesWhatEachSaveWrote)
 
     // The log keeps the last saves only: what was read before them can no longer be checked.
     const qint64 old = counter->load();
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 10; ++i) {
         records[5]->setByteSize(i);
         context().save();
     }
