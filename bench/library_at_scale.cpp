@@ -176,7 +176,9 @@ public:
         if (replaced.size() >= 1000 && replaced.isDetached())
             BackgroundRelease::release(std::move(replaced));
         m_lastQueryMs = double(timer.nsecsElapsed()) / 1e6;
-        co_return m_files;
+        // A copy: a named member given to co_return would be moved out, and the list the window
+        // keeps would be freed inside the timed search.
+        co_return FileRepository::Records(m_files);
     }
 
 private:
