@@ -104,7 +104,7 @@ public:
         stalls.start();
         m_indexer.scan(
             root->id(), QUrl::fromLocalFile(path), root->lastScanGeneration(),
-            [this](IndexBatch batch) { return handle(std::move(batch)); }, m_repository.storedFileLookup());
+            [this](IndexBatch batch) { return handle(std::move(batch)); }, m_repository.storedFileLookup(root->id()));
         loop.exec();
         m_figures.longestStallMs = stalls.stopMs();
         m_figures.seconds = secondsOf(timer);

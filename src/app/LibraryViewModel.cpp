@@ -232,7 +232,7 @@ QCoro::Task<> LibraryViewModel::startAccessAndScan(std::shared_ptr<FolderRoot> r
             if (self)
                 co_await self->handle(std::move(batch));
         },
-        m_repository->storedFileLookup());
+        m_repository->storedFileLookup(rootID));
 }
 
 QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)

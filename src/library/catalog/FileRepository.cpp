@@ -765,9 +765,13 @@ private:
 
 } // namespace
 
-std::shared_ptr<StoredFileLookup> FileRepository::storedFileLookup() const
+std::shared_ptr<StoredFileLookup> FileRepository::storedFileLookup(const QUuid &rootID)
 {
     if (m_container->isInMemory())
+        return nullptr;
+    // A root with no files yet (its first scan) has nothing to find unchanged: its scan opens no
+    // read connections, whose caches would only add to the memory a first scan leaves behind.
+    if (context().fetchCount(MembershipFetch(Predicate::equal(RootMembership::rootIDAttribute, rootID), {}, 1)) == 0)
         return nullptr;
     return std::make_shared<StoreFileLookup>(m_container->path(), context().commitCounter());
 }
@@ -1116,9 +1120,9 @@ void FileRepository::markFilesUnavailable(const QList<QUuid> &fileIDs)
     for (const QList<QUuid> &slice : slices(fileIDs, inClauseChunk)) {
         // The availability is tested first: each fetch also tests the records the slices before
         // it changed, and those fail it at once instead of being looked up in the id list.
-        for (const auto &record : ctx.fetch(RecordFetch(
-                 Predicate::both(Predicate::notEqual(FileRecord::availabilityRawAttribute, unavailable),
-                                 Predicate::in(FileRecord::idAttribute, slice))))) {
+        for (const auto &record : ctx.fetch(
+                 RecordFetch(Predicate::both(Predicate::notEqual(FileRecord::availabilityRawAttribute, unavailable),
+                                             Predicate::in(FileRecord::idAttribute, slice))))) {
             record->setAvailability(AvailabilityState::unavailable);
             changed = true;
         }

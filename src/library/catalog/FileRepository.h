@@ -150,8 +150,9 @@ public:
     // own, for the scan to hand to upsertSearchable() with its batches (IndexBatch::unchanged):
     // a file found unchanged then costs its batch no read of the store. What was looked up is
     // used only when no save since could have changed it; anything else takes the usual way.
-    // None for a store in memory. It may outlive the repository.
-    std::shared_ptr<StoredFileLookup> storedFileLookup() const;
+    // None for a store in memory, or for a root with no files stored yet. It may outlive the
+    // repository.
+    std::shared_ptr<StoredFileLookup> storedFileLookup(const QUuid &rootID);
     // After a complete scan of `rootID` at `generation`: deletes the root's memberships that
     // the scan did not see and the records left in no root; saves when anything was stale.
     // Returns the ids of the deleted records.

@@ -192,7 +192,7 @@ TEST_F(FileRepositoryLookupTest, WhatWasLookedUpIsUsedOnlyWhileNoSaveSinceCouldH
         firstScans(plain);
 
         IndexBatch withLookup = batch(kRootID, 2, test.files);
-        withLookup.unchanged = looked.repository->storedFileLookup()->lookUp(kRootID, test.files);
+        withLookup.unchanged = looked.repository->storedFileLookup(kRootID)->lookUp(kRootID, test.files);
         ASSERT_EQ(withLookup.unchanged.size(), test.files.size());
         for (std::optional<IndexBatch::Unchanged> &found : withLookup.unchanged) {
             if (found)
@@ -236,7 +236,9 @@ TEST_F(FileRepositoryLookupTest, ALookupFindsExactlyTheFilesTheScanLeavesUnchang
                                    inRoot(QStringLiteral("new.txt")),
                                    scanned(kNested + QStringLiteral("/y.txt"), kNested),
                                    inRoot(QStringLiteral("a.txt"))};
-    const auto found = store.repository->storedFileLookup()->lookUp(kRootID, files);
+    // A root with nothing stored yet (its first scan) has nothing to look up.
+    EXPECT_EQ(store.repository->storedFileLookup(QUuid::createUuid()), nullptr);
+    const auto found = store.repository->storedFileLookup(kRootID)->lookUp(kRootID, files);
     ASSERT_EQ(found.size(), files.size());
     const auto recordA = store.record(kRoot + QStringLiteral("/a.txt"));
     for (const qsizetype i : {0, 5}) {

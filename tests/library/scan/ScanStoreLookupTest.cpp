@@ -68,7 +68,7 @@ void scan(FileIndexer &indexer, FileRepository &repository, const QString &tree,
             ended = batch.isComplete || batch.errorMessage;
             co_return;
         },
-        lookUp ? repository.storedFileLookup() : nullptr);
+        lookUp ? repository.storedFileLookup(kRootID) : nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 20000));
 }
 
