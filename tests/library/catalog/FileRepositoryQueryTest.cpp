@@ -41,6 +41,14 @@ ParsedQuery keywords(const QStringList &words)
     return p;
 }
 
+QList<QUuid> idsOf(const Records &records)
+{
+    QList<QUuid> found;
+    for (const auto &record : records)
+        found.append(record->id());
+    return found;
+}
+
 } // namespace
 
 TEST_F(FileRepositoryQueryTest, RecentCutoffIsSevenCalendarDaysBack)
@@ -626,12 +634,6 @@ TEST_F(FileRepositoryQueryTest, APassInPartsGivesWhatOnePassGives)
         all.append(addRecord(v)->id());
     }
     const QList<QUuid> ranked{all[40], all[3], all[17], all[3], all[59]};
-    const auto ids = [](const Records &records) {
-        QList<QUuid> found;
-        for (const auto &record : records)
-            found.append(record->id());
-        return found;
-    };
     const size_t onePass = FileRepository::queryPartSize;
     const auto restore = qScopeGuard([onePass] { FileRepository::queryPartSize = onePass; });
     for (const SortOption sort : allCases<SortOption>()) {
@@ -642,13 +644,13 @@ TEST_F(FileRepositoryQueryTest, APassInPartsGivesWhatOnePassGives)
                                  + parsed.keywords.join(u' ').toStdString() + (withRanks ? " ranked" : ""));
                     const auto ranks = withRanks ? std::optional(ranked) : std::nullopt;
                     FileRepository::queryPartSize = onePass;
-                    const QList<QUuid> expected = ids(query(FileCategory::all, parsed, sort, limit, ranks));
-                    const QList<QUuid> images = ids(query(FileCategory::images, parsed, sort, limit, ranks));
+                    const QList<QUuid> expected = idsOf(query(FileCategory::all, parsed, sort, limit, ranks));
+                    const QList<QUuid> images = idsOf(query(FileCategory::images, parsed, sort, limit, ranks));
                     ASSERT_FALSE(expected.isEmpty());
                     for (const size_t part : {size_t(20), size_t(5)}) {
                         FileRepository::queryPartSize = part;
-                        EXPECT_EQ(ids(query(FileCategory::all, parsed, sort, limit, ranks)), expected);
-                        EXPECT_EQ(ids(query(FileCategory::images, parsed, sort, limit, ranks)), images);
+                        EXPECT_EQ(idsOf(query(FileCategory::all, parsed, sort, limit, ranks)), expected);
+                        EXPECT_EQ(idsOf(query(FileCategory::images, parsed, sort, limit, ranks)), images);
                     }
                 }
             }
@@ -684,12 +686,6 @@ TEST_F(FileRepositoryQueryTest, ALimitGivesTheFrontOfTheWholeOrder)
     repository->save();
     made.clear();
     const QList<QUuid> ranked{all[900], all[3], all[17], all[3], all[1199], all[13], all[650]};
-    const auto ids = [](const Records &records) {
-        QList<QUuid> found;
-        for (const auto &record : records)
-            found.append(record->id());
-        return found;
-    };
     const size_t onePass = FileRepository::queryPartSize;
     const auto restore = qScopeGuard([onePass] { FileRepository::queryPartSize = onePass; });
     for (const SortOption sort : allCases<SortOption>()) {
@@ -697,7 +693,7 @@ TEST_F(FileRepositoryQueryTest, ALimitGivesTheFrontOfTheWholeOrder)
             for (const bool withRanks : {false, true}) {
                 const auto ranks = withRanks ? std::optional(ranked) : std::nullopt;
                 FileRepository::queryPartSize = onePass;
-                const QList<QUuid> whole = ids(query(FileCategory::all, parsed, sort, 5000, ranks));
+                const QList<QUuid> whole = idsOf(query(FileCategory::all, parsed, sort, 5000, ranks));
                 ASSERT_GT(whole.size(), 700);
                 for (const qint64 limit : {1, 7, 255, 256, 300, 700}) {
                     for (const size_t part : {onePass, size_t(300)}) {
@@ -705,7 +701,7 @@ TEST_F(FileRepositoryQueryTest, ALimitGivesTheFrontOfTheWholeOrder)
                                      + parsed.keywords.join(u' ').toStdString() + (withRanks ? " ranked" : "")
                                      + " part " + std::to_string(part));
                         FileRepository::queryPartSize = part;
-                        EXPECT_EQ(ids(query(FileCategory::all, parsed, sort, limit, ranks)), whole.mid(0, limit));
+                        EXPECT_EQ(idsOf(query(FileCategory::all, parsed, sort, limit, ranks)), whole.mid(0, limit));
                     }
                 }
             }
