@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTextStream>
+#include <QThreadPool>
 
 #include <exception>
 #include <optional>
@@ -55,5 +56,9 @@ int main(int argc, char **argv)
     app->reopen();
     if (request.cmd != QLatin1String("reopen"))
         app->handle(request);
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // Work still running on the shared pool (a warm-up that paints text, objects freed aside)
+    // ends before the application it may use goes.
+    QThreadPool::globalInstance()->waitForDone();
+    return code;
 }

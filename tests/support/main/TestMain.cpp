@@ -2,6 +2,7 @@
 // under X11) and a throwaway home, so that no test ever touches the real user's data.
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include "support/TempHome.h"
@@ -18,5 +19,9 @@ int main(int argc, char **argv)
     TempHome home; // before QApplication: QStandardPaths and QSettings read these once
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavvo"));
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // Work still running on the shared pool (a warm-up that paints text, objects freed aside)
+    // ends before the application it may use goes.
+    QThreadPool::globalInstance()->waitForDone();
+    return failed;
 }
