@@ -18,9 +18,11 @@
 #include <QFileInfo>
 #include <QPromise>
 #include <QStringDecoder>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -47,7 +49,8 @@ struct SpotlightInfo
 struct Walk
 {
     Walk(const QString &root, QThreadPool *attributes, const QUuid &id, std::shared_ptr<StoredFileLookup> storeLookup)
-        : rootPath(root), walker(root), attributePool(attributes), rootID(id), lookup(std::move(storeLookup))
+        : rootPath(root), walker(root, DirectoryWalker::Status::deferred), attributePool(attributes), rootID(id),
+          lookup(std::move(storeLookup))
     {
         while (rootPath.size() > 1 && rootPath.endsWith(QLatin1Char('/')))
             rootPath.chop(1);
@@ -199,11 +202,14 @@ std::optional<IndexedFile> indexedFile(const Walk &walk, const DirectoryWalker::
 
 // The files of part of a stretch that are still there, in the order found, looked up in the
 // store when the walk has a lookup.
-ReadFiles readFiles(const Walk &walk, const QList<Found> &found)
+ReadFiles readFiles(const Walk &walk, QList<Found> found)
 {
     ReadFiles read;
     read.files.reserve(found.size());
-    for (const Found &file : found) {
+    for (Found &file : found) {
+        // Read here rather than by the walk, which goes on meanwhile.
+        if (!DirectoryWalker::readStatus(file.entry))
+            continue;
         std::optional<IndexedFile> indexed;
         if (file.typed) {
             indexed = indexedFile(walk, file.entry, file.extension, file.contentType, file.category);
@@ -223,13 +229,13 @@ ReadFiles readFiles(const Walk &walk, const QList<Found> &found)
     return read;
 }
 
-// Reads the attributes of a stretch's files while the walk goes on. Reading a file's extended
-// attributes (and looking it up in the store) takes a few system calls and depends on nothing but
-// the file (and what the walk read once at its start), so the files found are handed to the
-// attribute threads a few at a time, as the walk finds them, the last ones when the stretch ends.
-// The walk does not wait for them: the scan collects the portions, in the order found, while the
-// walk goes on with the next stretch. Each job holds the walk, of which it reads only what stays
-// as it is once the walk has started.
+// Reads the attributes of a stretch's files while the walk goes on. Reading a file's status and
+// extended attributes (and looking it up in the store) takes a few system calls and depends on
+// nothing but the file (and what the walk read once at its start), so the files found are handed
+// to the attribute threads a few at a time, as the walk finds them, the last ones when the
+// stretch ends. The walk does not wait for them: the scan collects the portions, in the order
+// found, while the walk goes on with the next stretch. Each job holds the walk, of which it reads
+// only what stays as it is once the walk has started.
 class StretchReader
 {
 public:
@@ -260,11 +266,12 @@ private:
     void hand()
     {
         if (m_walk->attributePool) {
-            m_portions.append(QtConcurrent::run(m_walk->attributePool, [walk = m_walk, portion = std::move(m_open)] {
-                return readFiles(*walk, portion);
-            }));
+            m_portions.append(
+                QtConcurrent::run(m_walk->attributePool, [walk = m_walk, portion = std::move(m_open)]() mutable {
+                    return readFiles(*walk, std::move(portion));
+                }));
         } else {
-            m_portions.append(QtFuture::makeReadyFuture(readFiles(*m_walk, m_open)));
+            m_portions.append(QtFuture::makeReadyFuture(readFiles(*m_walk, std::move(m_open))));
         }
         m_open = {};
         m_open.reserve(kPortion);
@@ -503,8 +510,9 @@ QString FileIndexer::unreadableFolderMessage()
 FileIndexer::FileIndexer() : m_lifetime(std::make_shared<Lifetime>())
 {
     m_pool.setMaxThreadCount(1);
-    // Two portions at a time beside the walk.
-    m_attributePool.setMaxThreadCount(2);
+    // A few portions at a time beside the walk: two, and up to four where the cores are there
+    // for them (more add nothing: the walk and the batches' handling set the pace then).
+    m_attributePool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 2, 4));
 }
 
 FileIndexer::~FileIndexer()

@@ -53,32 +53,89 @@ QDateTime dateOf(const struct statx_timestamp &stamp)
 
 } // namespace
 
-// One open folder: its descriptor, its path and its entry names in byte order.
+// A folder's descriptor, kept open while the walk or an entry still needs it.
+struct DirectoryWalker::OpenFolder
+{
+    explicit OpenFolder(int descriptor) : fd(descriptor) { }
+    OpenFolder(const OpenFolder &) = delete;
+    OpenFolder &operator=(const OpenFolder &) = delete;
+    ~OpenFolder() { ::close(fd); }
+
+    const int fd;
+};
+
+// One open folder: its descriptor, its path and its entries in byte order of their names.
 struct DirectoryWalker::Listing
 {
-    DIR *dir = nullptr;
+    struct Name
+    {
+        std::string bytes;
+        unsigned char type = DT_UNKNOWN; // as the listing gives it
+    };
+
+    std::shared_ptr<const OpenFolder> folder;
     QString path;
     qsizetype pathBytes = 0; // of the path as the file system takes it
-    std::vector<std::string> names;
+    std::vector<Name> names;
     std::size_t nextIndex = 0;
 
-    ~Listing()
-    {
-        if (dir)
-            ::closedir(dir);
-    }
-
-    int fd() const { return ::dirfd(dir); }
+    int fd() const { return folder->fd; }
 
     bool contains(const QString &name) const
     {
         const QByteArray bytes = QFile::encodeName(name);
         const std::string key(bytes.constData(), std::size_t(bytes.size()));
-        return std::binary_search(names.begin(), names.end(), key);
+        const auto at = std::lower_bound(names.begin(), names.end(), key,
+                                         [](const Name &entry, const std::string &text) { return entry.bytes < text; });
+        return at != names.end() && at->bytes == key;
     }
 };
 
-DirectoryWalker::DirectoryWalker(const QString &rootPath) : m_rootPath(rootPath)
+namespace {
+
+// The identifier texts of the device met last on this thread; a walk rarely leaves its device.
+struct Device
+{
+    quint32 major = 0;
+    quint32 minor = 0;
+    QString resourcePrefix; // "<device>:"
+    QString volumeIdentifier;
+};
+
+// Takes the size, times and identity of a status into the entry.
+void takeStatus(const struct statx &stx, DirectoryWalker::Entry &entry)
+{
+    thread_local std::optional<Device> device;
+    entry.byteSize =
+        (entry.kind == DirectoryWalker::Kind::regularFile && (stx.stx_mask & STATX_SIZE)) ? qint64(stx.stx_size) : 0;
+    entry.modifiedAt = (stx.stx_mask & STATX_MTIME) ? dateOf(stx.stx_mtime) : QDateTime();
+    entry.createdAt = (stx.stx_mask & STATX_BTIME) ? std::optional<QDateTime>(dateOf(stx.stx_btime)) : std::nullopt;
+    if (!device || device->major != stx.stx_dev_major || device->minor != stx.stx_dev_minor) {
+        const dev_t number = makedev(stx.stx_dev_major, stx.stx_dev_minor);
+        device = Device{stx.stx_dev_major, stx.stx_dev_minor, QString::number(quint64(number)) + QLatin1Char(':'),
+                        QString::number(stx.stx_dev_major) + QLatin1Char(':') + QString::number(stx.stx_dev_minor)};
+    }
+    entry.resourceIdentifier = device->resourcePrefix + QString::number(quint64(stx.stx_ino));
+    entry.volumeIdentifier = device->volumeIdentifier;
+}
+
+DirectoryWalker::Kind kindOfType(unsigned char type)
+{
+    switch (type) {
+    case DT_REG:
+        return DirectoryWalker::Kind::regularFile;
+    case DT_DIR:
+        return DirectoryWalker::Kind::directory;
+    case DT_LNK:
+        return DirectoryWalker::Kind::symbolicLink;
+    default:
+        return DirectoryWalker::Kind::other;
+    }
+}
+
+} // namespace
+
+DirectoryWalker::DirectoryWalker(const QString &rootPath, Status status) : m_rootPath(rootPath), m_status(status)
 {
     // "/x/Lib/" walks as "/x/Lib"; "/" stays.
     while (m_rootPath.size() > 1 && m_rootPath.endsWith(QLatin1Char('/')))
@@ -96,23 +153,30 @@ std::unique_ptr<DirectoryWalker::Listing> DirectoryWalker::list(int parentFd, co
     const int fd = ::openat(parentFd, name.constData(), flags);
     if (fd < 0)
         return nullptr;
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return nullptr;
-    }
     auto listing = std::make_unique<Listing>();
-    listing->dir = dir;
+    listing->folder = std::make_shared<const OpenFolder>(fd);
     listing->path = path;
     listing->pathBytes = QFile::encodeName(path).size();
+    // The names are read through a descriptor of their own, whose buffer goes once they are
+    // read; the folder's descriptor stays for what is looked up in it.
+    const int readFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (readFd < 0)
+        return nullptr;
+    DIR *dir = ::fdopendir(readFd);
+    if (!dir) {
+        ::close(readFd);
+        return nullptr;
+    }
     // An error part-way through keeps the names read until then.
     while (const dirent *entry = ::readdir(dir)) {
         const char *entryName = entry->d_name;
         if (entryName[0] == '.' && (entryName[1] == '\0' || (entryName[1] == '.' && entryName[2] == '\0')))
             continue;
-        listing->names.emplace_back(entryName);
+        listing->names.push_back({entryName, entry->d_type});
     }
-    std::sort(listing->names.begin(), listing->names.end());
+    ::closedir(dir);
+    std::sort(listing->names.begin(), listing->names.end(),
+              [](const Listing::Name &a, const Listing::Name &b) { return a.bytes < b.bytes; });
     return listing;
 }
 
@@ -171,7 +235,8 @@ bool DirectoryWalker::next(Entry &entry)
             m_stack.pop_back();
             continue;
         }
-        const std::string &bytes = folder.names[folder.nextIndex++];
+        const Listing::Name &listed = folder.names[folder.nextIndex++];
+        const std::string &bytes = listed.bytes;
         if (bytes.front() == '.')
             continue;
         // The walk reaches any depth through folder descriptors, but nothing else can use a
@@ -191,32 +256,35 @@ bool DirectoryWalker::next(Entry &entry)
         if (!name)
             continue;
 
-        struct statx stx = {};
-        if (::statx(folder.fd(), bytes.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxMask, &stx) != 0)
-            continue; // gone since the folder was listed, or not ours to look at
-
+        if (m_status == Status::deferred && listed.type != DT_UNKNOWN) {
+            entry.kind = kindOfType(listed.type);
+            entry.byteSize = 0;
+            entry.modifiedAt = QDateTime();
+            entry.createdAt.reset();
+            entry.resourceIdentifier.clear();
+            entry.volumeIdentifier.clear();
+            if (entry.kind == Kind::regularFile)
+                entry.folder = folder.folder;
+            else
+                entry.folder.reset();
+        } else {
+            struct statx stx = {};
+            if (::statx(folder.fd(), bytes.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxMask, &stx) != 0)
+                continue; // gone since the folder was listed, or not ours to look at
+            entry.kind = Kind::other;
+            if (stx.stx_mask & STATX_TYPE) {
+                if (S_ISREG(stx.stx_mode))
+                    entry.kind = Kind::regularFile;
+                else if (S_ISDIR(stx.stx_mode))
+                    entry.kind = Kind::directory;
+                else if (S_ISLNK(stx.stx_mode))
+                    entry.kind = Kind::symbolicLink;
+            }
+            takeStatus(stx, entry);
+            entry.folder.reset();
+        }
         entry.name = *name;
         entry.path = childPath(folder.path, *name);
-        entry.kind = Kind::other;
-        if (stx.stx_mask & STATX_TYPE) {
-            if (S_ISREG(stx.stx_mode))
-                entry.kind = Kind::regularFile;
-            else if (S_ISDIR(stx.stx_mode))
-                entry.kind = Kind::directory;
-            else if (S_ISLNK(stx.stx_mode))
-                entry.kind = Kind::symbolicLink;
-        }
-        entry.byteSize = (entry.kind == Kind::regularFile && (stx.stx_mask & STATX_SIZE)) ? qint64(stx.stx_size) : 0;
-        entry.modifiedAt = (stx.stx_mask & STATX_MTIME) ? dateOf(stx.stx_mtime) : QDateTime();
-        entry.createdAt = (stx.stx_mask & STATX_BTIME) ? std::optional<QDateTime>(dateOf(stx.stx_btime)) : std::nullopt;
-        if (!m_device || m_device->major != stx.stx_dev_major || m_device->minor != stx.stx_dev_minor) {
-            const dev_t device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
-            m_device =
-                Device{stx.stx_dev_major, stx.stx_dev_minor, QString::number(quint64(device)) + QLatin1Char(':'),
-                       QString::number(stx.stx_dev_major) + QLatin1Char(':') + QString::number(stx.stx_dev_minor)};
-        }
-        entry.resourceIdentifier = m_device->resourcePrefix + QString::number(quint64(stx.stx_ino));
-        entry.volumeIdentifier = m_device->volumeIdentifier;
 
         m_lastIsDirectory = entry.kind == Kind::directory;
         if (m_lastIsDirectory) {
@@ -226,4 +294,21 @@ bool DirectoryWalker::next(Entry &entry)
         return true;
     }
     return false;
+}
+
+bool DirectoryWalker::readStatus(Entry &entry)
+{
+    if (!entry.folder)
+        return true;
+    const std::shared_ptr<const OpenFolder> folder = std::move(entry.folder);
+    entry.folder.reset();
+    // The name came from valid UTF-8 bytes, which it gives back unchanged.
+    const QByteArray bytes = entry.name.toUtf8();
+    struct statx stx = {};
+    if (::statx(folder->fd, bytes.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxMask, &stx) != 0)
+        return false;
+    if (!(stx.stx_mask & STATX_TYPE) || !S_ISREG(stx.stx_mode))
+        return false;
+    takeStatus(stx, entry);
+    return true;
 }

@@ -18,11 +18,18 @@
 // logged once per walk: the walk could reach them, but nothing could act on them. The root
 // itself is opened through links.
 //
+// A walk that defers its status reads no file's size, times or identity: it knows what each entry
+// is from its folder's listing, and readStatus() reads a regular file's status later, on any
+// thread, through the folder's descriptor (which the entry keeps open until then). Where a
+// listing does not tell an entry's kind, the walk reads its status at once.
+//
 // Not thread-safe; one walker is used by one thread at a time.
 class DirectoryWalker
 {
 public:
     enum class Kind { regularFile, directory, symbolicLink, other };
+    enum class Status { readAtOnce, deferred };
+    struct OpenFolder;
 
     struct Entry
     {
@@ -34,9 +41,11 @@ public:
         std::optional<QDateTime> createdAt; // the birth time, where the file system keeps one
         QString resourceIdentifier;         // "<device>:<inode>", the same for the same file
         QString volumeIdentifier;           // "<major>:<minor>" of the device
+        // The folder that holds a regular file whose status is still to be read; null once read.
+        std::shared_ptr<const OpenFolder> folder;
     };
 
-    explicit DirectoryWalker(const QString &rootPath);
+    explicit DirectoryWalker(const QString &rootPath, Status status = Status::readAtOnce);
     ~DirectoryWalker();
     DirectoryWalker(const DirectoryWalker &) = delete;
     DirectoryWalker &operator=(const DirectoryWalker &) = delete;
@@ -58,11 +67,17 @@ public:
     // this name (hidden names included).
     bool hasSibling(const QString &name) const;
 
+    // Reads the size, times and identity of an entry whose status was deferred, and lets its
+    // folder go. False when the name no longer stands for a regular file there (or cannot be
+    // looked at); true for an entry whose status was read. Thread-safe.
+    static bool readStatus(Entry &entry);
+
 private:
     struct Listing;
     std::unique_ptr<Listing> list(int parentFd, const QByteArray &name, const QString &path);
 
     QString m_rootPath;
+    Status m_status = Status::readAtOnce;
     std::vector<std::unique_ptr<Listing>> m_stack; // open folders, the root first
     std::unique_ptr<Listing> m_pending;            // the last entry's own listing, when made early
     QByteArray m_lastName;                         // the last entry, while it is an unentered folder
@@ -70,14 +85,4 @@ private:
     bool m_lastIsDirectory = false;
     bool m_pendingListed = false;
     bool m_passedOverLongPath = false; // logged once per walk
-
-    // The identifier texts of the device met last; a walk rarely leaves its device.
-    struct Device
-    {
-        quint32 major = 0;
-        quint32 minor = 0;
-        QString resourcePrefix; // "<device>:"
-        QString volumeIdentifier;
-    };
-    std::optional<Device> m_device;
 };

@@ -247,3 +247,77 @@ TEST(DirectoryWalker, PassesOverEntriesWhosePathsAreTooLongToUse)
         EXPECT_EQ(log.messages().size(), 1) << "logged once per walk";
     }
 }
+
+// A walk that defers the status gives the same entries; each file's status, read later on any
+// thread, is what a walk that reads at once gives, even after the walker is gone.
+TEST(DirectoryWalker, ADeferredStatusIsReadLaterAsTheWalkWouldHaveReadIt)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    for (const char *name : {"a.txt", "b/c.bin", "b/d/e.md", "é.txt"})
+        touch(root + QLatin1Char('/') + QString::fromUtf8(name));
+    {
+        QFile file(root + QStringLiteral("/b/c.bin"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(777, 'x'));
+    }
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/a.txt"), root + QStringLiteral("/link")));
+
+    const auto collect = [&](DirectoryWalker::Status status) {
+        std::vector<DirectoryWalker::Entry> entries;
+        DirectoryWalker walker(root, status);
+        EXPECT_TRUE(walker.open());
+        DirectoryWalker::Entry entry;
+        while (walker.next(entry))
+            entries.push_back(entry);
+        return entries;
+    };
+    const std::vector<DirectoryWalker::Entry> atOnce = collect(DirectoryWalker::Status::readAtOnce);
+    std::vector<DirectoryWalker::Entry> deferred = collect(DirectoryWalker::Status::deferred);
+    ASSERT_EQ(deferred.size(), atOnce.size());
+    for (std::size_t i = 0; i < atOnce.size(); ++i) {
+        SCOPED_TRACE(atOnce[i].path.toStdString());
+        EXPECT_EQ(deferred[i].path, atOnce[i].path);
+        EXPECT_EQ(deferred[i].kind, atOnce[i].kind);
+        EXPECT_FALSE(atOnce[i].folder);
+        EXPECT_EQ(bool(deferred[i].folder), atOnce[i].kind == DirectoryWalker::Kind::regularFile);
+        EXPECT_TRUE(DirectoryWalker::readStatus(deferred[i]));
+        EXPECT_FALSE(deferred[i].folder) << "the folder is let go once read";
+        if (atOnce[i].kind != DirectoryWalker::Kind::regularFile)
+            continue;
+        EXPECT_EQ(deferred[i].byteSize, atOnce[i].byteSize);
+        EXPECT_EQ(deferred[i].modifiedAt, atOnce[i].modifiedAt);
+        EXPECT_EQ(deferred[i].createdAt, atOnce[i].createdAt);
+        EXPECT_EQ(deferred[i].resourceIdentifier, atOnce[i].resourceIdentifier);
+        EXPECT_EQ(deferred[i].volumeIdentifier, atOnce[i].volumeIdentifier);
+    }
+}
+
+// Between the walk and the status read a file can go, or another kind of entry can take its name.
+TEST(DirectoryWalker, ADeferredStatusIsNotReadForAFileThatIsNoLongerThere)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    for (const char *name : {"gone.txt", "kept.txt", "now a folder", "now a link"})
+        touch(root + QLatin1Char('/') + QLatin1String(name));
+    std::vector<DirectoryWalker::Entry> entries;
+    {
+        DirectoryWalker walker(root, DirectoryWalker::Status::deferred);
+        ASSERT_TRUE(walker.open());
+        DirectoryWalker::Entry entry;
+        while (walker.next(entry))
+            entries.push_back(entry);
+    }
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/gone.txt")));
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/now a folder")));
+    ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("now a folder")));
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/now a link")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/kept.txt"), root + QStringLiteral("/now a link")));
+
+    QStringList read;
+    for (DirectoryWalker::Entry &entry : entries) {
+        if (DirectoryWalker::readStatus(entry))
+            read.append(entry.name);
+    }
+    EXPECT_EQ(read, QStringList{QStringLiteral("kept.txt")});
+}
