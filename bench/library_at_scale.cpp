@@ -20,7 +20,7 @@
 // library, kept after the run), --catalogue-only (with --data naming a library an earlier run made:
 // only reads its catalogue, a few times, for profiling that read), --searches-only (the same: only
 // runs the searches), --open-only (the same: only opens the library and searches at once, a few
-// times).
+// times), --rescan-only (the same, with --tree: only rescans the tree, a few times).
 #include "domain/Calendar.h"
 #include "domain/IndexBatch.h"
 #include "library/catalog/FileCatalog.h"
@@ -218,7 +218,7 @@ private:
         if (batch.isComplete) {
             timer.start();
             if (auto root = m_repository.root(batch.rootID); root && !batch.errorMessage) {
-                const QList<QUuid> deleted = m_repository.reconcile(batch.rootID, batch.generation);
+                const QList<QUuid> deleted = co_await m_repository.reconcileAside(batch.rootID, batch.generation);
                 co_await m_index.remove(deleted);
                 root->setLastCompletedScanAt(QDateTime::currentDateTimeUtc());
                 m_repository.save();
@@ -352,6 +352,21 @@ int main(int argc, char **argv)
         const std::vector<double> times =
             runSearches(engine, repeat, QDateTime::currentDateTimeUtc(), Calendar::current());
         std::printf("search p50 / p95: %.1f / %.1f ms\n", percentile(times, 0.5), percentile(times, 0.95));
+        return 0;
+    }
+    if (args.contains(QLatin1String("--rescan-only"))) {
+        if (dataFolder.isEmpty() || treePath.isEmpty())
+            return 2;
+        Engine engine(dataFolder);
+        QCoro::waitFor(engine.repository().catalogReady());
+        const QList<std::shared_ptr<FolderRoot>> roots = engine.repository().allRoots();
+        if (roots.isEmpty())
+            return 2;
+        for (int i = 0; i < 5; ++i) {
+            const Engine::ScanFigures rescan = engine.scanFolder(roots.first(), treePath);
+            std::printf("rescan %.2f s: store upserts / index writes %.2f / %.2f s\n", rescan.seconds,
+                        rescan.upsertSeconds, rescan.indexSeconds);
+        }
         return 0;
     }
     if (args.contains(QLatin1String("--open-only"))) {

@@ -346,7 +346,9 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
                 m_access->stopAccess(batch.rootID);
                 setErrorMessage(message);
             } else if (root) {
-                const QList<QUuid> deleted = m_repository->reconcile(batch.rootID, batch.generation);
+                const QList<QUuid> deleted = co_await m_repository->reconcileAside(batch.rootID, batch.generation);
+                if (!self || !m_repository)
+                    co_return;
                 if (index && !deleted.isEmpty()) {
                     noteIndexWrite();
                     co_await index->remove(deleted);

@@ -38,13 +38,13 @@ QString quoted(const QString &name)
     return u'"' + name + u'"';
 }
 
-// Lookups the library makes often: records by path, memberships by root and by file. A root's
-// memberships are indexed with their seen generation, so the ones a scan did not see are found
-// without reading the others.
+// Lookups the library makes often: records by path, memberships by root and by file. A
+// membership's seen generation is left out of the root's index: every scan writes it anew on
+// each of the root's memberships, and an index that held it would move an entry for each.
 const char *const kIndexes[] = {
     R"(CREATE INDEX IF NOT EXISTS "FileRecord_normalizedPath" ON "FileRecord" ("normalizedPath"))",
-    R"(CREATE INDEX IF NOT EXISTS "RootMembership_rootID_lastSeenGeneration" ON "RootMembership" ("rootID", "lastSeenGeneration"))",
-    R"(DROP INDEX IF EXISTS "RootMembership_rootID")",
+    R"(CREATE INDEX IF NOT EXISTS "RootMembership_rootID" ON "RootMembership" ("rootID"))",
+    R"(DROP INDEX IF EXISTS "RootMembership_rootID_lastSeenGeneration")",
     R"(CREATE INDEX IF NOT EXISTS "RootMembership_fileID" ON "RootMembership" ("fileID"))",
 };
 

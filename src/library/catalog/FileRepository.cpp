@@ -1064,6 +1064,62 @@ QList<QUuid> FileRepository::reconcile(const QUuid &rootID, qint64 generation)
     return deleted;
 }
 
+QCoro::Task<QList<QUuid>> FileRepository::reconcileAside(QUuid rootID, qint64 generation)
+{
+    ModelContext &ctx = context();
+    if (m_container->isInMemory() || ctx.hasPendingWork(RootMembership::modelSchema()))
+        co_return reconcile(rootID, generation);
+    // Counted before the read begins: while the count stays, what the read found is what the
+    // store holds.
+    const std::shared_ptr<const ModelContext::CommitCounter> commits = ctx.commitCounter();
+    const qint64 sequence = commits->load(std::memory_order_acquire);
+    struct Stale
+    {
+        QList<QUuid> membershipIDs;
+        QList<QUuid> fileIDs;
+    };
+    WorkerPool pool(1);
+    QFuture<std::optional<Stale>> read = pool.run([path = m_container->path(), rootID, generation] {
+        const ModelSchema &schema = RootMembership::modelSchema();
+        const auto column = [&schema](int attribute) { return u'"' + schema.attributes.at(attribute).name + u'"'; };
+        try {
+            StoreReadConnection reader(path);
+            SqliteStatement select =
+                reader.prepare(QStringLiteral("SELECT %1, %2 FROM \"%3\" WHERE %4 = ?1 AND %5 < ?2")
+                                   .arg(column(RootMembership::idAttribute), column(RootMembership::fileIDAttribute),
+                                        schema.entityName, column(RootMembership::rootIDAttribute),
+                                        column(RootMembership::lastSeenGenerationAttribute)));
+            select.bindValue(1, StoredValueCoding::fromUuid(rootID));
+            select.bindValue(2, StoredValue(generation));
+            Stale stale;
+            QSet<QUuid> seen;
+            while (select.step()) {
+                stale.membershipIDs.append(select.uuid(0));
+                const QUuid fileID = select.uuid(1);
+                if (!seen.contains(fileID)) {
+                    seen.insert(fileID);
+                    stale.fileIDs.append(fileID);
+                }
+            }
+            return std::optional<Stale>(std::move(stale));
+        } catch (const std::exception &error) {
+            qCWarning(lcLibrary) << "Could not read the stale files of a folder aside:" << error.what();
+            return std::optional<Stale>();
+        }
+    });
+    // Awaited as a named future (see rootFileIDs()).
+    std::optional<Stale> stale = co_await read;
+    if (!stale || commits->load(std::memory_order_acquire) != sequence
+        || ctx.hasPendingWork(RootMembership::modelSchema()))
+        co_return reconcile(rootID, generation);
+    if (stale->membershipIDs.isEmpty())
+        co_return QList<QUuid>();
+    ctx.removeByID(RootMembership::modelSchema(), stale->membershipIDs);
+    const QList<QUuid> deleted = deleteOrphans(stale->fileIDs);
+    ctx.save();
+    co_return deleted;
+}
+
 void FileRepository::markUnavailable(const QUuid &rootID)
 {
     ModelContext &ctx = context();

@@ -157,6 +157,11 @@ public:
     // the scan did not see and the records left in no root; saves when anything was stale.
     // Returns the ids of the deleted records.
     QList<QUuid> reconcile(const QUuid &rootID, qint64 generation);
+    // The same, with the stale memberships of a store file read beside the GUI thread over a
+    // read connection of their own: a large root's memberships take longer to read than a turn
+    // of the event loop should. Reads from the context, as reconcile() does, when memberships
+    // have pending work, the store is in memory, or a save lands while the read runs.
+    QCoro::Task<QList<QUuid>> reconcileAside(QUuid rootID, qint64 generation);
     // Marks every record of the root unavailable; saves when the root has any membership.
     void markUnavailable(const QUuid &rootID);
 

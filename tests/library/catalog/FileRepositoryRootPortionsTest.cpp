@@ -149,3 +149,60 @@ TEST_F(FileRepositoryRootPortionsTest, RootFilesFollowUnsavedMemberships)
     EXPECT_EQ(setOf(QCoro::waitFor(repository->rootFileIDs(a->id()))), (QSet<QUuid>{saved[0]->id(), loose->id()}));
     EXPECT_TRUE(QCoro::waitFor(repository->rootFileIDs(QUuid::createUuid())).isEmpty());
 }
+
+// A reconcile that reads the stale memberships aside deletes what reconcile() would: the root's
+// files the scan did not see, and of those only the records no other root holds.
+TEST_F(FileRepositoryRootPortionsTest, AReconcileReadAsideDeletesWhatTheScanDidNotSee)
+{
+    const auto a = addRoot(QStringLiteral("/a"));
+    const auto b = addRoot(QStringLiteral("/b"));
+    QList<IndexedFile> files;
+    for (int i = 0; i < 300; ++i)
+        files.append(scanned(QStringLiteral("/a/f%1.txt").arg(i), "/a"));
+    const Records added = repository->upsert(batch(a->id(), 1, files));
+    // The scan at generation 2 sees every file but the first ten; the second one is also in b.
+    repository->upsert(batch(a->id(), 2, files.mid(10)));
+    repository->upsert(batch(b->id(), 1, {scanned(files[1].path, "/b")}));
+
+    const QList<QUuid> deleted = QCoro::waitFor(repository->reconcileAside(a->id(), 2));
+    QSet<QUuid> expected;
+    for (int i = 0; i < 10; ++i) {
+        if (i != 1)
+            expected.insert(added[i]->id());
+    }
+    EXPECT_EQ(setOf(deleted), expected);
+    reopen();
+    EXPECT_EQ(QCoro::waitFor(repository->rootFileIDs(a->id())).size(), 290);
+    EXPECT_EQ(setOf(QCoro::waitFor(repository->rootFileIDs(b->id()))), QSet<QUuid>{added[1]->id()});
+    EXPECT_TRUE(QCoro::waitFor(repository->reconcileAside(a->id(), 2)).isEmpty()) << "nothing stale is left";
+}
+
+// What was read aside is dropped when a save lands meanwhile or work is pending: the scan that
+// wrote may have seen files again.
+TEST_F(FileRepositoryRootPortionsTest, AReconcileReadAsideKeepsWhatTheScanSawMeanwhile)
+{
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "saved meanwhile" : "pending meanwhile");
+        const QString folder = saved ? QStringLiteral("/s") : QStringLiteral("/p");
+        const auto root = addRoot(folder);
+        QList<IndexedFile> files;
+        for (int i = 0; i < 20; ++i)
+            files.append(scanned(folder + QStringLiteral("/f%1.txt").arg(i), folder));
+        const Records added = repository->upsert(batch(root->id(), 1, files));
+
+        QCoro::Task<QList<QUuid>> reconciling = repository->reconcileAside(root->id(), 2);
+        // Once the read has begun, generation 2 sees the first five files (saved), or the first
+        // file's membership takes it without a save.
+        if (saved) {
+            repository->upsert(batch(root->id(), 2, files.mid(0, 5)));
+        } else {
+            for (const auto &membership : context().fetch(FetchDescriptor<RootMembership>(
+                     Predicate::equal(RootMembership::fileIDAttribute, added[0]->id()), {})))
+                membership->setLastSeenGeneration(2);
+        }
+        const QList<QUuid> deleted = QCoro::waitFor(std::move(reconciling));
+        EXPECT_EQ(deleted.size(), saved ? 15 : 19);
+        EXPECT_FALSE(setOf(deleted).contains(added[0]->id()));
+        repository->save();
+    }
+}
