@@ -239,12 +239,25 @@ TEST_F(OCRServiceTest, AFifoNamedLikeAnImageIsRefusedAtOnce)
 // stop, and every caller gets a failure rather than a partial text.
 TEST_F(OCRServiceTest, DestroyingTheServiceStopsItsRecognitions)
 {
-    const QString path = save(drawText(kLines.repeated(3)), QStringLiteral("long.png"), "png");
+    // A page of many lines, which takes seconds to recognise however fast the machine.
+    QImage page(2400, 6000, QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(48);
+        painter.setFont(font);
+        painter.setPen(QColor(20, 20, 20));
+        for (int line = 0; line < 90; ++line)
+            painter.drawText(60, 80 + line * 64,
+                             QStringLiteral("Line %1 of the quarterly report, paid in full").arg(line));
+    }
+    const QString path = save(page, QStringLiteral("long.png"), "png");
     auto service = std::make_unique<OCRService>();
     std::vector<QCoro::Task<Outcome>> recognitions;
     for (int n = 0; n < 3; ++n)
         recognitions.push_back(service->recognize(path));
-    QTest::qWait(500); // the first one is under way
+    QTest::qWait(200); // the first one is under way
     QElapsedTimer clock;
     clock.start();
     service.reset();
