@@ -16,7 +16,6 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QFileInfo>
-#include <QPromise>
 #include <QStringDecoder>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
@@ -25,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <coroutine>
 #include <exception>
 
 struct FileIndexer::ScanTask
@@ -368,17 +368,20 @@ Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, StretchReader &re
     }
 }
 
-// Finishes in a later turn of the event loop of the calling thread, after the events posted to
-// it before.
-QFuture<void> nextTurn(QObject *context)
+// Resumes the awaiting coroutine in a later turn of the event loop of `context`'s thread, after
+// the events posted to it before: one posted call, with no future to watch.
+struct NextTurn
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> turn = promise->future();
-    promise->start();
-    QMetaObject::invokeMethod(
-        context, [promise] { promise->finish(); }, Qt::QueuedConnection);
-    return turn;
-}
+    QObject *context;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const
+    {
+        QMetaObject::invokeMethod(
+            context, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept { }
+};
 
 IndexBatch makeBatch(const QUuid &rootID, qint64 generation, ReadFiles read, qint64 totalSeen, bool isComplete,
                      std::optional<QString> errorMessage = std::nullopt)
@@ -495,7 +498,7 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr
             task->cancelled = true;
         // The next batch comes in a turn of its own, after what the handler's turn posted (a
         // cancellation, the indexer's end), however far the walk has got meanwhile.
-        const QFuture<void> turned = nextTurn(&context);
+        const NextTurn turned{&context};
         co_await turned;
         if (indexer.expired())
             co_return;
