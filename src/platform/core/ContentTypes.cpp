@@ -181,16 +181,29 @@ public:
         const std::optional<QString> key = keyOf(name);
         if (!key)
             return typeByNameUncached(path);
+        // Each thread keeps what it has asked for, so that threads typing files side by side do
+        // not queue for the shared table at every file.
+        thread_local QHash<QString, QString> local;
+        if (const auto known = local.constFind(*key); known != local.cend())
+            return *known;
+        QString type;
+        bool shared = false;
         {
             const QMutexLocker lock(&m_mutex);
             const auto known = m_types.constFind(*key);
-            if (known != m_types.cend())
-                return *known;
+            if (known != m_types.cend()) {
+                type = *known;
+                shared = true;
+            }
         }
-        const QString type = typeByNameUncached(path);
-        const QMutexLocker lock(&m_mutex);
-        if (m_types.size() < kMaxKeys)
-            m_types.insert(*key, type);
+        if (!shared) {
+            type = typeByNameUncached(path);
+            const QMutexLocker lock(&m_mutex);
+            if (m_types.size() < kMaxKeys)
+                m_types.insert(*key, type);
+        }
+        if (local.size() < kMaxKeys)
+            local.insert(*key, type);
         return type;
     }
 
