@@ -690,10 +690,17 @@ private:
     {
         explicit Reader(const QString &path) : connection(path), select(connection.prepare(selectSQL())) { }
 
+        // The paths of a look-up are bound one by one, a fixed number at a time (?2 onwards).
+        static constexpr qsizetype kPaths = 25;
+
         static QString selectSQL()
         {
-            QList<StoredValue> bindings;
-            return scannedQuery(QUuid(), {}, bindings);
+            QStringList marks;
+            for (qsizetype i = 0; i < kPaths; ++i)
+                marks.append(QStringLiteral("?%1").arg(i + 2));
+            const QString column = FileRecord::modelSchema().attributes.at(FileRecord::normalizedPathAttribute).name;
+            return scannedSelect() + QStringLiteral("r.\"") + column + QStringLiteral("\" IN (") + marks.join(u',')
+                + QStringLiteral(") ORDER BY r.rowid, m.rowid");
         }
 
         StoreReadConnection connection;
@@ -723,27 +730,27 @@ private:
     void lookUp(Reader &reader, const QUuid &rootID, const QList<IndexedFile> &files,
                 QList<std::optional<IndexBatch::Unchanged>> &found)
     {
-        QStringList paths;
-        paths.reserve(files.size());
-        for (const IndexedFile &file : files)
-            paths.append(file.path);
-        QList<StoredValue> bindings;
-        scannedQuery(rootID, paths, bindings);
         // Counted before the read begins: every save counted by now is in what it reads.
         const qint64 sequence = m_commits->load(std::memory_order_acquire);
         QHash<QString, ScannedRow> rows;
         rows.reserve(files.size());
         SqliteStatement &select = reader.select;
-        for (qsizetype i = 0; i < bindings.size(); ++i)
-            select.bindValue(int(i) + 1, bindings[i]);
-        try {
-            while (select.step())
-                takeScannedRow(select, rows);
-        } catch (...) {
+        const StoredValue root = StoredValueCoding::fromUuid(rootID);
+        for (qsizetype first = 0; first < files.size(); first += Reader::kPaths) {
+            // A short last part names its last path again in the free places.
+            const qsizetype count = std::min(Reader::kPaths, files.size() - first);
+            select.bindValue(1, root);
+            for (qsizetype i = 0; i < Reader::kPaths; ++i)
+                select.bind(int(i) + 2, files[first + std::min(i, count - 1)].path);
+            try {
+                while (select.step())
+                    takeScannedRow(select, rows);
+            } catch (...) {
+                select.reset();
+                throw;
+            }
             select.reset();
-            throw;
         }
-        select.reset();
         for (qsizetype i = 0; i < files.size(); ++i) {
             const IndexedFile &file = files[i];
             const auto row = rows.constFind(file.path);
