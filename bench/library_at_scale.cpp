@@ -196,7 +196,12 @@ private:
     {
         QElapsedTimer timer;
         timer.start();
+        // As in the library view, what earlier batches are done with is freed beside the GUI
+        // thread, a bundle of lists at a time.
+        if (m_spent.files.size() + m_spent.documents.size() >= 16)
+            BackgroundRelease::release(std::exchange(m_spent, {}));
         QList<FileRepository::Searchable> written = m_repository.upsertSearchable(batch);
+        m_spent.files.append(std::move(batch.files));
         m_figures.upsertSeconds += secondsOf(timer);
         m_figures.longestUpsertMs = std::max(m_figures.longestUpsertMs, secondsOf(timer) * 1000);
         QList<SearchIndexService::Document> documents;
@@ -210,10 +215,12 @@ private:
         // write of the batch before it.
         timer.start();
         if (m_pendingIndexWrite)
-            co_await *std::exchange(m_pendingIndexWrite, std::nullopt);
-        m_pendingIndexWrite.emplace(m_index.upsertBatch(documents));
-        if (batch.isComplete)
-            co_await *std::exchange(m_pendingIndexWrite, std::nullopt);
+            co_await settle(*std::exchange(m_pendingIndexWrite, std::nullopt));
+        m_pendingIndexWrite.emplace(PendingIndexWrite{m_index.upsertBatch(documents), documents});
+        if (batch.isComplete) {
+            co_await settle(*std::exchange(m_pendingIndexWrite, std::nullopt));
+            BackgroundRelease::release(std::exchange(m_spent, {}));
+        }
         m_figures.indexSeconds += secondsOf(timer);
         if (batch.isComplete) {
             timer.start();
@@ -242,13 +249,35 @@ private:
             m_loop->quit();
     }
 
+    // An index write under way, and the documents it writes, kept to be freed aside once the
+    // write lets go of them.
+    struct PendingIndexWrite
+    {
+        QCoro::Task<> write;
+        QList<SearchIndexService::Document> documents;
+    };
+    QCoro::Task<> settle(PendingIndexWrite pending)
+    {
+        co_await std::move(pending.write);
+        {
+            const QCoro::Task<> done = std::move(pending.write);
+        }
+        m_spent.documents.append(std::move(pending.documents));
+    }
+    struct SpentLists
+    {
+        QList<QList<IndexedFile>> files;
+        QList<QList<SearchIndexService::Document>> documents;
+    };
+
     LibraryContainer m_opened;
     FileRepository m_repository;
     SearchIndexService m_index;
     FileIndexer m_indexer;
     ScanFigures m_figures;
     FileRepository::Records m_files;
-    std::optional<QCoro::Task<>> m_pendingIndexWrite;
+    std::optional<PendingIndexWrite> m_pendingIndexWrite;
+    SpentLists m_spent;
     QElapsedTimer m_lastReload;
     QEventLoop *m_loop = nullptr;
     double m_lastQueryMs = 0;
