@@ -473,14 +473,22 @@ int main(int argc, char **argv)
     const double baseMB = residentMB();
     // Closed before the library is opened anew below, as a session ends before the next begins.
     std::optional<Engine> session(std::in_place, dataFolder);
-    Engine &engine = *session;
     auto root = std::make_shared<FolderRoot>(QByteArray(), QStringLiteral("home"), treePath);
-    engine.repository().insertRoot(root);
+    session->repository().insertRoot(root);
 
-    const Engine::ScanFigures add = engine.scanFolder(root, treePath);
+    const Engine::ScanFigures add = session->scanFolder(root, treePath);
     const double addMB = residentMB();
-    const Engine::ScanFigures rescan = engine.scanFolder(root, treePath);
+    // A rescan at once, in the session that added the tree (a change in the tree starts one).
+    const Engine::ScanFigures rescanAtOnce = session->scanFolder(root, treePath);
+    // The rescan the app makes at every start: the library closed and opened anew first, and the
+    // scan started, as the app starts it, once the store's pages are checked.
+    session.reset();
+    session.emplace(dataFolder);
+    session->repository().storeChecked().waitForFinished();
+    root = session->repository().root(root->id());
+    const Engine::ScanFigures rescan = session->scanFolder(root, treePath);
     const double rescanMB = residentMB();
+    Engine &engine = *session;
 
     // Searches as the user types them.
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -587,9 +595,14 @@ int main(int argc, char **argv)
              .arg(add.reloadSeconds, 0, 'f', 2)
              .arg(add.reconcileSeconds, 0, 'f', 2),
          QString());
-    line("rescan of the unchanged tree",
+    line("rescan of the unchanged tree at the next start",
          QStringLiteral("%1 s (%2× find)").arg(rescan.seconds, 0, 'f', 2).arg(rescan.seconds / findSeconds, 0, 'f', 1),
          QStringLiteral("<= 3× find: ") + verdict(rescan.seconds <= 3 * findSeconds));
+    line("  the same at once after adding, in one session",
+         QStringLiteral("%1 s (%2× find)")
+             .arg(rescanAtOnce.seconds, 0, 'f', 2)
+             .arg(rescanAtOnce.seconds / findSeconds, 0, 'f', 1),
+         QString());
     line("  store upserts / index writes / reloads / reconcile",
          QStringLiteral("%1 / %2 / %3 / %4 s")
              .arg(rescan.upsertSeconds, 0, 'f', 2)
