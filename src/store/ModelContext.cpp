@@ -427,8 +427,12 @@ qint64 ModelContext::countModels(const ModelSchema &schema, const Factory &make,
     if (state.hasPending())
         return fetchModels(schema, make, predicate, {}, limit).size();
     QList<StoredValue> bindings;
-    QString sql = QStringLiteral("SELECT count(*) FROM ") + quoted(schema.entityName) + QStringLiteral(" WHERE ")
-        + predicate.sql(schema, bindings);
+    const QString where = predicate.sql(schema, bindings);
+    // A count up to a limit stops reading there.
+    const QString sql = limit && *limit > 0
+        ? QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT %3)")
+              .arg(quoted(schema.entityName), where, QString::number(*limit))
+        : QStringLiteral("SELECT count(*) FROM ") + quoted(schema.entityName) + QStringLiteral(" WHERE ") + where;
     SqliteStatement &query = statement(sql);
     bind(query, bindings);
     qint64 count = 0;

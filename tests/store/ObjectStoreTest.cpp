@@ -149,6 +149,10 @@ TEST_F(ObjectStoreTest, FetchesSeePendingWork)
     // A limit still counts the rows that pending work hides.
     EXPECT_EQ(context().fetch(Records({}, {}, 1)).size(), 1);
     EXPECT_EQ(context().fetchCount(Records()), 2);
+    // A count up to a limit, over saved rows alone.
+    EXPECT_EQ(context().fetchCount(Records({}, {}, 1)), 1);
+    EXPECT_EQ(context().fetchCount(Records({}, {}, 5)), 2);
+    EXPECT_EQ(context().fetchCount(Records(Predicate::equal(FileRecord::byteSizeAttribute, qint64(500)), {}, 1)), 1);
 }
 
 TEST_F(ObjectStoreTest, FailedSaveKeepsEverythingPending)
