@@ -317,7 +317,9 @@ bool SearchIndexService::isOwnDatabase(SqliteDatabase &db)
 void SearchIndexService::prepareSchema(SqliteDatabase &db)
 {
     // A small page cache: a search reads a few hundred pages once, and a larger cache mostly
-    // holds memory for good (16 MB searched no faster than 2 MB over 100,000 documents). A
+    // holds memory for good (16 MB searched no faster than 2 MB over 100,000 documents, nor
+    // 2 MB than 1 MB; a scan's batch writes no faster with 2 MB either, while the cache fills
+    // up to its size over the first scan and stays resident for the session). A
     // write-ahead log with normal syncing makes a batch's commit one append to the log instead
     // of a journal, a rewrite and two full syncs; a crash can lose the last batches, which the
     // next scan writes again. A scan's batches touch the same pages of the id index and the
@@ -325,7 +327,7 @@ void SearchIndexService::prepareSchema(SqliteDatabase &db)
     // writes each of them back, and syncs, far less often (it halved a first scan's index
     // writes here); the log is cut back to that size should a long reader let it grow past.
     for (const char *pragma :
-         {"PRAGMA cache_size = -2048;", "PRAGMA journal_mode = WAL;", "PRAGMA synchronous = NORMAL;",
+         {"PRAGMA cache_size = -1024;", "PRAGMA journal_mode = WAL;", "PRAGMA synchronous = NORMAL;",
           "PRAGMA wal_autocheckpoint = 8192;", "PRAGMA journal_size_limit = 33554432;"}) {
         try {
             db.execute(QString::fromLatin1(pragma));
