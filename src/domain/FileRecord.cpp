@@ -6,15 +6,18 @@
 using namespace StoredValueCoding;
 
 FileRecord::FileRecord(const Values &v)
-    : PersistentModel(v.id), m_normalizedPath(v.normalizedPath), m_resourceIdentifier(v.resourceIdentifier),
-      m_volumeIdentifier(v.volumeIdentifier), m_displayName(v.displayName), m_pathExtension(v.pathExtension),
-      m_contentTypeIdentifier(v.contentTypeIdentifier), m_categoryRaw(caseName(v.category)), m_byteSize(v.byteSize),
-      m_createdAt(secondsFromDate(v.createdAt)), m_modifiedAt(secondsFromDate(v.modifiedAt)),
-      m_availabilityRaw(caseName(v.availability)), m_lastSeenGeneration(v.lastSeenGeneration),
-      m_downloadSource(v.downloadSource), m_ocrText(v.ocrText), m_isScreenshot(v.isScreenshot),
-      m_lastUsedAt(v.lastUsedAt ? std::optional(secondsFromDate(*v.lastUsedAt)) : std::nullopt),
-      m_downloadAgent(v.downloadAgent)
-{ }
+    : PersistentModel(v.id), m_isScreenshot(v.isScreenshot), m_normalizedPath(v.normalizedPath),
+      m_resourceIdentifier(v.resourceIdentifier), m_volumeIdentifier(v.volumeIdentifier), m_displayName(v.displayName),
+      m_pathExtension(v.pathExtension), m_contentTypeIdentifier(v.contentTypeIdentifier),
+      m_categoryRaw(caseName(v.category)), m_byteSize(v.byteSize), m_createdAt(secondsFromDate(v.createdAt)),
+      m_modifiedAt(secondsFromDate(v.modifiedAt)), m_availabilityRaw(caseName(v.availability)),
+      m_lastSeenGeneration(v.lastSeenGeneration)
+{
+    loadRare(&Rare::downloadSource, v.downloadSource);
+    loadRare(&Rare::ocrText, v.ocrText);
+    loadRare(&Rare::lastUsedAt, v.lastUsedAt ? std::optional(secondsFromDate(*v.lastUsedAt)) : std::nullopt);
+    loadRare(&Rare::downloadAgent, v.downloadAgent);
+}
 
 FileRecord::FileRecord(const QUuid &id) : PersistentModel(id)
 { }
@@ -77,15 +80,15 @@ StoredValue FileRecord::storedValue(int index) const
     case lastSeenGenerationAttribute:
         return m_lastSeenGeneration;
     case downloadSourceAttribute:
-        return fromOptionalText(m_downloadSource);
+        return fromOptionalText(rare(&Rare::downloadSource));
     case ocrTextAttribute:
-        return fromOptionalText(m_ocrText);
+        return fromOptionalText(rare(&Rare::ocrText));
     case isScreenshotAttribute:
         return qint64(m_isScreenshot ? 1 : 0);
     case lastUsedAtAttribute:
-        return fromSeconds(m_lastUsedAt);
+        return fromSeconds(rare(&Rare::lastUsedAt));
     case downloadAgentAttribute:
-        return fromOptionalText(m_downloadAgent);
+        return fromOptionalText(rare(&Rare::downloadAgent));
     }
     return {};
 }
@@ -133,19 +136,19 @@ void FileRecord::loadStoredValue(int index, const StoredValue &value)
         m_lastSeenGeneration = toInteger(value);
         break;
     case downloadSourceAttribute:
-        m_downloadSource = toOptionalText(value);
+        loadRare(&Rare::downloadSource, toOptionalText(value));
         break;
     case ocrTextAttribute:
-        m_ocrText = toOptionalText(value);
+        loadRare(&Rare::ocrText, toOptionalText(value));
         break;
     case isScreenshotAttribute:
         m_isScreenshot = toBoolean(value);
         break;
     case lastUsedAtAttribute:
-        m_lastUsedAt = toSeconds(value);
+        loadRare(&Rare::lastUsedAt, toSeconds(value));
         break;
     case downloadAgentAttribute:
-        m_downloadAgent = toOptionalText(value);
+        loadRare(&Rare::downloadAgent, toOptionalText(value));
         break;
     }
 }
@@ -175,14 +178,15 @@ void FileRecord::setModifiedAt(const QDateTime &value)
 std::optional<QDateTime> FileRecord::lastUsedAt() const
 {
     fire();
-    if (!m_lastUsedAt)
+    const std::optional<double> &seconds = rare(&Rare::lastUsedAt);
+    if (!seconds)
         return std::nullopt;
-    return dateFromSeconds(*m_lastUsedAt);
+    return dateFromSeconds(*seconds);
 }
 
 void FileRecord::setLastUsedAt(const std::optional<QDateTime> &value)
 {
-    assign(m_lastUsedAt, value ? std::optional(secondsFromDate(*value)) : std::nullopt);
+    assignRare(&Rare::lastUsedAt, value ? std::optional(secondsFromDate(*value)) : std::nullopt);
 }
 
 FileCategory FileRecord::category() const
@@ -223,5 +227,5 @@ QString FileRecord::kindLabel() const
 QDateTime FileRecord::lastTouchedAt() const
 {
     fire();
-    return dateFromSeconds(m_lastUsedAt.value_or(m_modifiedAt));
+    return dateFromSeconds(rare(&Rare::lastUsedAt).value_or(m_modifiedAt));
 }

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <memory>
 #include <optional>
 
 // One indexed file, found again by its absolute path. Dates are kept as seconds since
@@ -147,15 +148,15 @@ public:
     std::optional<QString> downloadSource() const
     {
         fire();
-        return m_downloadSource;
+        return rare(&Rare::downloadSource);
     }
-    void setDownloadSource(const std::optional<QString> &value) { assign(m_downloadSource, value); }
+    void setDownloadSource(const std::optional<QString> &value) { assignRare(&Rare::downloadSource, value); }
     std::optional<QString> ocrText() const
     {
         fire();
-        return m_ocrText;
+        return rare(&Rare::ocrText);
     }
-    void setOcrText(const std::optional<QString> &value) { assign(m_ocrText, value); }
+    void setOcrText(const std::optional<QString> &value) { assignRare(&Rare::ocrText, value); }
     bool isScreenshot() const
     {
         fire();
@@ -167,15 +168,15 @@ public:
     std::optional<double> lastUsedAtSeconds() const
     {
         fire();
-        return m_lastUsedAt;
+        return rare(&Rare::lastUsedAt);
     }
-    void setLastUsedAtSeconds(const std::optional<double> &value) { assign(m_lastUsedAt, value); }
+    void setLastUsedAtSeconds(const std::optional<double> &value) { assignRare(&Rare::lastUsedAt, value); }
     std::optional<QString> downloadAgent() const
     {
         fire();
-        return m_downloadAgent;
+        return rare(&Rare::downloadAgent);
     }
-    void setDownloadAgent(const std::optional<QString> &value) { assign(m_downloadAgent, value); }
+    void setDownloadAgent(const std::optional<QString> &value) { assignRare(&Rare::downloadAgent, value); }
 
     // The category; a stored name of no case reads as documents.
     FileCategory category() const;
@@ -191,6 +192,47 @@ public:
     QDateTime lastTouchedAt() const;
 
 private:
+    // The values that few records have. They are kept apart, and only by the records that have
+    // any: every other record, and every fault, is a third smaller without them, which counts in
+    // a result list of ten thousand records.
+    struct Rare
+    {
+        std::optional<QString> downloadSource;
+        std::optional<QString> ocrText;
+        std::optional<double> lastUsedAt;
+        std::optional<QString> downloadAgent;
+    };
+
+    template <typename T>
+    const std::optional<T> &rare(std::optional<T> Rare::*field) const
+    {
+        static const std::optional<T> none;
+        return m_rare ? (*m_rare).*field : none;
+    }
+    // Gives a rare value without notifying anyone; a record without rare values is given none
+    // without taking room for them.
+    template <typename T>
+    void loadRare(std::optional<T> Rare::*field, std::optional<T> value)
+    {
+        if (!value && !m_rare)
+            return;
+        if (!m_rare)
+            m_rare = std::make_unique<Rare>();
+        (*m_rare).*field = std::move(value);
+    }
+    // assign() for a rare value.
+    template <typename T>
+    void assignRare(std::optional<T> Rare::*field, const std::optional<T> &value)
+    {
+        fire();
+        if (rare(field) == value)
+            return;
+        loadRare(field, value);
+        didChange();
+    }
+
+    // First, where it fits into the end of the base class.
+    bool m_isScreenshot = false;
     QString m_normalizedPath;
     std::optional<QString> m_resourceIdentifier;
     std::optional<QString> m_volumeIdentifier;
@@ -203,9 +245,5 @@ private:
     double m_modifiedAt = 0;
     QString m_availabilityRaw;
     qint64 m_lastSeenGeneration = 0;
-    std::optional<QString> m_downloadSource;
-    std::optional<QString> m_ocrText;
-    bool m_isScreenshot = false;
-    std::optional<double> m_lastUsedAt;
-    std::optional<QString> m_downloadAgent;
+    std::unique_ptr<Rare> m_rare; // none while the record has no rare value
 };

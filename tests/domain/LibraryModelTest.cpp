@@ -9,6 +9,7 @@
 #include "domain/ViewMode.h"
 
 #include <QTimeZone>
+#include <functional>
 #include <gtest/gtest.h>
 
 using FileCategories::classify;
@@ -127,6 +128,67 @@ TEST(FileRecordTest, TypedAccessorsAndComputedProperties)
     EXPECT_EQ(root.lastCompletedScanAt(), std::nullopt);
     root.setAccessStateRaw(QStringLiteral("???"));
     EXPECT_EQ(root.accessState(), AccessState::available);
+}
+
+// The values that few records have (a download's origin and agent, recognised text, a time of
+// last use): each reads back as given, an empty text stays apart from none, the others stay
+// none, the stored form brings it back, and only a write that differs is a change.
+TEST(FileRecordTest, RareValuesReadBackAndCountOnlyRealChanges)
+{
+    const QDateTime used(QDate(2024, 6, 1), QTime(8, 30), Qt::UTC);
+    struct Case
+    {
+        FileRecord::Attribute attribute;
+        std::function<void(FileRecord &, bool)> set; // the case's value when true, else none
+        std::function<bool(const FileRecord &)> hasValue;
+    };
+    const Case cases[] = {
+        {FileRecord::downloadSourceAttribute,
+         [](FileRecord &r, bool on) {
+             r.setDownloadSource(on ? std::optional(QStringLiteral("example.org")) : std::nullopt);
+         },
+         [](const FileRecord &r) { return r.downloadSource() == QStringLiteral("example.org"); }},
+        {FileRecord::ocrTextAttribute,
+         [](FileRecord &r, bool on) { r.setOcrText(on ? std::optional(QStringLiteral("")) : std::nullopt); },
+         [](const FileRecord &r) { return r.ocrText().has_value() && r.ocrText()->isEmpty(); }},
+        {FileRecord::lastUsedAtAttribute,
+         [used](FileRecord &r, bool on) { r.setLastUsedAt(on ? std::optional(used) : std::nullopt); },
+         [used](const FileRecord &r) { return r.lastUsedAt() == used && r.lastTouchedAt() == used; }},
+        {FileRecord::downloadAgentAttribute,
+         [](FileRecord &r, bool on) {
+             r.setDownloadAgent(on ? std::optional(QStringLiteral("Firefox")) : std::nullopt);
+         },
+         [](const FileRecord &r) { return r.downloadAgent() == QStringLiteral("Firefox"); }},
+    };
+    const FileRecord plain(QUuid::createUuid());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.attribute);
+        FileRecord record(QUuid::createUuid());
+        const quint64 start = record.revision();
+        c.set(record, false);
+        EXPECT_EQ(record.revision(), start) << "none over none is no change";
+        c.set(record, true);
+        c.set(record, true);
+        EXPECT_EQ(record.revision(), start + 1);
+        EXPECT_TRUE(c.hasValue(record));
+
+        FileRecord loaded(record.id());
+        for (const Case &other : cases)
+            loaded.loadStoredValue(other.attribute, record.storedValue(other.attribute));
+        EXPECT_TRUE(c.hasValue(loaded));
+        for (const Case &other : cases) {
+            EXPECT_EQ(loaded.storedValue(other.attribute), record.storedValue(other.attribute));
+            if (other.attribute != c.attribute) {
+                EXPECT_EQ(record.storedValue(other.attribute), plain.storedValue(other.attribute));
+            }
+        }
+
+        c.set(record, false);
+        EXPECT_EQ(record.revision(), start + 2);
+        EXPECT_FALSE(c.hasValue(record));
+        EXPECT_EQ(record.storedValue(c.attribute), plain.storedValue(c.attribute));
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(record.storedValue(c.attribute)));
+    }
 }
 
 TEST(TrashToastTest, MessageAndIdentity)
