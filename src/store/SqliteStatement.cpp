@@ -3,6 +3,7 @@
 #include "domain/UuidText.h"
 #include "store/SqliteError.h"
 
+#include <QAnyStringView>
 #include <QStringDecoder>
 #include <cstring>
 #include <sqlite3.h>
@@ -135,6 +136,18 @@ QString SqliteStatement::text(int column) const
     const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
     const int size = sqlite3_column_bytes(m_stmt, column);
     return data ? decodeText(data, size) : QString();
+}
+
+bool SqliteStatement::textEquals(int column, QStringView text) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    if (!data)
+        return text.isEmpty();
+    // A text that starts with the mark is decoded as text() decodes it.
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
+        return decodeText(data, size) == text;
+    return QAnyStringView::equal(QUtf8StringView(data, size), text);
 }
 
 QByteArray SqliteStatement::blob(int column) const

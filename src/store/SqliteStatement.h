@@ -43,6 +43,9 @@ public:
     QString text(int column) const;
     QByteArray blob(int column) const;
     std::optional<QString> optionalText(int column) const;
+    // Whether text(column) would equal `text`, found without decoding the column into a text of
+    // its own.
+    bool textEquals(int column, QStringView text) const;
     // The column's value by its stored type.
     StoredValue value(int column) const;
     // The column's text read as an id in the store's form (UuidText); the null id for a value of

@@ -5,6 +5,7 @@
 #include "library/catalog/LibraryContainer.h"
 #include "store/SqliteDatabase.h"
 #include "store/SqliteError.h"
+#include "store/SqliteStatement.h"
 #include "store/StorePageCheck.h"
 #include "support/TempHome.h"
 
@@ -613,4 +614,33 @@ TEST(LibraryContainerTest, ReopeningAStoreWritesNothing)
     }
     EXPECT_TRUE(readFile() == before);
     EXPECT_EQ(QFileInfo(file).lastModified(), past);
+}
+
+// A column's text compared in place answers as reading it out would, for every kind of text,
+// NULL among them (read out as an empty text).
+TEST(SqliteStatementText, ComparedInPlaceAsReadOut)
+{
+    SqliteDatabase db(QStringLiteral(":memory:"));
+    const QString bom = QStringLiteral("\uFEFF");
+    const QStringList texts{QString(),
+                            QStringLiteral("report.pdf"),
+                            QStringLiteral("report.pdf "),
+                            QStringLiteral("r\u00E9sum\u00E9.pdf"),
+                            QStringLiteral("re\u0301sume\u0301.pdf"),
+                            QStringLiteral("\U0001F4C4 notes"),
+                            bom + QStringLiteral("notes"),
+                            QStringLiteral("notes")};
+    SqliteStatement select = db.prepare(QStringLiteral("SELECT NULL, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ''"));
+    for (qsizetype i = 1; i < texts.size(); ++i)
+        select.bind(int(i), texts[i]);
+    ASSERT_TRUE(select.step());
+    for (int column = 0; column < select.columnCount(); ++column) {
+        for (const QString &text : texts) {
+            SCOPED_TRACE(QStringLiteral("column %1, text \"%2\"").arg(column).arg(text).toStdString());
+            EXPECT_EQ(select.textEquals(column, text), select.text(column) == text);
+        }
+    }
+    EXPECT_TRUE(select.textEquals(0, QString())) << "NULL reads out as an empty text";
+    EXPECT_TRUE(select.textEquals(6, bom + QStringLiteral("notes")));
+    EXPECT_FALSE(select.textEquals(6, QStringLiteral("notes"))) << "the leading mark is part of the text";
 }

@@ -465,8 +465,9 @@ QHash<QString, SearchIndexService::Connection::StoredRow> SearchIndexService::Co
                     continue;
                 found.insert(id,
                              StoredRow{select.int64(0),
-                                       select.text(2) == document->path && select.text(3) == document->name
-                                           && select.text(4) == document->body && select.text(5) == document->source});
+                                       select.textEquals(2, document->path) && select.textEquals(3, document->name)
+                                           && select.textEquals(4, document->body)
+                                           && select.textEquals(5, document->source)});
             }
             select.reset();
         } catch (const SqliteError &error) {
