@@ -180,6 +180,22 @@ StoredValue SqliteStatement::value(int column) const
     }
 }
 
+bool SqliteStatement::valueEquals(int column, const StoredValue &value) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return value.index() == 1 && std::get<qint64>(value) == sqlite3_column_int64(m_stmt, column);
+    case SQLITE_FLOAT:
+        return value.index() == 2 && std::get<double>(value) == sqlite3_column_double(m_stmt, column);
+    case SQLITE_TEXT:
+        return value.index() == 3 && textEquals(column, std::get<QString>(value));
+    case SQLITE_BLOB:
+        return value.index() == 4 && std::get<QByteArray>(value) == blob(column);
+    default:
+        return value.index() == 0;
+    }
+}
+
 void SqliteStatement::bindValue(int index, const StoredValue &value)
 {
     switch (value.index()) {

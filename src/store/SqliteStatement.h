@@ -48,6 +48,9 @@ public:
     bool textEquals(int column, QStringView text) const;
     // The column's value by its stored type.
     StoredValue value(int column) const;
+    // Whether value(column) would equal `value` (of the same type, with the same contents),
+    // found without reading the column out.
+    bool valueEquals(int column, const StoredValue &value) const;
     // The column's text read as an id in the store's form (UuidText); the null id for a value of
     // any other form. Reads the stored bytes without decoding them into a text first.
     QUuid uuid(int column) const;

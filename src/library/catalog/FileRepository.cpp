@@ -26,6 +26,7 @@
 #include <QHash>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -705,7 +706,6 @@ private:
 
         StoreReadConnection connection;
         SqliteStatement select;
-        FileRecord scratch{QUuid()};
     };
 
     std::unique_ptr<Reader> take()
@@ -732,8 +732,6 @@ private:
     {
         // Counted before the read begins: every save counted by now is in what it reads.
         const qint64 sequence = m_commits->load(std::memory_order_acquire);
-        QHash<QString, ScannedRow> rows;
-        rows.reserve(files.size());
         SqliteStatement &select = reader.select;
         const StoredValue root = StoredValueCoding::fromUuid(rootID);
         for (qsizetype first = 0; first < files.size(); first += Reader::kPaths) {
@@ -742,26 +740,59 @@ private:
             select.bindValue(1, root);
             for (qsizetype i = 0; i < Reader::kPaths; ++i)
                 select.bind(int(i) + 2, files[first + std::min(i, count - 1)].path);
+            // For each file of the part, the first record with its path in the store's order,
+            // judged at that record's first membership in the root.
+            std::array<QUuid, Reader::kPaths> recordOf;
+            std::array<bool, Reader::kPaths> judged{};
             try {
-                while (select.step())
-                    takeScannedRow(select, rows);
+                while (select.step()) {
+                    const QUuid id = select.uuid(0);
+                    for (qsizetype i = 0; i < count; ++i) {
+                        if (judged[i] || !select.textEquals(1, files[first + i].path))
+                            continue;
+                        if (recordOf[i].isNull())
+                            recordOf[i] = id;
+                        if (recordOf[i] != id || select.isNull(kMembershipColumn))
+                            continue;
+                        judged[i] = true;
+                        found[first + i] = judgeRow(select, files[first + i], sequence);
+                    }
+                }
             } catch (...) {
                 select.reset();
                 throw;
             }
             select.reset();
         }
-        for (qsizetype i = 0; i < files.size(); ++i) {
-            const IndexedFile &file = files[i];
-            const auto row = rows.constFind(file.path);
-            if (row == rows.constEnd() || !row->membershipID || row->relativePath != file.relativePath
-                || scanChanges(reader.scratch, row->values, file))
-                continue;
-            found[i] = IndexBatch::Unchanged{
-                sequence,           row->id,
-                *row->membershipID, row->rowid,
-                row->generation,    StoredValueCoding::toOptionalText(row->values[scannedOcrText]).value_or(QString())};
+    }
+
+    // The columns of scannedSelect() past the record's values: the membership's id, relative
+    // path, seen generation and rowid.
+    static constexpr int kMembershipColumn = 1 + int(scannedOcrText) + 1;
+
+    // What a row of scannedSelect() tells of `file`: unchanged when its membership's path is the
+    // file's and each value the scan sets is stored as the scan would store it, compared in place.
+    // A value stored in another form that reads the same is taken for changed: the upsert then
+    // judges it the usual way.
+    static std::optional<IndexBatch::Unchanged> judgeRow(const SqliteStatement &row, const IndexedFile &file,
+                                                         qint64 sequence)
+    {
+        if (!row.textEquals(kMembershipColumn + 1, file.relativePath))
+            return std::nullopt;
+        FileRecord scanned{QUuid()};
+        applyScan(scanned, file);
+        const QList<int> &attributes = scannedAttributes();
+        // The path is the one looked up; the recognised text is not the scan's.
+        for (qsizetype a = 1; a < scannedOcrText; ++a) {
+            if (!row.valueEquals(int(a) + 1, scanned.storedValue(attributes[a])))
+                return std::nullopt;
         }
+        return IndexBatch::Unchanged{sequence,
+                                     row.uuid(0),
+                                     row.uuid(kMembershipColumn),
+                                     row.int64(kMembershipColumn + 3),
+                                     row.int64(kMembershipColumn + 2),
+                                     row.optionalText(int(scannedOcrText) + 1).value_or(QString())};
     }
 
     const QString m_path;

@@ -254,4 +254,55 @@ TEST_F(FileRepositoryLookupTest, ALookupFindsExactlyTheFilesTheScanLeavesUnchang
     EXPECT_EQ(store.context().hasChanges(), false);
 }
 
+// Every value a scan sets takes part in the verdict: a file with all of them set is found
+// unchanged, and a change to any one of them is seen.
+TEST_F(FileRepositoryLookupTest, EveryValueTheScanSetsTakesPartInTheVerdict)
+{
+    Store store(home.dataHome() + QStringLiteral("/every"));
+    store.addRoot(kRootID, kRoot);
+    IndexedFile full = inRoot(QStringLiteral("full.pdf"), 123456);
+    full.pathExtension = QStringLiteral("pdf");
+    full.contentTypeIdentifier = QStringLiteral("application/pdf");
+    full.category = FileCategory::documents;
+    full.createdAt = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
+    full.modifiedAt = QDateTime::fromMSecsSinceEpoch(1700000500456, Qt::UTC);
+    full.resourceIdentifier = QStringLiteral("2049:123");
+    full.volumeIdentifier = QStringLiteral("8:1");
+    full.downloadSource = QStringLiteral("example.org");
+    full.downloadAgent = QStringLiteral("Browser");
+    full.isScreenshot = true;
+    full.lastUsedAt = QDateTime::fromMSecsSinceEpoch(1700000900789, Qt::UTC);
+    store.repository->upsertSearchable(batch(kRootID, 1, {full}));
+    store.repository->save();
+    const std::shared_ptr<StoredFileLookup> lookup = store.repository->storedFileLookup(kRootID);
+    ASSERT_TRUE(lookup);
+    EXPECT_TRUE(lookup->lookUp(kRootID, {full}).value(0));
+
+    const std::vector<std::pair<const char *, std::function<void(IndexedFile &)>>> changes{
+        {"name", [](IndexedFile &f) { f.displayName = QStringLiteral("Full.pdf"); }},
+        {"extension", [](IndexedFile &f) { f.pathExtension = QStringLiteral("PDF"); }},
+        {"type", [](IndexedFile &f) { f.contentTypeIdentifier = QStringLiteral("text/plain"); }},
+        {"category", [](IndexedFile &f) { f.category = FileCategory::images; }},
+        {"size", [](IndexedFile &f) { f.byteSize += 1; }},
+        {"created", [](IndexedFile &f) { f.createdAt = f.createdAt.addMSecs(1); }},
+        {"modified", [](IndexedFile &f) { f.modifiedAt = f.modifiedAt.addMSecs(1); }},
+        {"identity", [](IndexedFile &f) { f.resourceIdentifier = QStringLiteral("2049:124"); }},
+        {"no identity", [](IndexedFile &f) { f.resourceIdentifier.reset(); }},
+        {"volume", [](IndexedFile &f) { f.volumeIdentifier = QStringLiteral("8:2"); }},
+        {"source", [](IndexedFile &f) { f.downloadSource = QStringLiteral("example.com"); }},
+        {"empty source", [](IndexedFile &f) { f.downloadSource = QStringLiteral(""); }},
+        {"no source", [](IndexedFile &f) { f.downloadSource.reset(); }},
+        {"agent", [](IndexedFile &f) { f.downloadAgent.reset(); }},
+        {"screenshot", [](IndexedFile &f) { f.isScreenshot = false; }},
+        {"last use", [](IndexedFile &f) { f.lastUsedAt = f.lastUsedAt->addSecs(60); }},
+        {"no last use", [](IndexedFile &f) { f.lastUsedAt.reset(); }},
+        {"availability", [](IndexedFile &f) { f.availability = AvailabilityState::unavailable; }},
+    };
+    for (const auto &[what, change] : changes) {
+        IndexedFile changed = full;
+        change(changed);
+        EXPECT_FALSE(lookup->lookUp(kRootID, {changed}).value(0)) << what;
+    }
+}
+
 } // namespace
