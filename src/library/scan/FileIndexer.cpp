@@ -514,7 +514,7 @@ FileIndexer::FileIndexer() : m_lifetime(std::make_shared<Lifetime>())
 {
     m_pool.setMaxThreadCount(1);
     // A few portions at a time beside the walk: two, and up to four where the cores are there
-    // for them (more add nothing: the walk and the batches' handling set the pace then).
+    // for them (more were slower: they take the cores the walk and the batches' handling need).
     m_attributePool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 2, 4));
 }
 
