@@ -83,7 +83,7 @@ QCoro::Task<> LibraryViewModel::copyTextFromSelectedImage()
     const std::optional<QString> stored = file->ocrText();
     const bool hasStoredText = stored && !stored->isEmpty();
     if (file->availability() == AvailabilityState::cloudOnly && !hasStoredText) {
-        setStatusMessage(QStringLiteral("Download this file from iCloud to copy its text."));
+        setStatusMessage(QStringLiteral("This file isn\u2019t on this computer, so its text can\u2019t be copied."));
         co_return;
     }
     setOcrBusy(true);

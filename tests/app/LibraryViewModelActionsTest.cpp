@@ -274,7 +274,7 @@ TEST_F(LibraryViewModelCopyTextTest, FilesWithoutTextGiveTheirNotices)
         {QStringLiteral("blank.png"), QStringLiteral("No text found in this image."), {}, {}},
         {QStringLiteral("gone.png"), {}, QStringLiteral("Couldn\u2019t open this image."), QStringLiteral("earlier")},
         {QStringLiteral("cloud.png"),
-         QStringLiteral("Download this file from iCloud to copy its text."),
+         QStringLiteral("This file isn\u2019t on this computer, so its text can\u2019t be copied."),
          {},
          QStringLiteral("earlier")},
         {QStringLiteral("cloud-read.png"), QStringLiteral("Text copied."), {}, QStringLiteral("stored words")},

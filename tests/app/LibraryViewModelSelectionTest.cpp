@@ -284,7 +284,7 @@ QStringList g_traceLines;
 
 void collectTrace(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtInfoMsg && QLatin1String(context.category) == QLatin1String("app.kavvo.mac.Shelf"))
+    if (type == QtInfoMsg && QLatin1String(context.category) == QLatin1String("app.kavvo.Shelf"))
         g_traceLines.append(message.section(QStringLiteral(": "), 0, 0));
 }
 

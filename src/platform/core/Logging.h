@@ -2,8 +2,8 @@
 
 #include <QLoggingCategory>
 
-// Logging categories, one per area, named app.kavvo.mac.<Area>. Debug output is off by
-// default (enable with QT_LOGGING_RULES="app.kavvo.mac.*.debug=true"); qCInfo is the normal
+// Logging categories, one per area, named app.kavvo.<Area>. Debug output is off by
+// default (enable with QT_LOGGING_RULES="app.kavvo.*.debug=true"); qCInfo is the normal
 // level and qCWarning reports errors.
 Q_DECLARE_LOGGING_CATEGORY(lcShelf)
 Q_DECLARE_LOGGING_CATEGORY(lcShelfInbox)

@@ -46,7 +46,7 @@ QMenu *create(LibraryViewModel &library, qint64 count, std::function<void()> pre
 
     addItem(menu, QStringLiteral("openAction"), titled(count, QStringLiteral("Open"), QStringLiteral("Open %1 Items")),
             onSelection([](LibraryViewModel &m) { m.openSelected(); }));
-    addItem(menu, QStringLiteral("quickLookAction"), QStringLiteral("Quick Look"),
+    addItem(menu, QStringLiteral("previewAction"), QStringLiteral("Preview"),
             onSelection([](LibraryViewModel &m) { m.previewSelected(); }));
     addItem(menu, QStringLiteral("revealAction"), QStringLiteral("Show in Folder"),
             onSelection([](LibraryViewModel &m) { m.revealSelected(); }));

@@ -11,7 +11,7 @@ class QPoint;
 class QWidget;
 
 // The one context menu for files, wherever the library window or the dashboard shows them:
-// Open, Quick Look, Show in Folder, Copy Path, Copy Text (a single image only), Add to Shelf,
+// Open, Preview, Show in Folder, Copy Path, Copy Text (a single image only), Add to Shelf,
 // and after a divider Move to Trash. Titles name the count when the menu is about several
 // files ("Open 3 Items").
 //

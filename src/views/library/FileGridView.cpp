@@ -244,15 +244,11 @@ bool FileGridView::viewportEvent(QEvent *event)
     return QAbstractItemView::viewportEvent(event);
 }
 
-QString FileGridView::helpText(const QPoint &viewportPoint) const
+QString FileGridView::helpText(const QPoint &) const
 {
-    const int row = rowAt(viewportPoint);
-    if (row < 0 || !m_files->data(m_files->index(row), FileListModel::cloudOnlyRole).toBool())
-        return {};
-    const QRect tile = visualRect(m_files->index(row));
-    if (!FileTileDelegate::badgeRect(tile).contains(viewportPoint))
-        return {};
-    return QStringLiteral("In iCloud. Opening it downloads it.");
+    // Tiles carry no help of their own; the cloud badge has none either, as files on this
+    // system are never a cloud drive's placeholders.
+    return {};
 }
 
 // Painting.

@@ -69,7 +69,7 @@ public:
     std::optional<QRect> marqueeRect() const;
 
     MenuTarget menuTarget(const QUuid &fileID) const;
-    // The help text under a viewport point: the cloud badge's, or empty.
+    // The help text under a viewport point; empty everywhere today.
     QString helpText(const QPoint &viewportPoint) const;
     // The file context menu of a tile (FileActionsMenu), parented to the grid; its actions
     // first make the tile the selection unless it is selected already.

@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString cloudHelp = QStringLiteral("In iCloud. Opening it downloads it.");
-
 QColor secondaryText(const QPalette &palette)
 {
     return SystemColors::tint(Tint::secondary, palette);
@@ -115,13 +113,9 @@ void FileListDelegate::paintName(QPainter &painter, const QStyleOptionViewItem &
 bool FileListDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                                  const QModelIndex &index)
 {
+    // The name cell has no help; its cloud symbol none either, as files on this system are
+    // never a cloud drive's placeholders.
     if (event->type() == QEvent::ToolTip && index.column() == FileListModel::nameColumn) {
-        QStyleOptionViewItem item = option;
-        initStyleOption(&item, index);
-        if (cloudSymbolRect(item, index).contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), cloudHelp, view);
-            return true;
-        }
         QToolTip::hideText();
         return true;
     }

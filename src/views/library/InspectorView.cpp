@@ -110,7 +110,7 @@ QString InspectorView::statusText(AvailabilityState availability)
     case AvailabilityState::missing:
         return QStringLiteral("Missing");
     case AvailabilityState::cloudOnly:
-        return QStringLiteral("In iCloud");
+        return {}; // no file here is a cloud drive's placeholder
     }
     return {};
 }
@@ -175,8 +175,8 @@ QWidget *InspectorView::buildSheet()
         icons->addWidget(button, 1);
         return button;
     };
-    connect(iconButton(QStringLiteral("eye"), QStringLiteral("Quick Look (%1)").arg(shortcutText(QKeySequence(Qt::Key_Space))),
-                       QStringLiteral("inspectorQuickLook")),
+    connect(iconButton(QStringLiteral("eye"), QStringLiteral("Preview (%1)").arg(shortcutText(QKeySequence(Qt::Key_Space))),
+                       QStringLiteral("inspectorPreview")),
             &QPushButton::clicked, this, [this] { m_model.previewSelected(); });
     connect(
         iconButton(QStringLiteral("folder"), QStringLiteral("Show in Folder"), QStringLiteral("inspectorShowInFolder")),

@@ -43,7 +43,8 @@ public:
 
     // The facts' label texts: "Kind", "Size", "Created", "Modified", "Source", "Status".
     static QStringList factLabels();
-    // "Unavailable", "Missing", "In iCloud"; empty for an available file.
+    // "Unavailable", "Missing"; empty for an available file (and for the cloud-only state, which
+    // files on this system never have).
     static QString statusText(AvailabilityState availability);
 
 protected:

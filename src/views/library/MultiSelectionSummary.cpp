@@ -44,7 +44,7 @@ MultiSelectionSummary::MultiSelectionSummary(LibraryViewModel &model, QWidget *p
     layout->addWidget(m_buttons);
     connect(addButton(QStringLiteral("Open"), QStringLiteral("summaryOpen")), &QPushButton::clicked, &m_model,
             [this] { m_model.openSelected(); });
-    connect(addButton(QStringLiteral("Quick Look"), QStringLiteral("summaryQuickLook")), &QPushButton::clicked,
+    connect(addButton(QStringLiteral("Preview"), QStringLiteral("summaryPreview")), &QPushButton::clicked,
             &m_model, [this] { m_model.previewSelected(); });
     connect(addButton(QStringLiteral("Show in Folder"), QStringLiteral("summaryShowInFolder")), &QPushButton::clicked,
             &m_model, [this] { m_model.revealSelected(); });

@@ -343,7 +343,7 @@ TEST(FileIndexer, AHandlerThatThrowsIsLoggedAndTheScanEndsIncomplete)
         SCOPED_TRACE(c.throwingBatches.size());
         QTemporaryDir root;
         makeFiles(root.path(), c.files);
-        LogCapture log("app.kavvo.mac.Library");
+        LogCapture log("app.kavvo.Library");
         FileIndexer indexer;
         QList<IndexBatch> batches;
         int handled = 0;

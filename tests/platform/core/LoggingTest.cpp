@@ -7,10 +7,10 @@
 TEST(Logging, CategoriesAreNamedPerAreaWithDebugOffByDefault)
 {
     const std::pair<const QLoggingCategory &, const char *> categories[] = {
-        {lcShelf(), "app.kavvo.mac.Shelf"},       {lcShelfInbox(), "app.kavvo.mac.ShelfInbox"},
-        {lcRecipes(), "app.kavvo.mac.Recipes"},   {lcClipboard(), "app.kavvo.mac.Clipboard"},
-        {lcPlatform(), "app.kavvo.mac.Platform"}, {lcLibrary(), "app.kavvo.mac.Library"},
-        {lcStore(), "app.kavvo.mac.Store"},
+        {lcShelf(), "app.kavvo.Shelf"},       {lcShelfInbox(), "app.kavvo.ShelfInbox"},
+        {lcRecipes(), "app.kavvo.Recipes"},   {lcClipboard(), "app.kavvo.Clipboard"},
+        {lcPlatform(), "app.kavvo.Platform"}, {lcLibrary(), "app.kavvo.Library"},
+        {lcStore(), "app.kavvo.Store"},
     };
     for (const auto &[category, name] : categories) {
         EXPECT_STREQ(category.categoryName(), name);

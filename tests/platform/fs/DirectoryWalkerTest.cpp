@@ -229,7 +229,7 @@ TEST(DirectoryWalker, PassesOverEntriesWhosePathsAreTooLongToUse)
 
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
-        LogCapture log("app.kavvo.mac.Platform");
+        LogCapture log("app.kavvo.Platform");
         DirectoryWalker walker(dir.path());
         ASSERT_TRUE(walker.open());
         QList<QByteArray> kept;

@@ -127,7 +127,7 @@ namespace {
 QStringList *platformMessages = nullptr;
 void collectPlatformMessages(QtMsgType, const QMessageLogContext &context, const QString &message)
 {
-    if (platformMessages && context.category && QByteArray(context.category) == "app.kavvo.mac.Platform")
+    if (platformMessages && context.category && QByteArray(context.category) == "app.kavvo.Platform")
         platformMessages->append(message);
 }
 } // namespace

@@ -190,7 +190,7 @@ TEST_F(HomeDashboardViewTest, TheRecentGridShowsUpToEightFilteredBeforeTheCut)
     EXPECT_TRUE(recent->chip(RecentFilter::all)->isChecked());
     EXPECT_EQ(recent->cards().size(), 8);
 
-    LogCapture log("app.kavvo.mac.Shelf");
+    LogCapture log("app.kavvo.Shelf");
     recent->chip(RecentFilter::images)->click();
     EXPECT_EQ(view->recentFilter(), RecentFilter::images);
     EXPECT_TRUE(recent->chip(RecentFilter::images)->isChecked());

@@ -78,13 +78,13 @@ TEST_F(FileActionsMenuTest, ItemsForOneOrSeveralFiles)
         std::optional<QUuid> imageFileID;
         QStringList expected;
     };
-    const QStringList single = {QStringLiteral("Open"),           QStringLiteral("Quick Look"),
+    const QStringList single = {QStringLiteral("Open"),           QStringLiteral("Preview"),
                                 QStringLiteral("Show in Folder"), QStringLiteral("Copy Path"),
                                 QStringLiteral("Add to Shelf"),   QStringLiteral("-"),
                                 QStringLiteral("Move to Trash")};
     QStringList singleImage = single;
     singleImage.insert(4, QStringLiteral("Copy Text"));
-    const QStringList two = {QStringLiteral("Open 2 Items"),         QStringLiteral("Quick Look"),
+    const QStringList two = {QStringLiteral("Open 2 Items"),         QStringLiteral("Preview"),
                              QStringLiteral("Show in Folder"),       QStringLiteral("Copy 2 Paths"),
                              QStringLiteral("Add 2 Items to Shelf"), QStringLiteral("-"),
                              QStringLiteral("Move 2 Items to Trash")};

@@ -142,12 +142,12 @@ TEST_F(FileGridViewTest, AvailabilityDecidesBadgeDimmingAndNameColour)
     EXPECT_EQ(files.index(0).data(Qt::AccessibleTextRole).toString(),
               QStringLiteral("a-report.pdf, 5 MB · Dec 31, 2025"));
 
-    // The cloud badge sits at the well's top-trailing corner and explains itself.
+    // The cloud badge sits at the well's top-trailing corner, with no words of a cloud drive.
     const QRect tile = grid->visualRect(files.index(0));
     const QPoint badge = FileTileDelegate::badgeRect(tile).center().toPoint();
     EXPECT_GT(badge.x(), tile.center().x());
     EXPECT_LT(badge.y(), tile.top() + 40);
-    EXPECT_EQ(grid->helpText(badge), QStringLiteral("In iCloud. Opening it downloads it."));
+    EXPECT_EQ(grid->helpText(badge), QString());
     EXPECT_EQ(grid->helpText(tile.center()), QString());
     grid->viewport()->update();
     saveArtifact(*grid, QStringLiteral("grid-availability"));
@@ -281,12 +281,12 @@ TEST_F(FileGridViewTest, ContextMenuIsAboutTheTileOrTheSelectionHoldingIt)
     // Outside the selection: the tile alone; an image offers Copy Text.
     EXPECT_EQ(grid->menuTarget(id(1)), (FileGridView::MenuTarget{id(1), 1, id(1)}));
     EXPECT_EQ(titles(1),
-              (QStringList{"Open", "Quick Look", "Show in Folder", "Copy Path", "Copy Text", "Add to Shelf",
+              (QStringList{"Open", "Preview", "Show in Folder", "Copy Path", "Copy Text", "Add to Shelf",
                            "Move to Trash"}));
     // Inside a selection of three: plural titles, no Copy Text.
     EXPECT_EQ(grid->menuTarget(id(2)), (FileGridView::MenuTarget{id(2), 3, std::nullopt}));
     EXPECT_EQ(titles(2),
-              (QStringList{"Open 3 Items", "Quick Look", "Show in Folder", "Copy 3 Paths", "Add 3 Items to Shelf",
+              (QStringList{"Open 3 Items", "Preview", "Show in Folder", "Copy 3 Paths", "Add 3 Items to Shelf",
                            "Move 3 Items to Trash"}));
     // An image alone in the selection still offers Copy Text; a non-image never does.
     EXPECT_FALSE(titles(0).contains(QStringLiteral("Copy Text")));

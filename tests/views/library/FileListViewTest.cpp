@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QTest>
+#include <QToolTip>
 
 #include "DarkPalette.h"
 
@@ -150,7 +152,7 @@ TEST_F(FileListViewTest, RightClickActsOnTheRowOrTheSelectionHoldingIt)
     model->setSelection({id(0), id(2)});
     EXPECT_EQ(list->clickedFiles(2), (QList<QUuid>{id(0), id(2)}));
     EXPECT_EQ(titles({id(0), id(2)}),
-              (QStringList{"Open 2 Items", "Quick Look", "Show in Folder", "Copy 2 Paths", "Add 2 Items to Shelf",
+              (QStringList{"Open 2 Items", "Preview", "Show in Folder", "Copy 2 Paths", "Add 2 Items to Shelf",
                            "Move 2 Items to Trash"}));
     EXPECT_FALSE(titles({id(0)}).contains(QStringLiteral("Copy Text"))); // not an image
 
@@ -179,6 +181,11 @@ TEST_F(FileListViewTest, OnlyTheNameCellDimsAndCloudFilesCarryTheSymbol)
     option.fontMetrics = list->fontMetrics();
     EXPECT_FALSE(list->cells().cloudSymbolRect(option, files.index(0, 0)).isEmpty());
     EXPECT_TRUE(list->cells().cloudSymbolRect(option, files.index(2, 0)).isEmpty());
+    // The symbol brings no words of a cloud drive.
+    const QPoint symbol = list->cells().cloudSymbolRect(option, files.index(0, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, symbol, list->viewport()->mapToGlobal(symbol));
+    QApplication::sendEvent(list->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QString());
 
     // The unavailable row's name is drawn fainter than a normal one; its other cells are not.
     list->viewport()->update();

@@ -198,7 +198,7 @@ TEST_F(InspectorViewTest, FactsShowWhenTheirConditionHolds)
     } cases[] = {{AvailabilityState::available, std::nullopt},
                  {AvailabilityState::unavailable, QStringLiteral("Unavailable")},
                  {AvailabilityState::missing, QStringLiteral("Missing")},
-                 {AvailabilityState::cloudOnly, QStringLiteral("In iCloud")}};
+                 {AvailabilityState::cloudOnly, std::nullopt}};
     const auto notes = record(QStringLiteral("notes.txt"));
     selectByName(QStringLiteral("notes.txt"));
     EXPECT_EQ(fact(inspector, QStringLiteral("Source")), std::nullopt);
@@ -219,16 +219,16 @@ TEST_F(InspectorViewTest, CopyTextOnlyForImagesAndBusyWhileRecognitionRuns)
     selectByName(QStringLiteral("notes.txt"));
     EXPECT_EQ(
         iconButtons(inspector),
-        (QStringList{QStringLiteral("Quick Look (Space)"), QStringLiteral("Show in Folder"),
+        (QStringList{QStringLiteral("Preview (Space)"), QStringLiteral("Show in Folder"),
                      QStringLiteral("Copy Path (Ctrl+Alt+C)"), QStringLiteral("Move to Trash (Ctrl+Backspace)")}));
-    const int narrowWidth = inspector.findChild<InspectorIconButton *>(QStringLiteral("inspectorQuickLook"))->width();
+    const int narrowWidth = inspector.findChild<InspectorIconButton *>(QStringLiteral("inspectorPreview"))->width();
 
     selectByName(QStringLiteral("photo.jpg"));
     EXPECT_EQ(iconButtons(inspector),
-              (QStringList{QStringLiteral("Quick Look (Space)"), QStringLiteral("Show in Folder"),
+              (QStringList{QStringLiteral("Preview (Space)"), QStringLiteral("Show in Folder"),
                            QStringLiteral("Copy Path (Ctrl+Alt+C)"), QStringLiteral("Copy Text"),
                            QStringLiteral("Move to Trash (Ctrl+Backspace)")}));
-    EXPECT_LT(inspector.findChild<InspectorIconButton *>(QStringLiteral("inspectorQuickLook"))->width(), narrowWidth);
+    EXPECT_LT(inspector.findChild<InspectorIconButton *>(QStringLiteral("inspectorPreview"))->width(), narrowWidth);
 
     auto *copyText = inspector.findChild<InspectorIconButton *>(QStringLiteral("inspectorCopyText"));
     EXPECT_EQ(copyText->accessibleName(), QStringLiteral("Copy Text"));
@@ -349,7 +349,7 @@ TEST_F(InspectorViewTest, TheActionsWorkOnTheShownFile)
     EXPECT_EQ(fileActions.calls, (QStringList{QStringLiteral("open ") + path, QStringLiteral("reveal ") + path}));
     click(QStringLiteral("inspectorCopyPath"));
     EXPECT_EQ(clipboard.texts, QStringList{path});
-    click(QStringLiteral("inspectorQuickLook"));
+    click(QStringLiteral("inspectorPreview"));
     EXPECT_TRUE(model->preview().urls().contains(QUrl::fromLocalFile(path)));
     EXPECT_EQ(model->preview().urls().value(model->preview().currentIndex()), QUrl::fromLocalFile(path));
     model->preview().close();
@@ -375,7 +375,7 @@ TEST_F(InspectorViewTest, CloudOnlyFilesShowTheirIcon)
     selectByName(QStringLiteral("notes.txt"));
     settle();
     EXPECT_FALSE(inspector.preview()->image().has_value());
-    EXPECT_EQ(fact(inspector, QStringLiteral("Status")), QStringLiteral("In iCloud"));
+    EXPECT_EQ(fact(inspector, QStringLiteral("Status")), std::nullopt);
 }
 
 TEST_F(InspectorViewTest, ThePointerOverThePaneIsToldToTheModel)
@@ -446,7 +446,7 @@ TEST_F(InspectorViewTest, TheSummarysButtonsActOnTheWholeSelection)
     for (QPushButton *button : summary->findChildren<QPushButton *>())
         titles.append(button->text());
     EXPECT_EQ(titles,
-              (QStringList{QStringLiteral("Open"), QStringLiteral("Quick Look"), QStringLiteral("Show in Folder"),
+              (QStringList{QStringLiteral("Open"), QStringLiteral("Preview"), QStringLiteral("Show in Folder"),
                            QStringLiteral("Copy Paths"), QStringLiteral("Move to Trash")}));
     const auto click = [&](const QString &name) {
         QTest::mouseClick(summary->findChild<QPushButton *>(name), Qt::LeftButton);
@@ -460,7 +460,7 @@ TEST_F(InspectorViewTest, TheSummarysButtonsActOnTheWholeSelection)
     click(QStringLiteral("summaryCopyPaths"));
     EXPECT_EQ(clipboard.texts, QStringList{paths.join(QLatin1Char('\n'))});
     EXPECT_EQ(model->statusMessage(), QStringLiteral("2 paths copied."));
-    click(QStringLiteral("summaryQuickLook"));
+    click(QStringLiteral("summaryPreview"));
     EXPECT_EQ(model->preview().urls(), (QList<QUrl>{QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1])}));
     model->preview().close();
     click(QStringLiteral("summaryMoveToTrash"));
