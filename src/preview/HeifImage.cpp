@@ -1,6 +1,7 @@
 #include "preview/HeifImage.h"
 
 #include "platform/core/UserFile.h"
+#include "preview/BoundedImage.h"
 
 #include <QFile>
 
@@ -21,6 +22,8 @@ void initializeOnce()
     std::call_once(once, [] { heif_init(nullptr); });
 }
 
+} // namespace
+
 bool looksLikeHeif(QIODevice &device)
 {
     if (!device.isReadable() || device.isSequential() || !device.seek(0))
@@ -32,6 +35,8 @@ bool looksLikeHeif(QIODevice &device)
         heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), static_cast<int>(head.size()));
     return kind == heif_filetype_yes_supported || kind == heif_filetype_maybe;
 }
+
+namespace {
 
 // libheif reads the file through these, from the device; it may read more at any time until
 // the image is decoded.
@@ -98,6 +103,11 @@ std::optional<QImage> read(QIODevice &device, int maxSide)
     if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
         return std::nullopt;
     std::unique_ptr<heif_image_handle, HandleRelease> handle(rawHandle);
+    // libheif decodes the whole image, whatever size is wanted: the size the file declares
+    // decides whether it is decoded at all.
+    const QSize declared(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+    if (!BoundedImage::allows(declared, false))
+        return std::nullopt;
 
     const bool hasAlpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
     heif_image *rawImage = nullptr;
@@ -115,13 +125,14 @@ std::optional<QImage> read(QIODevice &device, int maxSide)
     if (!pixels || width <= 0 || height <= 0 || stride <= 0)
         return std::nullopt;
 
-    // Wraps libheif's buffer, then copies it before the buffer is released.
-    QImage image =
-        QImage(pixels, width, height, stride, hasAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888).copy();
+    // Wraps libheif's buffer, then scales or copies it before the buffer is released (never
+    // both, which would hold a third full-size image).
+    const QImage wrapped(pixels, width, height, stride, hasAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const QImage image = maxSide > 0 && (width > maxSide || height > maxSide)
+        ? wrapped.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        : wrapped.copy();
     if (image.isNull())
         return std::nullopt;
-    if (maxSide > 0 && (width > maxSide || height > maxSide))
-        image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 

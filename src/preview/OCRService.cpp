@@ -2,13 +2,10 @@
 
 #include "platform/core/Logging.h"
 #include "platform/core/PathRules.h"
-#include "platform/core/UserFile.h"
-#include "preview/HeifImage.h"
+#include "preview/BoundedImage.h"
 
 #include <QCoro/QCoroFuture>
-#include <QFile>
 #include <QFuture>
-#include <QImageReader>
 #include <QLocale>
 #include <QPainter>
 #include <QStringList>
@@ -16,6 +13,8 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
+
+#include <omp.h>
 
 #include <algorithm>
 #include <optional>
@@ -62,7 +61,7 @@ std::optional<std::string> tesseractLanguage(const QLocale &locale)
 
 // The pixels Tesseract reads: 8-bit grey or RGB, with any transparency laid over white so
 // that dark text on a clear background stays dark on light.
-QImage engineInput(const QImage &image)
+QImage engineInput(QImage image)
 {
     if (image.hasAlphaChannel()) {
         QImage flat(image.size(), QImage::Format_RGB32);
@@ -70,7 +69,7 @@ QImage engineInput(const QImage &image)
         QPainter painter(&flat);
         painter.drawImage(0, 0, image);
         painter.end();
-        return flat.convertToFormat(QImage::Format_RGB888);
+        return std::move(flat).convertToFormat(QImage::Format_RGB888);
     }
     switch (image.format()) {
     case QImage::Format_Grayscale8:
@@ -78,31 +77,10 @@ QImage engineInput(const QImage &image)
     case QImage::Format_Grayscale16:
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB:
-        return image.convertToFormat(QImage::Format_Grayscale8);
+        return std::move(image).convertToFormat(QImage::Format_Grayscale8);
     default:
-        return image.convertToFormat(QImage::Format_RGB888);
+        return std::move(image).convertToFormat(QImage::Format_RGB888);
     }
-}
-
-// The whole image at full size, upright; HEIF through libheif, anything else through Qt's
-// readers, either chosen by the file's contents. Only a regular file is read, from the one
-// descriptor opened without blocking (a FIFO named like an image would never answer).
-std::optional<QImage> loadImage(const QString &path)
-{
-    const std::unique_ptr<QFile> file = UserFile::open(path);
-    if (!file)
-        return std::nullopt;
-    if (std::optional<QImage> heif = HeifImage::read(*file))
-        return heif;
-    if (!file->seek(0))
-        return std::nullopt;
-    QImageReader reader(file.get());
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    return image;
 }
 
 } // namespace
@@ -161,16 +139,23 @@ OCRService::Outcome OCRService::recognizeNow(Engine &engine, const std::atomic<b
     if (!isAcceptedExtension(PathRules::pathExtension(path).toLower()))
         return Outcome::unsupported();
 
-    const std::optional<QImage> image = loadImage(path);
-    if (!image)
-        return Outcome::failed(kCannotOpen);
-    const QImage input = engineInput(*image);
+    // The whole image at full size, upright, chosen by its contents; refused when it declares
+    // more pixels than one decode may hold. Only a regular file is read, from the one
+    // descriptor opened without blocking (a FIFO named like an image would never answer).
+    QImage input;
+    if (std::optional<QImage> image = BoundedImage::read(path))
+        input = engineInput(std::move(*image));
     if (input.isNull())
         return Outcome::failed(kCannotOpen);
 
     if (!startEngine(engine))
         return Outcome::failed(kNoLanguageData);
 
+    // Tesseract splits parts of one recognition over four OpenMP threads of its own. The service
+    // already runs recognitions side by side, and on a busy machine those extra threads only
+    // fight them for the cores (a recognition slowed from under a second to over a minute), so
+    // each recognition keeps to its own thread. The setting holds for this thread only.
+    omp_set_max_active_levels(0);
     engine->SetImage(input.constBits(), input.width(), input.height(), input.depth() / 8,
                      static_cast<int>(input.bytesPerLine()));
     engine->SetSourceResolution(300);

@@ -3,7 +3,7 @@
 #include "platform/core/ContentTypes.h"
 #include "platform/core/Logging.h"
 #include "platform/core/UserFile.h"
-#include "preview/HeifImage.h"
+#include "preview/BoundedImage.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -64,30 +64,6 @@ bool isHeif(const QString &mime)
     return name == QLatin1String("image/heif") || name == QLatin1String("image/avif");
 }
 
-// Decodes at (about) the box's size: the reader scales while decoding where the format allows
-// it (JPEG decodes at 1/2, 1/4 or 1/8 directly). The file's orientation is applied.
-QImage decodeImage(const QString &path, const QSize &box)
-{
-    const std::unique_ptr<QFile> file = UserFile::open(path);
-    if (!file)
-        return {};
-    QImageReader reader(file.get());
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    reader.setQuality(90);              // smooth scaling after the format's own reduction
-    const QSize stored = reader.size(); // before orientation
-    if (stored.isValid()) {
-        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-        const QSize limit = turned ? box.transposed() : box;
-        if (stored.width() > limit.width() || stored.height() > limit.height())
-            reader.setScaledSize(stored.scaled(limit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    }
-    const QImage image = reader.read();
-    if (image.isNull())
-        qCDebug(lcLibrary, "No thumbnail for an image: %s", qPrintable(reader.errorString()));
-    return fitted(image, box);
-}
-
 QImage renderPdf(const QString &path, const QSize &box)
 {
     // The document reads from the file for as long as it lives.
@@ -103,7 +79,7 @@ QImage renderPdf(const QString &path, const QSize &box)
     if (!page)
         return {};
     const QSizeF points = page->pageSizeF();
-    if (points.isEmpty())
+    if (!(points.width() > 0 && points.height() > 0))
         return {};
     const double scale = std::min(box.width() / points.width(), box.height() / points.height());
     const double dpi = 72.0 * scale;
@@ -134,10 +110,10 @@ QImage cachedThumbnail(const QString &path, const QSize &box)
             UserFile::open(ThumbnailGenerator::cachedThumbnailPath(path, QLatin1String(flavour->name)));
         if (!file)
             continue;
-        QImageReader reader(file.get(), "png");
-        const QImage image = reader.read();
-        if (image.isNull())
+        const std::optional<QImage> read = BoundedImage::read(*file, box);
+        if (!read)
             continue;
+        const QImage &image = *read;
         bool ok = false;
         const qint64 mtime = image.text(QStringLiteral("Thumb::MTime")).toLongLong(&ok);
         if (!ok || mtime != qint64(st.st_mtim.tv_sec))
@@ -145,7 +121,7 @@ QImage cachedThumbnail(const QString &path, const QSize &box)
         const QString size = image.text(QStringLiteral("Thumb::Size"));
         if (!size.isEmpty() && size.toLongLong() != qint64(st.st_size))
             continue;
-        return fitted(image, box);
+        return image;
     }
     return {};
 }
@@ -320,9 +296,7 @@ QImage runThumbnailer(const Thumbnailer &thumbnailer, const QString &path, const
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return {};
-    QImageReader reader(output);
-    reader.setDecideFormatFromContent(true);
-    return fitted(reader.read(), box);
+    return BoundedImage::read(output, box).value_or(QImage());
 }
 
 } // namespace
@@ -357,11 +331,12 @@ QString cachedThumbnailPath(const QString &absolutePath, const QString &flavour)
 
 QImage readImage(const QString &path, const QSize &box)
 {
-    if (isHeif(ContentTypes::typeForFile(path))) {
-        const std::optional<QImage> image = HeifImage::read(path, std::max(box.width(), box.height()));
-        return image ? fitted(*image, box) : QImage();
-    }
-    return decodeImage(path, box);
+    if (box.isEmpty())
+        return {};
+    std::optional<QImage> image = BoundedImage::read(path, box);
+    if (!image)
+        qCDebug(lcLibrary, "No picture for an image that doesn't decode or is too large");
+    return image.value_or(QImage());
 }
 
 Result generate(const QString &path, const QSize &box)

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
+
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -22,6 +24,7 @@
 #include "platform/core/WorkerPool.h"
 #include "preview/HeifImage.h"
 #include "preview/OCRService.h"
+#include "support/DeclaredSizeImages.h"
 #include "support/Fifo.h"
 #include "support/HeicWriter.h"
 
@@ -194,7 +197,11 @@ TEST_F(OCRServiceTest, FilesThatDoNotDecodeCannotBeOpened)
         saveBytes(QStringLiteral("text.png"), "Quarterly report, not an image"),
         saveBytes(QStringLiteral("empty.gif"), QByteArray()),
         filePath(QStringLiteral("missing.tiff")),
+        // Declares 1.6 gigapixels in a few hundred bytes.
+        saveBytes(QStringLiteral("bomb.png"), DeclaredSizeImages::png({40000, 40000})),
     };
+    if (const std::optional<QByteArray> heic = DeclaredSizeImages::heic({31744, 31744}))
+        paths.append(saveBytes(QStringLiteral("grid.heic"), *heic));
     QDir().mkpath(filePath(QStringLiteral("folder.jpg")));
     paths.append(filePath(QStringLiteral("folder.jpg")));
     if (const std::optional<QString> heic = writeHeic(drawText(kLines), filePath(QStringLiteral("whole.heic")))) {
@@ -205,6 +212,23 @@ TEST_F(OCRServiceTest, FilesThatDoNotDecodeCannotBeOpened)
     }
     for (const QString &path : paths)
         EXPECT_EQ(recognize(path), Outcome::failed(kCannotOpen)) << path.toStdString();
+}
+
+// Tesseract would split each recognition over OpenMP threads of its own, which on a busy
+// machine fight the service's other recognitions for the cores; a recognition keeps to the
+// service's one thread, so recognising starts no threads beyond it.
+TEST_F(OCRServiceTest, RecognitionStartsNoThreadsOfItsOwn)
+{
+    const auto threads = [] {
+        const std::filesystem::directory_iterator tasks("/proc/self/task");
+        return std::distance(begin(tasks), end(tasks));
+    };
+    const QString page = save(drawText(kLines), QStringLiteral("page.png"), "png");
+    const auto before = threads();
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(recognize(page), Outcome::text(kLines));
+    // The service's own thread, started for the first call, and nothing else.
+    EXPECT_LE(threads() - before, 1);
 }
 
 // Opening a FIFO by path waits for a writer, and the service's only thread would be stuck for
