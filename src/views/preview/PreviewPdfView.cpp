@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <cmath>
+
 #include <poppler-qt6.h>
 
 namespace {
@@ -22,20 +25,23 @@ PreviewPdfView::PreviewPdfView(QWidget *parent) : QAbstractScrollArea(parent)
 
 PreviewPdfView::~PreviewPdfView() = default;
 
-void PreviewPdfView::setDocument(std::unique_ptr<Poppler::Document> document, std::unique_ptr<QIODevice> source)
+void PreviewPdfView::setDocument(std::unique_ptr<Poppler::Document> document, std::unique_ptr<QIODevice> source,
+                                 QList<QSizeF> pageSizes)
 {
     m_document = std::move(document); // the earlier document goes before its source
     m_source = std::move(source);
-    m_pageSizes.clear();
+    m_pageSizes = m_document ? std::move(pageSizes) : QList<QSizeF>();
     m_renderings.clear();
     m_renderOrder.clear();
     m_rendered = 0;
     if (m_document) {
         m_document->setRenderHint(Poppler::Document::Antialiasing);
         m_document->setRenderHint(Poppler::Document::TextAntialiasing);
-        for (int i = 0; i < m_document->numPages(); ++i) {
-            const std::unique_ptr<Poppler::Page> page = m_document->page(i);
-            m_pageSizes.append(page ? page->pageSizeF() : QSizeF());
+        if (m_pageSizes.isEmpty()) {
+            for (int i = 0; i < m_document->numPages(); ++i) {
+                const std::unique_ptr<Poppler::Page> page = m_document->page(i);
+                m_pageSizes.append(page ? page->pageSizeF() : QSizeF());
+            }
         }
     }
     layoutPages();
@@ -49,7 +55,9 @@ void PreviewPdfView::layoutPages()
     const int width = std::max(1, viewport()->width() - 2 * kMargin);
     int y = kMargin;
     for (const QSizeF &points : m_pageSizes) {
-        const int height = points.isEmpty() ? width : int(width * points.height() / points.width());
+        // A page of no size shows as a square; a very tall one is cut at a few screens.
+        const bool sized = points.width() > 0 && points.height() > 0;
+        const int height = sized ? int(std::clamp(width * points.height() / points.width(), 1.0, 65536.0)) : width;
         m_pageRects.append(QRect(kMargin, y, width, height));
         y += height + kMargin;
     }
@@ -72,9 +80,13 @@ QImage PreviewPdfView::renderPage(int index, const QSize &size)
     QImage image;
     const std::unique_ptr<Poppler::Page> page = m_document->page(index);
     const QSizeF points = m_pageSizes.value(index);
-    if (page && !points.isEmpty()) {
+    if (page && points.width() > 0 && points.height() > 0) {
         const qreal ratio = devicePixelRatioF();
-        const double dpi = 72.0 * size.width() * ratio / points.width();
+        double dpi = 72.0 * size.width() * ratio / points.width();
+        // Whatever size a page declares, its rendering stays within the pixel limit.
+        const double pixels = (dpi / 72.0) * points.width() * (dpi / 72.0) * points.height();
+        if (pixels > double(maxPagePixels))
+            dpi *= std::sqrt(double(maxPagePixels) / pixels);
         image = page->renderToImage(dpi, dpi);
         image.setDevicePixelRatio(ratio);
     }

@@ -22,8 +22,14 @@ public:
     ~PreviewPdfView() override;
 
     // Shows the document from its first page; null shows nothing. `source` is the device the
-    // document reads from, if any: it is kept for as long as the document.
-    void setDocument(std::unique_ptr<Poppler::Document> document, std::unique_ptr<QIODevice> source = {});
+    // document reads from, if any: it is kept for as long as the document. `pageSizes` are the
+    // pages' sizes in points, when they were read already (off the GUI thread); else they are
+    // read here.
+    void setDocument(std::unique_ptr<Poppler::Document> document, std::unique_ptr<QIODevice> source = {},
+                     QList<QSizeF> pageSizes = {});
+    // The most pixels one page is rendered with; a page that would take more is rendered at a
+    // lower resolution.
+    static constexpr qint64 maxPagePixels = qint64(1) << 24;
     int pageCount() const { return int(m_pageSizes.size()); }
     // Pages rendered since the document was set (for checking what was drawn).
     int renderedPages() const { return m_rendered; }

@@ -19,10 +19,21 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStringDecoder>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <poppler-qt6.h>
+
+struct PreviewWindow::Loaded
+{
+    Content content = Content::icon;
+    QImage image;
+    std::unique_ptr<Poppler::Document> document;
+    std::unique_ptr<QFile> source; // the file the document reads, kept with it
+    QList<QSizeF> pageSizes;
+    QString text;
+};
 
 namespace {
 
@@ -37,10 +48,13 @@ QPointer<PreviewWindow> &sharedWindow()
 
 } // namespace
 
-PreviewWindow::PreviewWindow(QWidget *parent) : QWidget(parent, Qt::Tool)
+PreviewWindow::PreviewWindow(QWidget *parent, Loader loader)
+    : QWidget(parent, Qt::Tool), m_currentSerial(std::make_shared<std::atomic<quint64>>(0)),
+      m_loader(loader ? std::move(loader) : Loader(&PreviewWindow::load))
 {
     setFocusPolicy(Qt::StrongFocus);
-    m_decoder.setMaxThreadCount(1);
+    // Two readers: a file that is slow to read doesn't hold up the next one asked for.
+    m_readers.setMaxThreadCount(2);
 
     m_pages = new QStackedWidget(this);
     m_emptyPage = new QWidget(m_pages);
@@ -87,7 +101,8 @@ PreviewWindow::PreviewWindow(QWidget *parent) : QWidget(parent, Qt::Tool)
 
 PreviewWindow::~PreviewWindow()
 {
-    m_decoder.waitForDone();
+    m_currentSerial->store(++m_serial);
+    m_readers.waitForDone();
 }
 
 PreviewWindow &PreviewWindow::shared()
@@ -197,9 +212,26 @@ void PreviewWindow::setContent(Content content, QWidget *page)
     m_pages->setCurrentWidget(page);
 }
 
+QWidget *PreviewWindow::pageFor(Content content) const
+{
+    switch (content) {
+    case Content::nothing:
+        return m_emptyPage;
+    case Content::image:
+        return m_imageView;
+    case Content::pdf:
+        return m_pdfView;
+    case Content::text:
+        return m_textView;
+    case Content::icon:
+        return m_iconPage;
+    }
+    return m_emptyPage;
+}
+
 void PreviewWindow::showCurrent()
 {
-    ++m_serial;
+    m_currentSerial->store(++m_serial);
     m_loading = false;
     m_imageView->setImage({});
     m_pdfView->setDocument(nullptr);
@@ -216,56 +248,105 @@ void PreviewWindow::showCurrent()
     setWindowTitle(info.fileName());
     const QString mime = info.exists() ? ContentTypes::typeForFile(path) : QString();
 
-    if (info.isFile() && ContentTypes::conformsToImage(mime)) {
-        showImage(path, mime);
-        return;
-    }
-    // The file is read only through UserFile: should it have become a FIFO since it was looked
-    // at, opening it by path would wait for a writer.
-    if (info.isFile() && ContentTypes::isPdf(mime)) {
-        if (std::unique_ptr<QFile> file = UserFile::open(path)) {
-            std::unique_ptr<Poppler::Document> document = Poppler::Document::load(file.get());
-            if (document && !document->isLocked() && document->numPages() > 0) {
-                m_pdfView->setDocument(std::move(document), std::move(file));
-                setContent(Content::pdf, m_pdfView);
-                return;
-            }
-        }
-    }
-    if (info.isFile() && ContentTypes::isText(mime)) {
-        if (const std::optional<QByteArray> bytes = UserFile::read(path, textLimit)) {
-            // A character cut at the limit is left out rather than shown broken.
-            QStringDecoder decoder(QStringDecoder::Utf8);
-            const QString text = decoder.decode(*bytes);
-            m_textView->setPlainText(text);
-            setContent(Content::text, m_textView);
-            return;
-        }
-    }
-    showIcon(path, mime);
+    if (info.isFile() && ContentTypes::conformsToImage(mime))
+        startLoading(path, mime, Content::image);
+    else if (info.isFile() && ContentTypes::isPdf(mime))
+        startLoading(path, mime, Content::pdf);
+    else if (info.isFile() && ContentTypes::isText(mime))
+        startLoading(path, mime, Content::text);
+    else
+        showIcon(path, mime);
 }
 
-void PreviewWindow::showImage(const QString &path, const QString &mime)
+void PreviewWindow::startLoading(const QString &path, const QString &mime, Content expected)
 {
     QSize box(4096, 4096);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         box = screen->availableGeometry().size() * screen->devicePixelRatio();
     m_loading = true;
-    setContent(Content::image, m_imageView);
+    setContent(expected, pageFor(expected));
     const quint64 serial = m_serial;
-    auto *watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, serial, path, mime] {
+    auto *watcher = new QFutureWatcher<std::shared_ptr<Loaded>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial, path, mime] {
         watcher->deleteLater();
         if (serial != m_serial)
             return; // the window has moved on
         m_loading = false;
-        const QImage image = watcher->result();
-        if (image.isNull())
-            showIcon(path, mime);
+        const std::shared_ptr<Loaded> loaded = watcher->result();
+        if (loaded)
+            showLoaded(*loaded, path, mime);
         else
-            m_imageView->setImage(image);
+            showIcon(path, mime);
     });
-    watcher->setFuture(QtConcurrent::run(&m_decoder, ThumbnailGenerator::readImage, path, box));
+    watcher->setFuture(QtConcurrent::run(
+        &m_readers, [loader = m_loader, current = m_currentSerial, serial, path, mime, box]() -> std::shared_ptr<Loaded> {
+            if (current->load() != serial)
+                return nullptr; // asked for another file meanwhile: not worth reading
+            std::shared_ptr<Loaded> loaded = loader(path, mime, box);
+            // The document's file goes on to be read on the GUI thread.
+            if (loaded && loaded->source)
+                loaded->source->moveToThread(nullptr);
+            return loaded;
+        }));
+}
+
+void PreviewWindow::showLoaded(Loaded &loaded, const QString &path, const QString &mime)
+{
+    switch (loaded.content) {
+    case Content::image:
+        m_imageView->setImage(loaded.image);
+        break;
+    case Content::pdf:
+        if (loaded.source)
+            loaded.source->moveToThread(thread());
+        m_pdfView->setDocument(std::move(loaded.document), std::move(loaded.source), loaded.pageSizes);
+        break;
+    case Content::text:
+        m_textView->setPlainText(loaded.text);
+        break;
+    case Content::nothing:
+    case Content::icon:
+        showIcon(path, mime);
+        return;
+    }
+    setContent(loaded.content, pageFor(loaded.content));
+}
+
+std::shared_ptr<PreviewWindow::Loaded> PreviewWindow::load(const QString &path, const QString &mime, const QSize &box)
+{
+    auto loaded = std::make_shared<Loaded>();
+    if (ContentTypes::conformsToImage(mime)) {
+        loaded->image = ThumbnailGenerator::readImage(path, box);
+        if (!loaded->image.isNull())
+            loaded->content = Content::image;
+        return loaded;
+    }
+    // The file is read only through UserFile: should it have become a FIFO since it was looked
+    // at, opening it by path would wait for a writer.
+    if (ContentTypes::isPdf(mime)) {
+        if (std::unique_ptr<QFile> file = UserFile::open(path)) {
+            std::unique_ptr<Poppler::Document> document = Poppler::Document::load(file.get());
+            if (document && !document->isLocked() && document->numPages() > 0) {
+                for (int i = 0; i < document->numPages(); ++i) {
+                    const std::unique_ptr<Poppler::Page> page = document->page(i);
+                    loaded->pageSizes.append(page ? page->pageSizeF() : QSizeF());
+                }
+                loaded->document = std::move(document);
+                loaded->source = std::move(file);
+                loaded->content = Content::pdf;
+                return loaded;
+            }
+        }
+    }
+    if (ContentTypes::isText(mime)) {
+        if (const std::optional<QByteArray> bytes = UserFile::read(path, textLimit)) {
+            // A character cut at the limit is left out rather than shown broken.
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            loaded->text = decoder.decode(*bytes);
+            loaded->content = Content::text;
+        }
+    }
+    return loaded;
 }
 
 void PreviewWindow::showIcon(const QString &path, const QString &mime)

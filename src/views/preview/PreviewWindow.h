@@ -6,6 +6,10 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
 #include "preview/PreviewPanel.h"
 
 class QLabel;
@@ -15,9 +19,11 @@ class PreviewImageView;
 class PreviewPdfView;
 
 // The application's preview window: one at a time for the whole app, showing a list of files
-// one by one. Images (decoded off the GUI thread), the pages of a PDF and the beginning of a
-// text file are shown as they are; anything else as a large icon with its name, kind and
-// size. Left and Right go to the previous and next file; Space and Escape close the window.
+// one by one. Images, the pages of a PDF and the beginning of a text file are shown as they
+// are; anything else as a large icon with its name, kind and size. Files are read off the GUI
+// thread, so a large or slow file never stalls the window; when the window moves on before a
+// file has been read, that file is dropped and the newer one shown. Left and Right go to the
+// previous and next file; Space and Escape close the window.
 class PreviewWindow : public QWidget, public PreviewPanel
 {
     Q_OBJECT
@@ -29,7 +35,14 @@ public:
     // The most of a text file that is shown.
     static constexpr qint64 textLimit = 256 * 1024;
 
-    explicit PreviewWindow(QWidget *parent = nullptr);
+    // A file read for showing, made off the GUI thread (see load()).
+    struct Loaded;
+    // Reads one file for showing, on a worker thread: its path, its content type and the
+    // largest picture wanted (device pixels).
+    using Loader = std::function<std::shared_ptr<Loaded>(const QString &path, const QString &mime, const QSize &box)>;
+
+    // The window reads files with `loader`; the default one is load().
+    explicit PreviewWindow(QWidget *parent = nullptr, Loader loader = {});
     ~PreviewWindow() override;
 
     // The shared window, made on first use and deleted when the application quits.
@@ -37,6 +50,11 @@ public:
     static PreviewWindow *existing();
     // Makes the shared window the one that PreviewCoordinator shows files in.
     static void install();
+    // Reads a file for showing, on any thread: an image as large as fits into `box` (refused
+    // when it declares too many pixels), a PDF's document and page sizes, or the first
+    // `textLimit` bytes of a text file; for anything else, or a file that can't be read that
+    // way, what shows its icon.
+    static std::shared_ptr<Loaded> load(const QString &path, const QString &mime, const QSize &box);
 
     void reloadItems(const QList<QUrl> &items, int index) override;
     bool isPanelVisible() const override { return isVisible(); }
@@ -46,7 +64,7 @@ public:
     const QList<QUrl> &items() const { return m_items; }
     int currentIndex() const { return m_index; }
     Content content() const { return m_content; }
-    // True while an image is still being decoded.
+    // True while the current file is still being read.
     bool isLoading() const { return m_loading; }
 
     // For checking what the window shows.
@@ -66,15 +84,20 @@ protected:
 private:
     void showCurrent();
     void showIcon(const QString &path, const QString &mime);
-    void showImage(const QString &path, const QString &mime);
+    void startLoading(const QString &path, const QString &mime, Content expected);
+    void showLoaded(Loaded &loaded, const QString &path, const QString &mime);
     void setContent(Content content, QWidget *page);
+    QWidget *pageFor(Content content) const;
 
     QList<QUrl> m_items;
     int m_index = 0;
     Content m_content = Content::nothing;
     bool m_loading = false;
     bool m_placed = false;
-    quint64 m_serial = 0; // tells a decoded image for an earlier file from the current one
+    quint64 m_serial = 0; // tells a file read for an earlier request from the current one
+    // The serial as the workers see it: a read queued for an earlier request is skipped.
+    std::shared_ptr<std::atomic<quint64>> m_currentSerial;
+    Loader m_loader;
 
     QStackedWidget *m_pages = nullptr;
     QWidget *m_emptyPage = nullptr;
@@ -86,5 +109,5 @@ private:
     QLabel *m_nameLabel = nullptr;
     QLabel *m_kindLabel = nullptr;
     QLabel *m_sizeLabel = nullptr;
-    QThreadPool m_decoder;
+    QThreadPool m_readers;
 };

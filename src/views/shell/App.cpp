@@ -2,6 +2,7 @@
 
 #include "app/ClipboardHistoryControl.h"
 #include "app/LibraryViewModel.h"
+#include "views/preview/PreviewWindow.h"
 #include "views/shell/LibraryMenus.h"
 #include "views/shell/LibraryWindow.h"
 #include "views/shell/RootView.h"
@@ -15,12 +16,18 @@ App::App(LibraryContainer store, LibraryEnvironment environment, ShelfEntryPoint
          ShelfInboxControl *inbox, QObject *parent)
     : QObject(parent), m_store(std::move(store)), m_library(std::make_unique<LibraryViewModel>(environment)),
       m_entryPoints(entryPoints), m_inbox(inbox)
-{ }
+{
+    // Every preview (Space, the file menu, the inspector, the summary, the shelves) shows in
+    // the one preview window, made when it is first asked for.
+    PreviewWindow::install();
+}
 
 App::~App()
 {
     delete m_window.data();
     delete m_settings.data();
+    PreviewPanel::installProvider({});
+    delete PreviewWindow::existing();
 }
 
 void App::activate(QWidget *window)

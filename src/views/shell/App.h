@@ -19,7 +19,7 @@ class ShelfInboxControl;
 
 // The application's composition root: the one library view model and the one store of the
 // process, the library window (at most one, opened again on reopen) with its start-up task,
-// and the settings window. Closing the windows leaves the process running. GUI thread only.
+// the settings window, and the preview window that every preview shows in. Closing the windows leaves the process running. GUI thread only.
 class App : public QObject
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "platform/core/ContentTypes.h"
 #include "preview/PreviewCoordinator.h"
+#include "support/DeclaredSizeImages.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
 #include "views/preview/PreviewImageView.h"
@@ -13,7 +14,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 namespace {
 
@@ -51,7 +57,7 @@ protected:
         return QUrl::fromLocalFile(path);
     }
 
-    static void waitForImage(const PreviewWindow &window)
+    static void waitForLoad(const PreviewWindow &window)
     {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isLoading(); }));
     }
@@ -69,15 +75,17 @@ TEST_F(PreviewWindowTest, ShowsEachKindOfFileAndPagesWithTheArrowKeys)
     window.present();
 
     EXPECT_EQ(window.content(), PreviewWindow::Content::image);
-    waitForImage(window);
+    waitForLoad(window);
     EXPECT_EQ(window.imageView()->image().size(), QSize(640, 480));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("photo.png"));
 
     QTest::keyClick(&window, Qt::Key_Right);
+    waitForLoad(window);
     EXPECT_EQ(window.content(), PreviewWindow::Content::text);
     EXPECT_EQ(window.textView()->toPlainText(), QStringLiteral("first line\nsecond line\n"));
 
     QTest::keyClick(&window, Qt::Key_Right);
+    waitForLoad(window);
     EXPECT_EQ(window.content(), PreviewWindow::Content::pdf);
     EXPECT_EQ(window.pdfView()->pageCount(), 2);
     window.grab();
@@ -119,6 +127,7 @@ TEST_F(PreviewWindowTest, TextFilesShowTheirBeginningOnly)
     text += "\xC3\xA9 and more after the limit";
     PreviewWindow window;
     window.reloadItems({file(QStringLiteral("long.log"), text)}, 0);
+    waitForLoad(window);
 
     ASSERT_EQ(window.content(), PreviewWindow::Content::text);
     EXPECT_EQ(window.textView()->toPlainText(), QString(PreviewWindow::textLimit - 1, u'a'));
@@ -128,9 +137,10 @@ TEST_F(PreviewWindowTest, UnreadableImagesAndMissingFilesGetTheirIcon)
 {
     PreviewWindow window;
     window.reloadItems({file(QStringLiteral("broken.png"), "\x89PNG\r\n\x1a\n but nothing else"),
-                        QUrl::fromLocalFile(home.path() + QStringLiteral("/gone.pdf"))},
+                        QUrl::fromLocalFile(home.path() + QStringLiteral("/gone.pdf")),
+                        file(QStringLiteral("bomb.png"), DeclaredSizeImages::png({40000, 40000}))},
                        0);
-    waitForImage(window);
+    waitForLoad(window);
     EXPECT_EQ(window.content(), PreviewWindow::Content::icon);
     EXPECT_EQ(window.nameLabel()->text(), QStringLiteral("broken.png"));
 
@@ -138,6 +148,12 @@ TEST_F(PreviewWindowTest, UnreadableImagesAndMissingFilesGetTheirIcon)
     EXPECT_EQ(window.content(), PreviewWindow::Content::icon);
     EXPECT_EQ(window.nameLabel()->text(), QStringLiteral("gone.pdf"));
     EXPECT_TRUE(window.sizeLabel()->text().isEmpty());
+
+    // An image that declares more pixels than may be decoded.
+    window.showNext();
+    waitForLoad(window);
+    EXPECT_EQ(window.content(), PreviewWindow::Content::icon);
+    EXPECT_EQ(window.nameLabel()->text(), QStringLiteral("bomb.png"));
 }
 
 TEST_F(PreviewWindowTest, CoordinatorsShareTheOneWindow)
@@ -153,11 +169,13 @@ TEST_F(PreviewWindowTest, CoordinatorsShareTheOneWindow)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->currentIndex(), 2);
+    waitForLoad(*window);
     EXPECT_EQ(window->textView()->toPlainText(), QStringLiteral("c"));
 
     shelf.preview({three[1]}, -2);
     EXPECT_EQ(PreviewWindow::existing(), window);
     EXPECT_EQ(window->items(), QList<QUrl>{three[1]});
+    waitForLoad(*window);
     EXPECT_EQ(window->textView()->toPlainText(), QStringLiteral("b"));
 
     library.preview({}, 0);
@@ -167,6 +185,48 @@ TEST_F(PreviewWindowTest, CoordinatorsShareTheOneWindow)
     EXPECT_FALSE(window->isVisible());
     PreviewPanel::installProvider({});
     delete window;
+}
+
+// Files are read on worker threads: a file that takes long to read leaves the window free to
+// page on, and its late answer never replaces the file shown since.
+TEST_F(PreviewWindowTest, FilesAreReadOffTheGuiThreadAndTheNewestRequestWins)
+{
+    const QList<QUrl> items{file(QStringLiteral("slow.txt"), "slow"), pdf(QStringLiteral("quick.pdf"), 3)};
+    QSemaphore gate;
+    std::atomic<int> readOnGuiThread{0};
+    std::atomic<bool> slowStarted{false};
+    std::atomic<bool> slowDone{false};
+    QThread *const gui = QThread::currentThread();
+    PreviewWindow window(nullptr, [&](const QString &path, const QString &mime, const QSize &box) {
+        readOnGuiThread += QThread::currentThread() == gui;
+        const bool slow = path.endsWith(QLatin1String("slow.txt"));
+        if (slow) {
+            slowStarted = true;
+            gate.acquire();
+        }
+        std::shared_ptr<PreviewWindow::Loaded> loaded = PreviewWindow::load(path, mime, box);
+        slowDone = slowDone || slow;
+        return loaded;
+    });
+    const auto open = qScopeGuard([&] { gate.release(); });
+
+    window.reloadItems(items, 0);
+    window.present();
+    EXPECT_TRUE(window.isLoading());
+    EXPECT_EQ(window.content(), PreviewWindow::Content::text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slowStarted.load(); }));
+    QTest::keyClick(&window, Qt::Key_Right);
+    waitForLoad(window);
+    EXPECT_EQ(window.content(), PreviewWindow::Content::pdf);
+    EXPECT_EQ(window.pdfView()->pageCount(), 3);
+
+    gate.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slowDone.load(); }));
+    QTest::qWait(50); // lets the late answer arrive
+    EXPECT_EQ(window.currentIndex(), 1);
+    EXPECT_EQ(window.content(), PreviewWindow::Content::pdf);
+    EXPECT_TRUE(window.textView()->toPlainText().isEmpty());
+    EXPECT_EQ(readOnGuiThread, 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/core/Paths.h"
 #include "support/FakeFolderChooser.h"
 #include "support/FakeTextClipboard.h"
+#include "views/preview/PreviewWindow.h"
 #include "views/shell/App.h"
 #include "views/shell/LibraryMenus.h"
 #include "views/shell/LibrarySplitView.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -230,6 +232,42 @@ TEST_F(AppTest, RefreshRescansAndCopyPathCopiesTheSelectedFile)
     QFile(folder.filePath(QStringLiteral("second.txt"))).open(QIODevice::WriteOnly);
     menus->action(QStringLiteral("refreshAction"))->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return library.files().size() == 2; }, 5000));
+}
+
+TEST_F(AppTest, SpaceInTheLibraryWindowOpensThePreviewWindow)
+{
+    QTemporaryDir folder;
+    QFile notes(folder.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("first line\n");
+    notes.close();
+    chooser.setAnswer(folder.path());
+    auto app = makeApp();
+    reopen(*app);
+    LibraryViewModel &library = app->library();
+    app->libraryWindow()->menus()->action(QStringLiteral("addFolderAction"))->trigger();
+    library.selectCategory(FileCategory::all);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library.files().size() == 1 && !library.isIndexing(); }, 5000));
+    library.select(library.files().front()->id());
+
+    LibrarySplitView *split = app->libraryWindow()->rootView()->splitView();
+    split->setFocus();
+    QTest::keyClick(split, Qt::Key_Space);
+    PreviewWindow *preview = PreviewWindow::existing();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->items(), QList<QUrl>{QUrl::fromLocalFile(notes.fileName())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->isLoading(); }, 5000));
+    EXPECT_EQ(preview->content(), PreviewWindow::Content::text);
+    EXPECT_EQ(preview->textView()->toPlainText(), QStringLiteral("first line\n"));
+
+    // Space in the preview window closes it again; the app takes its window along when it goes.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+    QTest::keyClick(preview, Qt::Key_Space);
+    EXPECT_FALSE(preview->isVisible());
+    const QPointer<PreviewWindow> gone(preview);
+    app.reset();
+    EXPECT_EQ(gone, nullptr);
 }
 
 } // namespace
