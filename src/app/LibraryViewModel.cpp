@@ -1166,8 +1166,9 @@ void LibraryViewModel::click(const QUuid &fileID, Qt::KeyboardModifiers modifier
 
 void LibraryViewModel::select(const std::optional<QUuid> &fileID)
 {
+    // A debug trace: the stack is only walked when the category's debug output is on.
     if (fileID)
-        qCInfo(lcShelf, "selection set by: %s", qUtf8Printable(CallStack::describe(1, 4)));
+        qCDebug(lcShelf, "selection set by: %s", qUtf8Printable(CallStack::describe(1, 4)));
     ChangeBatch batch(*this);
     setIsSelectionMode(false);
     setSelectedFileID(fileID);
@@ -1236,8 +1237,8 @@ void LibraryViewModel::setSelection(const QSet<QUuid> &fileIDs)
 {
     m_lastFileClickAt = m_clock.now();
     if (!fileIDs.isEmpty()) {
-        qCInfo(lcShelf, "selection set (%lld) by: %s", qlonglong(fileIDs.size()),
-               qUtf8Printable(CallStack::describe(1, 4)));
+        qCDebug(lcShelf, "selection set (%lld) by: %s", qlonglong(fileIDs.size()),
+                qUtf8Printable(CallStack::describe(1, 4)));
     }
     if (fileIDs.size() <= 1) {
         select(fileIDs.isEmpty() ? std::nullopt : std::optional<QUuid>(*fileIDs.cbegin()));
