@@ -306,16 +306,17 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
     if (auto earlier = m_pendingIndexWrites.extract(batch.rootID)) {
         PendingIndexWrite pending = std::move(earlier.mapped());
         co_await std::move(pending.write);
-        letGoOf(std::move(pending));
+        // A model destroyed meanwhile leaves the documents to this frame.
         if (!self)
             co_return;
+        letGoOf(std::move(pending));
     }
     if (write) {
         if (batch.isComplete) {
             co_await std::move(write->write);
-            letGoOf(std::move(*write));
             if (!self)
                 co_return;
+            letGoOf(std::move(*write));
         } else {
             m_pendingIndexWrites.insert_or_assign(batch.rootID, std::move(*write));
         }
@@ -352,6 +353,8 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
                 if (index && !deleted.isEmpty()) {
                     noteIndexWrite();
                     co_await index->remove(deleted);
+                    if (!self || !m_repository)
+                        co_return;
                 }
                 // Reconciling a large root takes a while: settling it and the reload that
                 // follows come in a turn of their own.
