@@ -1064,14 +1064,17 @@ QCoro::Task<> LibraryViewModel::scanDuplicates()
     const QList<DuplicateGroup> groups = co_await m_duplicateScanner->findExactDuplicates(std::move(entries));
     if (!self)
         co_return;
-    ChangeBatch batch(*this);
     setDuplicateGroups(groups);
     m_duplicateFileIDs.clear();
     for (const DuplicateGroup &group : groups) {
         for (const QUuid &id : group.fileIDs)
             m_duplicateFileIDs.insert(id);
     }
+    // The cards may be worked out beside the GUI thread: no change batch is held across the
+    // wait, so what changes meanwhile (a selection, a page) is announced at once.
     co_await refreshCleanupCards();
+    if (!self)
+        co_return;
     setIsScanningDuplicates(false);
 }
 

@@ -1,12 +1,15 @@
-// Work the model waits for, held while the model goes away. Run under AddressSanitizer, a
-// member touched after the model is gone fails the test.
+// Work the model waits for (index writes, the clean-up cards worked out beside the GUI thread),
+// held while the model changes or goes away. Run under AddressSanitizer, a member touched after
+// the model is gone fails the test.
 
 #include "LibraryViewModelFixture.h"
 
 #include "domain/IndexBatch.h"
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
+#include "platform/fs/Bookmark.h"
 #include "store/ModelContainer.h"
+#include "store/SqliteDatabase.h"
 #include "support/TempHome.h"
 
 #include <QCoro/QCoroTask>
@@ -14,6 +17,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -108,6 +112,74 @@ TEST_F(LibraryViewModelSuspendedWorkTest, AModelDestroyedWhileABatchWaitsForAnIn
         for (QCoro::Task<> &handler : handlers)
             QCoro::waitFor(std::move(handler));
     }
+}
+
+// A duplicate scan shows its groups, then waits for the clean-up cards, which are read over a
+// connection of their own, beside the GUI thread. A fresh model opens that connection with the
+// scan's request, and opening it writes: while the test holds the store's write lock, the cards
+// cannot arrive. A slot queued by the groups' signal runs while the scan waits.
+class DuplicateScanWaitTest : public LibraryViewModelSuspendedWorkTest
+{
+protected:
+    DuplicateScanWaitTest()
+    {
+        const QString path = makeFolder(QStringLiteral("Copies"), {{QStringLiteral("one.txt"), "same content"},
+                                                                    {QStringLiteral("two.txt"), "same content"},
+                                                                    {QStringLiteral("other.txt"), "else content"}});
+        QCoro::waitFor(
+            model->addFolder({QUrl::fromLocalFile(path), *Bookmark::create(path), QFileInfo(path).fileName()}));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !model->isIndexing(); }, 20'000));
+        EXPECT_FALSE(library.container->isInMemory());
+        renewModel();
+    }
+
+    // Runs `whileWaiting` while the scan waits for its cards, then lets the scan end.
+    void scanDuplicates(const std::function<void()> &whileWaiting)
+    {
+        auto gate = std::make_unique<SqliteDatabase>(library.container->path());
+        gate->execute(QStringLiteral("BEGIN IMMEDIATE"));
+        bool ran = false;
+        QObject context;
+        QObject::connect(
+            model.get(), &LibraryViewModel::duplicateGroupsChanged, &context,
+            [&] {
+                if (std::exchange(ran, true))
+                    return;
+                // The cards still wait for the event loop once the lock is gone.
+                gate.reset();
+                ASSERT_TRUE(model->isScanningDuplicates()) << "the scan waits for the cards";
+                whileWaiting();
+            },
+            Qt::QueuedConnection);
+        QCoro::waitFor(model->scanDuplicates());
+        EXPECT_TRUE(ran);
+    }
+};
+
+TEST_F(DuplicateScanWaitTest, ChangesWhileTheCardsAreWorkedOutAreAnnouncedAtOnce)
+{
+    QSignalSpy selection(model.get(), &LibraryViewModel::selectionChanged);
+    QSignalSpy navigation(model.get(), &LibraryViewModel::navigationChanged);
+    scanDuplicates([&] {
+        const QUuid picked = QUuid::createUuid();
+        model->select(picked);
+        EXPECT_EQ(selection.size(), 1);
+        EXPECT_EQ(model->selectedFileID(), picked);
+        model->selectCategory(FileCategory::images);
+        EXPECT_EQ(navigation.size(), 1);
+        EXPECT_EQ(selection.size(), 2) << "the category clears the selection";
+    });
+    EXPECT_FALSE(model->isScanningDuplicates());
+    ASSERT_EQ(model->duplicateGroups().size(), 1);
+    ASSERT_FALSE(model->cleanupCards().isEmpty());
+    EXPECT_EQ(model->cleanupCards().first().id, CleanupCard::Kind::duplicates);
+    EXPECT_EQ(selection.size(), 2) << "nothing held back comes later";
+}
+
+TEST_F(DuplicateScanWaitTest, AModelDestroyedWhileTheCardsAreWorkedOutIsLeftAlone)
+{
+    scanDuplicates([&] { model.reset(); });
+    EXPECT_FALSE(model);
 }
 
 } // namespace
