@@ -306,16 +306,17 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
     if (auto earlier = m_pendingIndexWrites.extract(batch.rootID)) {
         PendingIndexWrite pending = std::move(earlier.mapped());
         co_await std::move(pending.write);
-        letGoOf(std::move(pending));
+        // A model destroyed meanwhile leaves the documents to this frame.
         if (!self)
             co_return;
+        letGoOf(std::move(pending));
     }
     if (write) {
         if (batch.isComplete) {
             co_await std::move(write->write);
-            letGoOf(std::move(*write));
             if (!self)
                 co_return;
+            letGoOf(std::move(*write));
         } else {
             m_pendingIndexWrites.insert_or_assign(batch.rootID, std::move(*write));
         }
@@ -352,6 +353,8 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
                 if (index && !deleted.isEmpty()) {
                     noteIndexWrite();
                     co_await index->remove(deleted);
+                    if (!self || !m_repository)
+                        co_return;
                 }
                 // Reconciling a large root takes a while: settling it and the reload that
                 // follows come in a turn of their own.
@@ -1061,14 +1064,17 @@ QCoro::Task<> LibraryViewModel::scanDuplicates()
     const QList<DuplicateGroup> groups = co_await m_duplicateScanner->findExactDuplicates(std::move(entries));
     if (!self)
         co_return;
-    ChangeBatch batch(*this);
     setDuplicateGroups(groups);
     m_duplicateFileIDs.clear();
     for (const DuplicateGroup &group : groups) {
         for (const QUuid &id : group.fileIDs)
             m_duplicateFileIDs.insert(id);
     }
+    // The cards may be worked out beside the GUI thread: no change batch is held across the
+    // wait, so what changes meanwhile (a selection, a page) is announced at once.
     co_await refreshCleanupCards();
+    if (!self)
+        co_return;
     setIsScanningDuplicates(false);
 }
 
@@ -1166,8 +1172,9 @@ void LibraryViewModel::click(const QUuid &fileID, Qt::KeyboardModifiers modifier
 
 void LibraryViewModel::select(const std::optional<QUuid> &fileID)
 {
+    // A debug trace: the stack is only walked when the category's debug output is on.
     if (fileID)
-        qCInfo(lcShelf, "selection set by: %s", qUtf8Printable(CallStack::describe(1, 4)));
+        qCDebug(lcShelf, "selection set by: %s", qUtf8Printable(CallStack::describe(1, 4)));
     ChangeBatch batch(*this);
     setIsSelectionMode(false);
     setSelectedFileID(fileID);
@@ -1236,8 +1243,8 @@ void LibraryViewModel::setSelection(const QSet<QUuid> &fileIDs)
 {
     m_lastFileClickAt = m_clock.now();
     if (!fileIDs.isEmpty()) {
-        qCInfo(lcShelf, "selection set (%lld) by: %s", qlonglong(fileIDs.size()),
-               qUtf8Printable(CallStack::describe(1, 4)));
+        qCDebug(lcShelf, "selection set (%lld) by: %s", qlonglong(fileIDs.size()),
+                qUtf8Printable(CallStack::describe(1, 4)));
     }
     if (fileIDs.size() <= 1) {
         select(fileIDs.isEmpty() ? std::nullopt : std::optional<QUuid>(*fileIDs.cbegin()));

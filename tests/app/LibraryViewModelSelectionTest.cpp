@@ -3,6 +3,8 @@
 
 #include "LibraryViewModelFixture.h"
 
+#include "platform/core/Logging.h"
+
 #include <QTest>
 
 namespace {
@@ -280,28 +282,51 @@ TEST_F(LibraryViewModelTest, SelectedFilesFollowDisplayOrderAndFallBackToThePrim
 
 namespace {
 
-QStringList g_traceLines;
-
-void collectTrace(QtMsgType type, const QMessageLogContext &context, const QString &message)
+struct LoggedLine
 {
-    if (type == QtInfoMsg && QLatin1String(context.category) == QLatin1String("app.kavvo.Shelf"))
-        g_traceLines.append(message.section(QStringLiteral(": "), 0, 0));
+    QtMsgType type;
+    QString category;
+    QString text; // up to the first ": "
+};
+QList<LoggedLine> g_logged;
+
+void collectLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    g_logged.append({type, QLatin1String(context.category), message.section(QStringLiteral(": "), 0, 0)});
 }
 
-TEST_F(LibraryViewModelTest, SelectionChangesAreTracedOnTheShelfCategory)
+// The selection's trace walks the stack: it is a debug line, written only while the Shelf
+// category's debug output is on, and never on a plain click.
+TEST_F(LibraryViewModelTest, SelectionChangesAreTracedOnlyAsDebugLines)
 {
     model->setFiles(files);
-    g_traceLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectTrace);
-    model->select(id(1));
-    model->select(std::nullopt);
-    model->setSelection({id(2), id(3), id(4)});
-    model->setSelection({id(5)});
-    model->setSelection({});
+    const auto selectAround = [this] {
+        model->select(id(1));
+        model->click(id(6), Qt::NoModifier);
+        model->select(std::nullopt);
+        model->setSelection({id(2), id(3), id(4)});
+        model->setSelection({id(5)});
+        model->setSelection({});
+    };
+    ASSERT_FALSE(lcShelf().isDebugEnabled());
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectLines);
+    selectAround();
+    EXPECT_TRUE(g_logged.isEmpty()) << qPrintable(g_logged.value(0).text);
+
+    QLoggingCategory::setFilterRules(QStringLiteral("app.kavvo.Shelf.debug=true"));
+    selectAround();
+    QLoggingCategory::setFilterRules(QString());
     qInstallMessageHandler(previous);
-    EXPECT_EQ(g_traceLines,
-              (QStringList{QStringLiteral("selection set by"), QStringLiteral("selection set (3) by"),
-                           QStringLiteral("selection set (1) by"), QStringLiteral("selection set by")}));
+    QStringList lines;
+    for (const LoggedLine &line : std::as_const(g_logged)) {
+        EXPECT_EQ(line.type, QtDebugMsg) << qPrintable(line.text);
+        EXPECT_EQ(line.category, QStringLiteral("app.kavvo.Shelf"));
+        lines.append(line.text);
+    }
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("selection set by"), QStringLiteral("selection set by"),
+                                  QStringLiteral("selection set (3) by"), QStringLiteral("selection set (1) by"),
+                                  QStringLiteral("selection set by")}));
 }
 
 } // namespace

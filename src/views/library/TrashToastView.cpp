@@ -58,8 +58,9 @@ TrashToastView::TrashToastView(LibraryViewModel &model, std::chrono::millisecond
     row->addWidget(m_undo, 0, Qt::AlignVCenter);
     static_cast<QVBoxLayout *>(layout())->addLayout(row);
 
+    // The undo puts back the model's last move: only the notice of that move offers it.
     connect(m_undo, &QPushButton::clicked, this, [this] {
-        if (m_model)
+        if (isCurrent())
             m_model->undoTrash();
     });
 
@@ -84,10 +85,12 @@ TrashToastView::~TrashToastView()
 void TrashToastView::follow()
 {
     const std::optional<TrashToast> &toast = m_model->trashToast();
-    if (!toast) {
-        m_timer->stop();
-        m_shownID.reset();
-        hide();
+    if (!toast && !m_shownID)
+        return;
+    if (m_shownID && !isCurrent()) {
+        if (!toast)
+            hide();
+        end();
         return;
     }
     m_symbol->setPixmap(
@@ -95,7 +98,7 @@ void TrashToastView::follow()
     m_message->setText(toast->message());
     m_undo->setVisible(toast->canUndo);
     setAccessibleName(toast->message());
-    if (m_shownID != toast->id) {
+    if (!m_shownID) {
         m_shownID = toast->id;
         m_timer->start(m_timeout);
     }
@@ -103,9 +106,23 @@ void TrashToastView::follow()
     raise();
 }
 
+bool TrashToastView::isCurrent() const
+{
+    return m_model && m_shownID && m_model->trashToast() && m_model->trashToast()->id == *m_shownID;
+}
+
+void TrashToastView::end()
+{
+    m_timer->stop();
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model.clear();
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
 void TrashToastView::expire()
 {
     m_timer->stop();
-    if (m_model && m_model->trashToast() && m_model->trashToast()->id == m_shownID)
+    if (isCurrent())
         m_model->setTrashToast(std::nullopt);
 }

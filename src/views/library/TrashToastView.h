@@ -14,9 +14,15 @@ class QPushButton;
 class QTimer;
 
 // The notice after a move to the Trash: a capsule with the trash symbol, what was moved and,
-// when the move can be put back, an Undo button. It shows itself while the model holds a
-// notice and takes the notice away after a while; a new notice (a new id) starts the time
-// again. Over its parent it sits centred near the bottom edge.
+// when the move can be put back, an Undo button. Over its parent it sits centred near the
+// bottom edge.
+//
+// A view shows one notice: the model's notice when the view is made, else the first one that
+// comes. It follows changes of that notice and takes it away after a while. Once the model's
+// notice is another one, or none, this one is over: the view stops its time, lets go of the
+// model and lets the pointer through, so that a view going out (as the results pane fades it)
+// never takes, times or clears the notice that replaced it; a notice taken away also hides
+// the view. Each new notice gets a view of its own.
 class TrashToastView : public FloatingCapsule
 {
     Q_OBJECT
@@ -36,6 +42,10 @@ public:
 private:
     void follow();
     void expire();
+    // Whether the model still shows this view's notice.
+    bool isCurrent() const;
+    // The view's notice was replaced or taken away.
+    void end();
 
     QPointer<LibraryViewModel> m_model;
     std::chrono::milliseconds m_timeout;
@@ -43,5 +53,5 @@ private:
     MiddleElidedLabel *m_message = nullptr;
     QPushButton *m_undo = nullptr;
     QTimer *m_timer = nullptr;
-    std::optional<QUuid> m_shownID;
+    std::optional<QUuid> m_shownID; // the notice this view shows, once one came
 };

@@ -5,6 +5,7 @@
 #include "support/LibraryViewFixture.h"
 #include "views/library/MiddleElidedLabel.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -55,13 +56,17 @@ TEST_F(TrashToastViewTest, ShowsWhatWasMovedAndUndoOnlyWhenItCanBePutBack)
     EXPECT_EQ(toast.mapTo(&host, toast.capsuleRect().bottomLeft()).y() + 1, host.height() - 20);
     saveArtifact(host, QStringLiteral("trash-toast-one"));
 
+    // A later notice has a view of its own; the first keeps its text while it goes.
+    toast.hide();
     model->setTrashToast(TrashToast(3, std::nullopt, false));
-    EXPECT_EQ(shownMessage(toast), QStringLiteral("Moved 3 items to Trash"));
-    EXPECT_FALSE(undo(toast)->isVisible());
+    TrashToastView later(*model, &host);
+    EXPECT_EQ(shownMessage(later), QStringLiteral("Moved 3 items to Trash"));
+    EXPECT_FALSE(undo(later)->isVisible());
+    EXPECT_EQ(shownMessage(toast), QStringLiteral("Moved \u201CReport.pdf\u201D to Trash"));
     saveArtifact(host, QStringLiteral("trash-toast-several"));
 
     model->setTrashToast(std::nullopt);
-    EXPECT_TRUE(toast.isHidden());
+    EXPECT_TRUE(later.isHidden());
 }
 
 TEST_F(TrashToastViewTest, UndoPutsTheFilesBack)
@@ -113,7 +118,7 @@ TEST_F(TrashToastViewTest, TakesTheNoticeAwayWhenItsTimeIsUp)
     EXPECT_TRUE(toast.isHidden());
 }
 
-TEST_F(TrashToastViewTest, ANewNoticeStartsTheTimeAgain)
+TEST_F(TrashToastViewTest, ANoticeKeepsItsTimeAndAReplacedOneLetsGo)
 {
     TrashToastView toast(*model, 10s, &host);
     model->setTrashToast(TrashToast(1, QStringLiteral("a.txt"), true));
@@ -122,13 +127,56 @@ TEST_F(TrashToastViewTest, ANewNoticeStartsTheTimeAgain)
     ASSERT_GT(left, 0);
     EXPECT_LT(left, 10'000 - 250);
 
-    // The same notice again (its flag changed) keeps its time; another notice starts afresh.
+    // The same notice again (its flag changed) keeps its time.
     TrashToast changed = *model->trashToast();
     changed.canUndo = false;
     model->setTrashToast(changed);
     EXPECT_LE(timer(toast)->remainingTime(), left);
+    EXPECT_FALSE(undo(toast)->isVisible());
+
+    // Another notice ends this one: its time stops, its text stays while it goes out, and the
+    // pointer passes through it. The new notice's own view starts a full time.
     model->setTrashToast(TrashToast(1, QStringLiteral("b.txt"), true));
-    EXPECT_GT(timer(toast)->remainingTime(), left + 200);
+    EXPECT_FALSE(timer(toast)->isActive());
+    EXPECT_EQ(shownMessage(toast), QStringLiteral("Moved \u201Ca.txt\u201D to Trash"));
+    EXPECT_TRUE(toast.testAttribute(Qt::WA_TransparentForMouseEvents));
+    TrashToastView next(*model, 10s, &host);
+    EXPECT_GT(timer(next)->remainingTime(), left + 200);
+    EXPECT_FALSE(next.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+// Two moves to the Trash 4 s apart (here a tenth of that): the first notice's view fades out
+// and is deleted while the second shows. The second keeps its Undo and its full time from its
+// own arrival; the Undo of the view going out does nothing.
+TEST_F(TrashToastViewTest, ASecondNoticeStaysItsFullTimeAfterTheFirstViewGoes)
+{
+    constexpr auto timeout = 600ms;
+    constexpr auto apart = 400ms;
+    constexpr auto fade = 350ms;
+    auto first = std::make_unique<TrashToastView>(*model, timeout, &host);
+    model->setTrashToast(TrashToast(1, QStringLiteral("a.txt"), true));
+    QTest::qWait(int(apart.count()));
+
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
+    const TrashToast second(1, QStringLiteral("b.txt"), true);
+    model->setTrashToast(second);
+    TrashToastView secondView(*model, timeout, &host);
+    undo(*first)->click();
+    ASSERT_TRUE(model->trashToast());
+    EXPECT_EQ(model->trashToast()->id, second.id) << "the first notice's Undo puts nothing back";
+
+    QTest::qWait(int(fade.count()));
+    first.reset();
+    ASSERT_TRUE(model->trashToast());
+    EXPECT_EQ(model->trashToast()->id, second.id);
+    EXPECT_TRUE(secondView.isVisible());
+    EXPECT_TRUE(undo(secondView)->isVisible());
+    EXPECT_EQ(shownMessage(secondView), QStringLiteral("Moved \u201Cb.txt\u201D to Trash"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!model->trashToast().has_value(), 5000);
+    EXPECT_GE(sinceSecond.elapsed(), timeout.count());
+    EXPECT_TRUE(secondView.isHidden());
 }
 
 TEST_F(TrashToastViewTest, GoingAwayEndsTheNoticeItShows)

@@ -5,6 +5,7 @@
 #include "views/shell/FilterChipBar.h"
 #include "views/shell/ResultsPane.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -153,6 +154,31 @@ TEST_F(ResultsPaneTest, TheNoticeGoesAfterItsTimeAndANewOneGetsTheFullTime)
     EXPECT_EQ(model->trashToast()->id, second.id);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model->trashToast(); }, 2000));
     EXPECT_EQ(pane->trashToastView(), nullptr);
+}
+
+// Two moves to the Trash 4 s apart (here a tenth of that): the first notice fades out and its
+// view is deleted; the second stays, with its Undo, its full time from its own arrival.
+TEST_F(ResultsPaneTest, ASecondNoticeOutlastsTheFirstOnesFadeWithItsUndo)
+{
+    auto pane = makePane();
+    pane->setToastDuration(600ms);
+    model->setTrashToast(TrashToast(1, QStringLiteral("a.txt"), true));
+    const QPointer<QWidget> first = pane->trashToastView();
+    ASSERT_TRUE(first);
+    QTest::qWait(400);
+
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
+    const TrashToast second(1, QStringLiteral("b.txt"), true);
+    model->setTrashToast(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first; }, 2000)) << "the first view fades out and goes";
+    ASSERT_TRUE(model->trashToast().has_value());
+    EXPECT_EQ(model->trashToast()->id, second.id);
+    ASSERT_NE(pane->trashToastView(), nullptr);
+    EXPECT_TRUE(pane->trashToastView()->findChild<QPushButton *>(QStringLiteral("trashToastUndo"))->isVisible());
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->trashToast(); }, 5000));
+    EXPECT_GE(sinceSecond.elapsed(), 600);
 }
 
 TEST_F(ResultsPaneTest, ANoticeTakenAwayEarlyStopsItsTimeOut)
