@@ -3,7 +3,8 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QFont>
 #include <QImage>
 #include <QImageWriter>
@@ -223,6 +224,23 @@ TEST_F(OCRServiceTest, RecognitionStartsNoThreadsOfItsOwn)
         const std::filesystem::directory_iterator tasks("/proc/self/task");
         return std::distance(begin(tasks), end(tasks));
     };
+    // Qt converts large images in slices on its shared pool, whose threads stay a while once
+    // started; start them all first, so that only threads of the recognition itself count.
+    QThreadPool *shared = QThreadPool::globalInstance();
+    // (Waiting for the pool to be done would end its threads.)
+    QSemaphore started;
+    QSemaphore go;
+    QSemaphore finished;
+    const int sharedThreads = shared->maxThreadCount();
+    for (int i = 0; i < sharedThreads; ++i)
+        shared->start([&] {
+            started.release();
+            go.acquire();
+            finished.release();
+        });
+    started.acquire(sharedThreads);
+    go.release(sharedThreads);
+    finished.acquire(sharedThreads);
     const QString page = save(drawText(kLines), QStringLiteral("page.png"), "png");
     const auto before = threads();
     for (int i = 0; i < 2; ++i)
