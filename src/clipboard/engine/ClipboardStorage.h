@@ -15,7 +15,8 @@
 // The clipboard history on disk: "history.json" with every clip, tag, ignored application and
 // the limit, and "Images/" with one PNG per image clip, named by the clip's id. Nothing here
 // stops the app: a missing file is an empty history, an unreadable one is copied aside as
-// "history.json.corrupt".
+// "history.json.corrupt". A FIFO, device or other non-regular file in the history's place is
+// unreadable and is never waited on.
 class ClipboardStorage
 {
 public:
@@ -42,7 +43,7 @@ public:
     QUrl imagesFolder() const;
 
     // The saved snapshot; nothing when there is no history file or it could not be read (then
-    // it is logged and copied to "history.json.corrupt").
+    // it is logged and, when its bytes could be read, copied to "history.json.corrupt").
     std::optional<Snapshot> load() const;
 
     // Writes the snapshot atomically, creating the folder when needed. Throws
@@ -74,7 +75,7 @@ public:
 private:
     QString historyPath() const;
     QString imagesPath() const;
-    void backUpUnreadableFile() const;
+    void backUpUnreadableFile(const std::optional<QByteArray> &bytes) const;
 
     QString m_folder;
 };
