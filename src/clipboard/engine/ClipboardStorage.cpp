@@ -559,6 +559,19 @@ void ClipboardStorage::deleteImage(const QString &name) const
         qCWarning(lcClipboard, "Could not delete clip image: %s", qUtf8Printable(file.errorString()));
 }
 
+void ClipboardStorage::removeImagesExcept(const QSet<QString> &kept) const
+{
+    // Names only: nothing is opened, so a FIFO or a device among them is removed like a file.
+    QDir images(imagesPath());
+    const QStringList names = images.entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (kept.contains(name))
+            continue;
+        if (!images.remove(name))
+            qCWarning(lcClipboard, "Could not delete clip image: %s", qUtf8Printable(name));
+    }
+}
+
 QUrl ClipboardStorage::imageURL(const QString &name) const
 {
     if (!isPlainFileName(name))

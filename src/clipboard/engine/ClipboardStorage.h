@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -56,6 +57,11 @@ public:
 
     // Removes one file of the image folder when it exists; logs a failure, never throws.
     void deleteImage(const QString &name) const;
+
+    // Removes every file of the image folder whose name is not in `kept`: pictures no clip
+    // names any more, left by a kill between writing a picture and saving the history. Logs a
+    // failure, never throws.
+    void removeImagesExcept(const QSet<QString> &kept) const;
 
     // The file of that name in the image folder; nothing is checked on disk. Empty for a name
     // that is not a plain file name.
