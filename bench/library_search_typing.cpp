@@ -258,6 +258,35 @@ int main(int argc, char **argv)
                     percentile(parse, 0.5), percentile(parse, 0.95), percentile(fullText, 0.5),
                     percentile(fullText, 0.95), percentile(query, 0.5), percentile(query, 0.95),
                     percentile(sections, 0.5), percentile(sections, 0.95));
+        // A pasted megabyte of phrase: parsed, searched and queried as the debounce would.
+        {
+            const QString pasted = QStringLiteral("invoice report over 5 mb from last week ").repeated(25'000);
+            std::vector<double> pastedParse, pastedSearch;
+            for (int round = 0; round < repeat; ++round) {
+                QElapsedTimer timer;
+                timer.start();
+                const ParsedQuery parsed = QueryParser::parse(pasted);
+                pastedParse.push_back(double(timer.nsecsElapsed()) / 1e6);
+                timer.start();
+                std::optional<QList<QUuid>> ranked;
+                if (!parsed.keywords.isEmpty()) {
+                    ranked.emplace();
+                    for (const auto &hit : QCoro::waitFor(index.search(parsed.keywords.join(u' '), 400)))
+                        ranked->append(hit.fileID);
+                    if (ranked->isEmpty())
+                        ranked.reset();
+                }
+                const QDateTime cutoff =
+                    FileRepository::recentCutoff(QDateTime::currentDateTimeUtc(), Calendar::current());
+                repository.query(FileCategory::all, parsed, SortOption::modifiedDescending, cutoff,
+                                 FileRepository::defaultResultLimit, ranked);
+                pastedSearch.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+            std::printf("pasted %lld-character phrase, p50 / p95 ms: parse %.2f / %.2f, search and query "
+                        "%.1f / %.1f\n",
+                        qlonglong(pasted.size()), percentile(pastedParse, 0.5), percentile(pastedParse, 0.95),
+                        percentile(pastedSearch, 0.5), percentile(pastedSearch, 0.95));
+        }
         QElapsedTimer timer;
         timer.start();
         repository.clearDerivedContent();

@@ -26,6 +26,10 @@ int Fifo::release(int quietMs)
     QElapsedTimer quiet;
     quiet.start();
     while (quiet.elapsed() < quietMs) {
+        // Once something else took its place there is no FIFO left to let go.
+        struct stat status;
+        if (::lstat(native.constData(), &status) != 0 || !S_ISFIFO(status.st_mode))
+            break;
         // Opening the writing end without waiting succeeds only while a reader is there; the
         // reader then sees the end of the stream.
         const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

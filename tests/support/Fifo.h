@@ -4,7 +4,8 @@
 
 // A FIFO made with mkfifo, for tests of code that must never block on one. Whatever is still
 // stuck opening or reading it when the object goes is let go: the other end is opened and
-// closed until no reader has come for a while. So a failing test ends instead of hanging.
+// closed until no reader has come for a while, or the path is no longer a FIFO. So a failing
+// test ends instead of hanging.
 class Fifo
 {
 public:

@@ -1,8 +1,7 @@
 #include "clipboard/engine/ClipPasteboardWriter.h"
 
+#include "platform/core/UserFile.h"
 #include "platform/desktop/SystemClipboard.h"
-
-#include <QFile>
 
 namespace {
 
@@ -25,13 +24,8 @@ std::optional<QByteArray> readImage(const std::optional<QUrl> &url)
 {
     if (!url || !url->isLocalFile())
         return std::nullopt;
-    QFile file(url->toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    // Only a regular file: a FIFO in its place would block the paste for good.
+    return UserFile::read(url->toLocalFile());
 }
 
 } // namespace

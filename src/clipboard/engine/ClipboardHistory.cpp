@@ -23,6 +23,17 @@ bool codePointLess(const QString &a, const QString &b)
     return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
 }
 
+// The picture files the clips name.
+QSet<QString> imageFileNames(const QList<Clip> &clips)
+{
+    QSet<QString> names;
+    for (const Clip &clip : clips) {
+        if (clip.imageFileName)
+            names.insert(*clip.imageFileName);
+    }
+    return names;
+}
+
 } // namespace
 
 std::optional<QString> ClipboardHistory::defaultFolder()
@@ -55,6 +66,8 @@ ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemC
         m_tags = snapshot->tags;
         m_ignoredBundleIDs = QSet<QString>(snapshot->ignoredBundleIDs.begin(), snapshot->ignoredBundleIDs.end());
         setLimit(std::max(snapshot->limit, 1));
+        // Only over a history that was read: an unreadable one may still name the pictures.
+        m_storage->removeImagesExcept(imageFileNames(m_clips));
     }
 }
 
@@ -371,9 +384,11 @@ void ClipboardHistory::remove(const std::function<bool(const Clip &)> &condition
     if (removed.isEmpty())
         return;
     if (m_storage) {
-        for (const Clip &clip : std::as_const(removed)) {
-            if (clip.imageFileName)
-                m_storage->deleteImage(*clip.imageFileName);
+        // A picture goes only with the last clip that names it.
+        const QSet<QString> stillNamed = imageFileNames(kept);
+        for (const QString &name : imageFileNames(removed)) {
+            if (!stillNamed.contains(name))
+                m_storage->deleteImage(name);
         }
     }
     m_clips = std::move(kept);

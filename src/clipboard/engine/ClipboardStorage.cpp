@@ -6,6 +6,7 @@
 #include "platform/core/FileTimes.h"
 #include "platform/core/Logging.h"
 #include "platform/core/Paths.h"
+#include "platform/core/UserFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -442,6 +443,17 @@ ClipTag readTag(const Json &value, const std::string &path)
     return tag;
 }
 
+// Writes the file atomically. A symbolic link in its place is replaced, never written
+// through: its target may be anything, a device or another program's file among them.
+bool writeOwnFile(const QString &path, const QByteArray &bytes, QString *problem)
+{
+    if (QFileInfo(path).isSymLink() && !QFile::remove(path)) {
+        *problem = QStringLiteral("Couldn\u2019t remove the link in the file\u2019s place.");
+        return false;
+    }
+    return AtomicFile::write(path, bytes, problem);
+}
+
 } // namespace
 
 ClipboardStorage::ClipboardStorage(const QString &folder) : m_folder(folder)
@@ -469,40 +481,50 @@ QUrl ClipboardStorage::imagesFolder() const
 
 std::optional<ClipboardStorage::Snapshot> ClipboardStorage::load() const
 {
-    QFile file(historyPath());
-    if (!file.exists())
+    const QString path = historyPath();
+    const QFileInfo info(path);
+    if (!info.exists())
         return std::nullopt;
+    // A FIFO or a device in the file's place would block an open or a read for good, so the
+    // file is read only when it is a regular one.
     QString problem;
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError) {
-            try {
-                return decode(bytes);
-            } catch (const std::exception &error) {
-                problem = QString::fromUtf8(error.what());
-            }
-        } else {
-            problem = file.errorString();
-        }
+    std::optional<QByteArray> bytes;
+    if (const std::unique_ptr<QFile> file = UserFile::open(path)) {
+        QByteArray read = file->readAll();
+        if (file->error() == QFileDevice::NoError)
+            bytes = std::move(read);
+        else
+            problem = file->errorString();
+    } else if (!info.isFile()) {
+        problem = QStringLiteral("The history is not a regular file.");
     } else {
-        problem = file.errorString();
+        problem = QStringLiteral("The history file couldn\u2019t be opened.");
+    }
+    if (bytes) {
+        try {
+            return decode(*bytes);
+        } catch (const std::exception &error) {
+            problem = QString::fromUtf8(error.what());
+        }
     }
     qCWarning(lcClipboard, "Clipboard history unreadable, starting empty: %s", qUtf8Printable(problem));
-    backUpUnreadableFile();
+    backUpUnreadableFile(bytes);
     return std::nullopt;
 }
 
-void ClipboardStorage::backUpUnreadableFile() const
+void ClipboardStorage::backUpUnreadableFile(const std::optional<QByteArray> &bytes) const
 {
-    const QString backup = historyPath() + corruptSuffix;
-    if (QFileInfo::exists(backup) && !QFile::remove(backup)) {
+    // The copy is made from the bytes already read: opening the file again could meet a FIFO
+    // put in its place since. Without them there is nothing to copy, and an older copy stays.
+    if (!bytes) {
         qCWarning(lcClipboard, "Could not back up corrupt clipboard history: %s",
-                  qUtf8Printable(QStringLiteral("Couldn\u2019t remove the old copy.")));
+                  qUtf8Printable(QStringLiteral("The history couldn\u2019t be read.")));
         return;
     }
-    QFile source(historyPath());
-    if (!source.copy(backup))
-        qCWarning(lcClipboard, "Could not back up corrupt clipboard history: %s", qUtf8Printable(source.errorString()));
+    // Written beside and renamed over any older copy, whatever that is.
+    QString problem;
+    if (!writeOwnFile(historyPath() + corruptSuffix, *bytes, &problem))
+        qCWarning(lcClipboard, "Could not back up corrupt clipboard history: %s", qUtf8Printable(problem));
 }
 
 void ClipboardStorage::save(const Snapshot &snapshot) const
@@ -511,7 +533,7 @@ void ClipboardStorage::save(const Snapshot &snapshot) const
         throw ClipboardStorageError(ClipboardStorageError::Reason::cannotCreateFolder, m_folder);
     const QByteArray bytes = encode(snapshot);
     QString problem;
-    if (!AtomicFile::write(historyPath(), bytes, &problem))
+    if (!writeOwnFile(historyPath(), bytes, &problem))
         throw ClipboardStorageError(ClipboardStorageError::Reason::cannotWrite, historyFileName, problem);
 }
 
@@ -521,7 +543,7 @@ QString ClipboardStorage::writeImage(const QByteArray &png, const QUuid &id) con
         throw ClipboardStorageError(ClipboardStorageError::Reason::cannotCreateFolder, imagesPath());
     const QString name = UuidText::toString(id) + QStringLiteral(".png");
     QString problem;
-    if (!AtomicFile::write(imagesPath() + QLatin1Char('/') + name, png, &problem))
+    if (!writeOwnFile(imagesPath() + QLatin1Char('/') + name, png, &problem))
         throw ClipboardStorageError(ClipboardStorageError::Reason::cannotWrite, name, problem);
     return name;
 }
@@ -535,6 +557,19 @@ void ClipboardStorage::deleteImage(const QString &name) const
         return;
     if (!file.remove())
         qCWarning(lcClipboard, "Could not delete clip image: %s", qUtf8Printable(file.errorString()));
+}
+
+void ClipboardStorage::removeImagesExcept(const QSet<QString> &kept) const
+{
+    // Names only: nothing is opened, so a FIFO or a device among them is removed like a file.
+    QDir images(imagesPath());
+    const QStringList names = images.entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (kept.contains(name))
+            continue;
+        if (!images.remove(name))
+            qCWarning(lcClipboard, "Could not delete clip image: %s", qUtf8Printable(name));
+    }
 }
 
 QUrl ClipboardStorage::imageURL(const QString &name) const

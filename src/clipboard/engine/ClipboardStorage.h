@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -15,7 +16,8 @@
 // The clipboard history on disk: "history.json" with every clip, tag, ignored application and
 // the limit, and "Images/" with one PNG per image clip, named by the clip's id. Nothing here
 // stops the app: a missing file is an empty history, an unreadable one is copied aside as
-// "history.json.corrupt".
+// "history.json.corrupt". A FIFO, device or other non-regular file in the history's place is
+// unreadable and is never waited on.
 class ClipboardStorage
 {
 public:
@@ -42,7 +44,7 @@ public:
     QUrl imagesFolder() const;
 
     // The saved snapshot; nothing when there is no history file or it could not be read (then
-    // it is logged and copied to "history.json.corrupt").
+    // it is logged and, when its bytes could be read, copied to "history.json.corrupt").
     std::optional<Snapshot> load() const;
 
     // Writes the snapshot atomically, creating the folder when needed. Throws
@@ -55,6 +57,11 @@ public:
 
     // Removes one file of the image folder when it exists; logs a failure, never throws.
     void deleteImage(const QString &name) const;
+
+    // Removes every file of the image folder whose name is not in `kept`: pictures no clip
+    // names any more, left by a kill between writing a picture and saving the history. Logs a
+    // failure, never throws.
+    void removeImagesExcept(const QSet<QString> &kept) const;
 
     // The file of that name in the image folder; nothing is checked on disk. Empty for a name
     // that is not a plain file name.
@@ -74,7 +81,7 @@ public:
 private:
     QString historyPath() const;
     QString imagesPath() const;
-    void backUpUnreadableFile() const;
+    void backUpUnreadableFile(const std::optional<QByteArray> &bytes) const;
 
     QString m_folder;
 };

@@ -87,9 +87,9 @@ bool hasExplicitUnit(const QString &word)
     return false;
 }
 
-QStringList tokenize(const QString &text)
+QStringList tokenize(QStringView text)
 {
-    const QString lower = text.trimmed().toLower();
+    const QString lower = text.trimmed().toString().toLower();
     QStringList words;
     qsizetype start = -1;
     for (qsizetype i = 0; i <= lower.size(); ++i) {
@@ -363,11 +363,14 @@ ParsedQuery parse(const QString &text, const QDateTime &now, const Calendar &cal
 {
     ParsedQuery query;
     query.raw = text;
-    if (text.trimmed().isEmpty())
+    QStringView read = QStringView(text).left(maxParsedLength);
+    if (read.size() < text.size() && read.back().isHighSurrogate())
+        read.chop(1);
+    if (read.trimmed().isEmpty())
         return query;
 
     QStringList words;
-    for (const QString &word : tokenize(text)) {
+    for (const QString &word : tokenize(read)) {
         if (word == u"zip" || word == u"zips") {
             query.category = FileCategory::archives;
             query.zipOnly = true;

@@ -14,7 +14,14 @@
 // word a keyword. Never fails: unreadable parts end up as keywords or warnings.
 namespace QueryParser {
 
-// Day, week and month boundaries come from `calendar` around `now`.
+// The characters of a phrase that are read: a longer one (a pasted page, say) gives its
+// criteria and keywords from these alone, so parsing and searching stay quick whatever the
+// field holds.
+inline constexpr qsizetype maxParsedLength = 1000;
+
+// Day, week and month boundaries come from `calendar` around `now`. Only the first
+// maxParsedLength characters are read (a character pair cut there is left out); `raw` keeps
+// the whole text.
 ParsedQuery parse(const QString &text, const QDateTime &now, const Calendar &calendar);
 // Around the current time in the current calendar.
 ParsedQuery parse(const QString &text);

@@ -5,6 +5,23 @@
 
 namespace CleanupAnalyzer {
 
+namespace {
+
+// Disk images, packages and the Linux application bundles and package formats.
+bool isInstaller(const QString &extension)
+{
+    static constexpr std::array<QLatin1String, 8> installers{
+        QLatin1String("dmg"),      QLatin1String("pkg"),     QLatin1String("deb"),        QLatin1String("rpm"),
+        QLatin1String("appimage"), QLatin1String("flatpak"), QLatin1String("flatpakref"), QLatin1String("snap")};
+    for (QLatin1String installer : installers) {
+        if (extension.compare(installer, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString detail(CleanupCard::Kind kind)
 {
     switch (kind) {
@@ -48,8 +65,7 @@ QList<CleanupCard> cards(const QList<std::shared_ptr<FileRecord>> &files, const 
          }},
         {CleanupCard::Kind::oldInstallers,
          [&](const FileRecord &file, const QDateTime &touched) {
-             const QString extension = file.pathExtension().toLower();
-             return (extension == QLatin1String("dmg") || extension == QLatin1String("pkg")) && touched < cutoff30;
+             return isInstaller(file.pathExtension()) && touched < cutoff30;
          }},
         {CleanupCard::Kind::oldScreenshots,
          [&](const FileRecord &file, const QDateTime &touched) {

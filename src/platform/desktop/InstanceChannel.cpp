@@ -8,14 +8,27 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
+
+// Connections the kernel holds until they are accepted.
+constexpr int listenBacklog = 64;
+// Connections accepted per wake-up of the listening socket.
+constexpr int acceptBatch = 64;
+// How long accepting pauses after an accept failed for want of resources.
+constexpr std::chrono::milliseconds acceptRetryDelay{200};
 
 QByteArray encode(const QJsonObject &object)
 {
@@ -59,7 +72,20 @@ InstanceChannel::InstanceChannel(QString socketPath, QObject *parent)
     : QObject(parent), m_socketPath(std::move(socketPath))
 { }
 
-InstanceChannel::~InstanceChannel() = default;
+InstanceChannel::~InstanceChannel()
+{
+    if (m_listener < 0)
+        return;
+    delete m_notifier; // before its descriptor closes
+    ::close(m_listener);
+    // Removed only when it is still the file this channel made: a later instance may have
+    // replaced it.
+    struct stat status;
+    const QByteArray path = QFile::encodeName(m_socketPath);
+    if (m_socketFile && ::lstat(path.constData(), &status) == 0
+        && std::pair(quint64(status.st_dev), quint64(status.st_ino)) == *m_socketFile)
+        ::unlink(path.constData());
+}
 
 QString InstanceChannel::defaultSocketPath()
 {
@@ -113,51 +139,149 @@ bool InstanceChannel::listen(Handler handler)
                   qUtf8Printable(m_socketPath));
         return false;
     }
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_socketPath)) {
-        // Nobody answered on it, so the socket left there is stale.
-        QLocalServer::removeServer(m_socketPath);
-        if (!m_server->listen(m_socketPath)) {
-            qCWarning(lcPlatform, "Can't listen on the instance socket %s: %s", qUtf8Printable(m_socketPath),
-                      qUtf8Printable(m_server->errorString()));
-            delete m_server;
-            m_server = nullptr;
-            return false;
-        }
+    if (!bindSocket())
+        return false;
+    m_notifier = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &InstanceChannel::acceptPending);
+    m_acceptRetry = new QTimer(this);
+    m_acceptRetry->setSingleShot(true);
+    m_acceptRetry->setInterval(acceptRetryDelay);
+    connect(m_acceptRetry, &QTimer::timeout, this, [this] {
+        m_notifier->setEnabled(true);
+        acceptPending();
+    });
+    return true;
+}
+
+bool InstanceChannel::bindSocket()
+{
+    const QByteArray path = QFile::encodeName(m_socketPath);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path) {
+        qCWarning(lcPlatform, "The instance socket path %s is too long.", qUtf8Printable(m_socketPath));
+        return false;
     }
-    connect(m_server, &QLocalServer::newConnection, this, &InstanceChannel::accept);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener < 0) {
+        qCWarning(lcPlatform, "Can't make the instance socket: %s", std::strerror(errno));
+        return false;
+    }
+    auto bound = [&] { return ::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0; };
+    bool ok = bound();
+    if (!ok && errno == EADDRINUSE) {
+        // Nobody answered on it, so whatever was left there is stale.
+        ::unlink(path.constData());
+        ok = bound();
+    }
+    struct stat status;
+    ok = ok && ::chmod(path.constData(), S_IRUSR | S_IWUSR) == 0 && ::listen(listener, listenBacklog) == 0
+        && ::stat(path.constData(), &status) == 0;
+    if (!ok) {
+        qCWarning(lcPlatform, "Can't listen on the instance socket %s: %s", qUtf8Printable(m_socketPath),
+                  std::strerror(errno));
+        ::close(listener);
+        return false;
+    }
+    m_listener = listener;
+    m_socketFile = std::pair(quint64(status.st_dev), quint64(status.st_ino));
     return true;
 }
 
 bool InstanceChannel::isListening() const
 {
-    return m_server && m_server->isListening();
+    return m_listener >= 0;
 }
 
-void InstanceChannel::accept()
+void InstanceChannel::acceptPending()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+    // A bounded batch per wake-up keeps a flood from holding the event loop; the notifier
+    // fires again while connections wait.
+    for (int accepted = 0; accepted < acceptBatch; ++accepted) {
+        const int descriptor = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (descriptor >= 0) {
+            m_acceptStalled = false;
+            admit(descriptor);
+            continue;
+        }
+        switch (errno) {
+        case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+        case EWOULDBLOCK:
+#endif
+            return;
+        case EINTR:
+        case ECONNABORTED:
+        case EPROTO:
+            continue; // that connection alone went wrong
+        default:
+            // Out of descriptors or memory: the connection waits in the backlog, and the socket
+            // stays. Accepting resumes shortly rather than spinning on the same error.
+            if (!std::exchange(m_acceptStalled, true))
+                qCWarning(lcPlatform, "Can't accept on the instance socket for now: %s", std::strerror(errno));
+            m_notifier->setEnabled(false);
+            m_acceptRetry->start();
+            return;
+        }
     }
+}
+
+void InstanceChannel::admit(int descriptor)
+{
+    while (m_clients.size() >= maxClients)
+        drop(m_clients.front());
+    auto *socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        delete socket;
+        return;
+    }
+    m_clients.append(socket);
+    auto *silence = new QTimer(socket);
+    silence->setSingleShot(true);
+    silence->setInterval(m_clientTimeout);
+    connect(silence, &QTimer::timeout, this, [this, socket] { drop(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, silence] {
+        silence->start();
+        readRequest(socket);
+    });
+    silence->start();
+}
+
+void InstanceChannel::drop(QLocalSocket *socket)
+{
+    if (!m_clients.removeOne(socket))
+        return;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void InstanceChannel::readRequest(QLocalSocket *socket)
 {
+    if (!m_clients.contains(socket))
+        return;
     if (!socket->canReadLine()) {
         if (socket->bytesAvailable() > maxRequestBytes) {
             qCWarning(lcPlatform, "Dropped an overlong request on the instance socket.");
-            socket->abort();
+            drop(socket);
         }
         return;
     }
     const QByteArray line = socket->readLine(maxRequestBytes);
+    // One request per client; anything it sends later is ignored.
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     Reply reply;
     if (const std::optional<Request> request = decodeRequest(line.trimmed()))
         reply = m_handler ? m_handler(*request) : Reply{};
     else
         reply = Reply{false, QStringLiteral("Kavvo didn’t understand the request.")};
+    // The handler may have run an event loop that dropped the client meanwhile.
+    if (!m_clients.contains(socket))
+        return;
     socket->write(encode({{QStringLiteral("ok"), reply.ok}, {QStringLiteral("error"), reply.error}}));
     socket->disconnectFromServer();
 }

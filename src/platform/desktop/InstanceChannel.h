@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -7,13 +8,20 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
+class QTimer;
 
 // Keeps Kavvo to one process per user. The first process listens on a local socket private to
 // the user; a later one sends its request there (one JSON line, {"cmd":…,"args":[…]}), reads
 // the answer ({"ok":…,"error":…}) and exits. GUI thread only.
+//
+// Whatever connects, the channel keeps answering and its socket file stays: at most
+// `maxClients` are served at once (a newcomer over the cap pushes out the longest-connected
+// one), a client silent for the client time-out or sending an overlong line is dropped, and a
+// failed accept (no descriptors left, say) only pauses accepting for a moment.
 class InstanceChannel : public QObject
 {
     Q_OBJECT
@@ -35,9 +43,18 @@ public:
 
     // The longest request line a client may send.
     static constexpr qsizetype maxRequestBytes = 1 << 20;
+    // The clients served at once.
+    static constexpr qsizetype maxClients = 16;
+    // How long a client may stay silent before it is dropped.
+    static constexpr std::chrono::milliseconds defaultClientTimeout = std::chrono::seconds(5);
 
     explicit InstanceChannel(QString socketPath, QObject *parent = nullptr);
     ~InstanceChannel() override;
+
+    // Applies to clients that connect from now on.
+    void setClientTimeout(std::chrono::milliseconds timeout) { m_clientTimeout = timeout; }
+    // The clients connected now.
+    qsizetype clientCount() const { return m_clients.size(); }
 
     // $XDG_RUNTIME_DIR/kavvo/instance.sock.
     static QString defaultSocketPath();
@@ -57,10 +74,20 @@ public:
     bool isListening() const;
 
 private:
-    void accept();
+    bool bindSocket();
+    void acceptPending();
+    void admit(int descriptor);
+    void drop(QLocalSocket *socket);
     void readRequest(QLocalSocket *socket);
 
     QString m_socketPath;
-    QLocalServer *m_server = nullptr;
+    int m_listener = -1;
+    // The socket file made by this channel, removed when the channel goes only if still there.
+    std::optional<std::pair<quint64, quint64>> m_socketFile; // device and inode
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_acceptRetry = nullptr;
+    bool m_acceptStalled = false;    // logged once until an accept succeeds again
+    QList<QLocalSocket *> m_clients; // longest-connected first
+    std::chrono::milliseconds m_clientTimeout = defaultClientTimeout;
     Handler m_handler;
 };

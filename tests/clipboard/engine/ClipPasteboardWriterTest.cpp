@@ -2,10 +2,13 @@
 
 #include "clipboard/engine/ClipPasteboardWriter.h"
 #include "support/FakeSystemClipboard.h"
+#include "support/Fifo.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <future>
 
 namespace {
 
@@ -82,6 +85,27 @@ TEST(ClipPasteboardWriter, ImagesFallBackToRecognisedText)
     image.ocrText.reset();
     ClipPasteboardWriter::write(image, std::nullopt, {}, board);
     EXPECT_EQ(board.mimeData()->text(), "");
+}
+
+TEST(ClipPasteboardWriter, AnImageFileThatIsNoRegularFileIsNeverWaitedOn)
+{
+    QTemporaryDir dir;
+    Fifo fifo(dir.path() + "/x.png");
+    ASSERT_TRUE(fifo.isValid());
+    Clip image = clipOf(ClipKind::image);
+    image.ocrText = "Invoice";
+    for (const QString &path : {fifo.path(), QStringLiteral("/dev/null"), dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        auto data = std::async(std::launch::async,
+                               [&] { return ClipPasteboardWriter::mimeData(image, QUrl::fromLocalFile(path), {}); });
+        const bool prompt = data.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!prompt)
+            fifo.release();
+        EXPECT_TRUE(prompt);
+        const std::unique_ptr<QMimeData> written = data.get();
+        EXPECT_EQ(written->formats(), (QStringList{kMarker, "text/plain"}));
+        EXPECT_EQ(written->text(), "Invoice");
+    }
 }
 
 TEST(ClipPasteboardWriter, PlainText)

@@ -160,6 +160,79 @@ TEST_F(ClipboardHistoryTest, ImageIsWrittenOnceAndDeletedWithItsClip)
     EXPECT_FALSE(history->hasPendingSave()) << "removing nothing saves nothing";
 }
 
+namespace {
+
+// A history file of image clips, each naming its picture file.
+QByteArray imageHistory(const QList<std::pair<int, QString>> &clips)
+{
+    QStringList objects;
+    for (const auto &[number, fileName] : clips) {
+        objects.append(QStringLiteral(R"({"id":"AAAAAAAA-0000-0000-0000-%1","kind":"image","imageFileName":"%2",)"
+                                      R"("copiedAt":%3,"useCount":0,"isPinned":false,"tagIDs":[],"detections":[],)"
+                                      R"("characterCount":0})")
+                           .arg(number, 12, 10, QLatin1Char('0'))
+                           .arg(fileName)
+                           .arg(1000 - number));
+    }
+    return QStringLiteral(R"({"clips":[%1],"tags":[],"ignoredBundleIDs":[],"limit":500})")
+        .arg(objects.join(u','))
+        .toUtf8();
+}
+
+} // namespace
+
+TEST_F(ClipboardHistoryTest, APictureGoesOnlyWithTheLastClipThatNamesIt)
+{
+    writeAll(historyFile(), imageHistory({{1, "shared.png"}, {2, "shared.png"}, {3, "shared.png"}, {4, "own.png"}}));
+    writeAll(folder() + "/Images/shared.png", "shared picture");
+    writeAll(folder() + "/Images/own.png", "own picture");
+    auto history = open();
+    ASSERT_EQ(history->clips().size(), 4);
+    const Clip first = history->clips().at(0);
+    const Clip second = history->clips().at(1);
+    const Clip third = history->clips().at(2);
+    const Clip own = history->clips().at(3);
+
+    history->deleteClips({first.id});
+    EXPECT_EQ(readAll(imagePath(second)), "shared picture");
+    history->copy(second);
+    EXPECT_EQ(m_board.mimeData()->data("image/png"), "shared picture") << "the other clip still shows it";
+
+    history->setPinned({second.id}, true);
+    history->clearUnpinned(); // removes the third and the own clip
+    EXPECT_EQ(readAll(imagePath(second)), "shared picture");
+    EXPECT_FALSE(QFileInfo::exists(imagePath(own)));
+
+    history->deleteClips({second.id});
+    EXPECT_FALSE(QFileInfo::exists(imagePath(third))) << "no clip names it any more";
+    EXPECT_TRUE(history->clips().isEmpty());
+}
+
+TEST_F(ClipboardHistoryTest, PicturesNoClipNamesAreSweptWhenTheHistoryLoads)
+{
+    writeAll(historyFile(), imageHistory({{1, "kept.png"}, {2, "also kept.png"}}));
+    const QStringList leftovers{"orphan.png", "kept.png.Ab12Cd", ".hidden"};
+    for (const QString &name : QStringList{"kept.png", "also kept.png"} + leftovers)
+        writeAll(folder() + "/Images/" + name, name.toUtf8());
+    QDir().mkpath(folder() + "/Images/a folder");
+    {
+        auto history = open();
+        EXPECT_EQ(history->clips().size(), 2);
+    }
+    EXPECT_EQ(QDir(folder() + "/Images").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"a folder", "also kept.png", "kept.png"}));
+    EXPECT_EQ(readAll(folder() + "/Images/kept.png"), "kept.png");
+
+    // An unreadable history may still name pictures: they stay.
+    writeAll(folder() + "/Images/orphan.png", "orphan");
+    writeAll(historyFile(), "{ not json");
+    {
+        auto history = open();
+        EXPECT_TRUE(history->clips().isEmpty());
+    }
+    EXPECT_EQ(readAll(folder() + "/Images/orphan.png"), "orphan");
+}
+
 TEST_F(ClipboardHistoryTest, TrimmingSparesPinnedClips)
 {
     {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "clipboard/engine/ClipboardStorage.h"
+#include "support/Fifo.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
+
+#include <future>
 
 namespace {
 
@@ -187,6 +190,73 @@ TEST(ClipboardStorage, UnreadableFileGivesEmptyHistoryAndACorruptCopy)
     writeAll(dir.path() + "/history.json", "second");
     storage.load();
     EXPECT_EQ(readAll(dir.path() + "/history.json.corrupt"), "second");
+}
+
+TEST(ClipboardStorage, AHistoryThatIsNoRegularFileIsNeverWaitedOn)
+{
+    enum class Shape { fifo, device, folder };
+    for (const Shape shape : {Shape::fifo, Shape::device, Shape::folder}) {
+        SCOPED_TRACE(int(shape));
+        QTemporaryDir dir;
+        const ClipboardStorage storage(dir.path());
+        const QString history = dir.path() + "/history.json";
+        writeAll(history + ".corrupt", "an older unreadable history");
+        std::optional<Fifo> fifo;
+        switch (shape) {
+        case Shape::fifo:
+            fifo.emplace(history);
+            ASSERT_TRUE(fifo->isValid());
+            break;
+        case Shape::device:
+            ASSERT_TRUE(QFile::link("/dev/null", history));
+            break;
+        case Shape::folder:
+            ASSERT_TRUE(QDir().mkdir(history));
+            break;
+        }
+
+        // Runs on a thread of its own and must end promptly; a FIFO that held it is let go, so
+        // a failure fails instead of hanging.
+        auto load = std::async(std::launch::async, [&] { return storage.load(); });
+        const bool prompt = load.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!prompt && fifo)
+            fifo->release();
+        EXPECT_TRUE(prompt);
+        EXPECT_EQ(load.get(), std::nullopt);
+        EXPECT_EQ(readAll(history + ".corrupt"), "an older unreadable history")
+            << "nothing could be read, so the older copy stays";
+        if (shape == Shape::fifo) {
+            storage.save(fullSnapshot());
+            EXPECT_TRUE(QFileInfo(history).isFile()) << "the save replaces the FIFO, never writes into it";
+            EXPECT_EQ(storage.load(), fullSnapshot());
+        }
+    }
+}
+
+TEST(ClipboardStorage, LinksInTheFolderAreReplacedNeverWrittenThrough)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/Clipboard";
+    const ClipboardStorage storage(folder);
+    const QString elsewhere = dir.path() + "/elsewhere.txt";
+    writeAll(elsewhere, "not the history's");
+    const QUuid id("{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}");
+    const QString image = folder + "/Images/AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE.png";
+    QDir().mkpath(folder + "/Images");
+    for (const QString &link : {folder + "/history.json", folder + "/history.json.corrupt", image})
+        ASSERT_TRUE(QFile::link(elsewhere, link));
+
+    EXPECT_EQ(storage.load(), std::nullopt); // "not the history's" is no history
+    storage.save(fullSnapshot());
+    storage.writeImage("png", id);
+
+    EXPECT_EQ(readAll(elsewhere), "not the history's");
+    for (const QString &path : {folder + "/history.json", folder + "/history.json.corrupt", image}) {
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) << path.toStdString();
+    }
+    EXPECT_EQ(readAll(folder + "/history.json.corrupt"), "not the history's");
+    EXPECT_EQ(storage.load(), fullSnapshot());
+    EXPECT_EQ(readAll(image), "png");
 }
 
 TEST(ClipboardStorage, PathLikeImageNamesAreNoImageFiles)

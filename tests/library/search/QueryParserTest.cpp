@@ -213,6 +213,54 @@ TEST(QueryParser, Parse)
     }
 }
 
+TEST(QueryParser, OnlyTheFirstThousandCharactersAreRead)
+{
+    ASSERT_EQ(QueryParser::maxParsedLength, 1000);
+    auto filler = [](qsizetype length) { return QString(length, u'q'); };
+    using Words = QStringList;
+    const struct
+    {
+        const char *name;
+        QString text;
+        ParsedQuery expected; // raw is the text
+    } cases[] = {
+        {"a type word ending on the last character",
+         filler(994) + " songs",
+         {.keywords = Words{filler(994)}, .category = FileCategory::audio}},
+        {"a type word cut", filler(995) + " songs", {.keywords = Words{filler(995), "song"}}},
+        {"a type word wholly past it", filler(999) + " songs", {.keywords = Words{filler(999)}}},
+        {"a size read whole", filler(990) + " over 5 mb", {.keywords = Words{filler(990)}, .minBytes = 5'000'001}},
+        {"a size whose unit is past it", filler(992) + " over 5 mb", {.keywords = Words{filler(992)}, .minBytes = 6}},
+        {"a long word cut", "report " + filler(5000), {.keywords = Words{"report", filler(993)}}},
+        {"a character pair cut", filler(999) + QString::fromUtf8("\xF0\x9F\x98\x80"), {.keywords = Words{filler(999)}}},
+        {"a character pair kept",
+         filler(998) + QString::fromUtf8("\xF0\x9F\x98\x80"),
+         {.keywords = Words{filler(998) + QString::fromUtf8("\xF0\x9F\x98\x80")}}},
+        {"blank start, words after it", QString(1000, u' ') + "invoice today", {}},
+    };
+    for (const auto &c : cases) {
+        ParsedQuery expected = c.expected;
+        expected.raw = c.text;
+        EXPECT_EQ(parse(c.text), expected) << c.name;
+    }
+}
+
+TEST(QueryParser, AMegabytePhraseGivesTheCriteriaOfItsStart)
+{
+    // Words that take every path of the parser, again and again.
+    const QString unit = QStringLiteral("invoice over 5 mb pdfs last 3 days older than 2 months over x ");
+    const QString pasted = unit.repeated(1'000'000 / unit.size() + 1);
+    ASSERT_GT(pasted.size(), 1'000'000);
+    const ParsedQuery query = parse(pasted);
+    EXPECT_EQ(query.raw, pasted);
+    ParsedQuery start = parse(pasted.left(QueryParser::maxParsedLength));
+    start.raw = pasted;
+    EXPECT_EQ(query, start);
+    EXPECT_EQ(query.keywords.count("invoice"), QueryParser::maxParsedLength / unit.size() + 1);
+    EXPECT_LE(query.keywords.size() + query.warnings.size(), QueryParser::maxParsedLength);
+    EXPECT_LE(FilterChip::chips(query, QTimeZone::utc(), QLocale()).size(), QueryParser::maxParsedLength);
+}
+
 TEST(QueryParser, PdfsFromLastWeekOverFiveMegabytes)
 {
     PinnedLocale locale;

@@ -359,12 +359,11 @@ TEST_F(SearchIndexServiceTest, ALongTextSearchesItsFirstDistinctWordsOnly)
                          QString(), QString()};
     await(index().upsertBatch({kInvoice, sized}));
 
-    // A megabyte of "5 kb ", as the search field hands it over: the parser keeps every word,
-    // the index looks for "kb" once.
+    // A megabyte of "5 kb ", as pasted: the parser reads only its start, and the index, handed
+    // all of it, looks for "kb" once.
     const QString pasted = QStringLiteral("5 kb ").repeated((1 << 20) / 5);
-    const ParsedQuery parsed = QueryParser::parse(pasted);
-    ASSERT_EQ(parsed.keywords.size(), 2 * ((1 << 20) / 5));
-    const QString freeText = parsed.keywords.join(u' ');
+    EXPECT_EQ(QueryParser::parse(pasted).keywords.size(), 2 * (QueryParser::maxParsedLength / 5));
+    const QString freeText = pasted.trimmed();
     EXPECT_EQ(SearchIndexService::searchTokens(freeText), QStringList{QStringLiteral("kb")});
     EXPECT_EQ(find(freeText), QList<QUuid>{sized.fileID});
 

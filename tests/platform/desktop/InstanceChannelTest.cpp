@@ -3,18 +3,87 @@
 #include "platform/desktop/InstanceChannel.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
 #include <thread>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
+
+// A bare client socket, connected or not, that sends only what it is told to.
+class RawClient
+{
+public:
+    RawClient() : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) { }
+    ~RawClient()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RawClient(const RawClient &) = delete;
+    RawClient &operator=(const RawClient &) = delete;
+
+    int descriptor() const { return m_fd; }
+
+    bool connectTo(const QString &path)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(path);
+        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        return m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    }
+
+    // Sends as much of the bytes as fits now; false once the other end is gone.
+    bool sendSome(const QByteArray &bytes)
+    {
+        const ssize_t sent = ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        return sent >= 0 || errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+
+    // The server closed its end.
+    bool dropped() const
+    {
+        char byte;
+        const ssize_t got = ::recv(m_fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+        return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+
+private:
+    int m_fd;
+};
+
+// While this lives the process can open no new descriptor, as when it has run out of them.
+class NoNewDescriptors
+{
+public:
+    NoNewDescriptors()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit limited = m_saved;
+        limited.rlim_cur = rlim_t(lowestFree);
+        ::setrlimit(RLIMIT_NOFILE, &limited);
+    }
+    ~NoNewDescriptors() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+
+private:
+    rlimit m_saved{};
+};
 
 class InstanceChannelTest : public ::testing::Test
 {
@@ -31,6 +100,17 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
         client.join();
         return reply;
+    }
+
+    void expectStillServing(const InstanceChannel &channel)
+    {
+        EXPECT_TRUE(channel.isListening());
+        EXPECT_TRUE(QFileInfo::exists(socketPath)) << "the socket file stays";
+        received.clear();
+        const auto reply = sendWhileServing({QStringLiteral("reopen"), {}});
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_TRUE(reply->ok);
+        EXPECT_EQ(received.size(), 1);
     }
 
     QTemporaryDir runtime;
@@ -158,6 +238,79 @@ TEST_F(InstanceChannelTest, GarbageGetsAnErrorAndTheChannelKeepsServing)
     }
     EXPECT_TRUE(received.isEmpty());
     EXPECT_TRUE(sendWhileServing({QStringLiteral("reopen"), {}}).has_value());
+}
+
+TEST_F(InstanceChannelTest, IdleClientsNeverCrowdOutARealRequest)
+{
+    InstanceChannel channel(socketPath);
+    ASSERT_TRUE(channel.listen(recorder));
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (qsizetype i = 0; i < 3 * InstanceChannel::maxClients; ++i) {
+        idle.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(idle.back()->connectTo(socketPath));
+    }
+    auto stillConnected = [&] {
+        return std::count_if(idle.begin(), idle.end(), [](const auto &client) { return !client->dropped(); });
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stillConnected() <= InstanceChannel::maxClients; }, 5000))
+        << stillConnected() << " idle clients are still served";
+    EXPECT_LE(channel.clientCount(), InstanceChannel::maxClients);
+    EXPECT_FALSE(idle.back()->dropped()) << "the newest stay; the longest-connected went";
+    expectStillServing(channel);
+}
+
+TEST_F(InstanceChannelTest, SilentAndOverlongClientsAreDropped)
+{
+    InstanceChannel channel(socketPath);
+    channel.setClientTimeout(std::chrono::milliseconds(200));
+    ASSERT_TRUE(channel.listen(recorder));
+
+    RawClient silent;
+    ASSERT_TRUE(silent.connectTo(socketPath));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return silent.dropped(); }, 5000)) << "a silent client is dropped";
+
+    // Sends without a newline, a little at a time so that no pause reaches the time-out.
+    RawClient overlong;
+    ASSERT_TRUE(overlong.connectTo(socketPath));
+    const QByteArray chunk(64 * 1024, 'x');
+    qsizetype sent = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (!overlong.dropped() && clock.elapsed() < 5000) {
+        if (sent <= 2 * InstanceChannel::maxRequestBytes && overlong.sendSome(chunk))
+            sent += chunk.size();
+        QTest::qWait(5);
+    }
+    EXPECT_TRUE(overlong.dropped()) << "an endless line is dropped";
+    EXPECT_LE(sent, 2 * InstanceChannel::maxRequestBytes + chunk.size());
+    EXPECT_EQ(channel.clientCount(), 0);
+    expectStillServing(channel);
+}
+
+TEST_F(InstanceChannelTest, AFailedAcceptKeepsTheSocket)
+{
+    InstanceChannel channel(socketPath);
+    ASSERT_TRUE(channel.listen(recorder));
+    RawClient waiting[3];
+    // The undefined-behaviour sanitizer checks the object of a member call through a pipe the
+    // first time it meets its type; with no descriptor left that check would fail, so it meets
+    // the type the channel pauses its accepting with here first.
+    {
+        RawClient any;
+        QSocketNotifier notifier(any.descriptor(), QSocketNotifier::Read);
+        notifier.setEnabled(false);
+    }
+    {
+        NoNewDescriptors exhausted;
+        for (RawClient &client : waiting)
+            ASSERT_TRUE(client.connectTo(socketPath));
+        QTest::qWait(500); // the channel tries to accept and can't
+        EXPECT_TRUE(QFileInfo::exists(socketPath));
+        EXPECT_TRUE(channel.isListening());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return channel.clientCount() == 3; }, 5000))
+        << "the waiting clients are taken once descriptors are free again";
+    expectStillServing(channel);
 }
 
 } // namespace
