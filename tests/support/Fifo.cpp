@@ -34,7 +34,13 @@ int Fifo::release(int quietMs)
         // reader then sees the end of the stream.
         const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
+            // The code under test may have moved the FIFO away and put a file in its place:
+            // there is nothing left to let go of.
+            struct stat st;
+            const bool fifo = ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
             ::close(fd);
+            if (!fifo)
+                break;
             ++released;
             quiet.restart();
         }

@@ -18,7 +18,8 @@ public:
     const QString &path() const { return m_path; }
 
     // Lets go every reader that opens the FIFO within the next `quietMs` milliseconds after
-    // the last one; the number of readers let go.
+    // the last one; the number of readers let go. Stops at once when something other than a
+    // FIFO has taken its path.
     int release(int quietMs = 300);
 
 private:

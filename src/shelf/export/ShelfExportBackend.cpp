@@ -1,5 +1,6 @@
 #include "shelf/export/ShelfExportBackend.h"
 
+#include "shelf/export/FileCopy.h"
 #include "shelf/export/ShelfExportService.h"
 #include "shelf/export/ShelfTextExtractor.h"
 #include "shelf/model/ShelfExportError.h"
@@ -43,6 +44,16 @@ QCoro::Task<QString> ShelfExportBackend::zip(QStringList paths, QString name, QS
 QString ShelfExportBackend::makeOutputDirectory()
 {
     return ShelfExportService::makeOutputDirectory();
+}
+
+QCoro::Task<> ShelfExportBackend::copy(QString source, QString target)
+{
+    // A folder can take long to copy: it runs on the pool.
+    QFuture<std::optional<ShelfExportError>> copying =
+        QtConcurrent::run(&ShelfExportService::pool(), [source, target] { return FileCopy::copyItem(source, target); });
+    const std::optional<ShelfExportError> error = co_await copying;
+    if (error)
+        throw *error;
 }
 
 QCoro::Task<ExtractedText> ShelfExportBackend::extractText(QStringList paths)

@@ -3,7 +3,7 @@
 #include "shelf/model/ShelfServices.h"
 
 // The shelves' services as the app runs them: ShelfExportService for estimates, conversion,
-// output folders and zip archives, ShelfTextExtractor for text.
+// output folders and zip archives, FileCopy for copies, ShelfTextExtractor for text.
 class ShelfExportBackend : public ShelfServices
 {
 public:
@@ -12,6 +12,7 @@ public:
     QCoro::Task<QString> prepare(QString path, ExportPreset preset, QString folder) override;
     QCoro::Task<QString> zip(QStringList paths, QString name, QString folder) override;
     QString makeOutputDirectory() override;
+    QCoro::Task<> copy(QString source, QString target) override;
     QCoro::Task<ExtractedText> extractText(QStringList paths) override;
 
     // The one instance; install() makes it the shelves' shared services.

@@ -2,6 +2,7 @@
 
 #include "platform/core/PathRules.h"
 #include "platform/core/Paths.h"
+#include "platform/core/UserFile.h"
 #include "preview/HeifImage.h"
 #include "shelf/export/FileCopy.h"
 #include "shelf/export/GifEncoder.h"
@@ -20,6 +21,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMimeDatabase>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimeZone>
@@ -133,24 +135,50 @@ bool isWritable(const QString &type)
     return writable.contains(type.toLatin1());
 }
 
-bool isHeif(const QString &path)
+bool isHeif(QIODevice &device)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!device.seek(0))
         return false;
-    const QByteArray head = file.read(64);
+    const QByteArray head = device.read(64);
     const heif_filetype_result kind =
         heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), static_cast<int>(head.size()));
     return kind == heif_filetype_yes_supported;
 }
 
+// libheif reads the file through these, from the open device.
+int64_t devicePosition(void *device)
+{
+    return static_cast<QIODevice *>(device)->pos();
+}
+
+int readFromDevice(void *data, size_t size, void *device)
+{
+    const qint64 wanted = qint64(size);
+    return static_cast<QIODevice *>(device)->read(static_cast<char *>(data), wanted) == wanted ? 0 : -1;
+}
+
+int seekDevice(int64_t position, void *device)
+{
+    return static_cast<QIODevice *>(device)->seek(position) ? 0 : -1;
+}
+
+heif_reader_grow_status waitForDeviceSize(int64_t targetSize, void *device)
+{
+    return targetSize > static_cast<QIODevice *>(device)->size() ? heif_reader_grow_status_size_beyond_eof
+                                                                 : heif_reader_grow_status_size_reached;
+}
+
+const heif_reader kDeviceReader{1, devicePosition, readFromDevice, seekDevice, waitForDeviceSize};
+
 // The displayed size of a HEIF file's primary image (libheif applies its rotation).
-std::optional<QSize> heifSize(const QString &path)
+std::optional<QSize> heifSize(QIODevice &device)
 {
     static std::once_flag once;
     std::call_once(once, [] { heif_init(nullptr); });
+    if (!device.seek(0))
+        return std::nullopt;
     std::unique_ptr<heif_context, void (*)(heif_context *)> context(heif_context_alloc(), heif_context_free);
-    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
+    if (heif_context_read_from_reader(context.get(), &kDeviceReader, &device, nullptr).code != heif_error_Ok)
         return std::nullopt;
     heif_image_handle *rawHandle = nullptr;
     if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
@@ -166,20 +194,24 @@ std::optional<ImagePlan> imagePlan(const QString &path, const ExportPreset &pres
     const QString name = PathRules::lastComponent(path);
     if (QFileInfo(path).isDir())
         return std::nullopt;
+    // Only a regular file is probed: a FIFO or device is unreadable, never waited on.
+    const std::unique_ptr<QFile> file = UserFile::open(path);
+    if (!file)
+        throw ShelfExportError(Kind::unreadable, name);
     ImagePlan plan;
     QString sourceType;
     QSize size;
     bool rotated = false;
-    QImageReader reader(path);
+    QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     if (reader.canRead() && !mimeForFormat(reader.format()).isEmpty()) {
         sourceType = mimeForFormat(reader.format());
         size = reader.size();
         rotated = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-    } else if (isHeif(path)) {
+    } else if (isHeif(*file)) {
         plan.heif = true;
         sourceType = kHeic;
-        const std::optional<QSize> displayed = heifSize(path);
+        const std::optional<QSize> displayed = heifSize(*file);
         if (!displayed)
             throw ShelfExportError(Kind::unreadable, name);
         size = *displayed;
@@ -239,7 +271,10 @@ std::pair<QByteArray, QSize> encode(const QString &path, const ImagePlan &plan)
             throw ShelfExportError(Kind::unreadable, name);
         image = *read;
     } else {
-        QImageReader reader(path);
+        const std::unique_ptr<QFile> file = UserFile::open(path);
+        if (!file)
+            throw ShelfExportError(Kind::unreadable, name);
+        QImageReader reader(file.get());
         reader.setDecideFormatFromContent(true);
         reader.setAutoTransform(true);
         const int longest = std::max(plan.rawSize.width(), plan.rawSize.height());
@@ -447,19 +482,47 @@ std::pair<QString, std::optional<Failure>> writeOutput(const QString &path, cons
         return {target, std::nullopt};
     }
     const QString target = uniqueURL(base, ext, folder);
-    if (!FileCopy::copyItem(path, target))
-        return {QString(), Failure{Kind::cannotWrite, name}};
+    if (const std::optional<ShelfExportError> error = FileCopy::copyItem(path, target))
+        return {QString(), Failure{error->kind(), error->kind() == Kind::unreadable ? error->name() : name}};
     return {target, std::nullopt};
+}
+
+// A file name as an archive entry: control characters, which zip writers refuse, and
+// backslashes, which Windows extractors read as folder separators ("..\x"), are dropped; a
+// name left empty or made a dot or two dots is replaced, and a name taken by an earlier
+// entry of the folder gets the next free " 2", " 3", ... before its extension.
+QString entryName(const QString &fileName, QSet<QString> &taken)
+{
+    QString name;
+    name.reserve(fileName.size());
+    for (const QChar c : fileName) {
+        if (c.category() != QChar::Other_Control && c != QLatin1Char('\\'))
+            name.append(c);
+    }
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("Untitled");
+    const QString ext = PathRules::pathExtension(name);
+    const QString base = ext.isEmpty() ? name : name.chopped(ext.size() + 1);
+    QString candidate = name;
+    for (int i = 2; taken.contains(candidate); ++i) {
+        candidate = base + QLatin1Char(' ') + QString::number(i);
+        if (!ext.isEmpty())
+            candidate += QLatin1Char('.') + ext;
+    }
+    taken.insert(candidate);
+    return candidate;
 }
 
 bool addTree(zip_t *archive, const QString &folder, const QString &prefix)
 {
     if (zip_dir_add(archive, prefix.toUtf8().constData(), ZIP_FL_ENC_UTF_8) < 0)
         return false;
+    // The staging copy followed every link, so the folder holds files and folders only.
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    QSet<QString> taken;
     for (const QFileInfo &entry : entries) {
-        const QString inside = prefix + QLatin1Char('/') + entry.fileName();
+        const QString inside = prefix + QLatin1Char('/') + entryName(entry.fileName(), taken);
         if (entry.isDir()) {
             if (!addTree(archive, entry.filePath(), inside))
                 return false;
@@ -567,7 +630,12 @@ QString zip(const QStringList &paths, const QString &name, const QString &folder
         const QString file = PathRules::lastComponent(path);
         const QString ext = PathRules::pathExtension(file);
         const QString base = ext.isEmpty() ? file : file.chopped(ext.size() + 1);
-        if (!FileCopy::copyItem(path, uniqueURL(base, ext, content)))
+        // The archive holds what links point to: a link can't be followed from inside a zip.
+        const std::optional<ShelfExportError> error =
+            FileCopy::copyItem(path, uniqueURL(base, ext, content), FileCopy::Links::followed);
+        if (error && error->kind() == Kind::unreadable)
+            throw *error;
+        if (error)
             throw ShelfExportError(Kind::cannotWrite, name);
     }
 

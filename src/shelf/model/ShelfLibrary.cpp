@@ -4,6 +4,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Logging.h"
 #include "platform/core/Paths.h"
+#include "platform/core/UserFile.h"
 #include "shelf/model/ShelfDecodingError.h"
 #include "shelf/model/ShelfJson.h"
 #include "shelf/model/UnreadableFile.h"
@@ -378,17 +379,19 @@ void ShelfLibrary::load(const std::optional<QString> &legacyFile)
     if (m_folder) {
         const QString path = indexPath();
         const QFileInfo info(path);
-        QFile file(path);
         if (info.isDir()) {
             qCWarning(lcShelf, "index.json is a folder");
-        } else if (info.exists() && !file.open(QIODevice::ReadOnly)) {
-            UnreadableFile::setAside(path, std::nullopt, file.errorString());
         } else if (info.exists()) {
-            const QByteArray bytes = file.readAll();
-            try {
-                entries = decode(bytes);
-            } catch (const ShelfDecodingError &error) {
-                UnreadableFile::setAside(path, bytes, error.message());
+            // Read through UserFile: a FIFO or device in its place is unreadable, never waited on.
+            const std::optional<QByteArray> bytes = UserFile::read(path);
+            if (!bytes) {
+                UnreadableFile::setAside(path, std::nullopt, UnreadableFile::reason(info));
+            } else {
+                try {
+                    entries = decode(*bytes);
+                } catch (const ShelfDecodingError &error) {
+                    UnreadableFile::setAside(path, bytes, error.message());
+                }
             }
         }
     }

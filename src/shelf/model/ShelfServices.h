@@ -13,7 +13,7 @@
 #include <optional>
 
 // What a shelf needs to prepare its files: size estimates, conversion, zip archives, output
-// folders and text extraction. The export library provides the real one; a shelf without
+// folders, copies and text extraction. The export library provides the real one; a shelf without
 // services computes no estimates and cannot export.
 class ShelfServices
 {
@@ -31,6 +31,10 @@ public:
     virtual QCoro::Task<QString> zip(QStringList paths, QString name, QString folder) = 0;
     // A new, empty folder for one export; throws ShelfExportError.
     virtual QString makeOutputDirectory() = 0;
+    // Copies a file, or a folder with everything in it (links stay links), to `target`, which
+    // must not exist, off the GUI thread. Throws ShelfExportError: unreadable for what can't be
+    // read (a FIFO or device among them), cannotWrite otherwise; a partial copy is removed.
+    virtual QCoro::Task<> copy(QString source, QString target) = 0;
     // The text of the files, with a header per file. Never throws.
     virtual QCoro::Task<ExtractedText> extractText(QStringList paths) = 0;
 

@@ -4,6 +4,7 @@
 #include "platform/core/Logging.h"
 #include "platform/core/PathRules.h"
 #include "platform/core/Paths.h"
+#include "platform/core/UserFile.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/fs/Bookmark.h"
 #include "shelf/model/ShelfDecodingError.h"
@@ -590,13 +591,13 @@ void ShelfStore::restore()
         qCWarning(lcShelf, "restore: %s is a folder", qPrintable(info.fileName()));
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        UnreadableFile::setAside(path, std::nullopt, file.errorString());
+    // Read through UserFile: a FIFO or device in its place is unreadable, never waited on.
+    const std::optional<QByteArray> read = UserFile::read(path);
+    if (!read) {
+        UnreadableFile::setAside(path, std::nullopt, UnreadableFile::reason(info));
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray &bytes = *read;
     QList<SavedItem> records;
     try {
         records = decode(bytes);

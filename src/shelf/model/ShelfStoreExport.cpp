@@ -32,15 +32,29 @@ bool isFileItem(const ShelfItem &item)
     return item.content.kind == ShelfItem::Content::Kind::file;
 }
 
-// A custom name as it may become part of an output path: "/" and NUL dropped, so that a
-// name read back from a damaged shelf file can't point outside the export folder.
+// Control characters (NUL among them), which zip archives refuse, taken out of a name.
+QString withoutControls(const QString &name)
+{
+    QString cleaned;
+    cleaned.reserve(name.size());
+    for (const QChar c : name) {
+        if (c.category() != QChar::Other_Control)
+            cleaned.append(c);
+    }
+    return cleaned;
+}
+
+// A custom name as it may become part of an output path: "/", backslashes and control
+// characters dropped, so that a name read back from a damaged shelf file can't point outside
+// the export folder, nor outside an archive's folder when a Windows extractor reads "\" as a
+// separator.
 std::optional<QString> safeName(const std::optional<QString> &name)
 {
     if (!name)
         return std::nullopt;
-    QString cleaned = *name;
+    QString cleaned = withoutControls(*name);
     cleaned.remove(QLatin1Char('/'));
-    cleaned.remove(QChar(0));
+    cleaned.remove(QLatin1Char('\\'));
     if (cleaned.isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String(".."))
         return std::nullopt;
     return cleaned;
@@ -289,18 +303,31 @@ QCoro::Task<> ShelfStore::save(QList<QUrl> urls)
         co_return;
 
     const bool scoped = Bookmark::startAccessing(*folder);
+    ShelfServices *services = self->services();
     bool copiedAll = true;
     for (const QUrl &url : std::as_const(urls)) {
         const QString source = url.toLocalFile();
         const QString target = freeURL(PathRules::lastComponent(source), *folder);
-        if (!QFile::copy(source, target)) {
-            self->setErrorMessage(
-                ShelfExportError(ShelfExportError::Kind::cannotWrite, PathRules::lastComponent(source)).message());
+        std::optional<ShelfExportError> failure;
+        if (!services) {
+            failure = ShelfExportError(ShelfExportError::Kind::cannotWrite, PathRules::lastComponent(source));
+        } else {
+            try {
+                QCoro::Task<> copying = services->copy(source, target);
+                co_await std::move(copying);
+            } catch (const ShelfExportError &error) {
+                failure = error;
+            }
+        }
+        if (!self)
+            break;
+        if (failure) {
+            self->setErrorMessage(failure->message());
             copiedAll = false;
             break;
         }
     }
-    if (copiedAll) {
+    if (self && copiedAll) {
         DesktopServices &desktop = self->m_desktop ? *self->m_desktop : DesktopServices::system();
         desktop.reveal({*folder});
     }
@@ -337,7 +364,7 @@ QString ShelfStore::fileNameForSnippet(const QString &text)
     QString name = words.mid(0, 6).join(QLatin1Char(' '));
     for (const QChar c : QStringLiteral("/:\\?%*|\"<>"))
         name.remove(c);
-    name.remove(QChar(0));
+    name = withoutControls(name);
     qsizetype first = 0;
     qsizetype last = name.size();
     const auto isEdge = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('.'); };

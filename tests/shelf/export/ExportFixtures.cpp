@@ -88,6 +88,27 @@ QStringList zipEntries(const QString &path)
     return names;
 }
 
+std::optional<QByteArray> zipEntry(const QString &path, const QString &name)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return std::nullopt;
+    std::optional<QByteArray> bytes;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat(archive, name.toUtf8().constData(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
+        if (zip_file_t *entry = zip_fopen(archive, name.toUtf8().constData(), 0)) {
+            QByteArray read(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
+            if (zip_fread(entry, read.data(), stat.size) == static_cast<zip_int64_t>(stat.size))
+                bytes = read;
+            zip_fclose(entry);
+        }
+    }
+    zip_close(archive);
+    return bytes;
+}
+
 bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries)
 {
     int error = 0;

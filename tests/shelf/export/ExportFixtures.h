@@ -22,6 +22,8 @@ bool write(const QString &path, const QByteArray &bytes);
 QByteArray read(const QString &path);
 // The names of the entries in a zip archive, in order; empty when it doesn't open.
 QStringList zipEntries(const QString &path);
+// The contents of one entry of a zip archive; none when it is not there.
+std::optional<QByteArray> zipEntry(const QString &path, const QString &name);
 // A zip archive with these entries.
 bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries);
 

@@ -6,7 +6,9 @@
 #include "shelf/export/GifEncoder.h"
 #include "shelf/export/ShelfExportService.h"
 #include "shelf/model/ShelfExportError.h"
+#include "support/Fifo.h"
 #include "support/HeicWriter.h"
+#include "support/Promptly.h"
 #include "support/QtPrinters.h"
 
 #include <QCoro/QCoroTask>
@@ -231,6 +233,131 @@ TEST_F(ShelfExportServiceTest, OutputFoldersAndZip)
     EXPECT_EQ(errorOf([&] { ShelfExportService::zip({sources + "/missing.png"}, QStringLiteral("Shelf"), out); }),
               QStringLiteral("Couldn't save \"Shelf\"."));
     EXPECT_EQ(staging(), stagedBefore);
+}
+
+// A FIFO named like an image or a document would keep a worker waiting for a writer for good;
+// it is unreadable at once, and nothing is written for it.
+TEST_F(ShelfExportServiceTest, AFifoIsUnreadableAtOnce)
+{
+    for (const char *name : {"pipe.png", "pipe.heic", "pipe.txt"}) {
+        SCOPED_TRACE(name);
+        Fifo fifo(sources + QLatin1Char('/') + QString::fromLatin1(name));
+        ASSERT_TRUE(fifo.isValid());
+        const QString expected = QStringLiteral("Couldn't read \"%1\".").arg(QString::fromLatin1(name));
+        QString estimated;
+        QString prepared;
+        EXPECT_TRUE((Promptly::finishes(fifo, [&]() -> QCoro::Task<> {
+            try {
+                co_await ShelfExportService::estimate(fifo.path(), ExportPreset::email());
+                estimated = QStringLiteral("no error");
+            } catch (const ShelfExportError &error) {
+                estimated = error.message();
+            }
+            try {
+                co_await ShelfExportService::prepare(fifo.path(), ExportPreset::original(), out);
+                prepared = QStringLiteral("no error");
+            } catch (const ShelfExportError &error) {
+                prepared = error.message();
+            }
+        })));
+        EXPECT_EQ(estimated, expected);
+        EXPECT_EQ(prepared, expected);
+        EXPECT_TRUE(QDir(out).isEmpty());
+    }
+
+    // Inside a folder, whether copied for an export or staged for a zip.
+    const QString album = sources + QStringLiteral("/Album");
+    QDir().mkpath(album);
+    write(album + QStringLiteral("/a.txt"), "a");
+    Fifo fifo(album + QStringLiteral("/b pipe.txt"));
+    ASSERT_TRUE(fifo.isValid());
+    QString prepared;
+    EXPECT_TRUE((Promptly::finishes(fifo, [&]() -> QCoro::Task<> {
+        try {
+            co_await ShelfExportService::prepare(album, ExportPreset::original(), out);
+        } catch (const ShelfExportError &error) {
+            prepared = error.message();
+        }
+    })));
+    EXPECT_EQ(prepared, QStringLiteral("Couldn't read \"b pipe.txt\"."));
+    EXPECT_TRUE(QDir(out).isEmpty()) << "the partial copy is removed";
+    QString zipped;
+    EXPECT_TRUE((Promptly::returns(
+        fifo, [&] { zipped = errorOf([&] { ShelfExportService::zip({album}, QStringLiteral("Shelf"), out); }); })));
+    EXPECT_EQ(zipped, QStringLiteral("Couldn't read \"b pipe.txt\"."));
+    EXPECT_TRUE(QDir(out).isEmpty());
+}
+
+// A zip holds what its links point to; a link that leads nowhere readable is reported.
+TEST_F(ShelfExportServiceTest, ZipArchivesWhatLinksPointTo)
+{
+    const QString target = source(QStringLiteral("target.txt"), "pointed at");
+    QDir().mkpath(sources + QStringLiteral("/folder/inner"));
+    write(sources + QStringLiteral("/folder/inner/deep.txt"), "deep");
+    const QString fileLink = sources + QStringLiteral("/file link.txt");
+    const QString folderLink = sources + QStringLiteral("/folder link");
+    ASSERT_TRUE(QFile::link(target, fileLink));
+    ASSERT_TRUE(QFile::link(QStringLiteral("folder"), folderLink)); // relative
+    // A folder with a link inside that points back at the folder itself.
+    QDir().mkpath(sources + QStringLiteral("/looped"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("."), sources + QStringLiteral("/looped/here")));
+
+    const QString archive = ShelfExportService::zip({fileLink, folderLink}, QStringLiteral("Shelf"), out);
+    EXPECT_EQ(zipEntries(archive),
+              (QStringList{QStringLiteral("Shelf/"), QStringLiteral("Shelf/file link.txt"),
+                           QStringLiteral("Shelf/folder link/"), QStringLiteral("Shelf/folder link/inner/"),
+                           QStringLiteral("Shelf/folder link/inner/deep.txt")}));
+    EXPECT_EQ(zipEntry(archive, QStringLiteral("Shelf/file link.txt")), QByteArray("pointed at"));
+    EXPECT_EQ(zipEntry(archive, QStringLiteral("Shelf/folder link/inner/deep.txt")), QByteArray("deep"));
+
+    const QString dangling = sources + QStringLiteral("/dangling.txt");
+    ASSERT_TRUE(QFile::link(sources + QStringLiteral("/gone.txt"), dangling));
+    const QString selfLoop = sources + QStringLiteral("/self");
+    ASSERT_TRUE(QFile::link(selfLoop, selfLoop));
+    Fifo fifo(sources + QStringLiteral("/pipe"));
+    ASSERT_TRUE(fifo.isValid());
+    const QString toFifo = sources + QStringLiteral("/to pipe.txt");
+    ASSERT_TRUE(QFile::link(fifo.path(), toFifo));
+    const struct
+    {
+        QString path;
+        QString message;
+    } unreadable[] = {
+        {dangling, QStringLiteral("Couldn't read \"dangling.txt\".")},
+        {selfLoop, QStringLiteral("Couldn't read \"self\".")},
+        {sources + QStringLiteral("/looped"), QStringLiteral("Couldn't read \"here\".")},
+        {toFifo, QStringLiteral("Couldn't read \"to pipe.txt\".")},
+    };
+    const int archives = static_cast<int>(QDir(out).entryList(QDir::Files).size());
+    for (const auto &c : unreadable) {
+        SCOPED_TRACE(c.path.toStdString());
+        QString message;
+        EXPECT_TRUE((Promptly::returns(fifo, [&] {
+            message = errorOf([&] { ShelfExportService::zip({target, c.path}, QStringLiteral("Shelf"), out); });
+        })));
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), archives);
+    }
+}
+
+// Names that zip writers refuse (control characters) or that Windows extractors read as paths
+// (backslashes) are cleaned in the archive, without two entries ending up with one name.
+TEST_F(ShelfExportServiceTest, ZipEntryNamesAreCleaned)
+{
+    const QString folder = sources + QStringLiteral("/odd names");
+    QDir().mkpath(folder);
+    write(folder + QStringLiteral("/..\\..\\x.txt"), "escape");
+    write(folder + QStringLiteral("/....x.txt"), "plain");
+    write(folder + QStringLiteral("/bell\x07.txt"), "bell");
+    write(folder + QStringLiteral("/\x01"), "only a control");
+    const QString archive = ShelfExportService::zip({folder}, QStringLiteral("Shelf"), out);
+    QStringList entries = zipEntries(archive);
+    entries.sort();
+    EXPECT_EQ(entries,
+              (QStringList{QStringLiteral("Shelf/"), QStringLiteral("Shelf/odd names/"),
+                           QStringLiteral("Shelf/odd names/....x 2.txt"), QStringLiteral("Shelf/odd names/....x.txt"),
+                           QStringLiteral("Shelf/odd names/Untitled"), QStringLiteral("Shelf/odd names/bell.txt")}));
+    EXPECT_EQ(zipEntry(archive, QStringLiteral("Shelf/odd names/bell.txt")), QByteArray("bell"));
 }
 
 TEST_F(ShelfExportServiceTest, ShrunkGifStaysGif)

@@ -7,9 +7,12 @@
 #include "shelf/model/ShelfStore.h"
 #include "support/FakeDesktopServices.h"
 #include "support/FakeFolderChooser.h"
+#include "support/Fifo.h"
+#include "support/Promptly.h"
 #include "support/QtPrinters.h"
 
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -176,7 +179,7 @@ TEST_F(ShelfStoreExportTest, HostileCustomNamesStayInTheFolder)
     for (const QUrl &url : shelf->results())
         EXPECT_EQ(QFileInfo(url.toLocalFile()).path(), folder) << url.toLocalFile().toStdString();
     EXPECT_EQ(resultNames(),
-              (QStringList{QStringLiteral("....escape\"d\nname.txt"), QStringLiteral("etcpasswd.webloc"),
+              (QStringList{QStringLiteral("....escape\"dname.txt"), QStringLiteral("etcpasswd.webloc"),
                            QStringLiteral("..up.jpg"), QStringLiteral("ab.txt")}));
 }
 
@@ -258,6 +261,73 @@ TEST_F(ShelfStoreExportTest, SaveToAFolder)
     EXPECT_TRUE(desktop.calls.isEmpty());
 }
 
+// Saving copies a folder with everything in it; a FIFO is unreadable at once, like any file
+// that can't be read, and stops the save there.
+TEST_F(ShelfStoreExportTest, SaveCopiesFoldersAndRefusesFifos)
+{
+    const QString target = dir.path() + QStringLiteral("/target");
+    QDir().mkpath(target);
+    const QString album = file(QStringLiteral("src/Album/inner/a.txt"), "a");
+    file(QStringLiteral("src/Album/b.txt"), "b");
+    chooser.setAnswer(target);
+    QCoro::waitFor(shelf->save({QUrl::fromLocalFile(dir.path() + QStringLiteral("/src/Album"))}));
+    EXPECT_EQ(shelf->errorMessage(), std::nullopt);
+    EXPECT_EQ(read(target + QStringLiteral("/Album/inner/a.txt")), QByteArray("a"));
+    EXPECT_EQ(read(target + QStringLiteral("/Album/b.txt")), QByteArray("b"));
+    EXPECT_EQ(desktop.calls, QStringList{QStringLiteral("revealed [") + target + QLatin1Char(']')});
+
+    desktop.calls.clear();
+    Fifo fifo(dir.path() + QStringLiteral("/src/pipe.txt"));
+    ASSERT_TRUE(fifo.isValid());
+    const QUrl after = QUrl::fromLocalFile(file(QStringLiteral("src/after.txt"), "after"));
+    EXPECT_TRUE((Promptly::finishes(fifo, [&]() -> QCoro::Task<> {
+        const QList<QUrl> urls{QUrl::fromLocalFile(fifo.path()), after};
+        co_await shelf->save(urls);
+    })));
+    EXPECT_EQ(shelf->errorMessage(), QStringLiteral("Couldn't read \"pipe.txt\"."));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/pipe.txt")));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/after.txt")));
+    EXPECT_TRUE(desktop.calls.isEmpty());
+}
+
+// A FIFO on a shelf: its estimate fails at once rather than holding a worker, and the export
+// reports it as unreadable instead of waiting on it.
+TEST_F(ShelfStoreExportTest, AFifoOnTheShelfIsUnreadable)
+{
+    Fifo fifo(dir.path() + QStringLiteral("/pipe.png"));
+    ASSERT_TRUE(fifo.isValid());
+    shelf->add({ShelfItem::file(photo(QStringLiteral("real.jpg"))), ShelfItem::file(fifo.path())});
+    EXPECT_TRUE((Promptly::finishes(fifo, [&]() -> QCoro::Task<> {
+        while (!shelf->estimatesSettled())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    })));
+    EXPECT_EQ(shelf->failedEstimates(), QSet<QUuid>{shelf->items()[1].id});
+    EXPECT_EQ(shelf->estimates().keys(), QList<QUuid>{shelf->items()[0].id});
+
+    EXPECT_TRUE((Promptly::finishes(fifo, [&]() -> QCoro::Task<> { co_await shelf->exportItems(); })));
+    EXPECT_EQ(shelf->phase(), ShelfStore::Phase::collecting());
+    EXPECT_EQ(shelf->errorMessage(), QStringLiteral("Couldn't read \"pipe.png\"."));
+}
+
+// Zipping a shelf whose texts hold control characters and backslashes in their first lines or
+// names: the archive is made, and its entries hold neither.
+TEST_F(ShelfStoreExportTest, ZippedNamesDropControlsAndBackslashes)
+{
+    shelf->setZipResults(true);
+    shelf->add({ShelfItem::text(QStringLiteral("\x07"
+                                               "bell \x1b[31mred\nmore")),
+                ShelfItem::text(QStringLiteral("body"), QStringLiteral("..\\..\\x\x01")),
+                ShelfItem::link(QUrl(QStringLiteral("https://kavvo.app")), QStringLiteral("tab\there"))});
+    exportNow();
+    ASSERT_EQ(shelf->phase(), ShelfStore::Phase::ready()) << shelf->errorMessage().value_or(QString()).toStdString();
+    ASSERT_EQ(shelf->results().size(), 1);
+    const QString archive = shelf->results()[0].toLocalFile();
+    const QString name = QFileInfo(archive).completeBaseName();
+    EXPECT_EQ(zipEntries(archive),
+              (QStringList{name + QLatin1Char('/'), name + QStringLiteral("/....x.txt"),
+                           name + QStringLiteral("/bell [31mred.txt"), name + QStringLiteral("/tabhere.webloc")}));
+}
+
 TEST(ShelfNames, SnippetNames)
 {
     const struct
@@ -272,6 +342,9 @@ TEST(ShelfNames, SnippetNames)
         {"/:\\?%*|\"<>. .", "Text"},
         {"...dots...", "dots"},
         {"", "Text"},
+        {"\x01"
+         "bell\x7f \x1b[0m",
+         "bell [0m"},
         {"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefg hijklmnop",
          "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefg "},
     };

@@ -2,6 +2,8 @@
 
 #include "ExportFixtures.h"
 #include "shelf/export/ShelfTextExtractor.h"
+#include "support/Fifo.h"
+#include "support/Promptly.h"
 #include "support/QtPrinters.h"
 
 #include <QCoro/QCoroTask>
@@ -127,6 +129,35 @@ TEST_F(ShelfTextExtractorTest, FilesWithoutText)
                            QStringLiteral("data.zzqq"), QStringLiteral("fake.docx"), QStringLiteral("fake.pdf"),
                            QStringLiteral("old.doc"), QStringLiteral("empty.png")}));
     EXPECT_EQ(extract({}), ShelfTextExtractor::Result{});
+}
+
+// A FIFO named like a text, a document or an image would keep the extraction waiting for a
+// writer for good; it gives no text, at once, and the files after it are still read.
+TEST_F(ShelfTextExtractorTest, AFifoGivesNoTextAtOnce)
+{
+    for (const char *name : {"pipe.txt", "pipe.rtf", "pipe.docx", "pipe.pdf", "pipe.png"}) {
+        SCOPED_TRACE(name);
+        Fifo fifo(dir.path() + QLatin1Char('/') + QString::fromLatin1(name));
+        ASSERT_TRUE(fifo.isValid());
+        const QString after = file(QStringLiteral("after.txt"), "after");
+        ShelfTextExtractor::Result result;
+        EXPECT_TRUE((Promptly::finishes(fifo, [&]() -> QCoro::Task<> {
+            const QStringList paths{fifo.path(), after};
+            result = co_await ShelfTextExtractor::extract(paths);
+        })));
+        EXPECT_EQ(result.text, QStringLiteral("\u2014 after.txt \u2014\nafter"));
+        EXPECT_EQ(result.sourcesWithout, QStringList{QString::fromLatin1(name)});
+    }
+    // A bundle whose text file is a FIFO.
+    QDir().mkpath(dir.path() + QStringLiteral("/memo.rtfd"));
+    Fifo fifo(dir.path() + QStringLiteral("/memo.rtfd/TXT.rtf"));
+    ASSERT_TRUE(fifo.isValid());
+    ShelfTextExtractor::Result result;
+    EXPECT_TRUE((Promptly::finishes(fifo, [&]() -> QCoro::Task<> {
+        const QStringList paths{dir.path() + QStringLiteral("/memo.rtfd")};
+        result = co_await ShelfTextExtractor::extract(paths);
+    })));
+    EXPECT_EQ(result.sourcesWithout, QStringList{QStringLiteral("memo.rtfd")});
 }
 
 TEST_F(ShelfTextExtractorTest, PasswordLockedPdfGivesNoText)

@@ -2,6 +2,8 @@
 
 #include "platform/fs/Bookmark.h"
 #include "shelf/model/ShelfStore.h"
+#include "support/Fifo.h"
+#include "support/Promptly.h"
 #include "support/QtPrinters.h"
 #include "support/WithoutReadOverride.h"
 
@@ -166,6 +168,26 @@ TEST_F(ShelfFile, AFileThatCannotBeOpenedIsMovedAsideWhole)
     QFile kept(aside);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray(R"([{"kind":"text","text":"secret"}])"));
+    EXPECT_EQ(Json::parse(bytes().toStdString()).size(), 1u);
+}
+
+// A FIFO in place of the shelf file would keep the launch waiting for a writer for good. It is
+// unreadable at once: renamed aside, never opened or written into, and the next change writes
+// a real file.
+TEST_F(ShelfFile, AFifoInPlaceOfTheFileIsSetAsideAtOnce)
+{
+    Fifo fifo(shelfFile);
+    ASSERT_TRUE(fifo.isValid());
+    bool startedEmpty = false;
+    EXPECT_TRUE((Promptly::returns(fifo, [&] {
+        auto shelf = openShelf();
+        startedEmpty = shelf->isEmpty();
+        shelf->add({ShelfItem::text(QStringLiteral("new"))});
+    })));
+    EXPECT_TRUE(startedEmpty);
+    const QFileInfo aside(shelfFile + QStringLiteral(".corrupt"));
+    EXPECT_TRUE(aside.exists() && !aside.isFile()) << "the FIFO itself, renamed";
+    EXPECT_TRUE(QFileInfo(shelfFile).isFile());
     EXPECT_EQ(Json::parse(bytes().toStdString()).size(), 1u);
 }
 

@@ -34,6 +34,7 @@ public:
     QCoro::Task<QString> prepare(QString path, ExportPreset, QString) override { co_return path; }
     QCoro::Task<QString> zip(QStringList, QString name, QString) override { co_return name; }
     QString makeOutputDirectory() override { return {}; }
+    QCoro::Task<> copy(QString, QString) override { co_return; }
     QCoro::Task<ExtractedText> extractText(QStringList paths) override
     {
         requested.append(paths);

@@ -3,6 +3,8 @@
 #include "domain/UuidText.h"
 #include "platform/core/FileTimes.h"
 #include "shelf/model/ShelfLibrary.h"
+#include "support/Fifo.h"
+#include "support/Promptly.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -339,6 +341,26 @@ TEST_F(ShelfLibraryTest, AnUnreadableIndexIsKeptAsideAndTheLibraryStartsAgain)
     auto library = openLibrary();
     EXPECT_EQ(summary(), QStringList({"Shelf open=true visible=false"}));
     EXPECT_EQ(read(indexFile() + QStringLiteral(".corrupt")), QByteArray("[1]"));
+}
+
+// A FIFO in place of the index would keep the launch waiting for a writer for good. It is
+// unreadable at once: renamed aside, never opened, and the next save writes a real index.
+TEST_F(ShelfLibraryTest, AFifoInPlaceOfTheIndexIsSetAsideAtOnce)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Fifo fifo(indexFile());
+    ASSERT_TRUE(fifo.isValid());
+    bool startedEmpty = false;
+    EXPECT_TRUE((Promptly::returns(fifo, [&] {
+        ShelfLibrary library(folder, legacyFile);
+        startedEmpty = library.open().isEmpty() && library.recent().isEmpty();
+        library.newShelf();
+    })));
+    EXPECT_TRUE(startedEmpty);
+    const QFileInfo aside(indexFile() + QStringLiteral(".corrupt"));
+    EXPECT_TRUE(aside.exists() && !aside.isFile()) << "the FIFO itself, renamed";
+    EXPECT_TRUE(QFileInfo(indexFile()).isFile());
+    EXPECT_EQ(index().size(), 1u);
 }
 
 TEST_F(ShelfLibraryTest, AnUnwritableFolderKeepsTheLibraryWorking)
