@@ -7,6 +7,20 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// `size` scaled to fit into `box`, keeping its aspect ratio, each side rounded to the nearest
+// pixel (QSize::scaled truncates, which makes 1536 × 1024 into 1024 × 682).
+QSize fitted(const QSize &size, const QSize &box)
+{
+    const double factor = std::min(double(box.width()) / size.width(), double(box.height()) / size.height());
+    return QSize(std::max(1, int(std::lround(size.width() * factor))),
+                 std::max(1, int(std::lround(size.height() * factor))));
+}
+
+} // namespace
 
 namespace BoundedImage {
 
@@ -46,14 +60,15 @@ std::optional<QImage> read(QIODevice &device, const QSize &box)
     const QSize stored = reader.size(); // as stored, before orientation
     // A reader that cannot tell the size before decoding is left to Qt's own allocation limit.
     if (stored.isValid()) {
-        const bool decodesScaled = reader.supportsOption(QImageIOHandler::ScaledSize);
+        // Other readers take a scaled size too, but decode at full size first and scale after.
+        const bool decodesScaled = reader.format() == "jpeg";
         const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
         const QSize limit = turned ? box.transposed() : box;
         const bool shrinks = boxed && (stored.width() > limit.width() || stored.height() > limit.height());
         if (!allows(stored, shrinks && decodesScaled))
             return std::nullopt;
         if (shrinks)
-            reader.setScaledSize(stored.scaled(limit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+            reader.setScaledSize(fitted(stored, limit));
     }
     QImage image = reader.read();
     if (image.isNull())

@@ -76,7 +76,7 @@ TEST_F(BoundedImageTest, LargeImagesDecodeToFitTheBox)
         QSize box;
         QSize expected;
     } cases[] = {
-        {jpeg, {400, 400}, {400, 266}}, {jpeg, {}, {6000, 4000}},     {png, {300, 200}, {200, 200}},
+        {jpeg, {400, 400}, {400, 267}}, {jpeg, {}, {6000, 4000}},     {png, {300, 200}, {200, 200}},
         {png, {}, {3000, 3000}},        {png, {8000, 8000}, {3000, 3000}},
     };
     for (const Case &c : cases) {

@@ -3,6 +3,7 @@
 #include "platform/core/PathRules.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserFile.h"
+#include "preview/BoundedImage.h"
 #include "preview/HeifImage.h"
 #include "shelf/export/FileCopy.h"
 #include "shelf/export/GifEncoder.h"
@@ -218,7 +219,8 @@ std::optional<ImagePlan> imagePlan(const QString &path, const ExportPreset &pres
     } else {
         return std::nullopt;
     }
-    if (!size.isValid() || size.width() <= 0 || size.height() <= 0 || qint64(size.width()) * size.height() > kMaxPixels)
+    // An image declaring more pixels than any decode may hold is refused before it is read.
+    if (!size.isValid() || !BoundedImage::allows(size, true))
         throw ShelfExportError(Kind::unreadable, name);
 
     const int longest = std::max(size.width(), size.height());
@@ -274,17 +276,14 @@ std::pair<QByteArray, QSize> encode(const QString &path, const ImagePlan &plan)
         const std::unique_ptr<QFile> file = UserFile::open(path);
         if (!file)
             throw ShelfExportError(Kind::unreadable, name);
-        QImageReader reader(file.get());
-        reader.setDecideFormatFromContent(true);
-        reader.setAutoTransform(true);
+        // Decoded scaled where the format can, and refused when it would take more memory
+        // than one decode may hold.
         const int longest = std::max(plan.rawSize.width(), plan.rawSize.height());
-        if (plan.targetMaxPixel < longest) {
-            const double factor = double(plan.targetMaxPixel) / longest;
-            reader.setScaledSize(QSize(std::max(1, int(std::lround(plan.rawSize.width() * factor))),
-                                       std::max(1, int(std::lround(plan.rawSize.height() * factor)))));
-        }
-        if (!reader.read(&image) || image.isNull())
+        const QSize box = plan.targetMaxPixel < longest ? QSize(plan.targetMaxPixel, plan.targetMaxPixel) : QSize();
+        std::optional<QImage> read = BoundedImage::read(*file, box);
+        if (!read || read->isNull())
             throw ShelfExportError(Kind::unreadable, name);
+        image = std::move(*read);
     }
     image = withoutMetadata(image);
 

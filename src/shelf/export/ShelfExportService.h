@@ -39,8 +39,6 @@ QString makeOutputDirectory();
 int targetLongestSide(int width, int height, std::optional<int> maxPixel);
 // The first of "base.ext", "base 2.ext", ... ("base", "base 2", ... without ext) free in folder.
 QString uniqueURL(const QString &base, const QString &ext, const QString &folder);
-// Images larger than this many pixels are refused as unreadable.
-constexpr qint64 kMaxPixels = 400'000'000;
 
 // The pool the image work runs on.
 QThreadPool &pool();

@@ -6,6 +6,7 @@
 #include "shelf/export/GifEncoder.h"
 #include "shelf/export/ShelfExportService.h"
 #include "shelf/model/ShelfExportError.h"
+#include "support/DeclaredSizeImages.h"
 #include "support/Fifo.h"
 #include "support/HeicWriter.h"
 #include "support/Promptly.h"
@@ -205,6 +206,25 @@ TEST_F(ShelfExportServiceTest, NonImagesAndBadInput)
     EXPECT_EQ(errorOf([&] { estimate(folder, ExportPreset::email()); }), QStringLiteral("Couldn't read \"album\"."));
     const QString copied = prepare(folder, ExportPreset::email(), out);
     EXPECT_EQ(read(copied + QStringLiteral("/inner/a.txt")), QByteArray("a"));
+}
+
+// Small files declaring huge pictures are refused before they are decoded, whichever reader
+// would decode them, and nothing is written for them.
+TEST_F(ShelfExportServiceTest, ImagesDeclaringHugeSizesAreUnreadable)
+{
+    QList<std::pair<QString, QByteArray>> bombs{{QStringLiteral("bomb.png"), DeclaredSizeImages::png({40000, 40000})},
+                                                {QStringLiteral("tall.png"), DeclaredSizeImages::png({9000, 9000})}};
+    for (const QSize size : {QSize(16384, 16384), QSize(31744, 31744)})
+        if (const std::optional<QByteArray> heic = DeclaredSizeImages::heic(size))
+            bombs.append({QStringLiteral("grid %1.heic").arg(size.width()), *heic});
+    for (const auto &[name, bytes] : bombs) {
+        SCOPED_TRACE(qPrintable(name));
+        const QString path = source(name, bytes);
+        const QString expected = QStringLiteral("Couldn't read \"%1\".").arg(name);
+        for (const ExportPreset &preset : {ExportPreset::email(), ExportPreset::png()})
+            EXPECT_EQ(errorOf([&] { prepare(path, preset, out); }), expected);
+    }
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(ShelfExportServiceTest, OutputFoldersAndZip)
