@@ -87,31 +87,58 @@ std::optional<QImage> read(const QString &path, int maxSide)
     return read(*file, maxSide);
 }
 
-std::optional<QImage> read(QIODevice &device, int maxSide)
+namespace {
+
+// The file's primary image, not decoded yet; its context stays alive with it.
+struct PrimaryImage
+{
+    std::unique_ptr<heif_context, ContextFree> context;
+    std::unique_ptr<heif_image_handle, HandleRelease> handle;
+};
+
+std::optional<PrimaryImage> primaryImage(QIODevice &device)
 {
     if (!looksLikeHeif(device))
         return std::nullopt;
     initializeOnce();
 
-    std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
-    if (!context)
+    PrimaryImage primary{std::unique_ptr<heif_context, ContextFree>(heif_context_alloc()), nullptr};
+    if (!primary.context)
         return std::nullopt;
-    if (heif_context_read_from_reader(context.get(), &kDeviceReader, &device, nullptr).code != heif_error_Ok)
+    if (heif_context_read_from_reader(primary.context.get(), &kDeviceReader, &device, nullptr).code != heif_error_Ok)
         return std::nullopt;
-
     heif_image_handle *rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
+    if (heif_context_get_primary_image_handle(primary.context.get(), &rawHandle).code != heif_error_Ok)
         return std::nullopt;
-    std::unique_ptr<heif_image_handle, HandleRelease> handle(rawHandle);
+    primary.handle.reset(rawHandle);
+    return primary;
+}
+
+} // namespace
+
+std::optional<QSize> declaredSize(QIODevice &device)
+{
+    const std::optional<PrimaryImage> primary = primaryImage(device);
+    if (!primary)
+        return std::nullopt;
+    return QSize(heif_image_handle_get_width(primary->handle.get()), heif_image_handle_get_height(primary->handle.get()));
+}
+
+std::optional<QImage> read(QIODevice &device, int maxSide)
+{
+    const std::optional<PrimaryImage> primary = primaryImage(device);
+    if (!primary)
+        return std::nullopt;
+    heif_image_handle *const handle = primary->handle.get();
     // libheif decodes the whole image, whatever size is wanted: the size the file declares
     // decides whether it is decoded at all.
-    const QSize declared(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+    const QSize declared(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
     if (!BoundedImage::allows(declared, false))
         return std::nullopt;
 
-    const bool hasAlpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    const bool hasAlpha = heif_image_handle_has_alpha_channel(handle) != 0;
     heif_image *rawImage = nullptr;
-    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+    if (heif_decode_image(handle, &rawImage, heif_colorspace_RGB,
                           hasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr)
             .code
         != heif_error_Ok)

@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -21,6 +22,10 @@ std::optional<QImage> read(const QString &path, int maxSide = 0);
 // The same, read from the start of an open random-access device (a file opened through
 // UserFile), which is left at some position within it.
 std::optional<QImage> read(QIODevice &device, int maxSide = 0);
+
+// The size of the primary image of the HEIF file on an open random-access device, with its
+// rotation applied, read from the file's boxes without decoding anything.
+std::optional<QSize> declaredSize(QIODevice &device);
 
 // Whether the start of an open random-access device is a HEIF file by its contents; the
 // device is left at its start.

@@ -36,7 +36,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace ShelfExportService {
 
@@ -146,49 +145,6 @@ bool isHeif(QIODevice &device)
     return kind == heif_filetype_yes_supported;
 }
 
-// libheif reads the file through these, from the open device.
-int64_t devicePosition(void *device)
-{
-    return static_cast<QIODevice *>(device)->pos();
-}
-
-int readFromDevice(void *data, size_t size, void *device)
-{
-    const qint64 wanted = qint64(size);
-    return static_cast<QIODevice *>(device)->read(static_cast<char *>(data), wanted) == wanted ? 0 : -1;
-}
-
-int seekDevice(int64_t position, void *device)
-{
-    return static_cast<QIODevice *>(device)->seek(position) ? 0 : -1;
-}
-
-heif_reader_grow_status waitForDeviceSize(int64_t targetSize, void *device)
-{
-    return targetSize > static_cast<QIODevice *>(device)->size() ? heif_reader_grow_status_size_beyond_eof
-                                                                 : heif_reader_grow_status_size_reached;
-}
-
-const heif_reader kDeviceReader{1, devicePosition, readFromDevice, seekDevice, waitForDeviceSize};
-
-// The displayed size of a HEIF file's primary image (libheif applies its rotation).
-std::optional<QSize> heifSize(QIODevice &device)
-{
-    static std::once_flag once;
-    std::call_once(once, [] { heif_init(nullptr); });
-    if (!device.seek(0))
-        return std::nullopt;
-    std::unique_ptr<heif_context, void (*)(heif_context *)> context(heif_context_alloc(), heif_context_free);
-    if (heif_context_read_from_reader(context.get(), &kDeviceReader, &device, nullptr).code != heif_error_Ok)
-        return std::nullopt;
-    heif_image_handle *rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
-        return std::nullopt;
-    std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle *)> handle(rawHandle,
-                                                                                   heif_image_handle_release);
-    return QSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
-}
-
 // The image probe: a plan, none for a file that isn't an image, or a failure.
 std::optional<ImagePlan> imagePlan(const QString &path, const ExportPreset &preset)
 {
@@ -212,7 +168,7 @@ std::optional<ImagePlan> imagePlan(const QString &path, const ExportPreset &pres
     } else if (isHeif(*file)) {
         plan.heif = true;
         sourceType = kHeic;
-        const std::optional<QSize> displayed = heifSize(*file);
+        const std::optional<QSize> displayed = HeifImage::declaredSize(*file);
         if (!displayed)
             throw ShelfExportError(Kind::unreadable, name);
         size = *displayed;
