@@ -90,7 +90,7 @@ TEST_F(AppTest, FirstLaunchOpensTheLibraryWindowOnTheWelcomeScreen)
     EXPECT_EQ(entryPoints.installs, 1);
     // A new window is activated as it maps; it names the app and carries its icon.
     EXPECT_TRUE(windowManager.requests.isEmpty());
-    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("Kavvo"))) << window->windowTitle().toStdString();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Kavvo")) << window->windowTitle().toStdString();
     EXPECT_FALSE(window->windowIcon().isNull());
     EXPECT_FALSE(window->windowIcon().pixmap(64, 64).isNull());
 }
@@ -231,8 +231,10 @@ TEST_F(AppTest, ChoosingAFolderOnTheWelcomeScreenOpensTheLibrary)
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->library().roots().size() == 1; }, 5000));
     EXPECT_FALSE(app->library().showWelcome());
     EXPECT_TRUE(root->splitView()->isVisible());
+    EXPECT_EQ(app->libraryWindow()->windowTitle(), QStringLiteral("Library — Kavvo"));
     // The folder's scan ends before the app goes.
     app->library().selectCategory(FileCategory::all);
+    EXPECT_EQ(app->libraryWindow()->windowTitle(), QStringLiteral("All Files — Kavvo"));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return app->library().files().size() == 1 && !app->library().isIndexing(); }, 10000));
 }
