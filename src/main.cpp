@@ -3,6 +3,7 @@
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/core/Paths.h"
+#include "platform/desktop/DesktopPortal.h"
 #include "platform/desktop/InstanceChannel.h"
 #include "shelf/export/ShelfExportBackend.h"
 #include "views/shell/App.h"
@@ -18,6 +19,9 @@
 
 int main(int argc, char **argv)
 {
+    // The desktop's own folder dialog, through the portal where one runs (decided before Qt
+    // loads its platform theme).
+    DesktopPortal::preferPortalDialogs();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavvo"));
     QApplication::setApplicationVersion(QStringLiteral(KAVVO_VERSION));

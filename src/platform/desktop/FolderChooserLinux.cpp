@@ -1,9 +1,15 @@
 #include "platform/desktop/FolderChooserLinux.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPromise>
+#include <QStandardPaths>
 
 #include <memory>
+
+#include <pwd.h>
+#include <unistd.h>
 
 QFuture<std::optional<QString>> FolderChooserLinux::chooseFolder(const Request &request)
 {
@@ -11,7 +17,6 @@ QFuture<std::optional<QString>> FolderChooserLinux::chooseFolder(const Request &
     promise->start();
 
     auto *dialog = new QFileDialog();
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -20,6 +25,8 @@ QFuture<std::optional<QString>> FolderChooserLinux::chooseFolder(const Request &
     dialog->setWindowModality(Qt::ApplicationModal);
     if (request.startFolder)
         dialog->setDirectory(*request.startFolder);
+    // Only Qt's own dialog shows these; a native one has the desktop's places.
+    dialog->setSidebarUrls(sidebarPlaces());
 
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise](int result) {
         const QStringList chosen = dialog->selectedFiles();
@@ -32,6 +39,31 @@ QFuture<std::optional<QString>> FolderChooserLinux::chooseFolder(const Request &
     });
     dialog->open();
     return promise->future();
+}
+
+QList<QUrl> FolderChooserLinux::sidebarPlaces()
+{
+    // An empty file URL is Qt's "Computer".
+    QList<QUrl> places{QUrl(QStringLiteral("file:"))};
+    const auto add = [&places](const QString &path) {
+        const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(path));
+        if (!path.isEmpty() && QFileInfo(path).isDir() && !places.contains(url))
+            places.append(url);
+    };
+    add(QDir::homePath());
+    for (const auto location :
+         {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation,
+          QStandardPaths::PicturesLocation, QStandardPaths::MusicLocation, QStandardPaths::MoviesLocation})
+        add(QStandardPaths::writableLocation(location));
+    // Where the desktop mounts the user's drives (USB sticks, other disks). The mounts
+    // themselves aren't listed: asking each one about itself may hang on a lost network share.
+    const passwd *account = getpwuid(geteuid());
+    const QString user = account ? QString::fromLocal8Bit(account->pw_name) : QString();
+    if (!user.isEmpty()) {
+        add(QStringLiteral("/media/") + user);
+        add(QStringLiteral("/run/media/") + user);
+    }
+    return places;
 }
 
 FolderChooser &FolderChooser::system()

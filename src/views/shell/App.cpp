@@ -2,6 +2,7 @@
 
 #include "app/ClipboardHistoryControl.h"
 #include "app/LibraryViewModel.h"
+#include "platform/x11/WindowActivation.h"
 #include "views/preview/PreviewWindow.h"
 #include "views/shell/LibraryMenus.h"
 #include "views/shell/LibraryWindow.h"
@@ -10,7 +11,14 @@
 #include "views/shell/ShelfInboxControl.h"
 #include "views/shell/WelcomeView.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QIcon>
+
+// The app's icon, compiled in (resources of a static library are registered by hand).
+static void initShellResources()
+{
+    Q_INIT_RESOURCE(shell);
+}
 
 App::App(LibraryContainer store, LibraryEnvironment environment, ShelfEntryPoints *entryPoints,
          ShelfInboxControl *inbox, QObject *parent)
@@ -20,6 +28,9 @@ App::App(LibraryContainer store, LibraryEnvironment environment, ShelfEntryPoint
     // Every preview (Space, the file menu, the inspector, the summary, the shelves) shows in
     // the one preview window, made when it is first asked for.
     PreviewWindow::install();
+    // Every window carries the app's icon, also where no icon theme has it.
+    initShellResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.kavvo.Kavvo.svg")));
 }
 
 App::~App()
@@ -32,9 +43,17 @@ App::~App()
 
 void App::activate(QWidget *window)
 {
+    // A window already on screen (or minimized) is the one the user asks for again: the window
+    // manager is asked for it as for a click on its task bar entry, since focus-stealing
+    // prevention may hold back the toolkit's own request. A new window is activated as it maps.
+    const bool wasOpen = window->isVisible();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();
+    WindowActivation *activation = m_activation ? m_activation : WindowActivation::system();
+    if (wasOpen && activation)
+        activation->requestActivation(window->winId(), 0);
 }
 
 void App::reopen()
@@ -71,7 +90,7 @@ void App::showSettings()
         // The settings' pages come with the settings window; until then it is an empty window.
         m_settings = new QWidget;
         m_settings->setObjectName(QStringLiteral("settingsWindow"));
-        m_settings->setWindowTitle(QStringLiteral("Settings"));
+        m_settings->setWindowTitle(LibraryWindow::titleFor(QStringLiteral("Settings")));
         m_settings->setAttribute(Qt::WA_DeleteOnClose);
         m_settings->resize(520, 360);
     }

@@ -16,6 +16,7 @@ class LibraryViewModel;
 #include "views/shell/LibraryWindow.h"
 class ShelfEntryPoints;
 class ShelfInboxControl;
+class WindowActivation;
 
 // The application's composition root: the one library view model and the one store of the
 // process, the library window (at most one, opened again on reopen) with its start-up task,
@@ -37,7 +38,12 @@ public:
     LibraryWindow *libraryWindow() const { return m_window.data(); }
     QWidget *settingsWindow() const { return m_settings.data(); }
 
-    // Shows and raises the library window, or opens a new one that runs the start-up task.
+    // The window manager that activates a window already open (un-minimized and raised by the
+    // app itself); the display server's when none is set. May be null.
+    void setWindowActivation(WindowActivation *activation) { m_activation = activation; }
+
+    // Shows, un-minimizes and raises the library window and asks the window manager to
+    // activate it, or opens a new one that runs the start-up task.
     void reopen();
     void showSettings();
     // A request of this process's own arguments or of another `kavvo` process: a reopen, or
@@ -54,12 +60,13 @@ Q_SIGNALS:
     void startedUp();
 
 private:
-    static void activate(QWidget *window);
+    void activate(QWidget *window);
 
     LibraryContainer m_store;
     std::unique_ptr<LibraryViewModel> m_library;
     ShelfEntryPoints *m_entryPoints = nullptr;
     ShelfInboxControl *m_inbox = nullptr;
+    WindowActivation *m_activation = nullptr;
     bool m_entryPointsInstalled = false;
     QPointer<LibraryWindow> m_window;
     QPointer<QWidget> m_settings;

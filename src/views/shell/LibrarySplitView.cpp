@@ -7,6 +7,7 @@
 #include "views/library/InspectorView.h"
 #include "views/library/SidebarView.h"
 #include "views/shell/DetailsPane.h"
+#include "views/shell/LibraryWindow.h"
 #include "views/shell/ResultsPane.h"
 #include "views/shell/TextTone.h"
 #include "views/shell/ToolbarContentView.h"
@@ -236,7 +237,7 @@ void LibrarySplitView::updateTitle()
     m_subtitle->setText(subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());
     if (isVisible())
-        window()->setWindowTitle(title);
+        window()->setWindowTitle(LibraryWindow::titleFor(title));
 }
 
 void LibrarySplitView::updateSearchField()
@@ -302,5 +303,5 @@ bool LibrarySplitView::eventFilter(QObject *watched, QEvent *event)
 void LibrarySplitView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    window()->setWindowTitle(title());
+    window()->setWindowTitle(LibraryWindow::titleFor(title()));
 }

@@ -10,7 +10,7 @@
 LibraryWindow::LibraryWindow(LibraryViewModel &library, QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("libraryWindow"));
-    setWindowTitle(QStringLiteral("Kavvo"));
+    setWindowTitle(titleFor({}));
     m_root = new RootView(library, RootView::splashTimeout, this);
     setCentralWidget(m_root);
     m_menus = new LibraryMenus(library, *menuBar());
@@ -22,4 +22,10 @@ LibraryWindow::LibraryWindow(LibraryViewModel &library, QWidget *parent) : QMain
     // The window's file keys and its clicks on empty space.
     FileKeyboardShortcuts::install(library, this);
     resize(defaultSize);
+}
+
+QString LibraryWindow::titleFor(const QString &page)
+{
+    const QString app = QStringLiteral("Kavvo");
+    return page.isEmpty() ? app : page + QStringLiteral(" — ") + app;
 }

@@ -2,6 +2,7 @@
 
 #include "app/LibraryViewModel.h"
 #include "views/shell/LibrarySplitView.h"
+#include "views/shell/LibraryWindow.h"
 #include "views/shell/SplashView.h"
 #include "views/shell/WelcomeView.h"
 
@@ -63,6 +64,10 @@ void RootView::resizeEvent(QResizeEvent *event)
 void RootView::showContent()
 {
     m_stack->setCurrentWidget(m_library.showWelcome() ? static_cast<QWidget *>(m_welcome) : m_splitView);
+    // The welcome screen shows no page: the window names the app alone. The split view names
+    // its page whenever it shows.
+    if (m_library.showWelcome())
+        window()->setWindowTitle(LibraryWindow::titleFor({}));
 }
 
 void RootView::updateSplash()

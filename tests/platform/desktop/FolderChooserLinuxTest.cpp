@@ -8,6 +8,7 @@
 
 #include "platform/desktop/FolderChooserLinux.h"
 #include "support/QtPrinters.h"
+#include "support/TempHome.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ QFileDialog *openDialog()
 
 } // namespace
 
+// Offscreen has no platform dialog, so Qt's own shows: the desktop's would show wherever the
+// platform theme has one.
 TEST(FolderChooserLinux, ShowsAFoldersOnlyDialogWithThePromptAndMessage)
 {
     QTemporaryDir dir;
@@ -43,7 +46,8 @@ TEST(FolderChooserLinux, ShowsAFoldersOnlyDialogWithThePromptAndMessage)
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Pick one."));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
     EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
-    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_FALSE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog->sidebarUrls(), FolderChooserLinux::sidebarPlaces());
     EXPECT_EQ(dialog->directory().absolutePath(), start);
     EXPECT_TRUE(dialog->isModal());
 
@@ -59,4 +63,23 @@ TEST(FolderChooserLinux, ShowsAFoldersOnlyDialogWithThePromptAndMessage)
     dialog->reject();
     ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled.isFinished(); }));
     EXPECT_EQ(cancelled.result(), std::nullopt);
+}
+
+TEST(FolderChooserLinux, QtsOwnDialogListsTheComputerHomeAndTheUsualFoldersThatExist)
+{
+    TempHome home;
+    const QString documents = home.path() + QStringLiteral("/Documents");
+    const QString downloads = home.path() + QStringLiteral("/Downloads");
+    QDir().mkpath(documents);
+    QDir().mkpath(downloads);
+
+    const QList<QUrl> places = FolderChooserLinux::sidebarPlaces();
+    ASSERT_GE(places.size(), 4);
+    EXPECT_EQ(places.mid(0, 4), (QList<QUrl>{QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(home.path()),
+                                             QUrl::fromLocalFile(documents), QUrl::fromLocalFile(downloads)}));
+    // No Desktop, Pictures, Music or Videos folder here; only the drives' folder may follow.
+    for (const QUrl &place : places.mid(4))
+        EXPECT_TRUE(place.toLocalFile().startsWith(QStringLiteral("/media/"))
+                    || place.toLocalFile().startsWith(QStringLiteral("/run/media/")))
+            << place.toString().toStdString();
 }

@@ -4,6 +4,7 @@
 #include "platform/core/Paths.h"
 #include "support/FakeFolderChooser.h"
 #include "support/FakeTextClipboard.h"
+#include "support/FakeWindowActivation.h"
 #include "views/preview/PreviewWindow.h"
 #include "views/shell/App.h"
 #include "views/shell/LibraryMenus.h"
@@ -53,7 +54,9 @@ protected:
     std::unique_ptr<App> makeApp(std::optional<QString> startupIssue = std::nullopt)
     {
         LibraryContainer store{LibraryContainer::inMemory(), std::move(startupIssue)};
-        return std::make_unique<App>(std::move(store), environment, &entryPoints);
+        auto app = std::make_unique<App>(std::move(store), environment, &entryPoints);
+        app->setWindowActivation(&windowManager);
+        return app;
     }
 
     // Opens (or raises) the library window and waits for its start-up task.
@@ -69,6 +72,7 @@ protected:
     FakeTextClipboard clipboard;
     LibraryEnvironment environment;
     CountingEntryPoints entryPoints;
+    FakeWindowActivation windowManager;
 };
 
 TEST_F(AppTest, FirstLaunchOpensTheLibraryWindowOnTheWelcomeScreen)
@@ -84,6 +88,11 @@ TEST_F(AppTest, FirstLaunchOpensTheLibraryWindowOnTheWelcomeScreen)
     EXPECT_TRUE(window->rootView()->welcome()->isVisible());
     EXPECT_EQ(window->rootView()->alert(), nullptr);
     EXPECT_EQ(entryPoints.installs, 1);
+    // A new window is activated as it maps; it names the app and carries its icon.
+    EXPECT_TRUE(windowManager.requests.isEmpty());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Kavvo")) << window->windowTitle().toStdString();
+    EXPECT_FALSE(window->windowIcon().isNull());
+    EXPECT_FALSE(window->windowIcon().pixmap(64, 64).isNull());
 }
 
 TEST_F(AppTest, AnUnopenableStoreShowsTheWarningAndOkClearsIt)
@@ -139,6 +148,29 @@ TEST_F(AppTest, ReopeningWithAWindowOpenRaisesItWithoutStartingUpAgain)
     EXPECT_TRUE(started.isEmpty());
 }
 
+TEST_F(AppTest, ReopeningAMinimizedWindowRestoresItAndAsksTheWindowManagerToActivateIt)
+{
+    auto app = makeApp();
+    reopen(*app);
+    LibraryWindow *window = app->libraryWindow();
+    window->showMinimized();
+    ASSERT_TRUE(window->isMinimized());
+
+    // What a second `kavvo` asks for.
+    app->handle({QStringLiteral("reopen"), {}});
+    EXPECT_EQ(app->libraryWindow(), window);
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(windowManager.requests.size(), 1);
+    EXPECT_EQ(windowManager.requests.front().first, window->winId());
+
+    window->showMaximized();
+    window->showMinimized();
+    app->reopen();
+    EXPECT_TRUE(window->isMaximized()) << "restored to the state it had before it was minimized";
+    EXPECT_EQ(windowManager.requests.size(), 2);
+}
+
 TEST_F(AppTest, SettingsOpensOneEmptyWindow)
 {
     auto app = makeApp();
@@ -147,6 +179,7 @@ TEST_F(AppTest, SettingsOpensOneEmptyWindow)
     QWidget *settings = app->settingsWindow();
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(settings->windowTitle(), QStringLiteral("Settings — Kavvo"));
     app->showSettings();
     EXPECT_EQ(app->settingsWindow(), settings);
 }
@@ -198,8 +231,10 @@ TEST_F(AppTest, ChoosingAFolderOnTheWelcomeScreenOpensTheLibrary)
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->library().roots().size() == 1; }, 5000));
     EXPECT_FALSE(app->library().showWelcome());
     EXPECT_TRUE(root->splitView()->isVisible());
+    EXPECT_EQ(app->libraryWindow()->windowTitle(), QStringLiteral("Library — Kavvo"));
     // The folder's scan ends before the app goes.
     app->library().selectCategory(FileCategory::all);
+    EXPECT_EQ(app->libraryWindow()->windowTitle(), QStringLiteral("All Files — Kavvo"));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return app->library().files().size() == 1 && !app->library().isIndexing(); }, 10000));
 }

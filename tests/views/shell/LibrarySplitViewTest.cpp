@@ -71,23 +71,27 @@ protected:
     std::shared_ptr<FolderRoot> downloads;
 };
 
-TEST_F(LibrarySplitViewTest, TitleIsLibraryWithHomeOnTheDashboardElseTheResultsTitle)
+TEST_F(LibrarySplitViewTest, TitleIsLibraryWithHomeOnTheDashboardElseTheResultsTitleAndTheWindowNamesTheApp)
 {
     auto view = makeView();
     EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("Library"));
     EXPECT_EQ(view->subtitleLabel()->text(), QStringLiteral("Home"));
     EXPECT_TRUE(view->subtitleLabel()->isVisible());
-    EXPECT_EQ(view->windowTitle(), QStringLiteral("Library"));
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Library — Kavvo"));
 
     model->selectCategory(FileCategory::images);
     EXPECT_EQ(view->title(), model->resultTitle());
     EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("Images"));
     EXPECT_EQ(view->subtitle(), QString());
     EXPECT_FALSE(view->subtitleLabel()->isVisible());
-    EXPECT_EQ(view->windowTitle(), QStringLiteral("Images"));
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Images — Kavvo"));
+
+    model->selectCategory(FileCategory::all);
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("All Files — Kavvo"));
 
     model->selectSource(QStringLiteral("example.com"));
     EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("example.com"));
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("example.com — Kavvo"));
 }
 
 TEST_F(LibrarySplitViewTest, ViewModeSortAndDetailsShowOnlyOnTheFileBrowser)
