@@ -178,7 +178,9 @@ TEST_F(ResultsPaneTest, ASecondNoticeOutlastsTheFirstOnesFadeWithItsUndo)
     EXPECT_TRUE(pane->trashToastView()->findChild<QPushButton *>(QStringLiteral("trashToastUndo"))->isVisible());
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model->trashToast(); }, 5000));
-    EXPECT_GE(sinceSecond.elapsed(), 600);
+    // Its own full time, not what was left of the first one's (a coarse timer may fire up to
+    // 5 % early).
+    EXPECT_GE(sinceSecond.elapsed(), 570);
 }
 
 TEST_F(ResultsPaneTest, ANoticeTakenAwayEarlyStopsItsTimeOut)
