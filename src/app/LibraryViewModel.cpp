@@ -222,9 +222,20 @@ QCoro::Task<> LibraryViewModel::startAccessAndScan(std::shared_ptr<FolderRoot> r
         // from the roots again, so it never stays on without a scan.
         m_access->stopAccess(rootID);
         ChangeBatch batch(*this);
+        if (m_repository) {
+            try {
+                showStoredRoots();
+            } catch (const std::exception &) { }
+        }
         updateIndexingState();
         setErrorMessage(message);
         co_return;
+    }
+    // The root shows as being scanned.
+    try {
+        showStoredRoots();
+    } catch (const std::exception &error) {
+        setErrorMessage(AppError::textOf(error));
     }
     m_indexer->scan(
         rootID, access.url, root->lastScanGeneration(),
@@ -440,7 +451,12 @@ void LibraryViewModel::showStoredRoots()
         return;
     const quint64 version = m_rootChanges ? m_rootChanges->version() : 0;
     const QList<std::shared_ptr<FolderRoot>> roots = m_repository->allRoots();
-    setRoots(roots);
+    // The store hands out the same root objects each time, changed in place: the same roots,
+    // written since they were read, show their new state all the same.
+    if (roots == m_roots)
+        Q_EMIT rootsChanged();
+    else
+        setRoots(roots);
     // Unless a listener of the change set other roots meanwhile.
     if (m_rootChanges && m_roots == roots)
         m_rootsRead = version;
