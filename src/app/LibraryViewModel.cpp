@@ -89,6 +89,22 @@ QCoro::Task<> LibraryViewModel::restoreFolders()
 {
     if (!m_repository)
         co_return;
+    QPointer<LibraryViewModel> self(this);
+    bool hasRoots = false;
+    try {
+        hasRoots = !m_repository->allRoots().isEmpty();
+    } catch (const std::exception &error) {
+        setErrorMessage(AppError::textOf(error));
+        co_return;
+    }
+    // The library as the store holds it is shown first, and the roots with it: the window's
+    // first frame past the splash shows the library as it was at the last quit, and the
+    // rescans update it from there.
+    if (hasRoots) {
+        co_await reloadResults(true);
+        if (!self || !m_repository)
+            co_return;
+    }
     {
         ChangeBatch batch(*this);
         try {
@@ -99,7 +115,6 @@ QCoro::Task<> LibraryViewModel::restoreFolders()
         }
         setShowWelcome(m_roots.isEmpty());
     }
-    QPointer<LibraryViewModel> self(this);
     const QList<std::shared_ptr<FolderRoot>> roots = m_roots;
     // The scans write: they start once the store's pages are checked (beside the GUI thread,
     // from the opening on). A damaged store is left as it is, with the warning of a store that

@@ -1,6 +1,7 @@
 // Adding folders and scanning them into the store and the index, on real temporary folders.
 
 #include "LibraryViewModelFixture.h"
+#include "support/QtPrinters.h"
 
 #include "domain/IndexBatch.h"
 #include "library/catalog/LibraryContainer.h"
@@ -589,6 +590,59 @@ TEST_F(LibraryViewModelScanTest, CancelledFolderChoiceSetsNoErrorAndAddsNothing)
     waitForScans();
     EXPECT_EQ(storedNames(), QStringList{"a.txt"});
     EXPECT_FALSE(model->errorMessage());
+}
+
+TEST_F(LibraryViewModelScanTest, StartUpShowsTheStoredLibraryBeforeItsRescan)
+{
+    for (int i = 0; i < 5; ++i)
+        write(QStringLiteral("sub/f%1.txt").arg(i));
+    add(tree.path());
+    waitForScans();
+    ASSERT_EQ(model->count(FileCategory::all), 5);
+    const QString summary = model->librarySummary();
+
+    // The next start: a new model over the same store, on the dashboard.
+    LibraryEnvironment environment;
+    environment.fileActions = &fileActions;
+    environment.clipboard = &clipboard;
+    environment.folderChooser = &chooser;
+    environment.sound = &sound;
+    environment.clock = &clock;
+    environment.thumbnailGenerator = [](const QString &, const QSize &) { return ThumbnailGenerator::Result{}; };
+    TestableLibraryViewModel next(environment);
+    next.attach(*container);
+    // What the window shows when the roots arrive (the splash goes then) and when the rescan
+    // starts.
+    struct Shown
+    {
+        QString summary;
+        qsizetype recent = 0;
+        bool indexing = false;
+    };
+    const auto shown = [&next] {
+        return Shown{next.librarySummary(), next.recentPreviews().size(), next.isIndexing()};
+    };
+    std::optional<Shown> withRoots;
+    std::optional<Shown> atRescan;
+    QObject::connect(&next, &LibraryViewModel::rootsChanged, &next, [&] {
+        if (!withRoots)
+            withRoots = shown();
+    });
+    QObject::connect(&next, &LibraryViewModel::isIndexingChanged, &next, [&] {
+        if (next.isIndexing() && !atRescan)
+            atRescan = shown();
+    });
+    QCoro::waitFor(next.restoreFolders());
+
+    ASSERT_TRUE(withRoots);
+    EXPECT_EQ(withRoots->summary, summary);
+    EXPECT_EQ(withRoots->recent, 5);
+    EXPECT_FALSE(withRoots->indexing);
+    ASSERT_TRUE(atRescan);
+    EXPECT_EQ(atRescan->summary, summary);
+    EXPECT_EQ(atRescan->recent, 5);
+    ASSERT_TRUE(QTest::qWaitFor([&next] { return !next.isIndexing(); }, 10'000));
+    EXPECT_EQ(next.librarySummary(), summary);
 }
 
 } // namespace
