@@ -354,6 +354,7 @@ QStringList DirectoryTreeWatch::childrenOfRoots() const
 void DirectoryTreeWatch::readEvents()
 {
     QStringList paths;
+    QStringList goneRoots;
     bool overflowed = false;
     bool queued = false;
     alignas(inotify_event) char buffer[64 * 1024];
@@ -410,6 +411,9 @@ void DirectoryTreeWatch::readEvents()
                 m_watches->forgetTree(folderPath);
                 queued = true;
             }
+            if (!name && (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) && m_roots.contains(folderPath)
+                && !goneRoots.contains(folderPath))
+                goneRoots.append(folderPath);
 
             paths.append(path);
         }
@@ -425,4 +429,6 @@ void DirectoryTreeWatch::readEvents()
     }
     if (!paths.isEmpty())
         Q_EMIT changed(paths);
+    for (const QString &root : std::as_const(goneRoots))
+        Q_EMIT rootGone(root);
 }

@@ -274,3 +274,34 @@ TEST(FolderWatcher, NoPathsLeavesItIdleAndANewWatchReplacesTheOld)
     EXPECT_FALSE(renewed.saw(first.filePath(QStringLiteral("elsewhere.txt"))));
     EXPECT_TRUE(old.batches.isEmpty());
 }
+
+TEST(FolderWatcher, AFolderThatGoesAwayIsToldAtOnceAndItsHandlerMayRenewTheWatch)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("library"));
+    QDir().mkpath(root + QStringLiteral("/sub"));
+    writeFile(root + QStringLiteral("/sub/a.txt"));
+
+    FolderWatcher watcher;
+    Deliveries deliveries;
+    QStringList gone;
+    bool changesCameFirst = false;
+    watcher.watch({root}, deliveries.handler(), [&](const QString &folder) {
+        gone.append(folder);
+        changesCameFirst = !deliveries.batches.isEmpty();
+        watcher.watch({dir.path()}, deliveries.handler());
+    });
+    ASSERT_TRUE(settled(watcher));
+
+    ASSERT_TRUE(QFile::rename(root, dir.filePath(QStringLiteral("moved"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gone.isEmpty(); }, 5000));
+    EXPECT_EQ(gone, QStringList{root});
+    // Told before the changes' half second is over.
+    EXPECT_FALSE(changesCameFirst);
+
+    // The watch the handler made is the one that runs now.
+    ASSERT_TRUE(settled(watcher));
+    writeFile(dir.filePath(QStringLiteral("after.txt")));
+    EXPECT_TRUE(deliveries.waitFor({dir.filePath(QStringLiteral("after.txt"))}));
+    EXPECT_EQ(gone, QStringList{root});
+}
