@@ -645,4 +645,42 @@ TEST_F(LibraryViewModelScanTest, StartUpShowsTheStoredLibraryBeforeItsRescan)
     EXPECT_EQ(next.librarySummary(), summary);
 }
 
+TEST_F(LibraryViewModelScanTest, ARootThatGoesAwayWhileWatchedNeedsReconnectingAtOnce)
+{
+    const struct
+    {
+        const char *name;
+        bool move; // moved away, else deleted with everything in it
+    } cases[] = {{"deleted", false}, {"moved away", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = tree.filePath(QString::fromLatin1(c.name));
+        write(QString::fromLatin1(c.name) + QStringLiteral("/a.txt"));
+        write(QString::fromLatin1(c.name) + QStringLiteral("/sub/b.txt"));
+        add(folder);
+        waitForScans();
+        const auto root = rootAt(folder);
+        ASSERT_TRUE(root);
+        ASSERT_EQ(root->accessState(), AccessState::available);
+        const qint64 stored = repository.fileCount();
+        model->setErrorMessage(std::nullopt);
+        QSignalSpy rootsShown(model.get(), &LibraryViewModel::rootsChanged);
+
+        if (c.move)
+            ASSERT_TRUE(QFile::rename(folder, folder + QStringLiteral(" elsewhere")));
+        else
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return root->accessState() == AccessState::needsReconnect; }, 5000));
+        EXPECT_GT(rootsShown.size(), 0);
+        EXPECT_TRUE(root->lastScanError());
+        EXPECT_TRUE(model->errorMessage());
+        EXPECT_FALSE(model->isIndexing());
+
+        // Its files stay in the store, unavailable, also once the deletions' quiet second is over.
+        QTest::qWait(1800);
+        EXPECT_EQ(root->accessState(), AccessState::needsReconnect);
+        EXPECT_EQ(repository.fileCount(), stored);
+    }
+}
+
 } // namespace
