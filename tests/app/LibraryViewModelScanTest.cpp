@@ -681,6 +681,20 @@ TEST_F(LibraryViewModelScanTest, ARootThatGoesAwayWhileWatchedNeedsReconnectingA
         EXPECT_EQ(root->accessState(), AccessState::needsReconnect);
         EXPECT_EQ(repository.fileCount(), stored);
     }
+
+    // A folder put in its place straight away is scanned instead, and watched from then on.
+    const QString folder = tree.filePath(QStringLiteral("swapped"));
+    write(QStringLiteral("swapped/old.txt"));
+    add(folder);
+    waitForScans();
+    ASSERT_TRUE(QFile::rename(folder, folder + QStringLiteral(" before")));
+    write(QStringLiteral("swapped/new.txt"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !model->isIndexing() && storedNames().contains(QStringLiteral("new.txt")); }, 10'000));
+    EXPECT_EQ(rootAt(folder)->accessState(), AccessState::available);
+    EXPECT_FALSE(storedNames().contains(QStringLiteral("old.txt")));
+    write(QStringLiteral("swapped/later.txt"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedNames().contains(QStringLiteral("later.txt")); }, 10'000));
 }
 
 } // namespace
