@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSocketNotifier>
 #include <QStringDecoder>
@@ -426,6 +427,11 @@ void DirectoryTreeWatch::readEvents()
         const QStringList roots = m_roots;
         setRoots(roots);
         paths.append(childrenOfRoots());
+        // A root's own going may have been lost with the rest.
+        for (const QString &root : roots) {
+            if (!QFileInfo(root).isDir() && !goneRoots.contains(root))
+                goneRoots.append(root);
+        }
     }
     if (!paths.isEmpty())
         Q_EMIT changed(paths);

@@ -19,8 +19,8 @@ class WorkerPool;
 // A root that goes away itself (deleted, moved or unmounted) is reported as gone, in the same
 // turn of the event loop that reads its event, beside the paths of its changes.
 //
-// When the kernel's queue overflows, events were lost: every watch is set up again and the
-// direct children of every root are reported. When the kernel's watch limit is reached, what
+// When the kernel's queue overflows, events were lost: every watch is set up again, the
+// direct children of every root are reported, and a root no longer there is reported gone. When the kernel's watch limit is reached, what
 // is watched stays watched and the rest is not; this is logged once per run.
 class DirectoryTreeWatch : public QObject
 {
