@@ -89,6 +89,22 @@ QCoro::Task<> LibraryViewModel::restoreFolders()
 {
     if (!m_repository)
         co_return;
+    QPointer<LibraryViewModel> self(this);
+    bool hasRoots = false;
+    try {
+        hasRoots = !m_repository->allRoots().isEmpty();
+    } catch (const std::exception &error) {
+        setErrorMessage(AppError::textOf(error));
+        co_return;
+    }
+    // The library as the store holds it is shown first, and the roots with it: the window's
+    // first frame past the splash shows the library as it was at the last quit, and the
+    // rescans update it from there.
+    if (hasRoots) {
+        co_await reloadResults(true);
+        if (!self || !m_repository)
+            co_return;
+    }
     {
         ChangeBatch batch(*this);
         try {
@@ -99,7 +115,6 @@ QCoro::Task<> LibraryViewModel::restoreFolders()
         }
         setShowWelcome(m_roots.isEmpty());
     }
-    QPointer<LibraryViewModel> self(this);
     const QList<std::shared_ptr<FolderRoot>> roots = m_roots;
     // The scans write: they start once the store's pages are checked (beside the GUI thread,
     // from the opening on). A damaged store is left as it is, with the warning of a store that
@@ -222,9 +237,20 @@ QCoro::Task<> LibraryViewModel::startAccessAndScan(std::shared_ptr<FolderRoot> r
         // from the roots again, so it never stays on without a scan.
         m_access->stopAccess(rootID);
         ChangeBatch batch(*this);
+        if (m_repository) {
+            try {
+                showStoredRoots();
+            } catch (const std::exception &) { }
+        }
         updateIndexingState();
         setErrorMessage(message);
         co_return;
+    }
+    // The root shows as being scanned.
+    try {
+        showStoredRoots();
+    } catch (const std::exception &error) {
+        setErrorMessage(AppError::textOf(error));
     }
     m_indexer->scan(
         rootID, access.url, root->lastScanGeneration(),
@@ -331,21 +357,10 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
                 m_repository->save();
             } else if (root && !QFileInfo(root->lastKnownPath()).isDir()) {
                 // The folder went away during the scan (unmounted or removed), so the walk
-                // missed files that still exist: nothing is reconciled. As when a folder cannot
-                // be opened, the root needs reconnecting and its files stay, unavailable; its
-                // changes are no longer followed, so the files are not taken for deleted.
-                const QString message =
-                    BookmarkError(BookmarkError::Kind::notFound, PathRules::lastComponent(root->lastKnownPath()))
-                        .message();
-                root->setAccessState(AccessState::needsReconnect);
-                root->setLastScanError(message);
-                m_repository->save();
-                co_await markUnavailableInPortions(batch.rootID);
+                // missed files that still exist: nothing is reconciled.
+                co_await loseFolder(root);
                 if (!self || !m_repository)
                     co_return;
-                m_repository->save();
-                m_access->stopAccess(batch.rootID);
-                setErrorMessage(message);
             } else if (root) {
                 const QList<QUuid> deleted = co_await m_repository->reconcileAside(batch.rootID, batch.generation);
                 if (!self || !m_repository)
@@ -417,6 +432,25 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
         releaseSpent(1);
 }
 
+QCoro::Task<> LibraryViewModel::loseFolder(std::shared_ptr<FolderRoot> root)
+{
+    // As when a folder cannot be opened, the root needs reconnecting and its files stay,
+    // unavailable; its changes are no longer followed, so the files are not taken for deleted.
+    const QUuid rootID = root->id();
+    const QString message =
+        BookmarkError(BookmarkError::Kind::notFound, PathRules::lastComponent(root->lastKnownPath())).message();
+    root->setAccessState(AccessState::needsReconnect);
+    root->setLastScanError(message);
+    m_repository->save();
+    QPointer<LibraryViewModel> self(this);
+    co_await markUnavailableInPortions(rootID);
+    if (!self || !m_repository)
+        co_return;
+    m_repository->save();
+    m_access->stopAccess(rootID);
+    setErrorMessage(message);
+}
+
 void LibraryViewModel::letGoOf(PendingIndexWrite &&done)
 {
     // The write's task frame holds the documents too, until the handler that it resumed returns
@@ -440,7 +474,12 @@ void LibraryViewModel::showStoredRoots()
         return;
     const quint64 version = m_rootChanges ? m_rootChanges->version() : 0;
     const QList<std::shared_ptr<FolderRoot>> roots = m_repository->allRoots();
-    setRoots(roots);
+    // The store hands out the same root objects each time, changed in place: the same roots,
+    // written since they were read, show their new state all the same.
+    if (roots == m_roots)
+        Q_EMIT rootsChanged();
+    else
+        setRoots(roots);
     // Unless a listener of the change set other roots meanwhile.
     if (m_rootChanges && m_roots == roots)
         m_rootsRead = version;
@@ -483,10 +522,68 @@ void LibraryViewModel::updateWatcher()
         return;
     }
     QPointer<LibraryViewModel> self(this);
-    m_watcher->watch(paths, [self](const QStringList &changed) {
-        if (self)
-            self->receive(changed);
-    });
+    m_watcher->watch(
+        paths,
+        [self](const QStringList &changed) {
+            if (self)
+                self->receive(changed);
+        },
+        [self](const QString &folder) {
+            if (self)
+                self->receiveGone(folder);
+        });
+}
+
+QCoro::Task<> LibraryViewModel::receiveGone(QString folder)
+{
+    if (!m_repository)
+        co_return;
+    QPointer<LibraryViewModel> self(this);
+    const auto samePath = [&folder](QString path) {
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        return path == folder;
+    };
+    const QList<std::shared_ptr<FolderRoot>> roots = m_roots;
+    bool changed = false;
+    for (const auto &root : roots) {
+        const AccessState state = root->accessState();
+        if (!samePath(root->lastKnownPath()) || m_removingRootIDs.contains(root->id())
+            || (state != AccessState::available && state != AccessState::scanning))
+            continue;
+        changed = true;
+        if (QFileInfo(folder).isDir()) {
+            // Another folder took its place at once (one moved or made there): that one is
+            // scanned, and watched once the watcher is renewed below.
+            co_await startAccessAndScan(root, true);
+        } else {
+            m_indexer->cancel(root->id());
+            try {
+                co_await loseFolder(root);
+            } catch (const std::exception &error) {
+                if (self)
+                    setErrorMessage(AppError::textOf(error));
+            }
+        }
+        if (!self || !m_repository)
+            co_return;
+    }
+    if (!changed)
+        co_return;
+    {
+        ChangeBatch batch(*this);
+        try {
+            showStoredRoots();
+        } catch (const std::exception &error) {
+            setErrorMessage(AppError::textOf(error));
+        }
+        updateIndexingState();
+    }
+    // The watch over the old folder is of no more use, even where the path is watched again.
+    m_watcher->stop();
+    m_watchedPaths.clear();
+    updateWatcher();
+    co_await reloadResults(true);
 }
 
 void LibraryViewModel::receive(const QStringList &changedPaths)

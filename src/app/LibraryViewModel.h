@@ -472,6 +472,10 @@ protected:
     QCoro::Task<> handle(IndexBatch batch);
     // Queues changed paths that the folder watcher delivered and restarts the quiet period.
     void receive(const QStringList &changedPaths);
+    // A watched root's folder went away (deleted, moved or unmounted): the root needs
+    // reconnecting from now on and keeps its files, unavailable. A folder standing at its path
+    // again is rescanned instead.
+    QCoro::Task<> receiveGone(QString folder);
     // Recomputes the clean-up cards from every available record; empties them on a failure.
     QCoro::Task<> refreshCleanupCards();
 
@@ -535,6 +539,9 @@ private:
     void showFileList(const QList<QUuid> &fileIDs, SortOption sort);
     // Points the folder watcher at the roots that are available or being scanned.
     void updateWatcher();
+    // The root's folder is gone: it needs reconnecting, its scan's access ends and its files
+    // stay, unavailable; the error text says so. Store errors go to the caller.
+    QCoro::Task<> loseFolder(std::shared_ptr<FolderRoot> root);
     // Turns the queued paths into removals and rescans.
     QCoro::Task<> applyPendingChanges();
     // Forgets every record at or under the paths: lists, selection, index, store.

@@ -1,6 +1,7 @@
 // Adding folders and scanning them into the store and the index, on real temporary folders.
 
 #include "LibraryViewModelFixture.h"
+#include "support/QtPrinters.h"
 
 #include "domain/IndexBatch.h"
 #include "library/catalog/LibraryContainer.h"
@@ -589,6 +590,111 @@ TEST_F(LibraryViewModelScanTest, CancelledFolderChoiceSetsNoErrorAndAddsNothing)
     waitForScans();
     EXPECT_EQ(storedNames(), QStringList{"a.txt"});
     EXPECT_FALSE(model->errorMessage());
+}
+
+TEST_F(LibraryViewModelScanTest, StartUpShowsTheStoredLibraryBeforeItsRescan)
+{
+    for (int i = 0; i < 5; ++i)
+        write(QStringLiteral("sub/f%1.txt").arg(i));
+    add(tree.path());
+    waitForScans();
+    ASSERT_EQ(model->count(FileCategory::all), 5);
+    const QString summary = model->librarySummary();
+
+    // The next start: a new model over the same store, on the dashboard.
+    LibraryEnvironment environment;
+    environment.fileActions = &fileActions;
+    environment.clipboard = &clipboard;
+    environment.folderChooser = &chooser;
+    environment.sound = &sound;
+    environment.clock = &clock;
+    environment.thumbnailGenerator = [](const QString &, const QSize &) { return ThumbnailGenerator::Result{}; };
+    TestableLibraryViewModel next(environment);
+    next.attach(*container);
+    // What the window shows when the roots arrive (the splash goes then) and when the rescan
+    // starts.
+    struct Shown
+    {
+        QString summary;
+        qsizetype recent = 0;
+        bool indexing = false;
+    };
+    const auto shown = [&next] {
+        return Shown{next.librarySummary(), next.recentPreviews().size(), next.isIndexing()};
+    };
+    std::optional<Shown> withRoots;
+    std::optional<Shown> atRescan;
+    QObject::connect(&next, &LibraryViewModel::rootsChanged, &next, [&] {
+        if (!withRoots)
+            withRoots = shown();
+    });
+    QObject::connect(&next, &LibraryViewModel::isIndexingChanged, &next, [&] {
+        if (next.isIndexing() && !atRescan)
+            atRescan = shown();
+    });
+    QCoro::waitFor(next.restoreFolders());
+
+    ASSERT_TRUE(withRoots);
+    EXPECT_EQ(withRoots->summary, summary);
+    EXPECT_EQ(withRoots->recent, 5);
+    EXPECT_FALSE(withRoots->indexing);
+    ASSERT_TRUE(atRescan);
+    EXPECT_EQ(atRescan->summary, summary);
+    EXPECT_EQ(atRescan->recent, 5);
+    ASSERT_TRUE(QTest::qWaitFor([&next] { return !next.isIndexing(); }, 10'000));
+    EXPECT_EQ(next.librarySummary(), summary);
+}
+
+TEST_F(LibraryViewModelScanTest, ARootThatGoesAwayWhileWatchedNeedsReconnectingAtOnce)
+{
+    const struct
+    {
+        const char *name;
+        bool move; // moved away, else deleted with everything in it
+    } cases[] = {{"deleted", false}, {"moved away", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = tree.filePath(QString::fromLatin1(c.name));
+        write(QString::fromLatin1(c.name) + QStringLiteral("/a.txt"));
+        write(QString::fromLatin1(c.name) + QStringLiteral("/sub/b.txt"));
+        add(folder);
+        waitForScans();
+        const auto root = rootAt(folder);
+        ASSERT_TRUE(root);
+        ASSERT_EQ(root->accessState(), AccessState::available);
+        const qint64 stored = repository.fileCount();
+        model->setErrorMessage(std::nullopt);
+        QSignalSpy rootsShown(model.get(), &LibraryViewModel::rootsChanged);
+
+        if (c.move)
+            ASSERT_TRUE(QFile::rename(folder, folder + QStringLiteral(" elsewhere")));
+        else
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return root->accessState() == AccessState::needsReconnect; }, 5000));
+        EXPECT_GT(rootsShown.size(), 0);
+        EXPECT_TRUE(root->lastScanError());
+        EXPECT_TRUE(model->errorMessage());
+        EXPECT_FALSE(model->isIndexing());
+
+        // Its files stay in the store, unavailable, also once the deletions' quiet second is over.
+        QTest::qWait(1800);
+        EXPECT_EQ(root->accessState(), AccessState::needsReconnect);
+        EXPECT_EQ(repository.fileCount(), stored);
+    }
+
+    // A folder put in its place straight away is scanned instead, and watched from then on.
+    const QString folder = tree.filePath(QStringLiteral("swapped"));
+    write(QStringLiteral("swapped/old.txt"));
+    add(folder);
+    waitForScans();
+    ASSERT_TRUE(QFile::rename(folder, folder + QStringLiteral(" before")));
+    write(QStringLiteral("swapped/new.txt"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !model->isIndexing() && storedNames().contains(QStringLiteral("new.txt")); }, 10'000));
+    EXPECT_EQ(rootAt(folder)->accessState(), AccessState::available);
+    EXPECT_FALSE(storedNames().contains(QStringLiteral("old.txt")));
+    write(QStringLiteral("swapped/later.txt"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedNames().contains(QStringLiteral("later.txt")); }, 10'000));
 }
 
 } // namespace

@@ -12,18 +12,29 @@ FolderWatcher::FolderWatcher()
 
 FolderWatcher::~FolderWatcher() = default;
 
-void FolderWatcher::watch(const QStringList &paths, ChangeHandler onChange)
+void FolderWatcher::watch(const QStringList &paths, ChangeHandler onChange, GoneHandler onGone)
 {
     stop();
     if (paths.isEmpty())
         return;
     m_handler = std::move(onChange);
+    m_goneHandler = std::move(onGone);
     auto stream =
         std::make_unique<DirectoryTreeWatch>([](const QString &name) { return SkipRules::shouldSkipDirectory(name); });
     if (!stream->isValid())
         return;
     QObject::connect(stream.get(), &DirectoryTreeWatch::changed, stream.get(),
                      [this](const QStringList &changed) { collect(changed); });
+    // Queued: the handler may renew or stop this watcher, which ends the stream that tells it.
+    // A renewed watch drops what the old stream had still to tell.
+    QObject::connect(
+        stream.get(), &DirectoryTreeWatch::rootGone, stream.get(),
+        [this](const QString &folder) {
+            const GoneHandler handler = m_goneHandler;
+            if (handler)
+                handler(folder);
+        },
+        Qt::QueuedConnection);
     m_treeWatch = std::move(stream);
     m_treeWatch->setRoots(paths);
 }
@@ -39,6 +50,7 @@ void FolderWatcher::stop()
         return;
     m_treeWatch.reset();
     m_handler = nullptr;
+    m_goneHandler = nullptr;
     m_latency.stop();
     m_pending.clear();
     m_pendingSet.clear();

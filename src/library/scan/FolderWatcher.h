@@ -11,11 +11,14 @@ class DirectoryTreeWatch;
 
 // Follows changes below the library's folders and hands the changed paths to a handler on the
 // GUI thread, gathered for half a second after the first change of a batch. Folders the skip
-// rules never enter, and hidden folders, are not watched. Used on the GUI thread only.
+// rules never enter, and hidden folders, are not watched. A folder that itself goes away
+// (deleted, moved or unmounted) is told to a handler of its own at once, in the next turn of the
+// event loop. Used on the GUI thread only.
 class FolderWatcher
 {
 public:
     using ChangeHandler = std::function<void(const QStringList &paths)>;
+    using GoneHandler = std::function<void(const QString &folder)>;
 
     // Half a second: a burst of changes arrives as one batch.
     static constexpr int kLatencyMs = 500;
@@ -27,9 +30,10 @@ public:
 
     // Stops any running watch, then watches the given folders and everything below them.
     // No paths: the watcher stays idle. When watching cannot start, nothing is reported.
-    void watch(const QStringList &paths, ChangeHandler onChange);
+    // `onGone` is told each of the given folders that goes away, once.
+    void watch(const QStringList &paths, ChangeHandler onChange, GoneHandler onGone = {});
 
-    // Ends the running watch and drops the handler and any undelivered paths.
+    // Ends the running watch and drops the handlers and any undelivered paths.
     void stop();
 
     bool isWatching() const { return m_treeWatch != nullptr; }
@@ -43,6 +47,7 @@ private:
 
     std::unique_ptr<DirectoryTreeWatch> m_treeWatch;
     ChangeHandler m_handler;
+    GoneHandler m_goneHandler;
     QTimer m_latency;
     QStringList m_pending; // in arrival order, each path once
     QSet<QString> m_pendingSet;

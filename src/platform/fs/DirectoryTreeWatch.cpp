@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSocketNotifier>
 #include <QStringDecoder>
@@ -354,6 +355,7 @@ QStringList DirectoryTreeWatch::childrenOfRoots() const
 void DirectoryTreeWatch::readEvents()
 {
     QStringList paths;
+    QStringList goneRoots;
     bool overflowed = false;
     bool queued = false;
     alignas(inotify_event) char buffer[64 * 1024];
@@ -410,6 +412,9 @@ void DirectoryTreeWatch::readEvents()
                 m_watches->forgetTree(folderPath);
                 queued = true;
             }
+            if (!name && (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) && m_roots.contains(folderPath)
+                && !goneRoots.contains(folderPath))
+                goneRoots.append(folderPath);
 
             paths.append(path);
         }
@@ -422,7 +427,14 @@ void DirectoryTreeWatch::readEvents()
         const QStringList roots = m_roots;
         setRoots(roots);
         paths.append(childrenOfRoots());
+        // A root's own going may have been lost with the rest.
+        for (const QString &root : roots) {
+            if (!QFileInfo(root).isDir() && !goneRoots.contains(root))
+                goneRoots.append(root);
+        }
     }
     if (!paths.isEmpty())
         Q_EMIT changed(paths);
+    for (const QString &root : std::as_const(goneRoots))
+        Q_EMIT rootGone(root);
 }

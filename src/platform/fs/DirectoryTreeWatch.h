@@ -16,8 +16,11 @@ class WorkerPool;
 // GUI thread); the folders below the roots are listed and watched on a worker thread of its
 // own, so that a tree of many thousand folders never holds up the thread's event loop.
 //
-// When the kernel's queue overflows, events were lost: every watch is set up again and the
-// direct children of every root are reported. When the kernel's watch limit is reached, what
+// A root that goes away itself (deleted, moved or unmounted) is reported as gone, in the same
+// turn of the event loop that reads its event, beside the paths of its changes.
+//
+// When the kernel's queue overflows, events were lost: every watch is set up again, the
+// direct children of every root are reported, and a root no longer there is reported gone. When the kernel's watch limit is reached, what
 // is watched stays watched and the rest is not; this is logged once per run.
 class DirectoryTreeWatch : public QObject
 {
@@ -45,6 +48,9 @@ public:
 Q_SIGNALS:
     // Paths from one read of the kernel's queue, in the order of its events.
     void changed(const QStringList &paths);
+    // A root was deleted, moved away or unmounted: its path no longer leads to the folder that
+    // was watched. Sent after the changes read with it.
+    void rootGone(const QString &root);
 
 private:
     // The watch table and the worker's queue, shared with the worker's jobs.

@@ -214,14 +214,19 @@ TEST(FolderWatcher, AnOverflowingQueueReportsEveryRootAndWatchesAfresh)
 
     QTemporaryDir first;
     QTemporaryDir second;
+    QTemporaryDir third;
+    const QString leaving = third.filePath(QStringLiteral("leaving"));
     QDir().mkpath(first.filePath(QStringLiteral("sub")));
+    QDir().mkpath(leaving);
     writeFile(first.filePath(QStringLiteral("a.txt")));
     writeFile(first.filePath(QStringLiteral("b.txt")));
     writeFile(first.filePath(QStringLiteral(".dot")));
     writeFile(second.filePath(QStringLiteral("c.txt")));
     FolderWatcher watcher;
     Deliveries d;
-    watcher.watch({first.path(), second.path()}, d.handler());
+    QStringList gone;
+    watcher.watch({first.path(), second.path(), leaving}, d.handler(),
+                  [&gone](const QString &folder) { gone.append(folder); });
 
     // More events than the queue holds, while nothing reads it. Alternating two files keeps
     // the kernel from merging them.
@@ -230,12 +235,15 @@ TEST(FolderWatcher, AnOverflowingQueueReportsEveryRootAndWatchesAfresh)
     const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
     for (int i = 0; i < limit + 10; ++i)
         ASSERT_EQ(::utimensat(AT_FDCWD, (i % 2 ? a : b).constData(), now, 0), 0);
-    // Its creation is lost with the rest.
+    // Its creation is lost with the rest, and so is a root's move.
     QDir().mkpath(first.filePath(QStringLiteral("sub/unseen")));
+    ASSERT_TRUE(QFile::rename(leaving, third.filePath(QStringLiteral("left"))));
 
     ASSERT_TRUE(d.waitFor({first.filePath(QStringLiteral("a.txt")), first.filePath(QStringLiteral("b.txt")),
                            first.filePath(QStringLiteral("sub")), second.filePath(QStringLiteral("c.txt"))}));
     EXPECT_FALSE(d.saw(first.filePath(QStringLiteral(".dot"))));
+    EXPECT_TRUE(QTest::qWaitFor([&gone] { return !gone.isEmpty(); }, 5000));
+    EXPECT_EQ(gone, QStringList{leaving});
 
     // Everything is watched afterwards, also the folder whose creation was lost.
     ASSERT_TRUE(settled(watcher));
@@ -273,4 +281,35 @@ TEST(FolderWatcher, NoPathsLeavesItIdleAndANewWatchReplacesTheOld)
     ASSERT_TRUE(renewed.waitFor({second.filePath(QStringLiteral("here.txt"))}));
     EXPECT_FALSE(renewed.saw(first.filePath(QStringLiteral("elsewhere.txt"))));
     EXPECT_TRUE(old.batches.isEmpty());
+}
+
+TEST(FolderWatcher, AFolderThatGoesAwayIsToldAtOnceAndItsHandlerMayRenewTheWatch)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("library"));
+    QDir().mkpath(root + QStringLiteral("/sub"));
+    writeFile(root + QStringLiteral("/sub/a.txt"));
+
+    FolderWatcher watcher;
+    Deliveries deliveries;
+    QStringList gone;
+    bool changesCameFirst = false;
+    watcher.watch({root}, deliveries.handler(), [&](const QString &folder) {
+        gone.append(folder);
+        changesCameFirst = !deliveries.batches.isEmpty();
+        watcher.watch({dir.path()}, deliveries.handler());
+    });
+    ASSERT_TRUE(settled(watcher));
+
+    ASSERT_TRUE(QFile::rename(root, dir.filePath(QStringLiteral("moved"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gone.isEmpty(); }, 5000));
+    EXPECT_EQ(gone, QStringList{root});
+    // Told before the changes' half second is over.
+    EXPECT_FALSE(changesCameFirst);
+
+    // The watch the handler made is the one that runs now.
+    ASSERT_TRUE(settled(watcher));
+    writeFile(dir.filePath(QStringLiteral("after.txt")));
+    EXPECT_TRUE(deliveries.waitFor({dir.filePath(QStringLiteral("after.txt"))}));
+    EXPECT_EQ(gone, QStringList{root});
 }

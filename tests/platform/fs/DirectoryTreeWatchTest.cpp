@@ -168,3 +168,46 @@ TEST(DirectoryTreeWatch, NestedRootsWatchEachFolderOnceAndAWatchCanGoWhileSettin
         watch.setRoots({root});
     }
 }
+
+TEST(DirectoryTreeWatch, ARootThatGoesAwayIsReportedGoneAndAFolderBelowItIsNot)
+{
+    const struct
+    {
+        const char *name;
+        bool move; // moved away, else deleted with everything below it
+    } cases[] = {{"deleted", false}, {"moved away", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("root"));
+        const QString other = dir.filePath(QStringLiteral("other"));
+        makeTree(root, 2, 2);
+        makeTree(other, 1, 1);
+        touch(root + QStringLiteral("/f0/a.txt"));
+
+        DirectoryTreeWatch watch([](const QString &) { return false; });
+        QSignalSpy gone(&watch, &DirectoryTreeWatch::rootGone);
+        watch.setRoots({root, other + QLatin1Char('/')});
+        ASSERT_TRUE(waitUntilWatching(watch, foldersOf(root).size() + foldersOf(other).size()));
+
+        // A folder below a root goes: the root is still there.
+        ASSERT_TRUE(QDir(root + QStringLiteral("/f1")).removeRecursively());
+        touch(root + QStringLiteral("/marker.txt"));
+        Reports reports(watch);
+        ASSERT_TRUE(reports.waitFor({root + QStringLiteral("/marker.txt")}));
+        EXPECT_EQ(gone.size(), 0);
+
+        if (c.move)
+            ASSERT_TRUE(QFile::rename(root, dir.filePath(QStringLiteral("elsewhere"))));
+        else
+            ASSERT_TRUE(QDir(root).removeRecursively());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !gone.isEmpty(); }, 10'000));
+        // The other root, given with a trailing slash, goes too: it is told by its own path.
+        ASSERT_TRUE(QDir(other).removeRecursively());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gone.size() >= 2; }, 10'000));
+        QTest::qWait(50);
+        ASSERT_EQ(gone.size(), 2);
+        EXPECT_EQ(gone[0][0].toString(), root);
+        EXPECT_EQ(gone[1][0].toString(), other);
+    }
+}

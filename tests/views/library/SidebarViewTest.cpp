@@ -4,11 +4,17 @@
 #include "views/library/SidebarView.h"
 #include "DarkPalette.h"
 #include "support/LibraryViewFixture.h"
+#include "support/QtPrinters.h"
 #include "views/library/SidebarRow.h"
+#include "platform/fs/Bookmark.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -228,4 +234,58 @@ TEST_F(SidebarViewTest, DarkPaletteScreenshot)
     QTest::mouseClick(sidebar->folderRow(downloads->id()), Qt::LeftButton);
     shot(QStringLiteral("sidebar-dark"));
     EXPECT_EQ(highlighted(), QStringList{"Downloads (light)"});
+}
+
+namespace {
+
+// A library of one folder, restored as at start-up: its folder is opened and scanned for real.
+class SidebarOneFolderTest : public LibraryViewFixture
+{
+protected:
+    QWidget *badgeOf(const std::shared_ptr<FolderRoot> &root) const
+    {
+        SidebarRow *row = sidebar->folderRow(root->id());
+        return row ? row->trailing() : nullptr;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SidebarView> sidebar;
+};
+
+} // namespace
+
+TEST_F(SidebarOneFolderTest, TheOnlyFolderShowsEveryStateItTakes)
+{
+    const QString folder = dir.filePath(QStringLiteral("gone"));
+    auto root = addRoot(folder, {SeedFile(QStringLiteral("a.pdf"))});
+    root->setBookmarkData(*Bookmark::create(folder));
+    repository.save();
+    sidebar = std::make_unique<SidebarView>(*model);
+    sidebar->show();
+    // The badge the row shows, each time it changes; the sidebar rebuilds its rows first.
+    QStringList shown;
+    const auto look = [&] {
+        QWidget *badge = badgeOf(root);
+        const QString kind = !badge                                   ? QStringLiteral("none")
+                           : qobject_cast<QProgressBar *>(badge)      ? QStringLiteral("scanning")
+                           : badge->toolTip() == "Reconnect this folder" ? QStringLiteral("reconnect")
+                                                                      : QStringLiteral("other");
+        if (shown.isEmpty() || shown.last() != kind)
+            shown.append(kind);
+    };
+    QObject::connect(model.get(), &LibraryViewModel::rootsChanged, sidebar.get(), look);
+    reload();
+
+    // Its folder cannot be opened: the row says so, as the store and the menu do.
+    QCoro::waitFor(model->restoreFolders());
+    ASSERT_EQ(root->accessState(), AccessState::needsReconnect);
+    EXPECT_EQ(shown, (QStringList{"none", "reconnect"}));
+
+    // Back in place and scanned again: scanning while the scan runs, then no badge.
+    QDir().mkpath(folder);
+    QFile(folder + QStringLiteral("/a.pdf")).open(QIODevice::WriteOnly);
+    QCoro::waitFor(model->refresh());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !model->isIndexing(); }, 10'000));
+    EXPECT_EQ(root->accessState(), AccessState::available);
+    EXPECT_EQ(shown, (QStringList{"none", "reconnect", "scanning", "none"}));
 }
