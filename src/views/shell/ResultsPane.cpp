@@ -26,6 +26,7 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -428,8 +429,10 @@ QRect ResultsPane::overlayGeometry(QWidget *overlay) const
 
 void ResultsPane::placeOverlays()
 {
-    // Where the status bar's right end puts the message: 16 in from the right, 8 down.
-    m_pageNotice->move(width() - 16 - m_pageNotice->width() + m_pageNotice->contentsMargins().right(),
+    // Where the status bar's right end puts the message, 8 down and 16 in from the right, here
+    // clear of the page's scroll bar too.
+    const int right = 16 + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    m_pageNotice->move(width() - right - m_pageNotice->width() + m_pageNotice->contentsMargins().right(),
                        8 - m_pageNotice->contentsMargins().top());
     if (m_selectionBarShown && !m_selectionBar->graphicsEffect())
         m_selectionBar->setGeometry(overlayGeometry(m_selectionBar));

@@ -226,7 +226,7 @@ TEST_F(SidebarViewTest, TabMovesThroughTheSidebarInItsVisualOrder)
             want.append(widget->accessibleName());
         for (QWidget *widget : visited)
             got.append(widget ? widget->accessibleName() : QStringLiteral("(none)"));
-        EXPECT_EQ(got, want);
+        EXPECT_EQ(got.join(QStringLiteral(", ")).toStdString(), want.join(QStringLiteral(", ")).toStdString());
     };
     ASSERT_EQ(sidebar->folderRows().size(), 2);
     check();
