@@ -69,6 +69,7 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
 {
     m_statusTimer = new QTimer(this);
     m_statusTimer->setSingleShot(true);
+    m_statusTimer->setTimerType(Qt::PreciseTimer);
     connect(m_statusTimer, &QTimer::timeout, this, [this] {
         assign(m_statusMessage, std::optional<QString>(), &LibraryViewModel::statusMessageChanged);
     });

@@ -135,6 +135,8 @@ ResultsPane::ResultsPane(LibraryViewModel &model, QWidget *parent)
     m_selectionBar->hide();
     m_toastTimer = new QTimer(this);
     m_toastTimer->setSingleShot(true);
+    // A coarse timer may end up to 5 % early, short of the notice's full time.
+    m_toastTimer->setTimerType(Qt::PreciseTimer);
     connect(m_toastTimer, &QTimer::timeout, this, [this] {
         const std::optional<TrashToast> &current = m_model.trashToast();
         if (current && current->id == m_toastID)
