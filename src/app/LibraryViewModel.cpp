@@ -66,7 +66,14 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
       m_clipboard(environment.clipboard ? *environment.clipboard : TextClipboard::system()),
       m_sound(environment.sound ? *environment.sound : SoundSink::system()),
       m_clock(environment.clock ? *environment.clock : UptimeClock::system())
-{ }
+{
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setSingleShot(true);
+    m_statusTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_statusTimer, &QTimer::timeout, this, [this] {
+        assign(m_statusMessage, std::optional<QString>(), &LibraryViewModel::statusMessageChanged);
+    });
+}
 
 LibraryViewModel::~LibraryViewModel() = default;
 
@@ -1197,10 +1204,34 @@ void LibraryViewModel::setTrashToast(const std::optional<TrashToast> &toast)
     assign(m_trashToast, toast, &LibraryViewModel::trashToastChanged);
 }
 
+void LibraryViewModel::setStatusMessage(const std::optional<QString> &value)
+{
+    if (m_batchDepth > 0)
+        m_statusSetInBatch = true;
+    if (value)
+        m_statusTimer->start(m_statusMessageDuration);
+    else
+        m_statusTimer->stop();
+    assign(m_statusMessage, value, &LibraryViewModel::statusMessageChanged);
+}
+
+void LibraryViewModel::setLastingStatusMessage(const QString &value)
+{
+    if (m_batchDepth > 0)
+        m_statusSetInBatch = true;
+    m_statusTimer->stop();
+    assign(m_statusMessage, std::optional<QString>(value), &LibraryViewModel::statusMessageChanged);
+}
+
 void LibraryViewModel::flushGroups()
 {
     const unsigned dirty = m_dirtyGroups;
     m_dirtyGroups = noGroup;
+    // Another page: the notice of what was done on the last one goes, unless this very
+    // operation set it.
+    const bool keepStatus = std::exchange(m_statusSetInBatch, false);
+    if ((dirty & navigationGroup) && !keepStatus)
+        setStatusMessage(std::nullopt);
     if (dirty & selectionGroup)
         Q_EMIT selectionChanged();
     if (dirty & navigationGroup)

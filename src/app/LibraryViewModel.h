@@ -48,6 +48,7 @@ class ModelContainer;
 class OCRService;
 class PreviewCoordinator;
 class ThumbnailService;
+class QTimer;
 
 // The one model behind the library window: what it shows (results, navigation, search,
 // selection, indexing progress, notices, dashboard data) and the operations the views call.
@@ -132,6 +133,10 @@ public:
     bool ocrBusy() const { return m_ocrBusy; }
     const std::optional<QString> &ocrPreviewText() const { return m_ocrPreviewText; }
 
+    // How long a status message stays; tests shorten it.
+    static constexpr std::chrono::milliseconds statusMessageDuration{4000};
+    void setStatusMessageDuration(std::chrono::milliseconds duration) { m_statusMessageDuration = duration; }
+
     // Written by the views: the toolbar, menus and settings (mode, inspector), the alert
     // (clears the error) and the trash notice (clears itself).
     void setViewMode(ViewMode mode);
@@ -168,7 +173,7 @@ public:
     void openCleanupCard(const CleanupCard &card);
     // Lists the group's files, largest first (all are one size, so by name), under All Files.
     void showDuplicateGroup(const DuplicateGroup &group);
-    // Lists the application's downloads newest first under All Files.
+    // Lists the group's downloads (an application's, or a site's) newest first under All Files.
     void showDownloadApp(const FileRepository::DownloadAgentGroup &group);
     // Shows the downloads from `host`.
     void selectSource(const QString &host);
@@ -387,10 +392,11 @@ protected:
     {
         assign(m_indexingMessage, value, &LibraryViewModel::indexingMessageChanged, indexingGroup);
     }
-    void setStatusMessage(const std::optional<QString> &value)
-    {
-        assign(m_statusMessage, value, &LibraryViewModel::statusMessageChanged);
-    }
+    // A notice of an action's outcome: it goes by itself after the status message duration, or
+    // at once when the window moves to another page. Set again, it gets its full time again.
+    void setStatusMessage(const std::optional<QString> &value);
+    // A notice of work under way, which stays until the work or a page change takes it away.
+    void setLastingStatusMessage(const QString &value);
     void setShowWelcome(bool value) { assign(m_showWelcome, value, &LibraryViewModel::showWelcomeChanged); }
     void setCategoryCounts(const QMap<FileCategory, qint64> &value)
     {
@@ -773,4 +779,9 @@ private:
 
     int m_batchDepth = 0;
     unsigned m_dirtyGroups = noGroup;
+    // The status message's time-out, and whether the operation whose group signals are held back
+    // set a status message (which then outlives the page change of that same operation).
+    QTimer *m_statusTimer = nullptr;
+    std::chrono::milliseconds m_statusMessageDuration = statusMessageDuration;
+    bool m_statusSetInBatch = false;
 };

@@ -72,10 +72,9 @@ QCoro::Task<> LibraryViewModel::remove(std::shared_ptr<FolderRoot> root)
         std::optional<QString> failure;
         {
             StoreJob job(*this);
-            const std::optional<QString> shownBefore = m_statusMessage;
             const QString removing =
                 QStringLiteral("Removing \u201C%1\u201D from the library\u2026").arg(root->displayName());
-            setStatusMessage(removing);
+            setLastingStatusMessage(removing);
             try {
                 deleted = co_await removeRootInPortions(root);
             } catch (const std::exception &error) {
@@ -83,8 +82,9 @@ QCoro::Task<> LibraryViewModel::remove(std::shared_ptr<FolderRoot> root)
             }
             if (!self)
                 co_return;
+            // Its notice goes with the work; an older notice is not brought back.
             if (m_statusMessage == removing)
-                setStatusMessage(shownBefore);
+                setStatusMessage(std::nullopt);
         }
         if (failure) {
             // The portions saved before the failure stay done: the lists show the store as it is.

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -101,6 +102,45 @@ TEST_F(LibraryViewModelActionsTest, OpenGoesOnPastFailuresAndMarksMissingFiles)
     model->setSelection({id(1), id(3)});
     model->openSelected();
     EXPECT_EQ(model->errorMessage(), QStringLiteral("Could not open this file."));
+}
+
+// A status message is a notice: it goes by itself after its time, a new one gets the full time
+// again, and moving to another page takes it away at once.
+TEST_F(LibraryViewModelActionsTest, StatusMessagesGoAfterTheirTimeOrOnAnotherPage)
+{
+    EXPECT_EQ(LibraryViewModel::statusMessageDuration, std::chrono::milliseconds(4000));
+    model->setStatusMessageDuration(std::chrono::milliseconds(400));
+    model->setFiles(files);
+    model->select(id(1));
+    model->copySelectedPath();
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Path copied."));
+    QTest::qWait(250);
+    // The same notice again: its time starts over.
+    model->copySelectedPath();
+    QTest::qWait(250);
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Path copied."));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->statusMessage(); }, 2000));
+
+    // Another page, whichever way the window gets there.
+    const QList<std::pair<const char *, std::function<void()>>> pages{
+        {"category", [&] { model->selectCategory(FileCategory::images); }},
+        {"tool", [&] { model->selectTool(SidebarTool::largeFiles); }},
+        {"home", [&] { model->selectCategory(FileCategory::home); }},
+        {"search from home", [&] { model->updateSearch(QStringLiteral("report")); }},
+        {"download host", [&] { model->selectSource(QStringLiteral("example.com")); }},
+    };
+    model->setStatusMessageDuration(std::chrono::hours(1));
+    for (const auto &[name, go] : pages) {
+        SCOPED_TRACE(name);
+        model->setStatusMessage(QStringLiteral("Path copied."));
+        go();
+        EXPECT_FALSE(model->statusMessage());
+    }
+    // Searching on the page the window is on keeps the notice.
+    model->selectCategory(FileCategory::all);
+    model->setStatusMessage(QStringLiteral("Path copied."));
+    model->updateSearch(QStringLiteral("invoice"));
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Path copied."));
 }
 
 TEST_F(LibraryViewModelActionsTest, RevealAndCopyPathWorkOnTheSelectionInOrder)

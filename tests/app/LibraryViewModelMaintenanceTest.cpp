@@ -162,6 +162,18 @@ TEST_F(LibraryViewModelMaintenanceTest, RemovingRootsForgetsTheirFilesAndEndsInT
     EXPECT_FALSE(model->errorMessage());
 }
 
+// The notice of a removal goes with it; an older notice, long gone, does not come back.
+TEST_F(LibraryViewModelMaintenanceTest, RemovingAFolderBringsNoOldNoticeBack)
+{
+    add(makeFolder(QStringLiteral("Kept"), {"kept.txt"}));
+    const auto removed = add(makeFolder(QStringLiteral("Removed"), {"gone.txt"}));
+    model->setStatusMessageDuration(std::chrono::hours(1));
+    model->setStatusMessage(QStringLiteral("Text copied."));
+    QCoro::waitFor(model->remove(removed));
+    EXPECT_FALSE(model->statusMessage());
+    EXPECT_EQ(model->roots().size(), 1);
+}
+
 // A root of many files goes in portions, each saved on its own. Meanwhile the store is part
 // way, but what the model shows is all of the root's files or none of them, a reload asked for
 // meanwhile comes after, and a second removal of the root is refused.

@@ -1672,21 +1672,33 @@ QList<FileRepository::DownloadAgentGroup> FileRepository::downloadAgentGroups()
 {
     const FileCatalogTable &table = m_catalog->table();
     QList<DownloadAgentGroup> groups;
-    QHash<quint32, qsizetype> index;
+    QHash<quint32, qsizetype> agentIndex;
+    QHash<quint32, qsizetype> hostIndex;
     for (const Entry &entry : table.entries()) {
-        if (!entry.alive || entry.isMissing() || entry.agent == 0)
+        if (!entry.alive || entry.isMissing())
             continue;
-        auto it = index.find(entry.agent);
+        // Files rarely record the application that downloaded them; the others go by their site.
+        const bool byAgent = entry.agent != 0;
+        if (!byAgent && entry.source == 0)
+            continue;
+        QHash<quint32, qsizetype> &index = byAgent ? agentIndex : hostIndex;
+        const quint32 key = byAgent ? entry.agent : entry.source;
+        auto it = index.find(key);
         if (it == index.end()) {
-            it = index.insert(entry.agent, groups.size());
-            groups.append({table.text(entry.agent), {}});
+            it = index.insert(key, groups.size());
+            if (byAgent)
+                groups.append({table.text(key), {}, {}});
+            else
+                groups.append({{}, {}, table.text(key)});
         }
         groups[*it].fileIDs.append(entry.id);
     }
     std::sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) {
         if (a.count() != b.count())
             return a.count() > b.count();
-        return codePointLess(a.agent, b.agent);
+        if (a.isHost() != b.isHost())
+            return !a.isHost();
+        return codePointLess(a.id(), b.id());
     });
     return groups;
 }

@@ -77,13 +77,16 @@ public:
         bool operator==(const DownloadSourceGroup &) const = default;
     };
 
-    // The downloaded records that share one downloading application (its raw name).
+    // The downloaded records that share one downloading application (its raw name), or, for
+    // records whose application is unknown, one source host (agent then empty).
     struct DownloadAgentGroup
     {
         QString agent;
         QList<QUuid> fileIDs;
+        QString host; // only for a group of records without an agent
 
-        QString id() const { return agent; }
+        bool isHost() const { return agent.isEmpty(); }
+        QString id() const { return isHost() ? host : agent; }
         qint64 count() const { return fileIDs.size(); }
         bool operator==(const DownloadAgentGroup &) const = default;
     };
@@ -236,7 +239,8 @@ public:
     Records recentDownloads(qint64 limit);
     // Downloaded records by source host, most files first.
     QList<DownloadSourceGroup> downloadSourceGroups();
-    // Downloaded records by downloading application, most files first, then by name.
+    // Downloaded records by downloading application, and those without one by source host; most
+    // files first, then applications before hosts, then by name.
     QList<DownloadAgentGroup> downloadAgentGroups();
 
 private:

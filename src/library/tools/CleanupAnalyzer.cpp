@@ -98,6 +98,7 @@ QList<CleanupCard> cards(const QList<std::shared_ptr<FileRecord>> &files, const 
             built[i].byteSize += file->byteSize();
             built[i].count += 1;
             built[i].fileIDs.append(file->id());
+            built[i].fileSizes.append(file->byteSize());
         }
     }
 

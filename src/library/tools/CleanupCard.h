@@ -22,6 +22,11 @@ struct CleanupCard
     qint64 byteSize = 0; // sum of the members' logical sizes
     qint64 count = 0;
     QList<QUuid> fileIDs; // in the order of the analysed list
+    QList<qint64> fileSizes; // each member's logical size, in the order of fileIDs
+
+    // The space that the cards free together: a file that several cards list counts once. A card
+    // without the sizes of its members counts with its whole size.
+    static qint64 combinedByteSize(const QList<CleanupCard> &cards);
 
     // The size in the library's byte-count style (KB, MB, GB).
     QString sizeLabel() const { return ByteCountFormat::string(byteSize); }

@@ -52,14 +52,16 @@ void HomeBrowseBySourceCard::rebuild()
     const auto groups = m_library.downloadApps().mid(0, kShownSources);
     for (qsizetype index = 0; index < groups.size(); ++index) {
         const FileRepository::DownloadAgentGroup group = groups[index];
-        const QString name = DownloadAgent::displayName(group.agent);
+        // A site stands in for an application that the files did not record.
+        const QString name = group.isHost() ? group.host : DownloadAgent::displayName(group.agent);
         const QString count = fileCountText(group.fileIDs.size());
         auto *row = new HomePlainButton(this);
         row->setObjectName(QStringLiteral("sourceRow"));
         row->setAccessibleName(name + QStringLiteral(", ") + count);
         row->row()->setContentsMargins(0, 4, 0, 4);
         row->row()->setSpacing(12);
-        row->row()->addWidget(new AppSourceIcon(group.agent, 34, row));
+        row->row()->addWidget(
+            new AppSourceIcon(group.isHost() ? std::nullopt : std::optional<QString>(group.agent), 34, row));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
         auto *nameLabel = new HomeLabel(name, TextStyles::font(TextStyle::callout), HomeLabel::Tone::primary, row);

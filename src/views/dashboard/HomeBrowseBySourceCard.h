@@ -8,9 +8,10 @@ class HomePlainButton;
 class LibraryViewModel;
 class QVBoxLayout;
 
-// The dashboard's "Browse by source": the four applications that brought the most downloads,
-// each with its icon, name and file count, listing its files when pressed; or a line saying
-// why there is nothing yet.
+// The dashboard's "Browse by source": the four sources that brought the most downloads, each
+// with its icon, name and file count, listing its files when pressed; or a line saying why there
+// is nothing yet. A source is the downloading application, or the site for downloads that
+// recorded none (the globe then stands for it).
 class HomeBrowseBySourceCard : public QWidget
 {
     Q_OBJECT

@@ -53,10 +53,7 @@ HomeMakeRoomCard::HomeMakeRoomCard(LibraryViewModel &library, QWidget *parent) :
 
 qint64 HomeMakeRoomCard::reclaimable(const LibraryViewModel &library)
 {
-    qint64 sum = 0;
-    for (const CleanupCard &card : library.homeCleanupPreviewCards(kPreviewLimit))
-        sum += card.byteSize;
-    return sum;
+    return CleanupCard::combinedByteSize(library.homeCleanupPreviewCards(kPreviewLimit));
 }
 
 double HomeMakeRoomCard::fraction(qint64 reclaimable, qint64 totalByteSize)

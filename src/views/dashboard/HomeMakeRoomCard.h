@@ -25,7 +25,7 @@ public:
 
     explicit HomeMakeRoomCard(LibraryViewModel &library, QWidget *parent = nullptr);
 
-    // The bytes the preview cards would free (0 without cards).
+    // The bytes the preview cards would free together, each file counted once (0 without cards).
     static qint64 reclaimable(const LibraryViewModel &library);
     // The share of the bar: the reclaimable bytes over the largest of the library's size, the
     // reclaimable bytes and 1.

@@ -61,6 +61,8 @@ SidebarView::SidebarView(LibraryViewModel &model, QWidget *parent) : QWidget(par
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Tab stops at the rows, not at the list around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget(scroll);
     content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
@@ -273,7 +275,26 @@ void SidebarView::rebuildFolders()
         row->show();
         m_folderRows.append({id, row});
     }
+    updateTabOrder();
     updateHighlights();
+}
+
+void SidebarView::updateTabOrder()
+{
+    // Tab goes down the sidebar as it reads; folder rows made after the rest would otherwise
+    // come last, after Settings.
+    QList<QWidget *> order;
+    for (FileCategory category : FileCategories::libraryNavItems())
+        order.append(m_categoryRows.value(category));
+    for (FileCategory category : FileCategories::fileTypeItems())
+        order.append(m_categoryRows.value(category));
+    for (SidebarTool tool : collectionTools())
+        order.append(m_toolRows.value(tool));
+    for (const auto &entry : m_folderRows)
+        order.append(entry.second);
+    order.append({m_addFolder, m_settings});
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 QMenu *SidebarView::folderMenu(const std::shared_ptr<FolderRoot> &root)

@@ -60,6 +60,7 @@ private:
     QLabel *sectionHeader(const QString &title);
     void addCategoryRow(QVBoxLayout *layout, FileCategory category);
     void rebuildFolders();
+    void updateTabOrder();
     void updateCounts();
     void updateHighlights();
     void updateFooter();

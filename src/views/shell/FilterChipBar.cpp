@@ -101,6 +101,7 @@ FilterChipBar::FilterChipBar(LibraryViewModel &model, QWidget *parent) : QScroll
     m_layout->setSpacing(8);
     m_layout->addStretch();
     setWidget(m_row);
+    m_row->installEventFilter(this);
 
     connect(&m_model, &LibraryViewModel::chipsChanged, this, &FilterChipBar::rebuild);
     rebuild();
@@ -164,8 +165,23 @@ void FilterChipBar::rebuild()
             chip->removeButton(), &QToolButton::clicked, this, [this, value = chips[i]] { m_model.removeChip(value); },
             Qt::QueuedConnection);
         m_layout->insertWidget(i, chip);
+        // Shown now rather than on the layout's next turn, so that the row measures it at once.
+        chip->show();
     }
-    // The bar takes no room without chips; with them it is as tall as a chip and its inset.
     setVisible(!chips.isEmpty());
-    setFixedHeight(chips.isEmpty() ? 0 : m_row->sizeHint().height());
+    fitHeight();
+}
+
+void FilterChipBar::fitHeight()
+{
+    // The bar takes no room without chips; with them it is as tall as a chip and its inset.
+    setFixedHeight(m_model.chips().isEmpty() ? 0 : m_row->sizeHint().height());
+}
+
+bool FilterChipBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // The row's chips were laid out anew (new chips, another font or style): follow their height.
+    if (watched == m_row && event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return QScrollArea::eventFilter(watched, event);
 }

@@ -29,9 +29,12 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
+    // As tall as the row of chips wants to be, or nothing without chips.
+    void fitHeight();
 
     LibraryViewModel &m_model;
     QWidget *m_row = nullptr;

@@ -52,6 +52,9 @@ LibraryMenus::LibraryMenus(LibraryViewModel &library, QMenuBar &bar) : QObject(&
     const auto followSelection = [this, copyPath] { copyPath->setEnabled(m_library.selectedFileID().has_value()); };
     connect(&m_library, &LibraryViewModel::selectedFileIDChanged, copyPath, followSelection);
     followSelection();
+    edit->addSeparator();
+    connect(addCommand(edit, QStringLiteral("findAction"), QStringLiteral("Find"), QKeySequence(QKeySequence::Find)),
+            &QAction::triggered, this, &LibraryMenus::findRequested);
 
     QMenu *view = bar.addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("viewMenu"));

@@ -27,6 +27,8 @@ Q_SIGNALS:
     void clipboardHistoryRequested();
     void addClipboardToShelfRequested();
     void copyPathRequested();
+    // Find: the search field takes the keyboard focus.
+    void findRequested();
     void refreshRequested();
     void toggleShelvesRequested();
     void newShelfRequested();

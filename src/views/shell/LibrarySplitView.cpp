@@ -153,6 +153,14 @@ bool LibrarySplitView::showsDetails() const
     return m_model.showInspector() && m_model.showsFileBrowser() && !m_model.selectedFileIDs().isEmpty();
 }
 
+void LibrarySplitView::focusSearch()
+{
+    if (!m_search->isVisible())
+        return;
+    m_search->setFocus(Qt::ShortcutFocusReason);
+    m_search->selectAll();
+}
+
 QWidget *LibrarySplitView::makeSidebar(QWidget *parent)
 {
     auto *sidebar = new SidebarView(m_model, parent);

@@ -35,6 +35,9 @@ public:
     // Whether the details column shows: details are on, the file browser shows and something is
     // selected.
     bool showsDetails() const;
+    // Find: puts the keyboard focus in the search field with its text selected, so that typing
+    // replaces it. Nothing while the frame is not on screen.
+    void focusSearch();
 
     QWidget *sidebar() const { return m_sidebar; }
     ResultsPane *resultsPane() const { return m_results; }

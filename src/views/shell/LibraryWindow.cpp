@@ -19,6 +19,7 @@ LibraryWindow::LibraryWindow(LibraryViewModel &library, QWidget *parent) : QMain
             &LibraryMenus::toggleShelvesRequested);
     // The sidebar's Settings link opens what the menu's Settings… opens.
     connect(m_root->splitView(), &LibrarySplitView::settingsRequested, m_menus, &LibraryMenus::settingsRequested);
+    connect(m_menus, &LibraryMenus::findRequested, m_root->splitView(), &LibrarySplitView::focusSearch);
     // The window's file keys and its clicks on empty space.
     FileKeyboardShortcuts::install(library, this);
     resize(defaultSize);

@@ -26,6 +26,7 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -121,10 +122,21 @@ ResultsPane::ResultsPane(LibraryViewModel &model, QWidget *parent)
     for (QWidget *page : {m_home, m_cleanup, m_duplicates, m_downloadedFrom, m_fileBrowser})
         m_pages->addWidget(page);
 
+    m_pageNotice = new QLabel(this);
+    m_pageNotice->setObjectName(QStringLiteral("pageNotice"));
+    m_pageNotice->setFont(TextStyles::font(TextStyle::caption));
+    m_pageNotice->setTextFormat(Qt::PlainText);
+    m_pageNotice->setAutoFillBackground(true);
+    m_pageNotice->setContentsMargins(6, 2, 6, 2);
+    m_pageNotice->hide();
+    applyNoticeColours();
+
     m_selectionBar = makeSelectionBar(this);
     m_selectionBar->hide();
     m_toastTimer = new QTimer(this);
     m_toastTimer->setSingleShot(true);
+    // A coarse timer may end up to 5 % early, short of the notice's full time.
+    m_toastTimer->setTimerType(Qt::PreciseTimer);
     connect(m_toastTimer, &QTimer::timeout, this, [this] {
         const std::optional<TrashToast> &current = m_model.trashToast();
         if (current && current->id == m_toastID)
@@ -141,6 +153,7 @@ ResultsPane::ResultsPane(LibraryViewModel &model, QWidget *parent)
     for (auto changed :
          {&LibraryViewModel::filesChanged, &LibraryViewModel::indexingChanged, &LibraryViewModel::statusMessageChanged})
         connect(&m_model, changed, this, &ResultsPane::updateStatusBar);
+    connect(&m_model, &LibraryViewModel::statusMessageChanged, this, &ResultsPane::updatePageNotice);
     connect(&m_model, &LibraryViewModel::isSelectionModeChanged, this, &ResultsPane::updateSelectionBar);
     connect(&m_model, &LibraryViewModel::trashToastChanged, this, &ResultsPane::updateToast);
 
@@ -293,6 +306,29 @@ void ResultsPane::updatePage()
 {
     m_page = pageFor(m_model);
     m_pages->setCurrentWidget(pageWidget(m_page));
+    updatePageNotice();
+}
+
+void ResultsPane::updatePageNotice()
+{
+    const std::optional<QString> &status = m_model.statusMessage();
+    const bool show = status.has_value() && m_page != Page::fileBrowser;
+    m_pageNotice->setText(status.value_or(QString()));
+    if (show) {
+        m_pageNotice->adjustSize();
+        placeOverlays();
+        m_pageNotice->raise();
+    }
+    m_pageNotice->setVisible(show);
+}
+
+void ResultsPane::applyNoticeColours()
+{
+    // On the page's own background, so that it reads over whatever lies under it.
+    QPalette palette = m_pageNotice->palette();
+    palette.setColor(QPalette::Window, Surface::content(this->palette()));
+    palette.setColor(QPalette::WindowText, TextTones::color(TextTone::secondary, this->palette()));
+    m_pageNotice->setPalette(palette);
 }
 
 void ResultsPane::updateContent()
@@ -395,6 +431,11 @@ QRect ResultsPane::overlayGeometry(QWidget *overlay) const
 
 void ResultsPane::placeOverlays()
 {
+    // Where the status bar's right end puts the message, 8 down and 16 in from the right, here
+    // clear of the page's scroll bar too.
+    const int right = 16 + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    m_pageNotice->move(width() - right - m_pageNotice->width() + m_pageNotice->contentsMargins().right(),
+                       8 - m_pageNotice->contentsMargins().top());
     if (m_selectionBarShown && !m_selectionBar->graphicsEffect())
         m_selectionBar->setGeometry(overlayGeometry(m_selectionBar));
     if (m_toastView && !m_toastView->graphicsEffect())
@@ -416,6 +457,8 @@ void ResultsPane::resizeEvent(QResizeEvent *event)
 void ResultsPane::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         applyTones();
+        applyNoticeColours();
+    }
 }

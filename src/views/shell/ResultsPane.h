@@ -20,7 +20,8 @@ class QTimer;
 // browser, as the model's navigation says. The file browser stacks a status bar with the count
 // of files, the filter chips, and the grid or the list (or an empty state in their place). Over
 // every page it floats the selection bar in selection mode and the trash notice while there is
-// one, and takes the notice away by itself after a while.
+// one, and takes the notice away by itself after a while. The model's status message shows in
+// the status bar, or over the top right corner of a page without one.
 class ResultsPane : public QWidget
 {
     Q_OBJECT
@@ -54,6 +55,9 @@ public:
     QLabel *countLabel() const { return m_countLabel; }
     QLabel *indexingLabel() const { return m_indexingLabel; }
     QLabel *statusMessageLabel() const { return m_statusLabel; }
+    // The status message over the pages without a status bar, at the place the status bar
+    // shows it.
+    QLabel *pageNotice() const { return m_pageNotice; }
 
     // The selection bar, and whether it is shown (it may still be fading out when not).
     QWidget *selectionBar() const { return m_selectionBar; }
@@ -86,6 +90,7 @@ private:
     void updatePage();
     void updateContent();
     void updateStatusBar();
+    void updatePageNotice();
     void updateSelectionBar();
     void updateToast();
     // Puts the back the notice's undo: puts the trashed files back.
@@ -94,6 +99,7 @@ private:
     QRect overlayGeometry(QWidget *overlay) const;
     void placeOverlays();
     void applyTones();
+    void applyNoticeColours();
 
     LibraryViewModel &m_model;
     Page m_page = Page::homeDashboard;
@@ -109,6 +115,7 @@ private:
     QLabel *m_indexingDot = nullptr;
     QLabel *m_indexingLabel = nullptr;
     QLabel *m_statusLabel = nullptr;
+    QLabel *m_pageNotice = nullptr;
     FilterChipBar *m_chipBar = nullptr;
     QStackedWidget *m_contentStack = nullptr;
     EmptyStateView *m_emptyState = nullptr;

@@ -432,11 +432,40 @@ TEST_F(FileRepositoryQueryTest, DownloadsByDateSourceAndAgent)
     // Equal counts by the agent's name in code-point order; Firefox has only an empty source.
     const auto agents = repository->downloadAgentGroups();
     ASSERT_EQ(agents.size(), 4);
-    EXPECT_EQ(agents[0], (FileRepository::DownloadAgentGroup{QStringLiteral("Google Chrome"), {c1, c2, c3}}));
-    EXPECT_EQ(agents[1], (FileRepository::DownloadAgentGroup{QStringLiteral("Safari"), {s1, s2, s3}}));
+    EXPECT_EQ(agents[0], (FileRepository::DownloadAgentGroup{QStringLiteral("Google Chrome"), {c1, c2, c3}, {}}));
+    EXPECT_EQ(agents[1], (FileRepository::DownloadAgentGroup{QStringLiteral("Safari"), {s1, s2, s3}, {}}));
     EXPECT_EQ(agents[1].count(), 3);
     EXPECT_EQ(agents[2].agent, QStringLiteral("Firefox"));
     EXPECT_EQ(agents[3].fileIDs, QList<QUuid>{z});
+}
+
+// Most files on Linux record a site but no application: those are grouped by their site, each
+// file in one group only, so that the groups never claim a file twice.
+TEST_F(FileRepositoryQueryTest, DownloadsWithoutAnApplicationAreGroupedBySite)
+{
+    const auto download = [&](const QString &name, const std::optional<QString> &source,
+                              const std::optional<QString> &agent) {
+        auto v = file(name, 10);
+        v.downloadSource = source;
+        v.downloadAgent = agent;
+        return addRecord(v)->id();
+    };
+    const QUuid g1 = download("g1", "github.com", std::nullopt);
+    const QUuid g2 = download("g2", "github.com", std::nullopt);
+    const QUuid a1 = download("a1", "archive.org", std::nullopt);
+    const QUuid f1 = download("f1", "github.com", "Firefox");
+    const QUuid f2 = download("f2", std::nullopt, "Firefox");
+    download("plain", std::nullopt, std::nullopt);
+
+    using Group = FileRepository::DownloadAgentGroup;
+    const auto groups = repository->downloadAgentGroups();
+    // Equal counts: applications before sites, then by name.
+    EXPECT_EQ(groups, (QList<Group>{Group{QStringLiteral("Firefox"), {f1, f2}, {}},
+                                    Group{{}, {g1, g2}, QStringLiteral("github.com")},
+                                    Group{{}, {a1}, QStringLiteral("archive.org")}}));
+    EXPECT_FALSE(groups[0].isHost());
+    EXPECT_TRUE(groups[1].isHost());
+    EXPECT_EQ(groups[1].id(), QStringLiteral("github.com"));
 }
 
 // The queries answer from a catalogue of every record that follows the context: unsaved

@@ -214,6 +214,27 @@ TEST(CleanupAnalyzer, CardsComeInTheirFixedOrderWithSumsAndInputOrder)
     EXPECT_EQ(caseName(Kind::largeOldVideos), QStringLiteral("largeOldVideos"));
 }
 
+// A big old download is a large file and a forgotten download at once: together the two
+// cards free it once.
+TEST(CleanupAnalyzer, CardsThatShareAFileFreeItOnce)
+{
+    const auto bigDownload =
+        record({.path = downloads + QStringLiteral("disk.iso"), .bytes = 3'000'000'000, .touched = daysAgo(365)});
+    const auto bigFile = record({.bytes = 650'000'000});
+    const auto cards = CleanupAnalyzer::cards({bigDownload, bigFile}, {}, kNow, utcCalendar());
+    ASSERT_EQ(kindsOf(cards), (QList<Kind>{Kind::forgottenDownloads, Kind::largeFiles}));
+    EXPECT_EQ(cards[1].fileSizes, (QList<qint64>{3'000'000'000, 650'000'000}));
+    EXPECT_EQ(cards[0].byteSize + cards[1].byteSize, 6'650'000'000);
+    EXPECT_EQ(CleanupCard::combinedByteSize(cards), 3'650'000'000);
+    EXPECT_EQ(CleanupCard::combinedByteSize({}), 0);
+
+    // A card that carries no sizes of its own files counts whole.
+    CleanupCard bare;
+    bare.byteSize = 7;
+    bare.fileIDs = {bigDownload->id()};
+    EXPECT_EQ(CleanupCard::combinedByteSize({cards[0], bare}), 3'000'000'007);
+}
+
 TEST(CleanupAnalyzer, CutOffsCountCalendarDaysAcrossAClockChange)
 {
     Calendar berlin;

@@ -4,6 +4,7 @@
 #include "domain/DateText.h"
 #include "support/FakeGestureClock.h"
 #include "support/LogCapture.h"
+#include "views/dashboard/AppSourceIcon.h"
 #include "views/dashboard/CategoryTile.h"
 #include "views/dashboard/HomeBrowseBySourceCard.h"
 #include "views/dashboard/HomeCategoryStrip.h"
@@ -448,6 +449,66 @@ TEST_F(HomeDashboardViewTest, BrowseBySourceListsTheFourBiggestApplications)
     ASSERT_EQ(model->files().size(), 4);
     EXPECT_EQ(model->files().first()->displayName(), QStringLiteral("2-0.bin"));
     EXPECT_FALSE(model->showsHomeDashboard());
+}
+
+// Downloads that recorded no application, as nearly all do on Linux: the card lists their
+// sites, as the downloaded-from page does, beside the same downloads in the table.
+TEST_F(HomeDashboardViewTest, BrowseBySourceGroupsDownloadsWithoutAnApplicationBySite)
+{
+    QList<SeedFile> seeds;
+    for (int i = 0; i < 3; ++i)
+        seeds.append(SeedFile(QStringLiteral("gh-%1.zip").arg(i), 1'000, 20 + i, FileCategory::archives, false,
+                              QStringLiteral("github.com")));
+    seeds.append(SeedFile(QStringLiteral("book.pdf"), 1'000, 5, FileCategory::documents, false,
+                          QStringLiteral("archive.org")));
+    seeds.append(SeedFile(QStringLiteral("ff.pdf"), 1'000, 6, FileCategory::documents, false,
+                          QStringLiteral("github.com"), QStringLiteral("Firefox")));
+    addRoot(QStringLiteral("/home/u/Downloads"), seeds);
+    reload();
+    auto view = showDashboard();
+    HomeBrowseBySourceCard *card = view->browseBySourceCard();
+    EXPECT_FALSE(card->emptyLabel()->isVisible());
+    const QList<HomePlainButton *> rows = card->rows();
+    ASSERT_EQ(rows.size(), 3);
+    const QStringList names{labelText(rows[0], "sourceName"), labelText(rows[1], "sourceName"),
+                            labelText(rows[2], "sourceName")};
+    EXPECT_EQ(names, (QStringList{QStringLiteral("github.com"), QStringLiteral("Firefox"),
+                                  QStringLiteral("archive.org")}));
+    EXPECT_EQ(labelText(rows[0], "sourceCount"), QStringLiteral("3 files"));
+    EXPECT_EQ(labelText(rows[2], "sourceCount"), QStringLiteral("1 file"));
+    EXPECT_FALSE(rows[0]->findChild<AppSourceIcon *>()->showsApplicationIcon());
+    snapshot(*view, QStringLiteral("dashboard-browse-by-site"));
+
+    // A site's row lists its downloads, newest first.
+    QTest::mouseClick(rows[0], Qt::LeftButton);
+    ASSERT_EQ(model->files().size(), 3);
+    EXPECT_EQ(model->files().first()->displayName(), QStringLiteral("gh-0.zip"));
+    EXPECT_FALSE(model->showsHomeDashboard());
+}
+
+// Clean-up cards that share files (a big old download is both a large file and a forgotten
+// download): the total frees each file once, and never more than the library holds.
+TEST_F(HomeDashboardViewTest, MakeSomeRoomCountsAFileOnSeveralCardsOnce)
+{
+    addRoot(QStringLiteral("/home/u/Downloads"),
+            {SeedFile(QStringLiteral("disk.iso"), 3'000'000'000, 400, FileCategory::archives),
+             SeedFile(QStringLiteral("old.zip"), 500'000'000, 400, FileCategory::archives),
+             SeedFile(QStringLiteral("notes.txt"), 150'000'000, 2)});
+    reload();
+    auto view = showDashboard();
+    const QUuid disk = idOf(QStringLiteral("disk.iso"));
+    const QUuid old = idOf(QStringLiteral("old.zip"));
+    const QUuid notes = idOf(QStringLiteral("notes.txt"));
+    CleanupCard large = card(CleanupCard::Kind::largeFiles, 3'650'000'000, {disk, old, notes});
+    large.fileSizes = {3'000'000'000, 500'000'000, 150'000'000};
+    CleanupCard forgotten = card(CleanupCard::Kind::forgottenDownloads, 3'500'000'000, {disk, old});
+    forgotten.fileSizes = {3'000'000'000, 500'000'000};
+    dashboard->setCleanupCards({large, forgotten});
+    EXPECT_EQ(view->reclaimable(), 3'650'000'000);
+    EXPECT_EQ(labelText(view->makeRoomCard(), "makeRoomTotal"), ByteCountFormat::string(3'650'000'000));
+    ASSERT_NE(view->makeRoomCard()->bar(), nullptr);
+    EXPECT_EQ(view->makeRoomCard()->bar()->value(), view->makeRoomCard()->bar()->maximum());
+    snapshot(*view, QStringLiteral("dashboard-make-room-shared-files"));
 }
 
 TEST_F(HomeDashboardViewTest, ALargeLibraryFillsEverySection)

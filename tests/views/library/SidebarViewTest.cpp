@@ -9,6 +9,7 @@
 #include "platform/fs/Bookmark.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -202,6 +203,44 @@ public:
 };
 
 } // namespace
+
+// Tab walks the sidebar top to bottom, folders included, also after a folder is added.
+TEST_F(SidebarViewTest, TabMovesThroughTheSidebarInItsVisualOrder)
+{
+    sidebar->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sidebar.get()));
+    const auto check = [&] {
+        QList<QWidget *> expected;
+        for (FileCategory category : FileCategories::libraryNavItems())
+            expected.append(sidebar->categoryRow(category));
+        for (FileCategory category : FileCategories::fileTypeItems())
+            expected.append(sidebar->categoryRow(category));
+        for (SidebarTool tool : SidebarView::collectionTools())
+            expected.append(sidebar->toolRow(tool));
+        for (SidebarRow *row : sidebar->folderRows())
+            expected.append(row);
+        expected.append(sidebar->findChild<QToolButton *>(QStringLiteral("addFolderButton")));
+        expected.append(sidebar->findChild<QToolButton *>(QStringLiteral("settingsLink")));
+        expected.front()->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> visited{QApplication::focusWidget()};
+        for (qsizetype i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.append(QApplication::focusWidget());
+        }
+        QStringList want, got;
+        for (QWidget *widget : expected)
+            want.append(widget->accessibleName());
+        for (QWidget *widget : visited)
+            got.append(widget ? widget->accessibleName() : QStringLiteral("(none)"));
+        EXPECT_EQ(got.join(QStringLiteral(", ")).toStdString(), want.join(QStringLiteral(", ")).toStdString());
+    };
+    ASSERT_EQ(sidebar->folderRows().size(), 2);
+    check();
+    addRoot(QStringLiteral("/home/me/Music"), {SeedFile(QStringLiteral("song.mp3"), 4'000, 5, FileCategory::audio)});
+    reload();
+    ASSERT_EQ(sidebar->folderRows().size(), 3);
+    check();
+}
 
 TEST_F(SidebarViewTest, FooterShowsTheIndexStatus)
 {

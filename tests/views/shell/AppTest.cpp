@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -267,6 +268,32 @@ TEST_F(AppTest, RefreshRescansAndCopyPathCopiesTheSelectedFile)
     QFile(folder.filePath(QStringLiteral("second.txt"))).open(QIODevice::WriteOnly);
     menus->action(QStringLiteral("refreshAction"))->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return library.files().size() == 2; }, 5000));
+}
+
+// Ctrl+F from anywhere in the library window: the search field takes the focus with its text
+// selected, so typing replaces the search.
+TEST_F(AppTest, CtrlFPutsTheFocusInTheSearchFieldWithItsTextSelected)
+{
+    QTemporaryDir folder;
+    QFile(folder.filePath(QStringLiteral("first.txt"))).open(QIODevice::WriteOnly);
+    chooser.setAnswer(folder.path());
+    auto app = makeApp();
+    reopen(*app);
+    LibraryWindow *window = app->libraryWindow();
+    window->menus()->action(QStringLiteral("addFolderAction"))->trigger();
+    LibrarySplitView *split = window->rootView()->splitView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return split->isVisible(); }, 5000));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    app->library().updateSearch(QStringLiteral("invoice"));
+    ASSERT_EQ(split->searchField()->text(), QStringLiteral("invoice"));
+
+    split->sidebar()->setFocus();
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(split->searchField()->hasFocus());
+    EXPECT_EQ(split->searchField()->selectedText(), QStringLiteral("invoice"));
+    QTest::keyClicks(split->searchField(), QStringLiteral("budget"));
+    EXPECT_EQ(app->library().searchText(), QStringLiteral("budget"));
 }
 
 TEST_F(AppTest, SpaceInTheLibraryWindowOpensThePreviewWindow)

@@ -229,6 +229,38 @@ TEST_F(LibrarySplitViewTest, TypingSearchesAndChipsRemoveTheirCriteria)
     EXPECT_EQ(search->text(), model->searchText());
 }
 
+// One search replacing another: the chips of the new one come into a bar that is already
+// showing, and the bar is as tall as they are, whatever their number.
+TEST_F(LibrarySplitViewTest, ChipsOfAReplacedSearchKeepTheirFullHeight)
+{
+    auto view = makeView();
+    QLineEdit *search = view->searchField();
+    FilterChipBar *bar = view->resultsPane()->chipBar();
+    const auto expectWholeChips = [&](int count) {
+        ASSERT_EQ(bar->chipWidgets().size(), count);
+        for (QWidget *chip : bar->chipWidgets()) {
+            EXPECT_TRUE(chip->isVisible());
+            EXPECT_GE(chip->height(), chip->sizeHint().height());
+            // The row's bottom inset stays below the chip.
+            EXPECT_GE(bar->viewport()->height(), chip->geometry().bottom() + 1 + 8);
+        }
+    };
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("invoice"));
+    waitForSearch(QStringLiteral("invoice"));
+    QCoreApplication::processEvents();
+    expectWholeChips(1);
+    const int oneChip = bar->height();
+
+    search->selectAll();
+    QTest::keyClicks(search, QStringLiteral("budget over 1 mb"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->chips().size() == 2; }, 3000));
+    QCoreApplication::processEvents();
+    expectWholeChips(2);
+    EXPECT_EQ(bar->height(), oneChip);
+    saveArtifact(*view, QStringLiteral("frame-search-replaced-chips"));
+}
+
 TEST_F(LibrarySplitViewTest, NoMatchesOffersClearFilters)
 {
     auto view = makeView();

@@ -137,6 +137,38 @@ TEST_F(ResultsPaneTest, StatusBarShowsTheCountProgressAndStatus)
     EXPECT_FALSE(pane->statusMessageLabel()->isVisibleTo(pane.get()));
 }
 
+// "Text copied." on the dashboard, which has no status bar: the pane shows it in the status
+// bar's place; it goes after its time, and at once when the window moves to another page.
+TEST_F(ResultsPaneTest, TheStatusMessageShowsOnEveryPageAndGoesByItself)
+{
+    seedDownloads();
+    auto pane = makePane();
+    model->setStatusMessageDuration(300ms);
+    ASSERT_EQ(pane->page(), ResultsPane::Page::homeDashboard);
+    (model.get()->*ScanState::openSetStatusMessage)(QStringLiteral("Text copied."));
+    ASSERT_TRUE(pane->pageNotice()->isVisible());
+    EXPECT_EQ(pane->pageNotice()->text(), QStringLiteral("Text copied."));
+    // In the top right corner, clear of the pane's edge.
+    EXPECT_GT(pane->pageNotice()->x(), pane->width() / 2);
+    EXPECT_LE(pane->pageNotice()->geometry().right(), pane->width() - 1);
+    EXPECT_LT(pane->pageNotice()->y(), 20);
+    saveArtifact(*pane, QStringLiteral("results-dashboard-status"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pane->pageNotice()->isVisible(); }, 2000));
+    EXPECT_FALSE(model->statusMessage());
+
+    // The file browser shows it in its status bar; another page takes it away.
+    model->selectCategory(FileCategory::all);
+    model->setStatusMessageDuration(1h);
+    (model.get()->*ScanState::openSetStatusMessage)(QStringLiteral("10 paths copied."));
+    EXPECT_FALSE(pane->pageNotice()->isVisible());
+    EXPECT_TRUE(pane->statusMessageLabel()->isVisible());
+    model->selectTool(SidebarTool::cleanup);
+    EXPECT_FALSE(model->statusMessage());
+    EXPECT_FALSE(pane->pageNotice()->isVisible());
+    model->selectCategory(FileCategory::all);
+    EXPECT_FALSE(pane->statusMessageLabel()->isVisibleTo(pane.get()));
+}
+
 TEST_F(ResultsPaneTest, TheNoticeGoesAfterItsTimeAndANewOneGetsTheFullTime)
 {
     auto pane = makePane();
