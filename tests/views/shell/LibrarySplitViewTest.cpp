@@ -3,6 +3,7 @@
 #include "preview/PreviewCoordinator.h"
 #include "preview/PreviewPanel.h"
 #include "support/FakePreviewPanel.h"
+#include "views/library/LineLimitedLabel.h"
 #include "views/shell/DetailsPane.h"
 #include "views/shell/EmptyStateView.h"
 #include "views/shell/FilterChipBar.h"
@@ -74,20 +75,20 @@ protected:
 TEST_F(LibrarySplitViewTest, TitleIsLibraryWithHomeOnTheDashboardElseTheResultsTitle)
 {
     auto view = makeView();
-    EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("Library"));
+    EXPECT_EQ(view->titleLabel()->fullText(), QStringLiteral("Library"));
     EXPECT_EQ(view->subtitleLabel()->text(), QStringLiteral("Home"));
     EXPECT_TRUE(view->subtitleLabel()->isVisible());
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Library"));
 
     model->selectCategory(FileCategory::images);
     EXPECT_EQ(view->title(), model->resultTitle());
-    EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("Images"));
+    EXPECT_EQ(view->titleLabel()->fullText(), QStringLiteral("Images"));
     EXPECT_EQ(view->subtitle(), QString());
     EXPECT_FALSE(view->subtitleLabel()->isVisible());
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Images"));
 
     model->selectSource(QStringLiteral("example.com"));
-    EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("example.com"));
+    EXPECT_EQ(view->titleLabel()->fullText(), QStringLiteral("example.com"));
 }
 
 TEST_F(LibrarySplitViewTest, ViewModeSortAndDetailsShowOnlyOnTheFileBrowser)
@@ -130,11 +131,11 @@ TEST_F(LibrarySplitViewTest, ToolbarItemsActOnTheModel)
     QStringList sorts;
     for (int i = 0; i < toolbar->sortPicker()->count(); ++i)
         sorts.append(toolbar->sortPicker()->itemText(i));
-    EXPECT_EQ(
-        sorts,
-        (QStringList{QStringLiteral("Date Modified ▾"), QStringLiteral("Date Modified ▴"), QStringLiteral("Name A–Z"),
-                     QStringLiteral("Name Z–A"), QStringLiteral("Size ▾"), QStringLiteral("Size ▴")}));
-    EXPECT_EQ(toolbar->sortPicker()->currentText(), QStringLiteral("Date Modified ▾"));
+    // The picker draws its own arrow: its entries have none.
+    EXPECT_EQ(sorts, (QStringList{QStringLiteral("Newest First"), QStringLiteral("Oldest First"),
+                                  QStringLiteral("Name A–Z"), QStringLiteral("Name Z–A"), QStringLiteral("Largest First"),
+                                  QStringLiteral("Smallest First")}));
+    EXPECT_EQ(toolbar->sortPicker()->currentText(), QStringLiteral("Newest First"));
     toolbar->sortPicker()->activated(2);
     EXPECT_EQ(model->sortOption(), SortOption::nameAscending);
 
