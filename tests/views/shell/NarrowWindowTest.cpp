@@ -38,10 +38,12 @@ void expectNothingCutOff(const QWidget &parent, const QString &where)
         const QString name = where + QLatin1Char('/') + QString::fromLatin1(child->metaObject()->className())
                            + QLatin1Char('#') + child->objectName();
         if (viewport) {
-            if (geometry.width() > parent.width())
+            if (geometry.width() > parent.width()) {
                 EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible()) << name.toStdString();
-            if (geometry.height() > parent.height())
+            }
+            if (geometry.height() > parent.height()) {
                 EXPECT_TRUE(scroll->verticalScrollBar()->isVisible()) << name.toStdString();
+            }
         } else {
             EXPECT_TRUE(parent.rect().contains(geometry))
                 << name.toStdString() << " at " << geometry.x() << "," << geometry.y() << " " << geometry.width()
@@ -183,7 +185,8 @@ TEST_F(NarrowWindowTest, TheDashboardStacksItsColumnsAndKeepsTheNameColumn)
             EXPECT_GE(row->nameLabel()->width(), HomeDownloadRow::kNameMinimumWidth);
         EXPECT_FALSE(home->scrollArea()->horizontalScrollBar()->isVisible());
         const QRect right(home->rightColumn()->mapTo(home, QPoint(0, 0)), home->rightColumn()->size());
-        if (!each.sideBySide)
+        if (!each.sideBySide) {
             EXPECT_LE(right.right(), home->scrollArea()->viewport()->width());
+        }
     }
 }
