@@ -184,6 +184,8 @@ TEST_F(NarrowWindowTest, TheDashboardStacksItsColumnsAndKeepsTheNameColumn)
         for (HomeDownloadRow *row : table->rows())
             EXPECT_GE(row->nameLabel()->width(), HomeDownloadRow::kNameMinimumWidth);
         EXPECT_FALSE(home->scrollArea()->horizontalScrollBar()->isVisible());
+        // The whole page, scrolled parts too.
+        saveArtifact(*home->scrollArea()->widget(), QStringLiteral("dashboard-page-%1").arg(each.size.width()));
         const QRect right(home->rightColumn()->mapTo(home, QPoint(0, 0)), home->rightColumn()->size());
         if (!each.sideBySide) {
             EXPECT_LE(right.right(), home->scrollArea()->viewport()->width());
