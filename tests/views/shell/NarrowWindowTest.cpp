@@ -61,9 +61,11 @@ protected:
         QList<SeedFile> seeds;
         const FileCategory categories[] = {FileCategory::images, FileCategory::documents, FileCategory::videos,
                                            FileCategory::audio, FileCategory::archives};
+        // The last days' files, so that the dashboard's recent files show too.
+        const int today = -int(seedBase().daysTo(QDateTime::currentDateTimeUtc()));
         for (int index = 0; index < 12; ++index) {
             seeds.append(SeedFile(QStringLiteral("a file with a rather long name number %1.bin").arg(index),
-                                  1'000'000LL * (index + 1), index + 1, categories[index % 5], false,
+                                  1'000'000LL * (index + 1), today + index / 3, categories[index % 5], false,
                                   QStringLiteral("downloads.example.com"), QStringLiteral("org.mozilla.firefox")));
         }
         root = addRoot(QStringLiteral("/home/me/Downloads from the old laptop, sorted and renamed"), seeds);
