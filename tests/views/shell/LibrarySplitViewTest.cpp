@@ -75,20 +75,20 @@ protected:
 TEST_F(LibrarySplitViewTest, TitleIsLibraryWithHomeOnTheDashboardElseTheResultsTitle)
 {
     auto view = makeView();
-    EXPECT_EQ(view->titleLabel()->fullText(), QStringLiteral("Library"));
+    EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("Library"));
     EXPECT_EQ(view->subtitleLabel()->text(), QStringLiteral("Home"));
     EXPECT_TRUE(view->subtitleLabel()->isVisible());
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Library"));
 
     model->selectCategory(FileCategory::images);
     EXPECT_EQ(view->title(), model->resultTitle());
-    EXPECT_EQ(view->titleLabel()->fullText(), QStringLiteral("Images"));
+    EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("Images"));
     EXPECT_EQ(view->subtitle(), QString());
     EXPECT_FALSE(view->subtitleLabel()->isVisible());
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Images"));
 
     model->selectSource(QStringLiteral("example.com"));
-    EXPECT_EQ(view->titleLabel()->fullText(), QStringLiteral("example.com"));
+    EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("example.com"));
 }
 
 TEST_F(LibrarySplitViewTest, ViewModeSortAndDetailsShowOnlyOnTheFileBrowser)
