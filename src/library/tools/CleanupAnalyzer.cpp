@@ -30,7 +30,7 @@ QString detail(CleanupCard::Kind kind)
     case CleanupCard::Kind::forgottenDownloads:
         return QStringLiteral("In Downloads, not opened or modified in 180 days");
     case CleanupCard::Kind::oldInstallers:
-        return QStringLiteral(".dmg / .pkg older than 30 days");
+        return QStringLiteral("Installers (.deb, .rpm, AppImage, Snap…) older than 30 days");
     case CleanupCard::Kind::oldScreenshots:
         return QStringLiteral("Identified screenshots older than 90 days");
     case CleanupCard::Kind::largeOldVideos:

@@ -368,7 +368,14 @@ QString typeForExtension(const QString &ext)
 QString description(const QString &mime)
 {
     const QMimeType type = database().mimeTypeForName(mime);
-    return type.isValid() ? type.comment() : QString();
+    if (!type.isValid())
+        return {};
+    // Some descriptions in the database start in lower case ("unknown", "plain text document"):
+    // shown as a label of their own, they start with a capital.
+    QString comment = type.comment();
+    if (!comment.isEmpty())
+        comment[0] = comment[0].toUpper();
+    return comment;
 }
 
 bool conformsToImage(const QString &mime)

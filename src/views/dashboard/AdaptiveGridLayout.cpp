@@ -96,7 +96,13 @@ int AdaptiveGridLayout::arrange(const QRect &rect, bool apply) const
     }
     if (visible.isEmpty())
         return 0;
-    const Columns grid = columns(rect.width(), m_minimumItemWidth, m_maximumItemWidth, m_columnSpacing);
+    Columns grid = columns(rect.width(), m_minimumItemWidth, m_maximumItemWidth, m_columnSpacing);
+    if (m_spreadsItems && grid.count > visible.size()) {
+        // Fewer items than columns: they share the row between them.
+        grid.count = int(visible.size());
+        grid.cellWidth = std::max<qreal>(0, qreal(rect.width() - m_columnSpacing * (grid.count - 1)) / grid.count);
+        grid.itemWidth = m_maximumItemWidth ? std::min<qreal>(*m_maximumItemWidth, grid.cellWidth) : grid.cellWidth;
+    }
     const int itemWidth = std::max(0, int(std::floor(grid.itemWidth)));
     int y = rect.y();
     for (qsizetype rowStart = 0; rowStart < visible.size(); rowStart += grid.count) {

@@ -29,6 +29,10 @@ public:
                        Qt::Alignment itemAlignment, QWidget *parent = nullptr);
     ~AdaptiveGridLayout() override;
 
+    // With fewer items than would fit across, whether they share the whole row (else each
+    // takes one column's width). Off by default.
+    void setSpreadsItems(bool spreads) { m_spreadsItems = spreads; }
+
     // The columns at the layout's current width.
     Columns currentColumns() const;
 
@@ -53,4 +57,5 @@ private:
     int m_columnSpacing;
     int m_rowSpacing;
     Qt::Alignment m_itemAlignment;
+    bool m_spreadsItems = false;
 };

@@ -20,7 +20,8 @@ CardGridPage::CardGridPage(const Names &names, const EmptyState &empty, const Me
     m_scroll->setObjectName(names.scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page lays itself out to the width it gets; a horizontal bar shows only where it can't.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
 

@@ -1,24 +1,25 @@
 #include "views/dashboard/HomeCategoryStrip.h"
 
 #include "app/LibraryViewModel.h"
+#include "views/dashboard/AdaptiveGridLayout.h"
 #include "views/dashboard/CategoryTile.h"
 #include "views/dashboard/HomeRetire.h"
 #include "views/dashboard/HomeVisibility.h"
 
-#include <QHBoxLayout>
 
 namespace {
 
 constexpr int kTileGap = 12;
+// Narrower than this, the tiles go on into another row.
+constexpr int kTileMinimumWidth = 170;
 
 } // namespace
 
 HomeCategoryStrip::HomeCategoryStrip(LibraryViewModel &library, QWidget *parent) : QWidget(parent), m_library(library)
 {
     setObjectName(QStringLiteral("categoryStrip"));
-    m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(0, 0, 0, 0);
-    m_row->setSpacing(kTileGap);
+    m_row = new AdaptiveGridLayout(kTileMinimumWidth, std::nullopt, kTileGap, kTileGap, Qt::AlignLeft, this);
+    m_row->setSpreadsItems(true);
     connect(&m_library, &LibraryViewModel::categoryCountsChanged, this, &HomeCategoryStrip::rebuild);
     connect(&m_library, &LibraryViewModel::categoryBytesChanged, this, &HomeCategoryStrip::rebuild);
     rebuild();
@@ -42,7 +43,7 @@ void HomeCategoryStrip::rebuild()
             continue;
         auto *tile = new CategoryTile(category, count, bytes.value(category, 0), this);
         connect(tile, &CategoryTile::clicked, this, [this, category] { m_library.selectCategory(category); });
-        m_row->addWidget(tile, 1);
+        m_row->addWidget(tile);
         m_tiles.append(tile);
     }
     HomeVisibility::set(this, !m_tiles.isEmpty());

@@ -5,12 +5,13 @@
 #include <QList>
 #include <QWidget>
 
+class AdaptiveGridLayout;
 class CategoryTile;
-class QHBoxLayout;
 class LibraryViewModel;
 
 // The row of category tiles under the dashboard's title: images, documents, videos, audio and
-// archives, in this order, each only while it has files; the tiles share the width equally.
+// archives, in this order, each only while it has files; the tiles share the width equally,
+// going on into another row where the window is too narrow for them side by side.
 // A tile opens its category.
 class HomeCategoryStrip : public QWidget
 {
@@ -28,6 +29,6 @@ private:
     void rebuild();
 
     LibraryViewModel &m_library;
-    QHBoxLayout *m_row;
+    AdaptiveGridLayout *m_row;
     QList<CategoryTile *> m_tiles;
 };

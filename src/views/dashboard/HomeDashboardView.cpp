@@ -5,6 +5,7 @@
 #include "views/dashboard/HomeCard.h"
 #include "views/dashboard/HomeCategoryStrip.h"
 #include "views/dashboard/HomeDetailsCard.h"
+#include "views/dashboard/HomeDownloadRow.h"
 #include "views/dashboard/HomeDownloadsTable.h"
 #include "views/dashboard/HomeFirstFrame.h"
 #include "views/dashboard/HomeHero.h"
@@ -16,11 +17,12 @@
 #include "views/library/FileActionsMenu.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -61,7 +63,8 @@ HomeDashboardView::HomeDashboardView(LibraryViewModel &model, QWidget *parent) :
     m_scroll->setObjectName(QStringLiteral("homeScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page lays itself out to the width it gets; a horizontal bar shows only where it can't.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
 
@@ -77,9 +80,10 @@ HomeDashboardView::HomeDashboardView(LibraryViewModel &model, QWidget *parent) :
     m_strip = new HomeCategoryStrip(m_library, page);
     stack->addWidget(m_strip);
 
-    auto *columns = new QHBoxLayout;
+    auto *columns = new QBoxLayout(QBoxLayout::LeftToRight);
     columns->setSpacing(kColumnGap);
     columns->setAlignment(Qt::AlignTop);
+    m_columns = columns;
 
     auto *left = new QVBoxLayout;
     left->setSpacing(kColumnGap);
@@ -115,6 +119,7 @@ HomeDashboardView::HomeDashboardView(LibraryViewModel &model, QWidget *parent) :
     connect(&m_library, &LibraryViewModel::searchTextChanged, this, leaveCheck);
     connect(&m_library, &LibraryViewModel::parsedQueryChanged, this, leaveCheck);
     updateRightColumn();
+    updateColumns();
 
     // The downloads and the right column keep their places in the first frame but are shown in
     // the turn after it: the first frame comes sooner, and nothing moves when they appear.
@@ -137,6 +142,34 @@ void HomeDashboardView::revealLowerParts() const
         policy.setRetainSizeWhenHidden(false);
         part->setSizePolicy(policy);
     }
+}
+
+int HomeDashboardView::twoColumnsWidth()
+{
+    return 2 * kPageInsetH + HomeDownloadRow::minimumWidth(true) + 2 * HomeCard::kPadding + kColumnGap
+           + kDetailsWidth;
+}
+
+void HomeDashboardView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateColumns();
+}
+
+void HomeDashboardView::updateColumns()
+{
+    // The width the page gets, leaving room for the vertical scroll bar it may need.
+    const int width = this->width() - m_scroll->verticalScrollBar()->sizeHint().width();
+    const bool sideBySide = width >= twoColumnsWidth();
+    if (sideBySide != (m_columns->direction() == QBoxLayout::LeftToRight)) {
+        // Too narrow for both columns, the right one goes under the left one, as wide.
+        m_columns->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        m_rightColumn->setMinimumWidth(sideBySide ? kDetailsWidth : 0);
+        m_rightColumn->setMaximumWidth(sideBySide ? kDetailsWidth : QWIDGETSIZE_MAX);
+    }
+    const int tableWidth =
+        width - 2 * kPageInsetH - 2 * HomeCard::kPadding - (sideBySide ? kColumnGap + kDetailsWidth : 0);
+    m_downloads->setSourceShown(tableWidth >= HomeDownloadRow::minimumWidth(true));
 }
 
 HomeDownloadsTable *HomeDashboardView::downloadsTable() const
@@ -254,4 +287,9 @@ void HomeDashboardView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Surface::content(palette()));
+}
+
+bool HomeDashboardView::columnsSideBySide() const
+{
+    return m_columns->direction() == QBoxLayout::LeftToRight;
 }

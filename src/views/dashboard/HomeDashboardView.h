@@ -17,13 +17,15 @@ class HomeHero;
 class HomeMakeRoomCard;
 class HomeRecentSection;
 class LibraryViewModel;
+class QBoxLayout;
 class QMenu;
 class QScrollArea;
 
 // The library window's Home page: the title with the library summary, the category tiles,
 // then two columns: the recent files and the recent downloads on the left; on the right
 // (300 pixels wide) the details of the selected file while the details switch is on, else
-// "Make some room" and "Browse by source". Everything it shows comes from the view model, and
+// "Make some room" and "Browse by source". Where the page is too narrow for both, the right
+// column goes under the left one. Everything it shows comes from the view model, and
 // every control calls one of its operations.
 class HomeDashboardView : public QWidget
 {
@@ -61,18 +63,27 @@ public:
     // Whether the right column shows the details card (else the two cards).
     bool showsDetails() const;
 
+    // The narrowest page that holds both columns side by side, every download column showing.
+    static int twoColumnsWidth();
+    // Whether the right column is beside the left one (else under it).
+    bool columnsSideBySide() const;
+    QWidget *rightColumn() const { return m_rightColumn; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *makeRightColumn(QWidget *parent);
     void revealLowerParts() const;
     void updateRightColumn();
+    void updateColumns();
     void showFileMenu(const std::shared_ptr<FileRecord> &file, const QPoint &globalPos);
 
     LibraryViewModel &m_library;
     DetailsFactory m_detailsFactory;
     QScrollArea *m_scroll;
+    QBoxLayout *m_columns;
     HomeHero *m_hero;
     HomeCategoryStrip *m_strip;
     HomeRecentSection *m_recent;

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kInsetV = 9;
-constexpr int kIconSide = 22;
 
 } // namespace
 
@@ -38,7 +37,7 @@ HomeDownloadRow::HomeDownloadRow(std::shared_ptr<FileRecord> file, QWidget *pare
     row->setSpacing(kColumnGap);
 
     auto *nameCell = new QHBoxLayout;
-    nameCell->setSpacing(8);
+    nameCell->setSpacing(kIconGap);
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("downloadIcon"));
     icon->setFixedSize(kIconSide, kIconSide);
@@ -49,10 +48,13 @@ HomeDownloadRow::HomeDownloadRow(std::shared_ptr<FileRecord> file, QWidget *pare
     name->setElideMode(Qt::ElideMiddle);
     name->setToolTip(m_file->displayName());
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name->setMinimumWidth(kNameMinimumWidth);
     nameCell->addWidget(name, 1);
+    m_name = name;
     row->addLayout(nameCell, 1);
 
     auto *sourceCell = new QWidget(this);
+    m_sourceCell = sourceCell;
     sourceCell->setFixedWidth(kSourceWidth);
     auto *sourceRow = new QHBoxLayout(sourceCell);
     sourceRow->setContentsMargins(0, 0, 0, 0);
@@ -108,6 +110,11 @@ HomeDownloadRow::HomeDownloadRow(std::shared_ptr<FileRecord> file, QWidget *pare
 QString HomeDownloadRow::downloadedText(const FileRecord &file)
 {
     return DateText::mediumDateShortTime(file.createdAt());
+}
+
+void HomeDownloadRow::setSourceShown(bool shown)
+{
+    m_sourceCell->setVisible(shown);
 }
 
 void HomeDownloadRow::setSelected(bool selected)

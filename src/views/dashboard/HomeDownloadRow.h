@@ -23,6 +23,17 @@ public:
     static constexpr int kActionsWidth = 22;
     static constexpr int kColumnGap = 12;
     static constexpr int kInsetH = 12;
+    // The Name column never gets narrower than this.
+    static constexpr int kNameMinimumWidth = 100;
+    static constexpr int kIconSide = 22;
+    static constexpr int kIconGap = 8;
+
+    // The narrowest a row (and the header) can be, with or without the Source column.
+    static constexpr int minimumWidth(bool withSource)
+    {
+        const int fixed = kSizeWidth + kDateWidth + kActionsWidth + (withSource ? kSourceWidth + kColumnGap : 0);
+        return 2 * kInsetH + kIconSide + kIconGap + kNameMinimumWidth + fixed + 3 * kColumnGap;
+    }
 
     explicit HomeDownloadRow(std::shared_ptr<FileRecord> file, QWidget *parent = nullptr);
 
@@ -31,6 +42,9 @@ public:
     void setSelected(bool selected);
 
     QToolButton *actionsButton() const { return m_actions; }
+    QWidget *nameLabel() const { return m_name; }
+    // Where the table is narrow it drops the Source column.
+    void setSourceShown(bool shown);
 
     // The Downloaded column: the arrival's medium date and short time.
     static QString downloadedText(const FileRecord &file);
@@ -48,4 +62,6 @@ private:
     std::shared_ptr<FileRecord> m_file;
     bool m_selected = false;
     QToolButton *m_actions;
+    QWidget *m_name;
+    QWidget *m_sourceCell;
 };

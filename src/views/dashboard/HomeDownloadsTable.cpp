@@ -99,8 +99,11 @@ QWidget *HomeDownloadsTable::makeHeader()
             label->setFixedWidth(width);
         return label;
     };
-    row->addWidget(column(QStringLiteral("Name"), 0), 1);
-    row->addWidget(column(QStringLiteral("Source"), HomeDownloadRow::kSourceWidth));
+    HomeLabel *name = column(QStringLiteral("Name"), 0);
+    name->setMinimumWidth(HomeDownloadRow::kIconSide + HomeDownloadRow::kIconGap + HomeDownloadRow::kNameMinimumWidth);
+    row->addWidget(name, 1);
+    m_headerSource = column(QStringLiteral("Source"), HomeDownloadRow::kSourceWidth);
+    row->addWidget(m_headerSource);
     row->addWidget(column(QStringLiteral("Size"), HomeDownloadRow::kSizeWidth));
 
     auto *downloaded = new QWidget(header);
@@ -138,6 +141,7 @@ void HomeDownloadsTable::rebuild()
         auto *row = new HomeDownloadRow(shown[index], m_body);
         connect(row, &HomeDownloadRow::actionsRequested, this,
                 [this, row](const QPoint &globalPos) { Q_EMIT fileMenuRequested(row->file(), globalPos); });
+        row->setSourceShown(m_showsSource);
         m_gestures->attach(row, [row] { return row->file(); });
         m_bodyLayout->addWidget(row);
         m_rows.append(row);
@@ -154,6 +158,16 @@ void HomeDownloadsTable::rebuild()
     updateEmpty();
     updateSelection();
     updateTrashing();
+}
+
+void HomeDownloadsTable::setSourceShown(bool shown)
+{
+    if (shown == m_showsSource)
+        return;
+    m_showsSource = shown;
+    m_headerSource->setVisible(shown);
+    for (HomeDownloadRow *row : m_rows)
+        row->setSourceShown(shown);
 }
 
 void HomeDownloadsTable::updateTrashing()

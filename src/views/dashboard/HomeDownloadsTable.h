@@ -32,6 +32,10 @@ public:
     HomeLabel *emptyLabel() const { return m_emptyLabel; }
     int dividerCount() const;
     HomeFileGestures *gestures() const { return m_gestures; }
+    // Whether the Source column shows: the dashboard drops it where the table would be too
+    // narrow for every column.
+    bool showsSource() const { return m_showsSource; }
+    void setSourceShown(bool shown);
 
 Q_SIGNALS:
     void fileMenuRequested(const std::shared_ptr<FileRecord> &file, const QPoint &globalPos);
@@ -47,6 +51,8 @@ private:
     HomeFileGestures *m_gestures;
     QPushButton *m_viewAll;
     QWidget *m_header;
+    QWidget *m_headerSource = nullptr;
+    bool m_showsSource = true;
     QWidget *m_body;
     QVBoxLayout *m_bodyLayout;
     HomeLabel *m_emptyLabel;

@@ -32,6 +32,8 @@ const char *const kBundled[] = {
     "pin.slash",
     "chevron.up.chevron.down",
     "chevron.left.forwardslash.chevron.right",
+    // The theme's link reads as a merge of two lines: ours is a chain link.
+    "link",
 };
 
 constexpr const char *kUnknown = "questionmark";
@@ -79,7 +81,6 @@ const std::map<QString, QString> &themeNames()
         {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy")},
         {QStringLiteral("doc.on.doc.fill"), QStringLiteral("edit-copy")},
         {QStringLiteral("doc.on.clipboard"), QStringLiteral("edit-paste")},
-        {QStringLiteral("link"), QStringLiteral("insert-link")},
         {QStringLiteral("magnifyingglass"), QStringLiteral("system-search")},
         {QStringLiteral("eye"), QStringLiteral("view-reveal")},
         {QStringLiteral("eye.slash"), QStringLiteral("view-conceal")},

@@ -81,11 +81,17 @@ QPixmap TilePictureCache::icon(const QIcon &icon, int side, qreal ratio)
         return *kept;
     if (m_icons.size() >= shapeLimit)
         m_icons.clear();
-    // Drawn the way QIcon::paint draws it into a square of that side.
+    // The theme has some types only in smaller sizes, and QIcon::paint never draws a picture
+    // larger than it is: the best picture is drawn up to the square, so that every type shows
+    // at one size.
     QImage picture = blank(devicePixels(QSizeF(side, side), ratio), ratio);
-    {
+    const QPixmap best = icon.pixmap(QSize(side, side), ratio);
+    if (!best.isNull()) {
+        const QSizeF drawn = best.deviceIndependentSize().scaled(QSizeF(side, side), Qt::KeepAspectRatio);
         QPainter painter(&picture);
-        icon.paint(&painter, QRect(0, 0, side, side));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(QRectF(QPointF((side - drawn.width()) / 2, (side - drawn.height()) / 2), drawn), best,
+                           QRectF(best.rect()));
     }
     return *m_icons.insert(key, QPixmap::fromImage(std::move(picture)));
 }

@@ -5,6 +5,7 @@
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
 #include "views/library/InspectorView.h"
+#include "views/library/LineLimitedLabel.h"
 #include "views/library/SidebarView.h"
 #include "views/shell/DetailsPane.h"
 #include "views/shell/LibraryWindow.h"
@@ -39,6 +40,10 @@ constexpr int kResultsMinimum = 420;
 constexpr int kInspectorMinimum = 260;
 constexpr int kInspectorMaximum = 360;
 constexpr int kSearchWidth = 260;
+// In a narrow window the search field gives up width down to this before the title does.
+constexpr int kSearchMinimum = 160;
+// The title keeps this much, its end elided.
+constexpr int kTitleMinimum = 90;
 
 // The toolbar row: the window background with a hairline under it.
 class HeaderBar : public QWidget
@@ -183,19 +188,20 @@ QWidget *LibrarySplitView::buildHeader(QWidget *parent)
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    m_title = new QLabel(header);
+    // One line that ends in "…" when the toolbar leaves it too little room.
+    m_title = new LineLimitedLabel(QString(), 1, header);
     m_title->setObjectName(QStringLiteral("windowTitle"));
     m_title->setFont(TextStyles::font(TextStyle::headline));
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setMinimumWidth(0);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_title->setMinimumWidth(kTitleMinimum);
     titles->addWidget(m_title);
     m_subtitle = new QLabel(header);
     m_subtitle->setObjectName(QStringLiteral("windowSubtitle"));
     m_subtitle->setFont(TextStyles::font(TextStyle::caption));
     TextTones::apply(m_subtitle, TextTone::secondary);
     titles->addWidget(m_subtitle);
-    layout->addLayout(titles, 1);
+    layout->addLayout(titles, 2);
 
     m_toolbar = new ToolbarContentView(m_model, header);
     layout->addWidget(m_toolbar);
@@ -205,7 +211,8 @@ QWidget *LibrarySplitView::buildHeader(QWidget *parent)
     m_search->setAccessibleName(QStringLiteral("Search"));
     m_search->setPlaceholderText(QStringLiteral("Search files, content, or source…"));
     m_search->setClearButtonEnabled(true);
-    m_search->setFixedWidth(kSearchWidth);
+    m_search->setMinimumWidth(kSearchMinimum);
+    m_search->setMaximumWidth(kSearchWidth);
     m_search->addAction(
         QIcon(Symbol::pixmap(QStringLiteral("magnifyingglass"), 16, TextTones::color(TextTone::secondary, palette()))),
         QLineEdit::LeadingPosition);
@@ -222,7 +229,9 @@ QWidget *LibrarySplitView::buildHeader(QWidget *parent)
             m_completer->popup()->hide();
     });
     m_search->installEventFilter(this);
-    layout->addWidget(m_search);
+    // Room beyond what each wants goes first to the search field, up to its width, then to the
+    // title; short of room, the title gives up its width first.
+    layout->addWidget(m_search, 1);
 
     m_suggestions = new QStringListModel(this);
     m_completer = new QCompleter(m_suggestions, this);
@@ -241,7 +250,7 @@ void LibrarySplitView::updateTitle()
 {
     const QString title = this->title();
     const QString subtitle = this->subtitle();
-    m_title->setText(title);
+    m_title->setFullText(title);
     m_subtitle->setText(subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());
     if (isVisible())

@@ -6,6 +6,7 @@
 
 class LibraryViewModel;
 class QCompleter;
+class LineLimitedLabel;
 class QLabel;
 class QLineEdit;
 class QSplitter;
@@ -45,7 +46,7 @@ public:
     ToolbarContentView *toolbar() const { return m_toolbar; }
     QLineEdit *searchField() const { return m_search; }
     QCompleter *searchSuggestions() const { return m_completer; }
-    QLabel *titleLabel() const { return m_title; }
+    LineLimitedLabel *titleLabel() const { return m_title; }
     QLabel *subtitleLabel() const { return m_subtitle; }
     QSplitter *columns() const { return m_columns; }
     WindowWidthKeeper *widthKeeper() const { return m_widthKeeper; }
@@ -80,7 +81,7 @@ private:
     ResultsPane *m_results = nullptr;
     QWidget *m_inspector = nullptr;
     ToolbarContentView *m_toolbar = nullptr;
-    QLabel *m_title = nullptr;
+    LineLimitedLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     QLineEdit *m_search = nullptr;
     QCompleter *m_completer = nullptr;

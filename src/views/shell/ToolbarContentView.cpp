@@ -29,6 +29,26 @@ QToolButton *toolButton(QWidget *parent, const QString &name, const QString &lab
     return button;
 }
 
+// The picker's entry for an order. The picker draws its own arrow, so its entries say the
+// direction in words where the order's title has a triangle.
+QString pickerTitle(SortOption option)
+{
+    switch (option) {
+    case SortOption::modifiedDescending:
+        return QStringLiteral("Newest First");
+    case SortOption::modifiedAscending:
+        return QStringLiteral("Oldest First");
+    case SortOption::sizeDescending:
+        return QStringLiteral("Largest First");
+    case SortOption::sizeAscending:
+        return QStringLiteral("Smallest First");
+    case SortOption::nameAscending:
+    case SortOption::nameDescending:
+        break;
+    }
+    return CaseTraits<SortOption>::table.title(option);
+}
+
 } // namespace
 
 ToolbarContentView::ToolbarContentView(LibraryViewModel &model, QWidget *parent) : QWidget(parent), m_model(model)
@@ -69,7 +89,7 @@ ToolbarContentView::ToolbarContentView(LibraryViewModel &model, QWidget *parent)
     m_sort->setToolTip(QStringLiteral("Sort"));
     m_sort->setMinimumWidth(kSortMinimumWidth);
     for (SortOption option : CaseTraits<SortOption>::table.allCases())
-        m_sort->addItem(CaseTraits<SortOption>::table.title(option), QVariant::fromValue(static_cast<int>(option)));
+        m_sort->addItem(pickerTitle(option), QVariant::fromValue(static_cast<int>(option)));
     connect(m_sort, &QComboBox::activated, this,
             [this](int index) { m_model.setSort(static_cast<SortOption>(m_sort->itemData(index).toInt())); });
     layout->addWidget(m_sort);
@@ -94,6 +114,11 @@ ToolbarContentView::ToolbarContentView(LibraryViewModel &model, QWidget *parent)
                    QStringLiteral("Show or hide details (%1)").arg(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_I))));
     connect(m_details, &QToolButton::clicked, this, [this] { m_model.setShowInspector(!m_model.showInspector()); });
     layout->addWidget(m_details);
+
+    // As wide on every page, its controls at its end: the window's minimum size and the
+    // title's room don't change from page to page.
+    layout->insertStretch(0);
+    setMinimumWidth(minimumSizeHint().width());
 
     paintIcons();
     for (auto changed : {&LibraryViewModel::navigationChanged, &LibraryViewModel::searchTextChanged,

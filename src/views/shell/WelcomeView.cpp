@@ -38,9 +38,10 @@ WelcomeView::WelcomeView(QWidget *parent) : QWidget(parent)
     auto *symbol = new QLabel(this);
     symbol->setObjectName(QStringLiteral("welcomeSymbol"));
     symbol->setPixmap(Symbol::pixmap(QStringLiteral("square.stack.3d.up.fill"), 52, blue));
-    symbol->setContentsMargins(18, 18, 18, 18);
-    symbol->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 18px; }")
+    // A style sheet box takes no notice of contents margins: the padding is part of the sheet.
+    symbol->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 18px; padding: 18px; }")
                               .arg(Surface::withOpacity(blue, 0.1).name(QColor::HexArgb)));
+    m_symbol = symbol;
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
 
     auto *texts = new QVBoxLayout;
@@ -69,6 +70,7 @@ WelcomeView::WelcomeView(QWidget *parent) : QWidget(parent)
     m_downloads->setMinimumWidth(240);
     m_downloads->setDefault(true);
     m_downloads->setAutoDefault(true);
+    paintProminent();
     connect(m_downloads, &QPushButton::clicked, this, [this] { Q_EMIT chooseFolder(true); });
     buttons->addWidget(m_downloads, 0, Qt::AlignHCenter);
 
@@ -92,6 +94,25 @@ void WelcomeView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void WelcomeView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_downloads)
+        paintProminent();
+}
+
+void WelcomeView::paintProminent()
+{
+    // The screen's main action is filled with the accent colour, in light and dark alike.
+    QPalette prominent = m_downloads->palette();
+    const QColor accent = SystemColors::color(SystemColor::blue, palette());
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        prominent.setColor(group, QPalette::Button, accent);
+        prominent.setColor(group, QPalette::ButtonText, Qt::white);
+    }
+    m_downloads->setPalette(prominent);
 }
 
 void WelcomeView::paintEvent(QPaintEvent *)

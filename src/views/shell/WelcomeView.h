@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 
 // The first-run screen: invites the user to choose the Downloads folder or another folder.
@@ -15,15 +16,20 @@ public:
     explicit WelcomeView(QWidget *parent = nullptr);
 
     QPushButton *downloadsButton() const { return m_downloads; }
+    QLabel *symbol() const { return m_symbol; }
 
 Q_SIGNALS:
     // `suggestDownloads`: the folder panel should propose the Downloads folder.
     void chooseFolder(bool suggestDownloads);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintProminent();
+
     QPushButton *m_downloads = nullptr;
+    QLabel *m_symbol = nullptr;
 };

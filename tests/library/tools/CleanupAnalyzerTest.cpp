@@ -208,7 +208,7 @@ TEST(CleanupAnalyzer, CardsComeInTheirFixedOrderWithSumsAndInputOrder)
     EXPECT_EQ(cards[0].title, QStringLiteral("Exact duplicates"));
     EXPECT_EQ(cards[0].detail, QStringLiteral("Verified same-content groups with a retained copy"));
     EXPECT_EQ(cards[0].symbol, QStringLiteral("doc.on.doc"));
-    EXPECT_EQ(cards[2].detail, QStringLiteral(".dmg / .pkg older than 30 days"));
+    EXPECT_EQ(cards[2].detail, QStringLiteral("Installers (.deb, .rpm, AppImage, Snap…) older than 30 days"));
     EXPECT_EQ(cards[5].title, QStringLiteral("Large files"));
     EXPECT_EQ(cards[5].symbol, QStringLiteral("externaldrive"));
     EXPECT_EQ(caseName(Kind::largeOldVideos), QStringLiteral("largeOldVideos"));

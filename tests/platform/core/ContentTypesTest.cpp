@@ -65,6 +65,8 @@ TEST(ContentTypes, LooksUpNamesExtensionsAndDescriptions)
 
     EXPECT_EQ(ContentTypes::description("application/pdf"), "PDF document");
     EXPECT_EQ(ContentTypes::description("application/x-kavvo-nothing"), QString());
+    EXPECT_EQ(ContentTypes::description("application/octet-stream"), "Unknown");
+    EXPECT_EQ(ContentTypes::description("text/plain"), "Plain text document");
 
     EXPECT_EQ(ContentTypes::iconName("application/pdf"), "application-pdf");
     EXPECT_FALSE(ContentTypes::iconName("application/x-kavvo-nothing").isEmpty());

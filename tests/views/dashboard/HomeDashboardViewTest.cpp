@@ -157,7 +157,8 @@ TEST_F(HomeDashboardViewTest, OnlyCategoriesWithFilesGetTilesInOrderSharingTheWi
     EXPECT_FALSE(tiles[0]->countLineWraps());
     EXPECT_EQ(view->hero()->summaryText(), QStringLiteral("4 files · 16 KB"));
 
-    // A narrow window breaks the count lines in two.
+    // A narrow window puts the tiles on more than one row, none narrower than it needs, none
+    // past the strip's edge.
     view->resize(760, 900);
     QApplication::processEvents();
     addRoot(QStringLiteral("/home/u/More"),
@@ -166,8 +167,13 @@ TEST_F(HomeDashboardViewTest, OnlyCategoriesWithFilesGetTilesInOrderSharingTheWi
              SeedFile(QStringLiteral("f.mp3"), 5'000'000'000, 40, FileCategory::audio)});
     reload();
     QApplication::processEvents();
-    ASSERT_EQ(view->categoryStrip()->tiles().size(), 5);
-    EXPECT_TRUE(view->categoryStrip()->tiles()[1]->countLineWraps());
+    const QList<CategoryTile *> five = view->categoryStrip()->tiles();
+    ASSERT_EQ(five.size(), 5);
+    EXPECT_GT(five.last()->y(), five.first()->y());
+    for (CategoryTile *tile : five) {
+        EXPECT_GE(tile->width(), tile->minimumSizeHint().width());
+        EXPECT_LE(tile->geometry().right(), view->categoryStrip()->width() - 1);
+    }
     snapshot(*view, QStringLiteral("dashboard-narrow"));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QIcon>
 #include <QImage>
 
 #include "domain/FileCategory.h"
@@ -149,6 +150,15 @@ TEST(SymbolTest, PixmapsAreDrawnInTheTint)
         EXPECT_TRUE(hasOpaquePixelOf(pixmap, tint));
         EXPECT_FALSE(hasOpaquePixelOf(pixmap, QColor(0x2e, 0x34, 0x36)));
     }
+}
+
+// Copy Path's symbol is a chain link of our own: the theme's link reads as two lines merging.
+TEST(SymbolTest, TheLinkIsTheBundledChainLink)
+{
+    const QImage drawn = Symbol::icon(QStringLiteral("link")).pixmap(32).toImage();
+    const QImage bundled = QIcon(QStringLiteral(":/symbols/link.svg")).pixmap(32).toImage();
+    ASSERT_FALSE(bundled.isNull());
+    EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32), bundled.convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST(SymbolTest, AnUnknownNameDrawsAQuestionMark)

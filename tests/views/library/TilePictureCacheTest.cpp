@@ -4,6 +4,7 @@
 
 #include "views/library/TilePictureCache.h"
 
+#include <QIcon>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -84,4 +85,25 @@ TEST(TilePictureCache, ShapesAndIconsAreKeptPerSizeColourAndRatio)
     QPixmap other(32, 32);
     other.fill(Qt::cyan);
     EXPECT_EQ(centreOf(cache.icon(QIcon(other), 48, 1)), QColor(Qt::cyan));
+}
+
+// A type whose icon the theme has only in a small size shows as large as any other: the
+// picture fills the square at every scale.
+TEST(TilePictureCache, AnIconFillsItsSquareWhateverSizesItComesIn)
+{
+    TilePictureCache cache;
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QIcon small;
+        small.addPixmap(solid({16, 16}, Qt::red));
+        QIcon large;
+        large.addPixmap(solid({256, 256}, Qt::red));
+        for (const QIcon *icon : {&small, &large}) {
+            const QImage picture = cache.icon(*icon, 48, ratio).toImage();
+            ASSERT_EQ(picture.size(), QSize(48, 48) * ratio);
+            // Red reaches the square's edges, near the corners.
+            for (const QPoint corner : {QPoint(1, 1), QPoint(picture.width() - 2, picture.height() - 2)})
+                EXPECT_EQ(picture.pixelColor(corner), QColor(Qt::red)) << corner.x();
+        }
+    }
 }

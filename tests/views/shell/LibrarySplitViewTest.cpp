@@ -3,6 +3,7 @@
 #include "preview/PreviewCoordinator.h"
 #include "preview/PreviewPanel.h"
 #include "support/FakePreviewPanel.h"
+#include "views/library/LineLimitedLabel.h"
 #include "views/shell/DetailsPane.h"
 #include "views/shell/EmptyStateView.h"
 #include "views/shell/FilterChipBar.h"
@@ -134,11 +135,11 @@ TEST_F(LibrarySplitViewTest, ToolbarItemsActOnTheModel)
     QStringList sorts;
     for (int i = 0; i < toolbar->sortPicker()->count(); ++i)
         sorts.append(toolbar->sortPicker()->itemText(i));
-    EXPECT_EQ(
-        sorts,
-        (QStringList{QStringLiteral("Date Modified ▾"), QStringLiteral("Date Modified ▴"), QStringLiteral("Name A–Z"),
-                     QStringLiteral("Name Z–A"), QStringLiteral("Size ▾"), QStringLiteral("Size ▴")}));
-    EXPECT_EQ(toolbar->sortPicker()->currentText(), QStringLiteral("Date Modified ▾"));
+    // The picker draws its own arrow: its entries have none.
+    EXPECT_EQ(sorts, (QStringList{QStringLiteral("Newest First"), QStringLiteral("Oldest First"),
+                                  QStringLiteral("Name A–Z"), QStringLiteral("Name Z–A"), QStringLiteral("Largest First"),
+                                  QStringLiteral("Smallest First")}));
+    EXPECT_EQ(toolbar->sortPicker()->currentText(), QStringLiteral("Newest First"));
     toolbar->sortPicker()->activated(2);
     EXPECT_EQ(model->sortOption(), SortOption::nameAscending);
 

@@ -7,8 +7,10 @@
 #include "views/shell/LibrarySplitView.h"
 #include "views/shell/RootView.h"
 #include "views/shell/SplashView.h"
+#include "views/design/SystemColor.h"
 #include "views/shell/WelcomeView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -109,6 +111,25 @@ TEST_F(RootViewTest, TheWelcomeScreenHoldsItsTextsAndButtons)
     EXPECT_TRUE(downloads->isDefault());
     EXPECT_GE(downloads->width(), 240);
     EXPECT_EQ(another->text(), QStringLiteral("Choose Another Folder"));
+
+    // The main action is filled with the accent colour, light and dark; the symbol sits in its
+    // backdrop with 18 points all round.
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        QPalette palette = QApplication::palette();
+        if (dark) {
+            palette.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
+            palette.setColor(QPalette::WindowText, Qt::white);
+        }
+        root.welcome()->setPalette(palette);
+        const QColor accent = SystemColors::color(SystemColor::blue, root.welcome()->palette());
+        EXPECT_EQ(downloads->palette().color(QPalette::Button), accent);
+        EXPECT_EQ(downloads->palette().color(QPalette::ButtonText), QColor(Qt::white));
+        EXPECT_NE(another->palette().color(QPalette::Button), accent);
+        QLabel *symbol = root.welcome()->symbol();
+        EXPECT_EQ(symbol->size(), QSize(52 + 2 * 18, 52 + 2 * 18));
+        saveArtifact(*root.welcome(), dark ? QStringLiteral("welcome-dark") : QStringLiteral("welcome"));
+    }
 }
 
 TEST_F(RootViewTest, TheWelcomeButtonsAskForAFolderAndReturnProposesDownloads)
