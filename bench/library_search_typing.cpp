@@ -216,6 +216,17 @@ int main(int argc, char **argv)
         FileRepository repository(*library.container);
         std::vector<double> parse, fullText, query, sections;
         std::vector<std::vector<double>> phraseFullText(phraseCount), phraseQuery(phraseCount);
+        // The full-text ranking of the phrase's words, none when it has no words or no match.
+        const auto rankedIDs = [&index](const ParsedQuery &parsed) -> std::optional<QList<QUuid>> {
+            if (parsed.keywords.isEmpty())
+                return std::nullopt;
+            QList<QUuid> ranked;
+            for (const auto &hit : QCoro::waitFor(index.search(parsed.keywords.join(u' '), 400)))
+                ranked.append(hit.fileID);
+            if (ranked.isEmpty())
+                return std::nullopt;
+            return ranked;
+        };
         for (int round = 0; round < repeat; ++round) {
             for (size_t p = 0; p < phraseCount; ++p) {
                 const char *text = kPhrases[p];
@@ -224,14 +235,7 @@ int main(int argc, char **argv)
                 const ParsedQuery parsed = QueryParser::parse(QString::fromUtf8(text));
                 parse.push_back(double(timer.nsecsElapsed()) / 1e6);
                 timer.start();
-                std::optional<QList<QUuid>> ranked;
-                if (!parsed.keywords.isEmpty()) {
-                    ranked.emplace();
-                    for (const auto &hit : QCoro::waitFor(index.search(parsed.keywords.join(u' '), 400)))
-                        ranked->append(hit.fileID);
-                    if (ranked->isEmpty())
-                        ranked.reset();
-                }
+                const std::optional<QList<QUuid>> ranked = rankedIDs(parsed);
                 fullText.push_back(double(timer.nsecsElapsed()) / 1e6);
                 phraseFullText[p].push_back(fullText.back());
                 const QDateTime cutoff =
@@ -268,14 +272,7 @@ int main(int argc, char **argv)
                 const ParsedQuery parsed = QueryParser::parse(pasted);
                 pastedParse.push_back(double(timer.nsecsElapsed()) / 1e6);
                 timer.start();
-                std::optional<QList<QUuid>> ranked;
-                if (!parsed.keywords.isEmpty()) {
-                    ranked.emplace();
-                    for (const auto &hit : QCoro::waitFor(index.search(parsed.keywords.join(u' '), 400)))
-                        ranked->append(hit.fileID);
-                    if (ranked->isEmpty())
-                        ranked.reset();
-                }
+                const std::optional<QList<QUuid>> ranked = rankedIDs(parsed);
                 const QDateTime cutoff =
                     FileRepository::recentCutoff(QDateTime::currentDateTimeUtc(), Calendar::current());
                 repository.query(FileCategory::all, parsed, SortOption::modifiedDescending, cutoff,
