@@ -290,7 +290,10 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
         setErrorMessage(AppError::textOf(error));
         co_return;
     }
-    if (!root || root->lastScanGeneration() != batch.generation) {
+    // So is a batch of a root whose folder went away while it was scanned: its scan was stopped,
+    // and a batch still on its way would only show progress again.
+    if (!root || root->lastScanGeneration() != batch.generation
+        || root->accessState() == AccessState::needsReconnect) {
         if (!root && batch.isComplete) {
             ChangeBatch changes(*this);
             try {
