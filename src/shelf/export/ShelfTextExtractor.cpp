@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 namespace ShelfTextExtractor {
 
 namespace {
@@ -62,63 +64,6 @@ std::optional<QString> richText(const QString &path, const QString &ext)
     return rtfText(*rtf);
 }
 
-// libzip reads a DOCX through this, from the file opened through UserFile.
-struct DeviceSource
-{
-    QIODevice *device = nullptr;
-    zip_error_t error;
-};
-
-zip_int64_t failWith(DeviceSource &source, int code)
-{
-    zip_error_set(&source.error, code, 0);
-    return -1;
-}
-
-zip_int64_t readDevice(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
-{
-    auto &source = *static_cast<DeviceSource *>(state);
-    QIODevice &device = *source.device;
-    switch (command) {
-    case ZIP_SOURCE_OPEN:
-        return device.seek(0) ? 0 : failWith(source, ZIP_ER_SEEK);
-    case ZIP_SOURCE_READ: {
-        const qint64 read = device.read(static_cast<char *>(data), qint64(std::min<zip_uint64_t>(length, 1 << 30)));
-        return read < 0 ? failWith(source, ZIP_ER_READ) : read;
-    }
-    case ZIP_SOURCE_CLOSE:
-        return 0;
-    case ZIP_SOURCE_STAT: {
-        auto *stat = static_cast<zip_stat_t *>(data);
-        zip_stat_init(stat);
-        stat->size = zip_uint64_t(device.size());
-        stat->valid |= ZIP_STAT_SIZE;
-        return sizeof(zip_stat_t);
-    }
-    case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&source.error, data, length);
-    case ZIP_SOURCE_FREE:
-        zip_error_fini(&source.error);
-        delete &source;
-        return 0;
-    case ZIP_SOURCE_SEEK: {
-        const zip_int64_t to = zip_source_seek_compute_offset(zip_uint64_t(device.pos()), zip_uint64_t(device.size()),
-                                                              data, length, &source.error);
-        if (to < 0)
-            return -1;
-        return device.seek(to) ? 0 : failWith(source, ZIP_ER_SEEK);
-    }
-    case ZIP_SOURCE_TELL:
-        return device.pos();
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
-                                              ZIP_SOURCE_SUPPORTS, -1);
-    default:
-        return failWith(source, ZIP_ER_OPNOTSUPP);
-    }
-}
-
 } // namespace
 
 std::optional<QString> plainText(const QString &path)
@@ -157,22 +102,14 @@ std::optional<QString> docxText(const QString &path)
     const std::unique_ptr<QFile> file = UserFile::open(path);
     if (!file)
         return std::nullopt;
-    auto *state = new DeviceSource{file.get(), {}};
-    zip_error_init(&state->error);
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *source = zip_source_function_create(readDevice, state, &error);
-    if (!source) {
-        zip_error_fini(&state->error);
-        delete state;
-        zip_error_fini(&error);
+    // libzip takes its own copy of the checked descriptor, and closes it with the archive.
+    const int descriptor = ::dup(file->handle());
+    if (descriptor < 0)
         return std::nullopt;
-    }
-    // The archive owns the source from here, and the source its state.
-    zip_t *archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-    zip_error_fini(&error);
+    int error = 0;
+    zip_t *archive = zip_fdopen(descriptor, ZIP_RDONLY, &error);
     if (!archive) {
-        zip_source_free(source);
+        ::close(descriptor);
         return std::nullopt;
     }
     const std::unique_ptr<zip_t, int (*)(zip_t *)> closer(archive, zip_close);
