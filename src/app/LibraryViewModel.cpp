@@ -114,12 +114,8 @@ QCoro::Task<> LibraryViewModel::restoreFolders()
     }
     {
         ChangeBatch batch(*this);
-        try {
-            showStoredRoots();
-        } catch (const std::exception &error) {
-            setErrorMessage(AppError::textOf(error));
+        if (!showStoredRootsOrSay())
             co_return;
-        }
         setShowWelcome(m_roots.isEmpty());
     }
     const QList<std::shared_ptr<FolderRoot>> roots = m_roots;
@@ -244,21 +240,14 @@ QCoro::Task<> LibraryViewModel::startAccessAndScan(std::shared_ptr<FolderRoot> r
         // from the roots again, so it never stays on without a scan.
         m_access->stopAccess(rootID);
         ChangeBatch batch(*this);
-        if (m_repository) {
-            try {
-                showStoredRoots();
-            } catch (const std::exception &) { }
-        }
+        if (m_repository)
+            showStoredRootsOrSay(); // the message below says what matters
         updateIndexingState();
         setErrorMessage(message);
         co_return;
     }
     // The root shows as being scanned.
-    try {
-        showStoredRoots();
-    } catch (const std::exception &error) {
-        setErrorMessage(AppError::textOf(error));
-    }
+    showStoredRootsOrSay();
     m_indexer->scan(
         rootID, access.url, root->lastScanGeneration(),
         [self](IndexBatch batch) -> QCoro::Task<> {
@@ -296,11 +285,7 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
         || root->accessState() == AccessState::needsReconnect) {
         if (!root && batch.isComplete) {
             ChangeBatch changes(*this);
-            try {
-                showStoredRoots();
-            } catch (const std::exception &error) {
-                setErrorMessage(AppError::textOf(error));
-            }
+            showStoredRootsOrSay();
             updateIndexingState();
         }
         co_return;
@@ -403,12 +388,8 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
         }
         if (!m_repository)
             co_return;
-        try {
-            showStoredRoots();
-        } catch (const std::exception &error) {
-            setErrorMessage(AppError::textOf(error));
+        if (!showStoredRootsOrSay())
             co_return;
-        }
         updateWatcher();
     }
 
@@ -432,11 +413,7 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
         ChangeBatch changes(*this);
         updateIndexingState();
     }
-    try {
-        showStoredRoots();
-    } catch (const std::exception &error) {
-        setErrorMessage(AppError::textOf(error));
-    }
+    showStoredRootsOrSay();
     // Nothing is left for a later batch to take along.
     if (batch.isComplete)
         releaseSpent(1);
@@ -476,6 +453,17 @@ void LibraryViewModel::releaseSpent(qsizetype fromLists)
     const qsizetype lists = m_spent.files.size() + m_spent.documents.size();
     if (lists > 0 && lists >= fromLists)
         BackgroundRelease::release(std::exchange(m_spent, {}));
+}
+
+bool LibraryViewModel::showStoredRootsOrSay()
+{
+    try {
+        showStoredRoots();
+        return true;
+    } catch (const std::exception &error) {
+        setErrorMessage(AppError::textOf(error));
+        return false;
+    }
 }
 
 void LibraryViewModel::showStoredRoots()
@@ -582,11 +570,7 @@ QCoro::Task<> LibraryViewModel::receiveGone(QString folder)
         co_return;
     {
         ChangeBatch batch(*this);
-        try {
-            showStoredRoots();
-        } catch (const std::exception &error) {
-            setErrorMessage(AppError::textOf(error));
-        }
+        showStoredRootsOrSay();
         updateIndexingState();
     }
     // The watch over the old folder is of no more use, even where the path is watched again.

@@ -558,6 +558,8 @@ private:
     // they were last read, as a scan's batches ask for them one after the other. Throws a store
     // failure.
     void showStoredRoots();
+    // The same; a store failure becomes the error message, and the answer is false.
+    bool showStoredRootsOrSay();
     // The stored root with this id, or none: taken from the roots shown while they are what the
     // store holds. Throws a store failure.
     std::shared_ptr<FolderRoot> storedRoot(const QUuid &id);
