@@ -101,7 +101,7 @@ PreviewWindow::PreviewWindow(QWidget *parent, Loader loader)
 
 PreviewWindow::~PreviewWindow()
 {
-    m_currentSerial->store(++m_serial);
+    ++*m_currentSerial;
     m_readers.waitForDone();
 }
 
@@ -231,7 +231,7 @@ QWidget *PreviewWindow::pageFor(Content content) const
 
 void PreviewWindow::showCurrent()
 {
-    m_currentSerial->store(++m_serial);
+    ++*m_currentSerial;
     m_loading = false;
     m_imageView->setImage({});
     m_pdfView->setDocument(nullptr);
@@ -265,11 +265,11 @@ void PreviewWindow::startLoading(const QString &path, const QString &mime, Conte
         box = screen->availableGeometry().size() * screen->devicePixelRatio();
     m_loading = true;
     setContent(expected, pageFor(expected));
-    const quint64 serial = m_serial;
+    const quint64 serial = m_currentSerial->load();
     auto *watcher = new QFutureWatcher<std::shared_ptr<Loaded>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial, path, mime] {
         watcher->deleteLater();
-        if (serial != m_serial)
+        if (serial != m_currentSerial->load())
             return; // the window has moved on
         m_loading = false;
         const std::shared_ptr<Loaded> loaded = watcher->result();

@@ -94,8 +94,8 @@ private:
     Content m_content = Content::nothing;
     bool m_loading = false;
     bool m_placed = false;
-    quint64 m_serial = 0; // tells a file read for an earlier request from the current one
-    // The serial as the workers see it: a read queued for an earlier request is skipped.
+    // Counts the requests: tells a file read for an earlier one from the current one, and lets
+    // the readers skip a read queued for an earlier one.
     std::shared_ptr<std::atomic<quint64>> m_currentSerial;
     Loader m_loader;
 
