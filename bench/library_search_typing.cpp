@@ -154,8 +154,9 @@ int main(int argc, char **argv)
 
     LibraryContainer library = LibraryContainer::open(dataFolder);
     SearchIndexService index(dataFolder + QStringLiteral("/search.sqlite"));
-    SearchIndexService::installShared(&index);
-    LibraryViewModel model;
+    LibraryEnvironment environment;
+    environment.searchIndex = &index;
+    LibraryViewModel model(environment);
     model.attach(*library.container);
 
     std::fprintf(stderr, "Adding the folder...\n");
@@ -320,6 +321,5 @@ int main(int argc, char **argv)
                 stall <= 50 ? "met" : "NOT met");
     std::printf("%s", qPrintable(stalls.causes()));
     std::printf("status: %s\n", qPrintable(model.statusMessage().value_or(QStringLiteral("-"))));
-    SearchIndexService::installShared(nullptr);
     return 0;
 }

@@ -295,9 +295,10 @@ int main(int argc, char **argv)
     LibraryContainer opened = LibraryContainer::open(dataFolder);
     const QString indexPath = dataFolder + QStringLiteral("/search.sqlite");
     SearchIndexService index(indexPath);
-    SearchIndexService::installShared(&index);
     std::optional<BenchViewModel> model;
-    model.emplace();
+    LibraryEnvironment environment;
+    environment.searchIndex = &index;
+    model.emplace(environment);
     model->attach(*opened.container);
     if (showAllFiles)
         model->setSelectedCategory(FileCategory::all);
@@ -449,6 +450,5 @@ int main(int argc, char **argv)
                 qPrintable(unavailable.stallCauses));
     std::printf("the longest GUI-thread stretches while removing the folder:\n%s", qPrintable(removal.stallCauses));
     model.reset();
-    SearchIndexService::installShared(nullptr);
     return 0;
 }

@@ -113,13 +113,14 @@ int main(int argc, char **argv)
     repository.save();
     const FileRepository::Records records = repository.upsert(makeBatch(root->id(), fileCount));
     SearchIndexService index(scratch.filePath(QStringLiteral("search.sqlite")));
-    SearchIndexService::installShared(&index);
     QList<SearchIndexService::Document> documents;
     for (const auto &record : records)
         documents.append({record->id(), record->normalizedPath(), record->displayName(), QString(), QString()});
     QCoro::waitFor(index.upsertBatch(documents));
 
-    BenchLibraryModel model;
+    LibraryEnvironment environment;
+    environment.searchIndex = &index;
+    BenchLibraryModel model(environment);
     model.attach(*container);
     model.setRoots(repository.allRoots());
     QCoro::waitFor(model.reloadResults(true));
@@ -171,6 +172,5 @@ int main(int argc, char **argv)
                 percentile(keys, 0.5), percentile(keys, 0.95), *std::max_element(keys.begin(), keys.end()));
     std::printf("last key to painted results (0.2 s pause included): median %.1f ms, worst %.1f ms\n",
                 percentile(settles, 0.5), *std::max_element(settles.begin(), settles.end()));
-    SearchIndexService::installShared(nullptr);
     return 0;
 }

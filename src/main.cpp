@@ -45,11 +45,13 @@ int main(int argc, char **argv)
     // The shelves estimate, convert, zip and read text through the export service.
     ShelfExportBackend::install();
 
+    LibraryEnvironment environment;
+    environment.searchIndex = &searchIndex;
     LoggingShelfInbox inbox;
     // Without even an in-memory store there is nothing to run on.
     std::optional<App> app;
     try {
-        app.emplace(LibraryContainer::open(Paths::dataDir()), LibraryEnvironment{}, nullptr, &inbox);
+        app.emplace(LibraryContainer::open(Paths::dataDir()), environment, nullptr, &inbox);
     } catch (const std::exception &error) {
         qCritical("Kavvo can't run: no library store could be opened (%s).", error.what());
         return 1;

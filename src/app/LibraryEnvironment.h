@@ -10,7 +10,8 @@ class FolderChooser;
 class ShelfControl;
 class SoundSink;
 class TextClipboard;
-class UptimeClock;
+class Clock;
+class SearchIndexService;
 
 // What the library view model uses of the world outside it. Every pointer left null stands for
 // the desktop's own service (system()); tests pass fakes. The shelves and the clipboard history
@@ -21,7 +22,10 @@ struct LibraryEnvironment
     TextClipboard *clipboard = nullptr;
     FolderChooser *folderChooser = nullptr;
     SoundSink *sound = nullptr;
-    UptimeClock *clock = nullptr;
+    // The app's time; a system clock of the model's own when null.
+    Clock *clock = nullptr;
+    // The full-text index; the library searches names alone without it.
+    SearchIndexService *searchIndex = nullptr;
     // Makes thumbnails on the service's worker threads; empty for the real renderer.
     ThumbnailService::Generator thumbnailGenerator;
     // Whether the desktop asks for reduced motion; empty for the desktop's own setting.

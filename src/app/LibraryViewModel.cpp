@@ -4,7 +4,7 @@
 #include "app/FileActions.h"
 #include "app/LibraryChangeCounter.h"
 #include "app/TextClipboard.h"
-#include "app/UptimeClock.h"
+#include "platform/core/SystemClock.h"
 #include "domain/ByteCountFormat.h"
 #include "library/catalog/LibraryContainer.h"
 #include "library/scan/FileIndexer.h"
@@ -65,7 +65,8 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
       m_fileActions(environment.fileActions ? *environment.fileActions : FileActions::system()),
       m_clipboard(environment.clipboard ? *environment.clipboard : TextClipboard::system()),
       m_sound(environment.sound ? *environment.sound : SoundSink::system()),
-      m_clock(environment.clock ? *environment.clock : UptimeClock::system())
+      m_ownClock(environment.clock ? nullptr : std::make_unique<SystemClock>()),
+      m_clock(environment.clock ? *environment.clock : *m_ownClock)
 {
     m_statusTimer = new QTimer(this);
     m_statusTimer->setSingleShot(true);
@@ -311,7 +312,7 @@ QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
     // the handler waits for the write before, so that at most two of a root's writes are queued;
     // the complete batch waits for all of them before it settles the root.
     std::optional<PendingIndexWrite> write;
-    SearchIndexService *index = SearchIndexService::shared();
+    SearchIndexService *index = m_environment.searchIndex;
     if (index && !written.isEmpty()) {
         QList<SearchIndexService::Document> documents;
         documents.reserve(written.size());
@@ -693,7 +694,7 @@ QCoro::Task<> LibraryViewModel::applyRemovals(const QSet<QString> &paths)
         }
     }
     QPointer<LibraryViewModel> self(this);
-    if (SearchIndexService *index = SearchIndexService::shared()) {
+    if (SearchIndexService *index = m_environment.searchIndex) {
         noteIndexWrite();
         co_await index->remove(QList<QUuid>(ids.cbegin(), ids.cend()));
     }
@@ -842,7 +843,7 @@ QCoro::Task<> LibraryViewModel::reloadList(QDateTime now, QDateTime cutoff)
         m_parsedQuery.keywords.isEmpty() && m_resultStamp && m_resultStamp->sameList(stampNow()) && m_files == m_listed;
     std::optional<QList<QUuid>> rankedIDs;
     if (!listCurrent && !m_parsedQuery.keywords.isEmpty()) {
-        if (SearchIndexService::shared()) {
+        if (m_environment.searchIndex) {
             const QList<SearchIndexService::Hit> hits =
                 co_await fullTextHits(m_parsedQuery.keywords.join(QLatin1Char(' ')));
             // A newer reload searches for what the model shows now.
@@ -1274,7 +1275,7 @@ qint64 LibraryViewModel::count(FileCategory category) const
 
 void LibraryViewModel::click(const QUuid &fileID, Qt::KeyboardModifiers modifiers)
 {
-    m_lastFileClickAt = m_clock.now();
+    m_lastFileClickAt = m_clock.uptime();
     const bool command = modifiers.testFlag(Qt::ControlModifier);
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
     if (command || (m_isSelectionMode && !shift))
@@ -1356,7 +1357,7 @@ void LibraryViewModel::extendSelection(const QUuid &fileID)
 
 void LibraryViewModel::setSelection(const QSet<QUuid> &fileIDs)
 {
-    m_lastFileClickAt = m_clock.now();
+    m_lastFileClickAt = m_clock.uptime();
     if (!fileIDs.isEmpty()) {
         qCDebug(lcShelf, "selection set (%lld) by: %s", qlonglong(fileIDs.size()),
                 qUtf8Printable(CallStack::describe(1, 4)));
@@ -1381,7 +1382,7 @@ void LibraryViewModel::setSelection(const QSet<QUuid> &fileIDs)
 
 void LibraryViewModel::beginSelectionMode(const QUuid &fileID)
 {
-    m_lastFileClickAt = m_clock.now();
+    m_lastFileClickAt = m_clock.uptime();
     ChangeBatch batch(*this);
     // Entering the mode drops the earlier selection; the pressed file joins it.
     QSet<QUuid> ids = m_isSelectionMode ? m_selectedFileIDs : QSet<QUuid>{};
@@ -1426,7 +1427,7 @@ void LibraryViewModel::clickEnded(double uptime)
 
 void LibraryViewModel::noteFileClick()
 {
-    m_lastFileClickAt = m_clock.now();
+    m_lastFileClickAt = m_clock.uptime();
 }
 
 void LibraryViewModel::prepareContextAction(const QUuid &fileID)

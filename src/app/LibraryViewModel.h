@@ -39,6 +39,7 @@
 #include <stop_token>
 
 class CleanupCardReader;
+class Clock;
 class DuplicateScanner;
 class FileIndexer;
 class FolderAccessService;
@@ -155,6 +156,8 @@ public:
     // The shelves and the clipboard history, when they exist.
     ShelfControl *shelf() const { return m_environment.shelf; }
     ClipboardHistoryControl *clipboardHistory() const { return m_environment.clipboardHistory; }
+    // The app's time, for the views that time input or notices.
+    Clock &clock() const { return m_clock; }
 
     // Which page the window shows.
 
@@ -204,7 +207,7 @@ public:
     void endSelectionMode();
     // Selects every shown file; only while the file browser shows.
     void selectAll();
-    // A mouse release anywhere in the window at `uptime` (UptimeClock seconds): clears the
+    // A mouse release anywhere in the window at `uptime` (Clock::uptime() seconds): clears the
     // selection when no file was clicked since.
     void clickEnded(double uptime);
     // Records a click on a file that a view handled itself.
@@ -753,7 +756,8 @@ protected:
     FileActions &m_fileActions;
     TextClipboard &m_clipboard;
     SoundSink &m_sound;
-    UptimeClock &m_clock;
+    const std::unique_ptr<Clock> m_ownClock; // when the environment brings none
+    Clock &m_clock;
 
 private:
     // The search: parses the text and reloads; drops a parse still waiting for its debounce.

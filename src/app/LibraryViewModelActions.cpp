@@ -110,7 +110,7 @@ QCoro::Task<> LibraryViewModel::copyTextFromSelectedImage()
                 // The text stays on the record in memory and is indexed and copied all the same.
             }
         }
-        if (SearchIndexService *index = SearchIndexService::shared()) {
+        if (SearchIndexService *index = m_environment.searchIndex) {
             noteIndexWrite();
             co_await index->upsert(file->id(), file->normalizedPath(), file->displayName(), outcome.value,
                                    file->downloadSource().value_or(QString()));

@@ -94,7 +94,7 @@ QCoro::Task<> LibraryViewModel::remove(std::shared_ptr<FolderRoot> root)
             co_return;
         }
     }
-    if (SearchIndexService *index = SearchIndexService::shared(); index && !deleted.isEmpty()) {
+    if (SearchIndexService *index = m_environment.searchIndex; index && !deleted.isEmpty()) {
         noteIndexWrite();
         co_await index->remove(deleted);
         if (!self)
@@ -244,7 +244,7 @@ QCoro::Task<> LibraryViewModel::clearCaches()
 {
     QPointer<LibraryViewModel> self(this);
     m_thumbnails->clear();
-    if (SearchIndexService *index = SearchIndexService::shared()) {
+    if (SearchIndexService *index = m_environment.searchIndex) {
         noteIndexWrite();
         co_await index->clear();
         if (!self)

@@ -91,7 +91,7 @@ void LibraryViewModel::lookUpAhead(const QString &text)
 
 void LibraryViewModel::lookUpKeywords(const QString &keywords)
 {
-    SearchIndexService *index = SearchIndexService::shared();
+    SearchIndexService *index = m_environment.searchIndex;
     if (!index || keywords.trimmed().isEmpty())
         return;
     if (m_lookup && m_lookup->index == index && m_lookup->keywords == keywords
@@ -116,7 +116,7 @@ void LibraryViewModel::lookUpKeywords(const QString &keywords)
 
 QCoro::Task<QList<SearchIndexService::Hit>> LibraryViewModel::fullTextHits(QString keywords)
 {
-    SearchIndexService *index = SearchIndexService::shared();
+    SearchIndexService *index = m_environment.searchIndex;
     if (!index)
         co_return QList<SearchIndexService::Hit>();
     // The index runs its work in the order it was asked for: a lookup asked for before any

@@ -67,7 +67,7 @@ QCoro::Task<> LibraryViewModel::moveToTrash(QList<QUuid> fileIDs)
         QList<QUuid> removedIDs;
         for (const auto &record : removed)
             removedIDs.append(record->id());
-        if (SearchIndexService *index = SearchIndexService::shared()) {
+        if (SearchIndexService *index = m_environment.searchIndex) {
             noteIndexWrite();
             co_await index->remove(removedIDs);
             if (!self)

@@ -201,11 +201,11 @@ protected:
         : container(LibraryContainer::inMemory()), repository(*container),
           index(indexDir.filePath(QStringLiteral("search.sqlite")))
     {
-        SearchIndexService::installShared(&index);
+        useSearchIndex(index);
         model->attach(*container);
         model->setSelectedCategory(FileCategory::all);
     }
-    ~LibraryViewModelCopyTextTest() override { SearchIndexService::installShared(nullptr); }
+    ~LibraryViewModelCopyTextTest() override { model.reset(); }
 
     // Stores a record for each file name under the folder, as a finished scan would; returns
     // the records by name.

@@ -4,12 +4,13 @@
 // signals it sends.
 
 #include "app/LibraryViewModel.h"
+#include "library/search/SearchIndexService.h"
 #include "domain/IndexedFile.h"
 #include "support/FakeFileActions.h"
 #include "support/FakeFolderChooser.h"
 #include "support/FakeSoundSink.h"
 #include "support/FakeTextClipboard.h"
-#include "support/FakeUptimeClock.h"
+#include "support/ManualClock.h"
 #include "support/PinnedLocale.h"
 
 #include <QMetaMethod>
@@ -89,7 +90,6 @@ class LibraryViewModelTest : public ::testing::Test
 protected:
     LibraryViewModelTest()
     {
-        LibraryEnvironment environment;
         environment.fileActions = &fileActions;
         environment.clipboard = &clipboard;
         environment.folderChooser = &chooser;
@@ -101,6 +101,13 @@ protected:
             files.append(makeFile(QStringLiteral("f%1.txt").arg(i)));
     }
 
+    // Makes the model anew over the full-text index (before anything is attached to it).
+    void useSearchIndex(SearchIndexService &index)
+    {
+        environment.searchIndex = &index;
+        model = std::make_unique<TestableLibraryViewModel>(environment);
+    }
+
     // The id of the n-th result file, counted from 1.
     QUuid id(int n) const { return files[n - 1]->id(); }
 
@@ -109,7 +116,8 @@ protected:
     FakeTextClipboard clipboard;
     FakeFolderChooser chooser;
     FakeSoundSink sound;
-    FakeUptimeClock clock;
+    ManualClock clock;
+    LibraryEnvironment environment;
     LibraryViewModel::Records files;
     std::unique_ptr<TestableLibraryViewModel> model;
 };

@@ -42,14 +42,14 @@ protected:
         : library(LibraryContainer::open(home.dataHome())), repository(*library.container),
           index(home.path() + QStringLiteral("/search.sqlite"))
     {
-        SearchIndexService::installShared(&index);
+        useSearchIndex(index);
         model->attach(*library.container);
         model->setSelectedCategory(FileCategory::all);
     }
     ~LibraryViewModelMaintenanceTest() override
     {
         model.reset();
-        SearchIndexService::installShared(nullptr);
+        model.reset();
     }
 
     // A folder under the home with the files in it.

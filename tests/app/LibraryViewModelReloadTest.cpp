@@ -355,9 +355,10 @@ class LibraryViewModelSearchReloadTest : public LibraryViewModelReloadTest
 protected:
     LibraryViewModelSearchReloadTest() : index(dir.filePath(QStringLiteral("search.sqlite")))
     {
-        SearchIndexService::installShared(&index);
+        useSearchIndex(index);
+        model->attach(*container);
     }
-    ~LibraryViewModelSearchReloadTest() override { SearchIndexService::installShared(nullptr); }
+    ~LibraryViewModelSearchReloadTest() override { model.reset(); }
 
     void indexFile(const QString &name, const QString &path, const QString &body = {})
     {

@@ -31,11 +31,11 @@ protected:
         : container(LibraryContainer::inMemory()), repository(*container),
           index(indexDir.filePath(QStringLiteral("search.sqlite")))
     {
-        SearchIndexService::installShared(&index);
+        useSearchIndex(index);
         model->attach(*container);
         model->setSelectedCategory(FileCategory::all);
     }
-    ~LibraryViewModelScanTest() override { SearchIndexService::installShared(nullptr); }
+    ~LibraryViewModelScanTest() override { model.reset(); }
 
     // Writes a small file below the tree's folder, making the folders on the way.
     QString write(const QString &relativePath, const QByteArray &content = "data")
@@ -609,6 +609,7 @@ TEST_F(LibraryViewModelScanTest, StartUpShowsTheStoredLibraryBeforeItsRescan)
     environment.sound = &sound;
     environment.clock = &clock;
     environment.thumbnailGenerator = [](const QString &, const QSize &) { return ThumbnailGenerator::Result{}; };
+    environment.searchIndex = &index;
     TestableLibraryViewModel next(environment);
     next.attach(*container);
     // What the window shows when the roots arrive (the splash goes then) and when the rescan

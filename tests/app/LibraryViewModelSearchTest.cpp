@@ -23,10 +23,10 @@ protected:
         : container(LibraryContainer::inMemory()), repository(*container),
           index(indexDir.filePath(QStringLiteral("search.sqlite")))
     {
-        SearchIndexService::installShared(&index);
+        useSearchIndex(index);
         model->attach(*container);
     }
-    ~LibraryViewModelSearchTest() override { SearchIndexService::installShared(nullptr); }
+    ~LibraryViewModelSearchTest() override { model.reset(); }
 
     struct Seed
     {

@@ -4,8 +4,11 @@
 #include "LibraryViewModelFixture.h"
 
 #include "platform/core/Logging.h"
+#include "platform/core/SystemClock.h"
 
 #include <QTest>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -182,7 +185,7 @@ TEST_F(LibraryViewModelTest, ReleaseClearsOnlyAfterTheLastFileClick)
 {
     model->setFiles(files);
     model->setSelectedCategory(FileCategory::all);
-    clock.time = 10.0;
+    clock.setUptime(10.0);
     model->click(id(2), Qt::NoModifier);
     model->click(id(3), Qt::ControlModifier);
     EXPECT_EQ(model->lastFileClickAt(), 10.0);
@@ -203,15 +206,15 @@ TEST_F(LibraryViewModelTest, ReleaseClearsOnlyAfterTheLastFileClick)
 
     model->click(id(2), Qt::NoModifier);
     model->click(id(3), Qt::ControlModifier);
-    clock.advance(0.3);
-    model->clickEnded(clock.now());
+    clock.advance(300ms);
+    model->clickEnded(clock.uptime());
     EXPECT_TRUE(model->selectedFileIDs().isEmpty());
     EXPECT_FALSE(model->selectedFileID());
 
     // A view that handled the click itself records it too.
     model->select(id(1));
-    clock.advance(1);
-    const double release = clock.now();
+    clock.advance(1s);
+    const double release = clock.uptime();
     model->noteFileClick();
     model->clickEnded(release);
     EXPECT_EQ(model->selectedFileID(), id(1));
@@ -221,10 +224,10 @@ TEST_F(LibraryViewModelTest, ReleaseClearsOnlyAfterTheLastFileClick)
 TEST_F(LibraryViewModelTest, MarqueeSelectionSurvivesItsOwnRelease)
 {
     model->setFiles(files);
-    clock.time = 20.0;
-    const double release = clock.now();
+    clock.setUptime(20.0);
+    const double release = clock.uptime();
     model->setSelection({id(2), id(3), id(4)});
-    clock.advance(0.1);
+    clock.advance(100ms);
     model->clickEnded(release);
     EXPECT_EQ(model->selectedFileIDs().size(), 3);
 
@@ -236,27 +239,27 @@ TEST_F(LibraryViewModelTest, MarqueeSelectionSurvivesItsOwnRelease)
     environment.sound = &sound;
     TestableLibraryViewModel real(environment);
     real.setFiles(files);
-    const double realRelease = UptimeClock::system().now();
+    const double realRelease = SystemClock().uptime();
     real.setSelection({id(5), id(6)});
     QTest::qWait(100);
     real.clickEnded(realRelease);
     EXPECT_EQ(real.selectedFileIDs(), (QSet<QUuid>{id(5), id(6)}));
 
     // A later click on empty space still clears.
-    real.clickEnded(UptimeClock::system().now());
+    real.clickEnded(SystemClock().uptime());
     EXPECT_TRUE(real.selectedFileIDs().isEmpty());
 }
 
 TEST_F(LibraryViewModelTest, SelectionClearsRecognisedTextAndStampsClicks)
 {
     model->setFiles(files);
-    clock.time = 5.0;
+    clock.setUptime(5.0);
     model->beginSelectionMode(id(1));
     EXPECT_EQ(model->lastFileClickAt(), 5.0);
-    clock.time = 6.0;
+    clock.setUptime(6.0);
     model->setSelection({id(1), id(2)});
     EXPECT_EQ(model->lastFileClickAt(), 6.0);
-    clock.time = 7.0;
+    clock.setUptime(7.0);
     model->select(id(3));
     EXPECT_EQ(model->lastFileClickAt(), 6.0) << "selecting is no click";
     EXPECT_FALSE(model->ocrPreviewText());

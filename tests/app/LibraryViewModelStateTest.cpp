@@ -46,7 +46,7 @@ TEST_F(LibraryViewModelTest, NotifiesOncePerRealChangeAndNeverForAnEqualValue)
     model->setShowInspector(true);
     model->setErrorMessage(std::nullopt);
     model->setTrashToast(std::nullopt);
-    model->clickEnded(clock.now() + 1); // nothing selected
+    model->clickEnded(clock.uptime() + 1); // nothing selected
     model->selectAll();                 // not on the file browser
     EXPECT_EQ(log.take(), QStringList());
 

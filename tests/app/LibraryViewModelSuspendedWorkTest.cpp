@@ -29,14 +29,13 @@ protected:
         : library(LibraryContainer::open(home.dataHome())), repository(*library.container),
           index(home.path() + QStringLiteral("/search.sqlite"))
     {
-        SearchIndexService::installShared(&index);
+        useSearchIndex(index);
         model->attach(*library.container);
         model->setSelectedCategory(FileCategory::all);
     }
     ~LibraryViewModelSuspendedWorkTest() override
     {
         model.reset();
-        SearchIndexService::installShared(nullptr);
     }
 
     // A new model over the same store, in place of the one before.
@@ -48,6 +47,7 @@ protected:
         environment.folderChooser = &chooser;
         environment.sound = &sound;
         environment.clock = &clock;
+        environment.searchIndex = &index;
         model = std::make_unique<TestableLibraryViewModel>(environment);
         model->attach(*library.container);
     }

@@ -29,22 +29,20 @@ protected:
     {
         QDir().mkpath(folder);
         // The real file actions, in the temporary home.
-        LibraryEnvironment environment;
+        environment = LibraryEnvironment{};
         environment.clipboard = &clipboard;
         environment.folderChooser = &chooser;
         environment.sound = &sound;
         environment.clock = &clock;
         environment.thumbnailGenerator = [](const QString &, const QSize &) { return ThumbnailGenerator::Result{}; };
         environment.reduceMotion = [] { return true; };
-        model = std::make_unique<TestableLibraryViewModel>(environment);
-        SearchIndexService::installShared(&index);
+        useSearchIndex(index);
         model->attach(*library.container);
         model->setSelectedCategory(FileCategory::all);
     }
     ~LibraryViewModelTrashTest() override
     {
         model.reset();
-        SearchIndexService::installShared(nullptr);
     }
 
     QString pathOf(const QString &name) const { return folder + QLatin1Char('/') + name; }

@@ -13,7 +13,7 @@
 #include "support/FakeFolderChooser.h"
 #include "support/FakeSoundSink.h"
 #include "support/FakeTextClipboard.h"
-#include "support/FakeUptimeClock.h"
+#include "support/ManualClock.h"
 #include "support/PinnedLocale.h"
 
 #include <QCoro/QCoroTask>
@@ -129,7 +129,7 @@ protected:
     FakeTextClipboard clipboard;
     FakeFolderChooser chooser;
     FakeSoundSink sound;
-    FakeUptimeClock clock;
+    ManualClock clock;
     std::unique_ptr<ModelContainer> container;
     mutable FileRepository repository;
     std::unique_ptr<ViewTestLibraryModel> model;

@@ -1,7 +1,7 @@
 #include "views/library/FileKeyboardShortcuts.h"
 
 #include "app/LibraryViewModel.h"
-#include "app/UptimeClock.h"
+#include "platform/core/Clock.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -60,10 +60,10 @@ bool modalOpen()
 
 FileKeyboardShortcuts *FileKeyboardShortcuts::install(LibraryViewModel &library, QWidget *window)
 {
-    return install(library, window, UptimeClock::system());
+    return install(library, window, library.clock());
 }
 
-FileKeyboardShortcuts *FileKeyboardShortcuts::install(LibraryViewModel &library, QWidget *window, UptimeClock &clock)
+FileKeyboardShortcuts *FileKeyboardShortcuts::install(LibraryViewModel &library, QWidget *window, Clock &clock)
 {
     if (!window)
         return nullptr;
@@ -80,7 +80,7 @@ void FileKeyboardShortcuts::remove(QWidget *window)
         delete window->findChild<FileKeyboardShortcuts *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-FileKeyboardShortcuts::FileKeyboardShortcuts(LibraryViewModel &library, QWidget *window, UptimeClock &clock)
+FileKeyboardShortcuts::FileKeyboardShortcuts(LibraryViewModel &library, QWidget *window, Clock &clock)
     : QObject(window), m_library(&library), m_window(window), m_clock(clock)
 {
     setObjectName(QStringLiteral("fileKeyboardShortcuts"));
@@ -163,7 +163,7 @@ void FileKeyboardShortcuts::mouseReleased(QObject *watched, const QMouseEvent &e
     const QWidget *hit = m_window->childAt(m_window->mapFromGlobal(position.toPoint()));
     if (isRowList(hit ? hit : target))
         return;
-    const double stamp = m_clock.now();
+    const double stamp = m_clock.uptime();
     QPointer<LibraryViewModel> library = m_library;
     QTimer::singleShot(mouseUpDelay, m_library, [library, stamp] {
         if (library)

@@ -11,7 +11,7 @@ class LibraryViewModel;
 class QKeyEvent;
 class QMouseEvent;
 class QWidget;
-class UptimeClock;
+class Clock;
 
 // The file shortcuts of one library window and its mouse-up rule. Installed once per window
 // (install), it watches the application's input and acts only on events of its own window
@@ -35,7 +35,7 @@ public:
     // already there. The window owns it. `clock` stamps mouse releases; it must be the clock of
     // the model's click rule.
     static FileKeyboardShortcuts *install(LibraryViewModel &library, QWidget *window);
-    static FileKeyboardShortcuts *install(LibraryViewModel &library, QWidget *window, UptimeClock &clock);
+    static FileKeyboardShortcuts *install(LibraryViewModel &library, QWidget *window, Clock &clock);
     // Takes the window's shortcuts away.
     static void remove(QWidget *window);
 
@@ -50,7 +50,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    FileKeyboardShortcuts(LibraryViewModel &library, QWidget *window, UptimeClock &clock);
+    FileKeyboardShortcuts(LibraryViewModel &library, QWidget *window, Clock &clock);
 
     LibraryKeys::Action decide(QObject *watched, const QKeyEvent &event) const;
     void mouseReleased(QObject *watched, const QMouseEvent &event);
@@ -58,7 +58,7 @@ private:
 
     QPointer<LibraryViewModel> m_library;
     QPointer<QWidget> m_window;
-    UptimeClock &m_clock;
+    Clock &m_clock;
     // The last release acted on: a release that reaches the parents of its widget is seen again.
     quint64 m_lastReleaseTimestamp = 0;
     QPointF m_lastReleasePosition;

@@ -194,7 +194,7 @@ TEST_F(FileGridViewTest, DoubleClickSelectsTheTileAloneAndOpensIt)
     EXPECT_EQ(model->selectedFileIDs(), ids({1}));
     EXPECT_EQ(fileActions.calls, QStringList{QStringLiteral("open /home/me/Downloads/b-photo.jpg")});
     // The window's rule for releases on empty space, run for this release, keeps it.
-    model->clickEnded(clock.now());
+    model->clickEnded(clock.uptime());
     EXPECT_EQ(model->selectedFileIDs(), ids({1}));
 }
 
@@ -231,10 +231,10 @@ TEST_F(FileGridViewTest, MarqueeReplacesOrAddsToTheSelection)
     ASSERT_TRUE(grid->marqueeRect().has_value());
     send(QEvent::MouseMove, centre(0), Qt::LeftButton);
     EXPECT_EQ(model->selectedFileIDs(), ids({0})); // shrunk: tile 1 leaves again
-    clock.advance(0.2);
+    clock.advance(std::chrono::milliseconds(200));
     send(QEvent::MouseButtonRelease, centre(0), Qt::LeftButton);
     EXPECT_FALSE(grid->marqueeRect().has_value());
-    model->clickEnded(clock.now());                // the window's rule for a release outside files
+    model->clickEnded(clock.uptime());                // the window's rule for a release outside files
     EXPECT_EQ(model->selectedFileIDs(), ids({0})); // survives the release
 
     // With Ctrl at the start the earlier selection is the base; keys later change nothing.

@@ -215,7 +215,7 @@ TEST_F(FileKeyboardShortcutsTest, ClickOnEmptySpaceClearsTheSelectionAfterTheDel
 {
     EXPECT_EQ(FileKeyboardShortcuts::mouseUpDelay, 50ms);
     model->select(b);
-    clock.advance(1);
+    clock.advance(1s);
     QTest::mouseClick(window.empty, Qt::LeftButton);
     // Not at once: a click on a file records itself first.
     EXPECT_EQ(model->selectedFileIDs(), QSet<QUuid>{b});
@@ -227,21 +227,21 @@ TEST_F(FileKeyboardShortcutsTest, ClicksOnFilesTheListAndPanelsKeepTheSelection)
     // A click on a file: the grid handles it at release.
     window.grid->onRelease = [this] { model->click(c, Qt::NoModifier); };
     model->select(b);
-    clock.advance(1);
+    clock.advance(1s);
     QTest::mouseClick(window.grid, Qt::LeftButton);
     // A marquee's release sets its final selection.
     window.grid->onRelease = [this] { model->setSelection({a, b}); };
-    clock.advance(1);
+    clock.advance(1s);
     QTest::mouseClick(window.grid, Qt::LeftButton);
     // A row of the file list.
-    clock.advance(1);
+    clock.advance(1s);
     QTest::mouseClick(window.list->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
     // A shelf panel.
     FakeGrid panel;
     panel.setWindowFlag(Qt::Tool);
     panel.resize(100, 100);
     activate(panel);
-    clock.advance(1);
+    clock.advance(1s);
     QTest::mouseClick(&panel, Qt::LeftButton);
 
     QTest::qWait(200);
