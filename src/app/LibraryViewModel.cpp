@@ -56,7 +56,7 @@ std::unique_ptr<ThumbnailService> makeThumbnails(const ThumbnailService::Generat
 } // namespace
 
 LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *parent)
-    : QObject(parent), m_access(std::make_unique<FolderAccessService>(
+    : LibraryState(environment.clock, parent), m_access(std::make_unique<FolderAccessService>(
                            environment.folderChooser ? *environment.folderChooser : FolderChooser::system())),
       m_indexer(std::make_unique<FileIndexer>()), m_thumbnails(makeThumbnails(environment.thumbnailGenerator)),
       m_ocr(std::make_unique<OCRService>()), m_duplicateScanner(std::make_unique<DuplicateScanner>()),
@@ -65,15 +65,8 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
       m_fileActions(environment.fileActions ? *environment.fileActions : FileActions::system()),
       m_clipboard(environment.clipboard ? *environment.clipboard : TextClipboard::system()),
       m_sound(environment.sound ? *environment.sound : SoundSink::system()),
-      m_ownClock(environment.clock ? nullptr : std::make_unique<SystemClock>()),
-      m_clock(environment.clock ? *environment.clock : *m_ownClock)
+      m_clock(clock())
 {
-    m_statusTimer = new QTimer(this);
-    m_statusTimer->setSingleShot(true);
-    m_statusTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_statusTimer, &QTimer::timeout, this, [this] {
-        assign(m_statusMessage, std::optional<QString>(), &LibraryViewModel::statusMessageChanged);
-    });
 }
 
 LibraryViewModel::~LibraryViewModel() = default;
@@ -87,7 +80,7 @@ void LibraryViewModel::attach(ModelContainer &container)
     m_changes = std::make_unique<LibraryChangeCounter>(container.mainContext());
     m_rootChanges = std::make_unique<LibraryChangeCounter>(container.mainContext(),
                                                            QList<const ModelSchema *>{&FolderRoot::modelSchema()});
-    m_rootsRead.reset();
+    clearRootsRead();
     m_sectionsStamp.reset();
     m_slowSectionsStamp.reset();
     m_resultStamp.reset();
@@ -481,12 +474,12 @@ void LibraryViewModel::showStoredRoots()
         setRoots(roots);
     // Unless a listener of the change set other roots meanwhile.
     if (m_rootChanges && m_roots == roots)
-        m_rootsRead = version;
+        markRootsRead(version);
 }
 
 bool LibraryViewModel::rootsCurrent() const
 {
-    return m_rootChanges && m_rootsRead == m_rootChanges->version();
+    return m_rootChanges && rootsRead() == m_rootChanges->version();
 }
 
 std::shared_ptr<FolderRoot> LibraryViewModel::storedRoot(const QUuid &id)
@@ -1168,66 +1161,6 @@ QCoro::Task<> LibraryViewModel::scanDuplicates()
     if (!self)
         co_return;
     setIsScanningDuplicates(false);
-}
-
-// Values the views write.
-
-void LibraryViewModel::setViewMode(ViewMode mode)
-{
-    assign(m_viewMode, mode, &LibraryViewModel::viewModeChanged);
-}
-
-void LibraryViewModel::setShowInspector(bool show)
-{
-    assign(m_showInspector, show, &LibraryViewModel::showInspectorChanged);
-}
-
-void LibraryViewModel::setErrorMessage(const std::optional<QString> &message)
-{
-    assign(m_errorMessage, message, &LibraryViewModel::errorMessageChanged);
-}
-
-void LibraryViewModel::setTrashToast(const std::optional<TrashToast> &toast)
-{
-    assign(m_trashToast, toast, &LibraryViewModel::trashToastChanged);
-}
-
-void LibraryViewModel::setStatusMessage(const std::optional<QString> &value)
-{
-    if (m_batchDepth > 0)
-        m_statusSetInBatch = true;
-    if (value)
-        m_statusTimer->start(m_statusMessageDuration);
-    else
-        m_statusTimer->stop();
-    assign(m_statusMessage, value, &LibraryViewModel::statusMessageChanged);
-}
-
-void LibraryViewModel::setLastingStatusMessage(const QString &value)
-{
-    if (m_batchDepth > 0)
-        m_statusSetInBatch = true;
-    m_statusTimer->stop();
-    assign(m_statusMessage, std::optional<QString>(value), &LibraryViewModel::statusMessageChanged);
-}
-
-void LibraryViewModel::flushGroups()
-{
-    const unsigned dirty = m_dirtyGroups;
-    m_dirtyGroups = noGroup;
-    // Another page: the notice of what was done on the last one goes, unless this very
-    // operation set it.
-    const bool keepStatus = std::exchange(m_statusSetInBatch, false);
-    if ((dirty & navigationGroup) && !keepStatus)
-        setStatusMessage(std::nullopt);
-    if (dirty & selectionGroup)
-        Q_EMIT selectionChanged();
-    if (dirty & navigationGroup)
-        Q_EMIT navigationChanged();
-    if (dirty & indexingGroup)
-        Q_EMIT indexingChanged();
-    if (dirty & dashboardGroup)
-        Q_EMIT dashboardDataChanged();
 }
 
 // Pages and summaries.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LibraryEnvironment.h"
+#include "app/LibraryState.h"
 #include "domain/FileCategory.h"
 #include "domain/FileRecord.h"
 #include "domain/FolderRoot.h"
@@ -59,21 +60,11 @@ class QTimer;
 // Every observed value has its own change signal, emitted only when an assignment changes the
 // value. Related values also share a group signal (selectionChanged, navigationChanged,
 // indexingChanged, dashboardDataChanged), emitted once per operation that changed any of them.
-class LibraryViewModel : public QObject
+class LibraryViewModel : public LibraryState
 {
     Q_OBJECT
 
 public:
-    using Records = FileRepository::Records;
-
-    // One file of the last move to the Trash, kept for undo.
-    struct TrashedFile
-    {
-        QString originalPath; // the file's normalizedPath when it was trashed
-        QUrl trashedURL;      // where it lies in the Trash
-
-        bool operator==(const TrashedFile &) const = default;
-    };
 
     explicit LibraryViewModel(LibraryEnvironment environment = {}, QObject *parent = nullptr);
     ~LibraryViewModel() override;
@@ -95,56 +86,6 @@ public:
     // store failures are thrown.
     QCoro::Task<> addFolder(const ResolvedFolder &folder);
 
-    // Observed state.
-
-    const QList<std::shared_ptr<FolderRoot>> &roots() const { return m_roots; }
-    const Records &files() const { return m_files; }
-    FileCategory selectedCategory() const { return m_selectedCategory; }
-    std::optional<SidebarTool> selectedTool() const { return m_selectedTool; }
-    std::optional<QUuid> selectedRootID() const { return m_selectedRootID; }
-    std::optional<QUuid> selectedFileID() const { return m_selectedFileID; }
-    const QSet<QUuid> &selectedFileIDs() const { return m_selectedFileIDs; }
-    bool isSelectionMode() const { return m_isSelectionMode; }
-    const QString &searchText() const { return m_searchText; }
-    const ParsedQuery &parsedQuery() const { return m_parsedQuery; }
-    const QList<FilterChip> &chips() const { return m_chips; }
-    ViewMode viewMode() const { return m_viewMode; }
-    SortOption sortOption() const { return m_sortOption; }
-    bool showInspector() const { return m_showInspector; }
-    bool isIndexing() const { return m_isIndexing; }
-    qint64 indexingCount() const { return m_indexingCount; }
-    const std::optional<QString> &indexingMessage() const { return m_indexingMessage; }
-    const std::optional<QString> &statusMessage() const { return m_statusMessage; }
-    bool showWelcome() const { return m_showWelcome; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    const QMap<FileCategory, qint64> &categoryCounts() const { return m_categoryCounts; }
-    qint64 totalByteSize() const { return m_totalByteSize; }
-    const QMap<FileCategory, qint64> &categoryBytes() const { return m_categoryBytes; }
-    const QMap<FileCategory, Records> &shelfPreviews() const { return m_shelfPreviews; }
-    const Records &recentPreviews() const { return m_recentPreviews; }
-    const Records &recentDownloads() const { return m_recentDownloads; }
-    const QList<FileRepository::DownloadAgentGroup> &downloadApps() const { return m_downloadApps; }
-    const QList<CleanupCard> &cleanupCards() const { return m_cleanupCards; }
-    const QList<DuplicateGroup> &duplicateGroups() const { return m_duplicateGroups; }
-    bool isScanningDuplicates() const { return m_isScanningDuplicates; }
-    const QList<FileRepository::DownloadSourceGroup> &downloadSources() const { return m_downloadSources; }
-    const std::optional<QString> &selectedSourceHost() const { return m_selectedSourceHost; }
-    const QSet<QUuid> &trashingFileIDs() const { return m_trashingFileIDs; }
-    const std::optional<TrashToast> &trashToast() const { return m_trashToast; }
-    bool ocrBusy() const { return m_ocrBusy; }
-    const std::optional<QString> &ocrPreviewText() const { return m_ocrPreviewText; }
-
-    // How long a status message stays; tests shorten it.
-    static constexpr std::chrono::milliseconds statusMessageDuration{4000};
-    void setStatusMessageDuration(std::chrono::milliseconds duration) { m_statusMessageDuration = duration; }
-
-    // Written by the views: the toolbar, menus and settings (mode, inspector), the alert
-    // (clears the error) and the trash notice (clears itself).
-    void setViewMode(ViewMode mode);
-    void setShowInspector(bool show);
-    void setErrorMessage(const std::optional<QString> &message);
-    void setTrashToast(const std::optional<TrashToast> &toast);
-
     // Unobserved: the uptime of the last click on a file, and whether the pointer is over the
     // details pane (written by the inspector).
     double lastFileClickAt() const { return m_lastFileClickAt; }
@@ -156,8 +97,6 @@ public:
     // The shelves and the clipboard history, when they exist.
     ShelfControl *shelf() const { return m_environment.shelf; }
     ClipboardHistoryControl *clipboardHistory() const { return m_environment.clipboardHistory; }
-    // The app's time, for the views that time input or notices.
-    Clock &clock() const { return m_clock; }
 
     // Which page the window shows.
 
@@ -267,9 +206,6 @@ public:
     QCoro::Task<> moveToTrash(QList<QUuid> fileIDs);
     // Puts the files of the last move back and rescans.
     QCoro::Task<> undoTrash();
-    // The files of the last move that removed anything, for undo.
-    const QList<TrashedFile> &lastTrashed() const { return m_lastTrashed; }
-    bool canUndoTrash() const { return !m_lastTrashed.isEmpty(); }
     // How long trashed files play their drop before they leave the lists: shorter when the
     // desktop asks for reduced motion.
     std::chrono::milliseconds trashDropDuration() const;
@@ -287,186 +223,7 @@ public:
     // root to rebuild the index.
     QCoro::Task<> clearCaches();
 
-Q_SIGNALS:
-    void rootsChanged();
-    void filesChanged();
-    void selectedCategoryChanged();
-    void selectedToolChanged();
-    void selectedRootIDChanged();
-    void selectedFileIDChanged();
-    void selectedFileIDsChanged();
-    void isSelectionModeChanged();
-    void searchTextChanged();
-    void parsedQueryChanged();
-    void chipsChanged();
-    void viewModeChanged();
-    void sortOptionChanged();
-    void showInspectorChanged();
-    void isIndexingChanged();
-    void indexingCountChanged();
-    void indexingMessageChanged();
-    void statusMessageChanged();
-    void showWelcomeChanged();
-    void errorMessageChanged();
-    void categoryCountsChanged();
-    void totalByteSizeChanged();
-    void categoryBytesChanged();
-    void shelfPreviewsChanged();
-    void recentPreviewsChanged();
-    void recentDownloadsChanged();
-    void downloadAppsChanged();
-    void cleanupCardsChanged();
-    void duplicateGroupsChanged();
-    void isScanningDuplicatesChanged();
-    void downloadSourcesChanged();
-    void selectedSourceHostChanged();
-    void trashingFileIDsChanged();
-    void trashToastChanged();
-    void lastTrashedChanged();
-    void ocrBusyChanged();
-    void ocrPreviewTextChanged();
-
-    // Groups: the primary file, the selected set or selection mode; the category, tool, root
-    // or download host; scanning state and progress; the dashboard's and tool pages' data.
-    void selectionChanged();
-    void navigationChanged();
-    void indexingChanged();
-    void dashboardDataChanged();
-
 protected:
-    // Setters of the observed state, for the model's operations.
-    void setRoots(const QList<std::shared_ptr<FolderRoot>> &value)
-    {
-        m_rootsRead.reset();
-        assign(m_roots, value, &LibraryViewModel::rootsChanged);
-    }
-    void setFiles(const Records &value)
-    {
-        if (m_files == value)
-            return;
-        Records replaced = std::exchange(m_files, value);
-        Q_EMIT filesChanged();
-        letGo(std::move(replaced));
-    }
-    // Lets go of a list that was shown: freeing a long one record by record would hold up the
-    // GUI thread, so it goes beside it.
-    static void letGo(Records &&records)
-    {
-        if (records.size() >= releaseBesideFrom && records.isDetached())
-            BackgroundRelease::release(std::move(records));
-    }
-    void setSelectedCategory(FileCategory value)
-    {
-        assign(m_selectedCategory, value, &LibraryViewModel::selectedCategoryChanged, navigationGroup);
-    }
-    void setSelectedTool(const std::optional<SidebarTool> &value)
-    {
-        assign(m_selectedTool, value, &LibraryViewModel::selectedToolChanged, navigationGroup);
-    }
-    void setSelectedRootID(const std::optional<QUuid> &value)
-    {
-        assign(m_selectedRootID, value, &LibraryViewModel::selectedRootIDChanged, navigationGroup);
-    }
-    void setSelectedFileID(const std::optional<QUuid> &value)
-    {
-        assign(m_selectedFileID, value, &LibraryViewModel::selectedFileIDChanged, selectionGroup);
-    }
-    void setSelectedFileIDs(const QSet<QUuid> &value)
-    {
-        assign(m_selectedFileIDs, value, &LibraryViewModel::selectedFileIDsChanged, selectionGroup);
-    }
-    void setIsSelectionMode(bool value)
-    {
-        assign(m_isSelectionMode, value, &LibraryViewModel::isSelectionModeChanged, selectionGroup);
-    }
-    void setSearchText(const QString &value) { assign(m_searchText, value, &LibraryViewModel::searchTextChanged); }
-    void setParsedQuery(const ParsedQuery &value)
-    {
-        assign(m_parsedQuery, value, &LibraryViewModel::parsedQueryChanged);
-    }
-    void setChips(const QList<FilterChip> &value) { assign(m_chips, value, &LibraryViewModel::chipsChanged); }
-    void setSortOption(SortOption value) { assign(m_sortOption, value, &LibraryViewModel::sortOptionChanged); }
-    void setIsIndexing(bool value) { assign(m_isIndexing, value, &LibraryViewModel::isIndexingChanged, indexingGroup); }
-    void setIndexingCount(qint64 value)
-    {
-        assign(m_indexingCount, value, &LibraryViewModel::indexingCountChanged, indexingGroup);
-    }
-    void setIndexingMessage(const std::optional<QString> &value)
-    {
-        assign(m_indexingMessage, value, &LibraryViewModel::indexingMessageChanged, indexingGroup);
-    }
-    // A notice of an action's outcome: it goes by itself after the status message duration, or
-    // at once when the window moves to another page. Set again, it gets its full time again.
-    void setStatusMessage(const std::optional<QString> &value);
-    // A notice of work under way, which stays until the work or a page change takes it away.
-    void setLastingStatusMessage(const QString &value);
-    void setShowWelcome(bool value) { assign(m_showWelcome, value, &LibraryViewModel::showWelcomeChanged); }
-    void setCategoryCounts(const QMap<FileCategory, qint64> &value)
-    {
-        assign(m_categoryCounts, value, &LibraryViewModel::categoryCountsChanged, dashboardGroup);
-    }
-    void setTotalByteSize(qint64 value)
-    {
-        assign(m_totalByteSize, value, &LibraryViewModel::totalByteSizeChanged, dashboardGroup);
-    }
-    void setCategoryBytes(const QMap<FileCategory, qint64> &value)
-    {
-        assign(m_categoryBytes, value, &LibraryViewModel::categoryBytesChanged, dashboardGroup);
-    }
-    void setShelfPreviews(const QMap<FileCategory, Records> &value)
-    {
-        assign(m_shelfPreviews, value, &LibraryViewModel::shelfPreviewsChanged, dashboardGroup);
-    }
-    void setRecentPreviews(const Records &value)
-    {
-        assign(m_recentPreviews, value, &LibraryViewModel::recentPreviewsChanged, dashboardGroup);
-    }
-    void setRecentDownloads(const Records &value)
-    {
-        assign(m_recentDownloads, value, &LibraryViewModel::recentDownloadsChanged, dashboardGroup);
-    }
-    void setDownloadApps(const QList<FileRepository::DownloadAgentGroup> &value)
-    {
-        assign(m_downloadApps, value, &LibraryViewModel::downloadAppsChanged, dashboardGroup);
-    }
-    void setCleanupCards(const QList<CleanupCard> &value)
-    {
-        // The cards replaced may list most of the library's files: they go beside the GUI thread.
-        QList<CleanupCard> replaced = m_cleanupCards;
-        assign(m_cleanupCards, value, &LibraryViewModel::cleanupCardsChanged, dashboardGroup);
-        if (replaced.isDetached())
-            BackgroundRelease::release(std::move(replaced));
-    }
-    void setDuplicateGroups(const QList<DuplicateGroup> &value)
-    {
-        assign(m_duplicateGroups, value, &LibraryViewModel::duplicateGroupsChanged, dashboardGroup);
-    }
-    void setIsScanningDuplicates(bool value)
-    {
-        assign(m_isScanningDuplicates, value, &LibraryViewModel::isScanningDuplicatesChanged, dashboardGroup);
-    }
-    void setDownloadSources(const QList<FileRepository::DownloadSourceGroup> &value)
-    {
-        assign(m_downloadSources, value, &LibraryViewModel::downloadSourcesChanged, dashboardGroup);
-    }
-    void setSelectedSourceHost(const std::optional<QString> &value)
-    {
-        assign(m_selectedSourceHost, value, &LibraryViewModel::selectedSourceHostChanged, navigationGroup);
-    }
-    void setTrashingFileIDs(const QSet<QUuid> &value)
-    {
-        assign(m_trashingFileIDs, value, &LibraryViewModel::trashingFileIDsChanged);
-    }
-    void setLastTrashed(const QList<TrashedFile> &value)
-    {
-        assign(m_lastTrashed, value, &LibraryViewModel::lastTrashedChanged);
-    }
-    void setOcrBusy(bool value) { assign(m_ocrBusy, value, &LibraryViewModel::ocrBusyChanged); }
-    void setOcrPreviewText(const std::optional<QString> &value)
-    {
-        assign(m_ocrPreviewText, value, &LibraryViewModel::ocrPreviewTextChanged);
-    }
-
     FileRepository *repository() const { return m_repository.get(); }
 
     // Recomputes from the store everything the window shows: statistics, previews, and with
@@ -493,55 +250,12 @@ protected:
     static constexpr qint64 recentDownloadLimit = 8;
     static constexpr int rankedHitLimit = 400;
     static constexpr qint64 progressReloadIntervalMs = 2000;
-    // Lists of at least this many records are freed beside the GUI thread.
-    static constexpr qsizetype releaseBesideFrom = 1000;
     // How long data read from the store stands for a library that saw no write since, at most:
     // the recent window and the clean-up cards' ages move with the clock.
     static constexpr qint64 dataStampLifetimeMs = 60'000;
     // How long the folders must be quiet before their changes are applied.
     static constexpr int changeDebounceMs = 1000;
 
-    // Holds back the group signals until the outermost batch of an operation ends, so that each
-    // group changes once per operation; the per-value signals still fire at once.
-    class ChangeBatch
-    {
-    public:
-        explicit ChangeBatch(LibraryViewModel &model) : m_model(model) { ++m_model.m_batchDepth; }
-        ~ChangeBatch()
-        {
-            if (--m_model.m_batchDepth == 0)
-                m_model.flushGroups();
-        }
-        ChangeBatch(const ChangeBatch &) = delete;
-        ChangeBatch &operator=(const ChangeBatch &) = delete;
-
-    private:
-        LibraryViewModel &m_model;
-    };
-
-private:
-    enum Group : unsigned {
-        noGroup = 0,
-        selectionGroup = 1,
-        navigationGroup = 2,
-        indexingGroup = 4,
-        dashboardGroup = 8
-    };
-
-    template <typename T>
-    void assign(T &field, const T &value, void (LibraryViewModel::*changed)(), Group group = noGroup)
-    {
-        if (field == value)
-            return;
-        field = value;
-        Q_EMIT(this->*changed)();
-        if (group == noGroup)
-            return;
-        m_dirtyGroups |= group;
-        if (m_batchDepth == 0)
-            flushGroups();
-    }
-    void flushGroups();
 
     // Shows the records of `fileIDs` in `sort` order, with nothing selected; leaves the list as
     // it was on a store failure.
@@ -645,44 +359,6 @@ private:
     Records filter(FileCategory category, const std::optional<QList<QUuid>> &rankedIDs, const QDateTime &cutoff,
                    const QUuid &rootID) const;
 
-    // The stored state, in this order.
-    QList<std::shared_ptr<FolderRoot>> m_roots;
-    Records m_files;
-    FileCategory m_selectedCategory = FileCategory::home;
-    std::optional<SidebarTool> m_selectedTool;
-    std::optional<QUuid> m_selectedRootID;
-    std::optional<QUuid> m_selectedFileID;
-    QSet<QUuid> m_selectedFileIDs;
-    bool m_isSelectionMode = false;
-    QString m_searchText;
-    ParsedQuery m_parsedQuery;
-    QList<FilterChip> m_chips;
-    ViewMode m_viewMode = ViewMode::grid;
-    SortOption m_sortOption = SortOption::modifiedDescending;
-    bool m_showInspector = true;
-    bool m_isIndexing = false;
-    qint64 m_indexingCount = 0;
-    std::optional<QString> m_indexingMessage;
-    std::optional<QString> m_statusMessage;
-    bool m_showWelcome = false;
-    std::optional<QString> m_errorMessage;
-    QMap<FileCategory, qint64> m_categoryCounts;
-    qint64 m_totalByteSize = 0;
-    QMap<FileCategory, qint64> m_categoryBytes;
-    QMap<FileCategory, Records> m_shelfPreviews;
-    Records m_recentPreviews;
-    Records m_recentDownloads;
-    QList<FileRepository::DownloadAgentGroup> m_downloadApps;
-    QList<CleanupCard> m_cleanupCards;
-    QList<DuplicateGroup> m_duplicateGroups;
-    bool m_isScanningDuplicates = false;
-    QList<FileRepository::DownloadSourceGroup> m_downloadSources;
-    std::optional<QString> m_selectedSourceHost;
-    QSet<QUuid> m_trashingFileIDs;
-    std::optional<TrashToast> m_trashToast;
-    bool m_ocrBusy = false;
-    std::optional<QString> m_ocrPreviewText;
-
 protected:
     std::unique_ptr<FileRepository> m_repository;
     const std::unique_ptr<FolderAccessService> m_access;
@@ -733,7 +409,6 @@ protected:
     bool m_cleanupRefreshAgain = false;                      // a reload came during the current round
     std::unique_ptr<LibraryChangeCounter> m_changes;         // the main context's writes to the library
     std::unique_ptr<LibraryChangeCounter> m_rootChanges;     // the main context's writes to the roots
-    std::optional<quint64> m_rootsRead;                      // m_rootChanges' version when m_roots was read
     quint64 m_reloadCount = 0;                               // reloads started; the last one is current
     bool m_fullReloadDue = false;  // a reload with the slow sections was overtaken before its end
     int m_storeJobs = 0;           // store jobs running (see StoreJob)
@@ -743,7 +418,6 @@ protected:
     std::optional<ResultStamp> m_resultStamp;
     Records m_listed; // the result list the last query made
     std::optional<QUuid> m_selectionAnchorID;
-    QList<TrashedFile> m_lastTrashed;
     const std::unique_ptr<FolderWatcher> m_watcher;
     QStringList m_watchedPaths;
     QStringList m_pendingChangedPaths;
@@ -756,7 +430,6 @@ protected:
     FileActions &m_fileActions;
     TextClipboard &m_clipboard;
     SoundSink &m_sound;
-    const std::unique_ptr<Clock> m_ownClock; // when the environment brings none
     Clock &m_clock;
 
 private:
@@ -783,11 +456,4 @@ private:
     // Plays the drop of the trashed records, then takes them out of every list and the selection.
     QCoro::Task<> animateOut(Records records);
 
-    int m_batchDepth = 0;
-    unsigned m_dirtyGroups = noGroup;
-    // The status message's time-out, and whether the operation whose group signals are held back
-    // set a status message (which then outlives the page change of that same operation).
-    QTimer *m_statusTimer = nullptr;
-    std::chrono::milliseconds m_statusMessageDuration = statusMessageDuration;
-    bool m_statusSetInBatch = false;
 };

@@ -114,12 +114,15 @@ TEST_F(LibraryViewModelActionsTest, StatusMessagesGoAfterTheirTimeOrOnAnotherPag
     model->select(id(1));
     model->copySelectedPath();
     EXPECT_EQ(model->statusMessage(), QStringLiteral("Path copied."));
-    QTest::qWait(250);
+    clock.advance(std::chrono::milliseconds(250));
     // The same notice again: its time starts over.
     model->copySelectedPath();
-    QTest::qWait(250);
+    clock.advance(std::chrono::milliseconds(250));
     EXPECT_EQ(model->statusMessage(), QStringLiteral("Path copied."));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->statusMessage(); }, 2000));
+    clock.advance(std::chrono::milliseconds(149));
+    EXPECT_EQ(model->statusMessage(), QStringLiteral("Path copied."));
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(model->statusMessage());
 
     // Another page, whichever way the window gets there.
     const QList<std::pair<const char *, std::function<void()>>> pages{

@@ -53,7 +53,8 @@ public:
     explicit SignalLog(QObject *object)
     {
         const QMetaObject *meta = object->metaObject();
-        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        // The signals of the model and its state, not those of QObject.
+        for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
             const QMetaMethod method = meta->method(i);
             if (method.methodType() == QMetaMethod::Signal)
                 m_spies[method.name().toStdString()] = std::make_unique<QSignalSpy>(object, method);

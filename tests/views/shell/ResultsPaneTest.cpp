@@ -153,8 +153,11 @@ TEST_F(ResultsPaneTest, TheStatusMessageShowsOnEveryPageAndGoesByItself)
     EXPECT_LE(pane->pageNotice()->geometry().right(), pane->width() - 1);
     EXPECT_LT(pane->pageNotice()->y(), 20);
     saveArtifact(*pane, QStringLiteral("results-dashboard-status"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !pane->pageNotice()->isVisible(); }, 2000));
+    clock.advance(299ms);
+    EXPECT_TRUE(pane->pageNotice()->isVisible());
+    clock.advance(1ms);
     EXPECT_FALSE(model->statusMessage());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pane->pageNotice()->isVisible(); }, 2000));
 
     // The file browser shows it in its status bar; another page takes it away.
     model->selectCategory(FileCategory::all);

@@ -1,0 +1,75 @@
+#include "app/LibraryState.h"
+
+#include "platform/core/ClockTimer.h"
+#include "platform/core/SystemClock.h"
+
+LibraryState::LibraryState(Clock *clock, QObject *parent)
+    : QObject(parent), m_ownClock(clock ? nullptr : std::make_unique<SystemClock>()), m_clock(clock ? *clock : *m_ownClock),
+      m_statusTimer(new ClockTimer(m_clock, this))
+{
+    connect(m_statusTimer, &ClockTimer::timeout, this, [this] {
+        assign(m_statusMessage, std::optional<QString>(), &LibraryState::statusMessageChanged);
+    });
+}
+
+LibraryState::~LibraryState() = default;
+
+// Values the views write.
+
+void LibraryState::setViewMode(ViewMode mode)
+{
+    assign(m_viewMode, mode, &LibraryState::viewModeChanged);
+}
+
+void LibraryState::setShowInspector(bool show)
+{
+    assign(m_showInspector, show, &LibraryState::showInspectorChanged);
+}
+
+void LibraryState::setErrorMessage(const std::optional<QString> &message)
+{
+    assign(m_errorMessage, message, &LibraryState::errorMessageChanged);
+}
+
+void LibraryState::setTrashToast(const std::optional<TrashToast> &toast)
+{
+    assign(m_trashToast, toast, &LibraryState::trashToastChanged);
+}
+
+void LibraryState::setStatusMessage(const std::optional<QString> &value)
+{
+    if (m_batchDepth > 0)
+        m_statusSetInBatch = true;
+    if (value)
+        m_statusTimer->start(m_statusMessageDuration);
+    else
+        m_statusTimer->stop();
+    assign(m_statusMessage, value, &LibraryState::statusMessageChanged);
+}
+
+void LibraryState::setLastingStatusMessage(const QString &value)
+{
+    if (m_batchDepth > 0)
+        m_statusSetInBatch = true;
+    m_statusTimer->stop();
+    assign(m_statusMessage, std::optional<QString>(value), &LibraryState::statusMessageChanged);
+}
+
+void LibraryState::flushGroups()
+{
+    const unsigned dirty = m_dirtyGroups;
+    m_dirtyGroups = noGroup;
+    // Another page: the notice of what was done on the last one goes, unless this very
+    // operation set it.
+    const bool keepStatus = std::exchange(m_statusSetInBatch, false);
+    if ((dirty & navigationGroup) && !keepStatus)
+        setStatusMessage(std::nullopt);
+    if (dirty & selectionGroup)
+        Q_EMIT selectionChanged();
+    if (dirty & navigationGroup)
+        Q_EMIT navigationChanged();
+    if (dirty & indexingGroup)
+        Q_EMIT indexingChanged();
+    if (dirty & dashboardGroup)
+        Q_EMIT dashboardDataChanged();
+}

@@ -1,0 +1,398 @@
+#pragma once
+
+#include "domain/FileCategory.h"
+#include "domain/FileRecord.h"
+#include "domain/FolderRoot.h"
+#include "domain/SidebarTool.h"
+#include "domain/SortOption.h"
+#include "domain/TrashToast.h"
+#include "domain/ViewMode.h"
+#include "library/catalog/FileRepository.h"
+#include "library/search/FilterChip.h"
+#include "library/search/ParsedQuery.h"
+#include "library/tools/CleanupCard.h"
+#include "library/tools/DuplicateGroup.h"
+#include "platform/core/BackgroundRelease.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class Clock;
+class ClockTimer;
+
+// What the library window shows, observed: results, navigation, search, selection, indexing
+// progress, notices and the dashboard's data. The view model's parts write it through the
+// setters; the views read it and repaint from its signals.
+//
+// Every value has its own change signal, emitted only when an assignment changes the value.
+// Related values also share a group signal (selectionChanged, navigationChanged,
+// indexingChanged, dashboardDataChanged), emitted once per operation that changed any of them.
+class LibraryState : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Records = FileRepository::Records;
+
+    // One file of the last move to the Trash, kept for undo.
+    struct TrashedFile
+    {
+        QString originalPath; // the file's normalizedPath when it was trashed
+        QUrl trashedURL;      // where it lies in the Trash
+
+        bool operator==(const TrashedFile &) const = default;
+    };
+
+    // `clock` times the notices; a system clock of the state's own when null.
+    explicit LibraryState(Clock *clock, QObject *parent = nullptr);
+    ~LibraryState() override;
+
+    // The app's time, for the parts and the views that time input or notices.
+    Clock &clock() const { return m_clock; }
+
+    // Observed state.
+
+    const QList<std::shared_ptr<FolderRoot>> &roots() const { return m_roots; }
+    const Records &files() const { return m_files; }
+    FileCategory selectedCategory() const { return m_selectedCategory; }
+    std::optional<SidebarTool> selectedTool() const { return m_selectedTool; }
+    std::optional<QUuid> selectedRootID() const { return m_selectedRootID; }
+    std::optional<QUuid> selectedFileID() const { return m_selectedFileID; }
+    const QSet<QUuid> &selectedFileIDs() const { return m_selectedFileIDs; }
+    bool isSelectionMode() const { return m_isSelectionMode; }
+    const QString &searchText() const { return m_searchText; }
+    const ParsedQuery &parsedQuery() const { return m_parsedQuery; }
+    const QList<FilterChip> &chips() const { return m_chips; }
+    ViewMode viewMode() const { return m_viewMode; }
+    SortOption sortOption() const { return m_sortOption; }
+    bool showInspector() const { return m_showInspector; }
+    bool isIndexing() const { return m_isIndexing; }
+    qint64 indexingCount() const { return m_indexingCount; }
+    const std::optional<QString> &indexingMessage() const { return m_indexingMessage; }
+    const std::optional<QString> &statusMessage() const { return m_statusMessage; }
+    bool showWelcome() const { return m_showWelcome; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    const QMap<FileCategory, qint64> &categoryCounts() const { return m_categoryCounts; }
+    qint64 totalByteSize() const { return m_totalByteSize; }
+    const QMap<FileCategory, qint64> &categoryBytes() const { return m_categoryBytes; }
+    const QMap<FileCategory, Records> &shelfPreviews() const { return m_shelfPreviews; }
+    const Records &recentPreviews() const { return m_recentPreviews; }
+    const Records &recentDownloads() const { return m_recentDownloads; }
+    const QList<FileRepository::DownloadAgentGroup> &downloadApps() const { return m_downloadApps; }
+    const QList<CleanupCard> &cleanupCards() const { return m_cleanupCards; }
+    const QList<DuplicateGroup> &duplicateGroups() const { return m_duplicateGroups; }
+    bool isScanningDuplicates() const { return m_isScanningDuplicates; }
+    const QList<FileRepository::DownloadSourceGroup> &downloadSources() const { return m_downloadSources; }
+    const std::optional<QString> &selectedSourceHost() const { return m_selectedSourceHost; }
+    const QSet<QUuid> &trashingFileIDs() const { return m_trashingFileIDs; }
+    const std::optional<TrashToast> &trashToast() const { return m_trashToast; }
+    bool ocrBusy() const { return m_ocrBusy; }
+    const std::optional<QString> &ocrPreviewText() const { return m_ocrPreviewText; }
+    // The files of the last move that removed anything, for undo.
+    const QList<TrashedFile> &lastTrashed() const { return m_lastTrashed; }
+    bool canUndoTrash() const { return !m_lastTrashed.isEmpty(); }
+
+    // How long a status message stays; tests shorten it.
+    static constexpr std::chrono::milliseconds statusMessageDuration{4000};
+    void setStatusMessageDuration(std::chrono::milliseconds duration) { m_statusMessageDuration = duration; }
+
+    // Written by the views: the toolbar, menus and settings (mode, inspector), the alert
+    // (clears the error) and the trash notice (clears itself).
+    void setViewMode(ViewMode mode);
+    void setShowInspector(bool show);
+    void setErrorMessage(const std::optional<QString> &message);
+    void setTrashToast(const std::optional<TrashToast> &toast);
+
+Q_SIGNALS:
+    void rootsChanged();
+    void filesChanged();
+    void selectedCategoryChanged();
+    void selectedToolChanged();
+    void selectedRootIDChanged();
+    void selectedFileIDChanged();
+    void selectedFileIDsChanged();
+    void isSelectionModeChanged();
+    void searchTextChanged();
+    void parsedQueryChanged();
+    void chipsChanged();
+    void viewModeChanged();
+    void sortOptionChanged();
+    void showInspectorChanged();
+    void isIndexingChanged();
+    void indexingCountChanged();
+    void indexingMessageChanged();
+    void statusMessageChanged();
+    void showWelcomeChanged();
+    void errorMessageChanged();
+    void categoryCountsChanged();
+    void totalByteSizeChanged();
+    void categoryBytesChanged();
+    void shelfPreviewsChanged();
+    void recentPreviewsChanged();
+    void recentDownloadsChanged();
+    void downloadAppsChanged();
+    void cleanupCardsChanged();
+    void duplicateGroupsChanged();
+    void isScanningDuplicatesChanged();
+    void downloadSourcesChanged();
+    void selectedSourceHostChanged();
+    void trashingFileIDsChanged();
+    void trashToastChanged();
+    void lastTrashedChanged();
+    void ocrBusyChanged();
+    void ocrPreviewTextChanged();
+
+    // Groups: the primary file, the selected set or selection mode; the category, tool, root
+    // or download host; scanning state and progress; the dashboard's and tool pages' data.
+    void selectionChanged();
+    void navigationChanged();
+    void indexingChanged();
+    void dashboardDataChanged();
+
+public:
+    // Setters of the observed state, for the model's operations.
+    void setRoots(const QList<std::shared_ptr<FolderRoot>> &value)
+    {
+        m_rootsRead.reset();
+        assign(m_roots, value, &LibraryState::rootsChanged);
+    }
+    void setFiles(const Records &value)
+    {
+        if (m_files == value)
+            return;
+        Records replaced = std::exchange(m_files, value);
+        Q_EMIT filesChanged();
+        letGo(std::move(replaced));
+    }
+    // Lets go of a list that was shown: freeing a long one record by record would hold up the
+    // GUI thread, so it goes beside it.
+    static void letGo(Records &&records)
+    {
+        if (records.size() >= releaseBesideFrom && records.isDetached())
+            BackgroundRelease::release(std::move(records));
+    }
+    void setSelectedCategory(FileCategory value)
+    {
+        assign(m_selectedCategory, value, &LibraryState::selectedCategoryChanged, navigationGroup);
+    }
+    void setSelectedTool(const std::optional<SidebarTool> &value)
+    {
+        assign(m_selectedTool, value, &LibraryState::selectedToolChanged, navigationGroup);
+    }
+    void setSelectedRootID(const std::optional<QUuid> &value)
+    {
+        assign(m_selectedRootID, value, &LibraryState::selectedRootIDChanged, navigationGroup);
+    }
+    void setSelectedFileID(const std::optional<QUuid> &value)
+    {
+        assign(m_selectedFileID, value, &LibraryState::selectedFileIDChanged, selectionGroup);
+    }
+    void setSelectedFileIDs(const QSet<QUuid> &value)
+    {
+        assign(m_selectedFileIDs, value, &LibraryState::selectedFileIDsChanged, selectionGroup);
+    }
+    void setIsSelectionMode(bool value)
+    {
+        assign(m_isSelectionMode, value, &LibraryState::isSelectionModeChanged, selectionGroup);
+    }
+    void setSearchText(const QString &value) { assign(m_searchText, value, &LibraryState::searchTextChanged); }
+    void setParsedQuery(const ParsedQuery &value)
+    {
+        assign(m_parsedQuery, value, &LibraryState::parsedQueryChanged);
+    }
+    void setChips(const QList<FilterChip> &value) { assign(m_chips, value, &LibraryState::chipsChanged); }
+    void setSortOption(SortOption value) { assign(m_sortOption, value, &LibraryState::sortOptionChanged); }
+    void setIsIndexing(bool value) { assign(m_isIndexing, value, &LibraryState::isIndexingChanged, indexingGroup); }
+    void setIndexingCount(qint64 value)
+    {
+        assign(m_indexingCount, value, &LibraryState::indexingCountChanged, indexingGroup);
+    }
+    void setIndexingMessage(const std::optional<QString> &value)
+    {
+        assign(m_indexingMessage, value, &LibraryState::indexingMessageChanged, indexingGroup);
+    }
+    // A notice of an action's outcome: it goes by itself after the status message duration, or
+    // at once when the window moves to another page. Set again, it gets its full time again.
+    void setStatusMessage(const std::optional<QString> &value);
+    // A notice of work under way, which stays until the work or a page change takes it away.
+    void setLastingStatusMessage(const QString &value);
+    void setShowWelcome(bool value) { assign(m_showWelcome, value, &LibraryState::showWelcomeChanged); }
+    void setCategoryCounts(const QMap<FileCategory, qint64> &value)
+    {
+        assign(m_categoryCounts, value, &LibraryState::categoryCountsChanged, dashboardGroup);
+    }
+    void setTotalByteSize(qint64 value)
+    {
+        assign(m_totalByteSize, value, &LibraryState::totalByteSizeChanged, dashboardGroup);
+    }
+    void setCategoryBytes(const QMap<FileCategory, qint64> &value)
+    {
+        assign(m_categoryBytes, value, &LibraryState::categoryBytesChanged, dashboardGroup);
+    }
+    void setShelfPreviews(const QMap<FileCategory, Records> &value)
+    {
+        assign(m_shelfPreviews, value, &LibraryState::shelfPreviewsChanged, dashboardGroup);
+    }
+    void setRecentPreviews(const Records &value)
+    {
+        assign(m_recentPreviews, value, &LibraryState::recentPreviewsChanged, dashboardGroup);
+    }
+    void setRecentDownloads(const Records &value)
+    {
+        assign(m_recentDownloads, value, &LibraryState::recentDownloadsChanged, dashboardGroup);
+    }
+    void setDownloadApps(const QList<FileRepository::DownloadAgentGroup> &value)
+    {
+        assign(m_downloadApps, value, &LibraryState::downloadAppsChanged, dashboardGroup);
+    }
+    void setCleanupCards(const QList<CleanupCard> &value)
+    {
+        // The cards replaced may list most of the library's files: they go beside the GUI thread.
+        QList<CleanupCard> replaced = m_cleanupCards;
+        assign(m_cleanupCards, value, &LibraryState::cleanupCardsChanged, dashboardGroup);
+        if (replaced.isDetached())
+            BackgroundRelease::release(std::move(replaced));
+    }
+    void setDuplicateGroups(const QList<DuplicateGroup> &value)
+    {
+        assign(m_duplicateGroups, value, &LibraryState::duplicateGroupsChanged, dashboardGroup);
+    }
+    void setIsScanningDuplicates(bool value)
+    {
+        assign(m_isScanningDuplicates, value, &LibraryState::isScanningDuplicatesChanged, dashboardGroup);
+    }
+    void setDownloadSources(const QList<FileRepository::DownloadSourceGroup> &value)
+    {
+        assign(m_downloadSources, value, &LibraryState::downloadSourcesChanged, dashboardGroup);
+    }
+    void setSelectedSourceHost(const std::optional<QString> &value)
+    {
+        assign(m_selectedSourceHost, value, &LibraryState::selectedSourceHostChanged, navigationGroup);
+    }
+    void setTrashingFileIDs(const QSet<QUuid> &value)
+    {
+        assign(m_trashingFileIDs, value, &LibraryState::trashingFileIDsChanged);
+    }
+    void setLastTrashed(const QList<TrashedFile> &value)
+    {
+        assign(m_lastTrashed, value, &LibraryState::lastTrashedChanged);
+    }
+    void setOcrBusy(bool value) { assign(m_ocrBusy, value, &LibraryState::ocrBusyChanged); }
+    void setOcrPreviewText(const std::optional<QString> &value)
+    {
+        assign(m_ocrPreviewText, value, &LibraryState::ocrPreviewTextChanged);
+    }
+
+    // The roots' write count when the roots shown were read from the store; none once they
+    // were set any other way.
+    const std::optional<quint64> &rootsRead() const { return m_rootsRead; }
+    void markRootsRead(quint64 version) { m_rootsRead = version; }
+    void clearRootsRead() { m_rootsRead.reset(); }
+
+    // Lists of at least this many records are freed beside the GUI thread.
+    static constexpr qsizetype releaseBesideFrom = 1000;
+
+    // Holds back the group signals until the outermost batch of an operation ends, so that each
+    // group changes once per operation; the per-value signals still fire at once.
+    class ChangeBatch
+    {
+    public:
+        explicit ChangeBatch(LibraryState &model) : m_model(model) { ++m_model.m_batchDepth; }
+        ~ChangeBatch()
+        {
+            if (--m_model.m_batchDepth == 0)
+                m_model.flushGroups();
+        }
+        ChangeBatch(const ChangeBatch &) = delete;
+        ChangeBatch &operator=(const ChangeBatch &) = delete;
+
+    private:
+        LibraryState &m_model;
+    };
+
+protected:
+    enum Group : unsigned {
+        noGroup = 0,
+        selectionGroup = 1,
+        navigationGroup = 2,
+        indexingGroup = 4,
+        dashboardGroup = 8
+    };
+
+    template <typename T>
+    void assign(T &field, const T &value, void (LibraryState::*changed)(), Group group = noGroup)
+    {
+        if (field == value)
+            return;
+        field = value;
+        Q_EMIT(this->*changed)();
+        if (group == noGroup)
+            return;
+        m_dirtyGroups |= group;
+        if (m_batchDepth == 0)
+            flushGroups();
+    }
+    void flushGroups();
+
+protected:
+    // The stored state, in this order.
+    QList<std::shared_ptr<FolderRoot>> m_roots;
+    Records m_files;
+    FileCategory m_selectedCategory = FileCategory::home;
+    std::optional<SidebarTool> m_selectedTool;
+    std::optional<QUuid> m_selectedRootID;
+    std::optional<QUuid> m_selectedFileID;
+    QSet<QUuid> m_selectedFileIDs;
+    bool m_isSelectionMode = false;
+    QString m_searchText;
+    ParsedQuery m_parsedQuery;
+    QList<FilterChip> m_chips;
+    ViewMode m_viewMode = ViewMode::grid;
+    SortOption m_sortOption = SortOption::modifiedDescending;
+    bool m_showInspector = true;
+    bool m_isIndexing = false;
+    qint64 m_indexingCount = 0;
+    std::optional<QString> m_indexingMessage;
+    std::optional<QString> m_statusMessage;
+    bool m_showWelcome = false;
+    std::optional<QString> m_errorMessage;
+    QMap<FileCategory, qint64> m_categoryCounts;
+    qint64 m_totalByteSize = 0;
+    QMap<FileCategory, qint64> m_categoryBytes;
+    QMap<FileCategory, Records> m_shelfPreviews;
+    Records m_recentPreviews;
+    Records m_recentDownloads;
+    QList<FileRepository::DownloadAgentGroup> m_downloadApps;
+    QList<CleanupCard> m_cleanupCards;
+    QList<DuplicateGroup> m_duplicateGroups;
+    bool m_isScanningDuplicates = false;
+    QList<FileRepository::DownloadSourceGroup> m_downloadSources;
+    std::optional<QString> m_selectedSourceHost;
+    QSet<QUuid> m_trashingFileIDs;
+    std::optional<TrashToast> m_trashToast;
+    bool m_ocrBusy = false;
+    std::optional<QString> m_ocrPreviewText;
+    QList<TrashedFile> m_lastTrashed;
+
+
+private:
+    const std::unique_ptr<Clock> m_ownClock; // when none was handed in
+    Clock &m_clock;
+    int m_batchDepth = 0;
+    unsigned m_dirtyGroups = noGroup;
+    // The status message's time-out, and whether the operation whose group signals are held back
+    // set a status message (which then outlives the page change of that same operation).
+    ClockTimer *m_statusTimer = nullptr;
+    std::chrono::milliseconds m_statusMessageDuration = statusMessageDuration;
+    bool m_statusSetInBatch = false;
+    std::optional<quint64> m_rootsRead; // the roots' write count when m_roots was read
+};
