@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/LibraryState.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+
+class Clock;
+class FileActions;
+class FileRepository;
+class SearchIndexService;
+class SoundSink;
+
+// Moving files to the Trash with undo: the files are moved, play their drop, leave every list,
+// the selection, the full-text index and the store, and a notice offers to put them back. It
+// works on the state it is given and asks the model for the rest through hooks.
+class TrashController : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Records = LibraryState::Records;
+
+    struct Services
+    {
+        // The store of the moment; none before one is attached.
+        std::function<FileRepository *()> repository;
+        // Null when the library searches names alone.
+        SearchIndexService *searchIndex = nullptr;
+        FileActions &fileActions;
+        SoundSink &sound;
+        // Whether the desktop asks for reduced motion.
+        std::function<bool()> reduceMotion;
+    };
+    struct Hooks
+    {
+        // The selected files, in display order.
+        std::function<Records()> selectedFiles;
+        // Reloads everything shown, the slow sections too.
+        std::function<QCoro::Task<>()> reload;
+        // Rescans every root, then reloads.
+        std::function<QCoro::Task<>()> refresh;
+    };
+
+    TrashController(LibraryState &state, Clock &clock, Services services, Hooks hooks, QObject *parent = nullptr);
+
+    // Moves the selected files to the Trash in a task of its own; nothing without a selection.
+    void requestTrashSelected();
+    // Moves each file that is still the indexed one to the Trash, removes the moved ones from
+    // the lists, the index and the store, and shows the notice.
+    QCoro::Task<> moveToTrash(QList<QUuid> fileIDs);
+    // Puts the files of the last move back and rescans.
+    QCoro::Task<> undoTrash();
+    // How long trashed files play their drop before they leave the lists: shorter when the
+    // desktop asks for reduced motion.
+    std::chrono::milliseconds trashDropDuration() const;
+    static constexpr std::chrono::milliseconds reducedTrashDropDuration{150};
+
+private:
+    // Plays the drop of the trashed records, then takes them out of every list and the selection.
+    QCoro::Task<> animateOut(Records records);
+    // Takes the records out of every list and the selection.
+    void takeOut(const QSet<QUuid> &moved);
+    // Deletes the moved records from the store; one that stays is marked missing.
+    void forget(const Records &removed);
+
+    LibraryState &m_state;
+    Clock &m_clock;
+    const Services m_services;
+    const Hooks m_hooks;
+};
