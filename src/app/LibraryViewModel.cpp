@@ -3,6 +3,7 @@
 #include "app/CleanupCardReader.h"
 #include "app/FileActions.h"
 #include "app/LibraryChangeCounter.h"
+#include "app/LibraryNavigation.h"
 #include "app/TextClipboard.h"
 #include "platform/core/SystemClock.h"
 #include "domain/ByteCountFormat.h"
@@ -17,10 +18,10 @@
 #include "library/tools/CleanupAnalyzer.h"
 #include "library/tools/DuplicateScanner.h"
 #include "platform/core/AppError.h"
-#include "platform/core/CallStack.h"
 #include "platform/core/FileTimes.h"
 #include "platform/core/Logging.h"
 #include "platform/core/PathRules.h"
+#include "platform/desktop/DesktopSettings.h"
 #include "platform/desktop/FolderChooser.h"
 #include "platform/desktop/SoundSink.h"
 #include "platform/fs/BookmarkError.h"
@@ -67,6 +68,21 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
       m_sound(environment.sound ? *environment.sound : SoundSink::system()),
       m_clock(clock())
 {
+    m_selection = std::make_unique<SelectionModel>(*this, m_clock, [this] { return m_repository.get(); });
+    const auto reload = [this](bool includeSlowSections) { return reloadResults(includeSlowSections); };
+    m_search = std::make_unique<SearchController>(*this, m_clock, m_environment.searchIndex, reload);
+    m_navigation = std::make_unique<LibraryNavigation>(
+        *this, LibraryNavigation::Hooks{[this](const std::optional<QUuid> &fileID) { select(fileID); }, reload,
+                                        [this] { return scanDuplicates(); }});
+    m_trash = std::make_unique<TrashController>(
+        *this, m_clock,
+        TrashController::Services{[this] { return m_repository.get(); }, m_environment.searchIndex, m_fileActions,
+                                  m_sound,
+                                  [reduceMotion = m_environment.reduceMotion] {
+                                      return reduceMotion ? reduceMotion() : DesktopSettings::reduceMotion();
+                                  }},
+        TrashController::Hooks{[this] { return selectedFiles(); }, [this] { return reloadResults(true); },
+                               [this] { return refresh(); }});
 }
 
 LibraryViewModel::~LibraryViewModel() = default;
@@ -879,44 +895,7 @@ QCoro::Task<> LibraryViewModel::reloadList(QDateTime now, QDateTime cutoff)
 
 void LibraryViewModel::pruneSelection()
 {
-    if (m_selectedFileIDs.isEmpty() && !m_selectedFileID)
-        return;
-    if (m_selectedFileIDs.size() > m_files.size()) {
-        QSet<QUuid> visible;
-        visible.reserve(m_files.size());
-        for (const auto &record : m_files)
-            visible.insert(record->id());
-        if (!visible.contains(m_selectedFileIDs))
-            setSelectedFileIDs(QSet<QUuid>(m_selectedFileIDs).intersect(visible));
-        if (m_selectedFileID && !visible.contains(*m_selectedFileID)) {
-            setSelectedFileID(m_selectedFileIDs.isEmpty() ? std::nullopt
-                                                          : std::optional<QUuid>(*m_selectedFileIDs.cbegin()));
-        }
-        return;
-    }
-    // A selection smaller than the list is looked up in it instead of the other way round: no
-    // set of the list's ids is built. The ids left go as QSet::intersect leaves them.
-    QSet<QUuid> shown;
-    bool primaryShown = false;
-    for (const auto &record : std::as_const(m_files)) {
-        const QUuid &id = record->id();
-        if (m_selectedFileIDs.contains(id))
-            shown.insert(id);
-        if (m_selectedFileID == id)
-            primaryShown = true;
-    }
-    if (shown.size() != m_selectedFileIDs.size()) {
-        QSet<QUuid> kept = m_selectedFileIDs;
-        for (const QUuid &id : std::as_const(m_selectedFileIDs)) {
-            if (!shown.contains(id))
-                kept.remove(id);
-        }
-        setSelectedFileIDs(kept);
-    }
-    if (m_selectedFileID && !primaryShown) {
-        setSelectedFileID(m_selectedFileIDs.isEmpty() ? std::nullopt
-                                                      : std::optional<QUuid>(*m_selectedFileIDs.cbegin()));
-    }
+    m_selection->pruneSelection();
 }
 
 QCoro::Task<bool> LibraryViewModel::reloadSections(QDateTime now, QDateTime cutoff)
@@ -1208,207 +1187,66 @@ qint64 LibraryViewModel::count(FileCategory category) const
 
 void LibraryViewModel::click(const QUuid &fileID, Qt::KeyboardModifiers modifiers)
 {
-    m_lastFileClickAt = m_clock.uptime();
-    const bool command = modifiers.testFlag(Qt::ControlModifier);
-    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
-    if (command || (m_isSelectionMode && !shift))
-        toggleSelection(fileID);
-    else if (shift)
-        extendSelection(fileID);
-    else
-        select(fileID);
+    m_selection->click(fileID, modifiers);
 }
 
 void LibraryViewModel::select(const std::optional<QUuid> &fileID)
 {
-    // A debug trace: the stack is only walked when the category's debug output is on.
-    if (fileID)
-        qCDebug(lcShelf, "selection set by: %s", qUtf8Printable(CallStack::describe(1, 4)));
-    ChangeBatch batch(*this);
-    setIsSelectionMode(false);
-    setSelectedFileID(fileID);
-    setSelectedFileIDs(fileID ? QSet<QUuid>{*fileID} : QSet<QUuid>{});
-    m_selectionAnchorID = fileID;
-    setOcrPreviewText(std::nullopt);
+    m_selection->select(fileID);
 }
 
 void LibraryViewModel::toggleSelection(const QUuid &fileID)
 {
-    ChangeBatch batch(*this);
-    QSet<QUuid> ids = m_selectedFileIDs;
-    std::optional<QUuid> primary = m_selectedFileID;
-    if (ids.remove(fileID)) {
-        if (primary == fileID) {
-            primary.reset();
-            for (const auto &file : std::as_const(m_files)) {
-                if (ids.contains(file->id())) {
-                    primary = file->id();
-                    break;
-                }
-            }
-        }
-    } else {
-        ids.insert(fileID);
-        primary = fileID;
-    }
-    setSelectedFileID(primary);
-    setSelectedFileIDs(ids);
-    m_selectionAnchorID = fileID;
-    setOcrPreviewText(std::nullopt);
-    if (ids.isEmpty())
-        setIsSelectionMode(false);
+    m_selection->toggleSelection(fileID);
 }
 
 void LibraryViewModel::extendSelection(const QUuid &fileID)
 {
-    const std::optional<QUuid> anchor = m_selectionAnchorID ? m_selectionAnchorID : m_selectedFileID;
-    if (!anchor) {
-        select(fileID);
-        return;
-    }
-    qsizetype anchorIndex = -1;
-    qsizetype targetIndex = -1;
-    for (qsizetype i = 0; i < m_files.size(); ++i) {
-        const QUuid id = m_files[i]->id();
-        if (id == *anchor)
-            anchorIndex = i;
-        if (id == fileID)
-            targetIndex = i;
-    }
-    if (anchorIndex < 0 || targetIndex < 0) {
-        select(fileID);
-        return;
-    }
-    ChangeBatch batch(*this);
-    QSet<QUuid> range;
-    for (qsizetype i = std::min(anchorIndex, targetIndex); i <= std::max(anchorIndex, targetIndex); ++i)
-        range.insert(m_files[i]->id());
-    setSelectedFileIDs(range);
-    setSelectedFileID(fileID);
-    setOcrPreviewText(std::nullopt);
+    m_selection->extendSelection(fileID);
 }
 
 void LibraryViewModel::setSelection(const QSet<QUuid> &fileIDs)
 {
-    m_lastFileClickAt = m_clock.uptime();
-    if (!fileIDs.isEmpty()) {
-        qCDebug(lcShelf, "selection set (%lld) by: %s", qlonglong(fileIDs.size()),
-                qUtf8Printable(CallStack::describe(1, 4)));
-    }
-    if (fileIDs.size() <= 1) {
-        select(fileIDs.isEmpty() ? std::nullopt : std::optional<QUuid>(*fileIDs.cbegin()));
-        return;
-    }
-    ChangeBatch batch(*this);
-    setSelectedFileIDs(fileIDs);
-    if (!m_selectedFileID || !fileIDs.contains(*m_selectedFileID)) {
-        std::optional<QUuid> primary;
-        for (const auto &file : std::as_const(m_files)) {
-            if (fileIDs.contains(file->id())) {
-                primary = file->id();
-                break;
-            }
-        }
-        setSelectedFileID(primary);
-    }
+    m_selection->setSelection(fileIDs);
 }
 
 void LibraryViewModel::beginSelectionMode(const QUuid &fileID)
 {
-    m_lastFileClickAt = m_clock.uptime();
-    ChangeBatch batch(*this);
-    // Entering the mode drops the earlier selection; the pressed file joins it.
-    QSet<QUuid> ids = m_isSelectionMode ? m_selectedFileIDs : QSet<QUuid>{};
-    const bool adds = !ids.contains(fileID);
-    ids.insert(fileID);
-    setIsSelectionMode(true);
-    setSelectedFileIDs(ids);
-    if (adds) {
-        setSelectedFileID(fileID);
-        m_selectionAnchorID = fileID;
-    }
-    // A long press would also give haptic feedback; the desktop has none.
+    m_selection->beginSelectionMode(fileID);
 }
 
 void LibraryViewModel::endSelectionMode()
 {
-    ChangeBatch batch(*this);
-    setIsSelectionMode(false);
-    select(m_selectedFileID);
+    m_selection->endSelectionMode();
 }
 
 void LibraryViewModel::selectAll()
 {
-    if (!showsFileBrowser() || m_files.isEmpty())
-        return;
-    ChangeBatch batch(*this);
-    QSet<QUuid> ids;
-    ids.reserve(m_files.size());
-    for (const auto &file : std::as_const(m_files))
-        ids.insert(file->id());
-    setSelectedFileIDs(ids);
-    if (!m_selectedFileID)
-        setSelectedFileID(m_files.first()->id());
+    if (showsFileBrowser())
+        m_selection->selectAll();
 }
 
 void LibraryViewModel::clickEnded(double uptime)
 {
-    if (m_selectedFileIDs.isEmpty() || m_isSelectionMode || m_pointerInDetails || !(uptime > m_lastFileClickAt))
-        return;
-    select(std::nullopt);
+    m_selection->clickEnded(uptime);
 }
 
 void LibraryViewModel::noteFileClick()
 {
-    m_lastFileClickAt = m_clock.uptime();
+    m_selection->noteFileClick();
 }
 
 void LibraryViewModel::prepareContextAction(const QUuid &fileID)
 {
-    if (!isSelected(fileID))
-        select(fileID);
+    m_selection->prepareContextAction(fileID);
 }
 
 std::shared_ptr<FileRecord> LibraryViewModel::selectedFile() const
 {
-    if (!m_selectedFileID)
-        return nullptr;
-    for (const auto &file : m_files) {
-        if (file->id() == *m_selectedFileID)
-            return file;
-    }
-    if (!m_repository)
-        return nullptr;
-    try {
-        return m_repository->file(*m_selectedFileID);
-    } catch (const std::exception &) {
-        return nullptr;
-    }
+    return m_selection->selectedFile();
 }
 
 LibraryViewModel::Records LibraryViewModel::selectedFiles() const
 {
-    Records result;
-    QSet<QUuid> shown;
-    for (const auto &file : m_files) {
-        if (m_selectedFileIDs.contains(file->id())) {
-            result.append(file);
-            shown.insert(file->id());
-        }
-    }
-    if (m_repository) {
-        for (const QUuid &id : m_selectedFileIDs) {
-            if (shown.contains(id))
-                continue;
-            try {
-                if (auto record = m_repository->file(id))
-                    result.append(record);
-            } catch (const std::exception &) { }
-        }
-    }
-    if (result.isEmpty()) {
-        if (auto primary = selectedFile())
-            result.append(primary);
-    }
-    return result;
+    return m_selection->selectedFiles();
 }

@@ -2,6 +2,9 @@
 
 #include "app/LibraryEnvironment.h"
 #include "app/LibraryState.h"
+#include "app/SearchController.h"
+#include "app/SelectionModel.h"
+#include "app/TrashController.h"
 #include "domain/FileCategory.h"
 #include "domain/FileRecord.h"
 #include "domain/FolderRoot.h"
@@ -46,6 +49,7 @@ class FileIndexer;
 class FolderAccessService;
 class FolderWatcher;
 class LibraryChangeCounter;
+class LibraryNavigation;
 class ModelContainer;
 class OCRService;
 class PreviewCoordinator;
@@ -88,9 +92,9 @@ public:
 
     // Unobserved: the uptime of the last click on a file, and whether the pointer is over the
     // details pane (written by the inspector).
-    double lastFileClickAt() const { return m_lastFileClickAt; }
-    bool pointerInDetails() const { return m_pointerInDetails; }
-    void setPointerInDetails(bool inside) { m_pointerInDetails = inside; }
+    double lastFileClickAt() const { return m_selection->lastFileClickAt(); }
+    bool pointerInDetails() const { return m_selection->pointerInDetails(); }
+    void setPointerInDetails(bool inside) { m_selection->setPointerInDetails(inside); }
 
     // The owned preview driver, for the views that show Quick Look.
     PreviewCoordinator &preview() const { return *m_preview; }
@@ -163,7 +167,7 @@ public:
     // Search and navigation. Each returns at once and reloads the results in a task of its own.
 
     // How long the search field must be still before its text is parsed.
-    static constexpr int searchDebounceMs = 200;
+    static constexpr int searchDebounceMs = SearchController::searchDebounceMs;
     // The search field's text: shown at once, parsed into criteria and chips 0.2 s after the
     // last change. A non-blank text on the dashboard or a tool page moves to All Files.
     void updateSearch(const QString &text);
@@ -209,7 +213,7 @@ public:
     // How long trashed files play their drop before they leave the lists: shorter when the
     // desktop asks for reduced motion.
     std::chrono::milliseconds trashDropDuration() const;
-    static constexpr std::chrono::milliseconds reducedTrashDropDuration{150};
+    static constexpr std::chrono::milliseconds reducedTrashDropDuration = TrashController::reducedTrashDropDuration;
 
     // Folder maintenance.
 
@@ -248,7 +252,6 @@ protected:
     static constexpr qint64 previewsPerCategory = 4;
     static constexpr qint64 recentPreviewLimit = 24;
     static constexpr qint64 recentDownloadLimit = 8;
-    static constexpr int rankedHitLimit = 400;
     static constexpr qint64 progressReloadIntervalMs = 2000;
     // How long data read from the store stands for a library that saw no write since, at most:
     // the recent window and the clean-up cards' ages move with the clock.
@@ -367,17 +370,6 @@ protected:
     const std::unique_ptr<OCRService> m_ocr;
     const std::unique_ptr<DuplicateScanner> m_duplicateScanner;
     const std::unique_ptr<PreviewCoordinator> m_preview;
-    std::optional<std::stop_source> m_searchTask; // the pending debounced search
-    // Full-text hits looked up ahead of the reload that needs them.
-    struct FullTextLookup
-    {
-        const SearchIndexService *index = nullptr;
-        QString keywords;        // joined by spaces, as the reload joins them
-        quint64 indexWrites = 0; // index writes begun before it was asked for
-        QFuture<QList<SearchIndexService::Hit>> hits;
-    };
-    std::optional<FullTextLookup> m_lookup;
-    QString m_nextLookup; // asked for while m_lookup ran
     ModelContainer *m_container = nullptr;
     QSet<QUuid> m_duplicateFileIDs;
     QDateTime m_lastProgressReload;
@@ -417,13 +409,10 @@ protected:
     std::optional<DataStamp> m_slowSectionsStamp;
     std::optional<ResultStamp> m_resultStamp;
     Records m_listed; // the result list the last query made
-    std::optional<QUuid> m_selectionAnchorID;
     const std::unique_ptr<FolderWatcher> m_watcher;
     QStringList m_watchedPaths;
     QStringList m_pendingChangedPaths;
     std::optional<std::stop_source> m_changeDebounceTask; // the pending change debounce
-    double m_lastFileClickAt = 0;
-    bool m_pointerInDetails = false;
 
     // What the services above and the operations use of the desktop.
     LibraryEnvironment m_environment;
@@ -432,28 +421,20 @@ protected:
     SoundSink &m_sound;
     Clock &m_clock;
 
+    // The parts the operations above forward to.
+    std::unique_ptr<SelectionModel> m_selection;
+    std::unique_ptr<SearchController> m_search;
+    std::unique_ptr<LibraryNavigation> m_navigation;
+    std::unique_ptr<TrashController> m_trash;
+
 private:
-    // The search: parses the text and reloads; drops a parse still waiting for its debounce.
-    QCoro::Task<> runSearch(QString text);
-    // Starts looking the text's keywords up in the full-text index while the search field waits
-    // for its debounce, so that the debounced reload finds the hits ready. One lookup runs at a
-    // time; the last text asked for meanwhile follows it.
-    void lookUpAhead(const QString &text);
-    static constexpr qsizetype lookAheadMaxLength = 1000;
-    void lookUpKeywords(const QString &keywords);
     // The full-text hits for `keywords` (joined by spaces), best first: those of a lookup made
     // ahead for the same keywords with no index write begun since, else a new search.
-    QCoro::Task<QList<SearchIndexService::Hit>> fullTextHits(QString keywords);
-    // Counts a write to the shared full-text index; called right before the write is queued, so
-    // a lookup asked for before it is known to miss it. Shared by every model, as the index is.
-    static void noteIndexWrite();
-    static quint64 indexWritesBegun();
-    void cancelPendingSearch();
-    // The search text that stands for the query's type, sizes and keywords (dates are left out).
-    static QString rebuildSearchText(const ParsedQuery &query);
-    // Starts a reload of everything shown, in a task that nothing waits for.
-    void startReload();
-    // Plays the drop of the trashed records, then takes them out of every list and the selection.
-    QCoro::Task<> animateOut(Records records);
+    QCoro::Task<QList<SearchIndexService::Hit>> fullTextHits(QString keywords)
+    {
+        return m_search->fullTextHits(std::move(keywords));
+    }
+    // Counts a write to the shared full-text index; called right before the write is queued.
+    static void noteIndexWrite() { SearchController::noteIndexWrite(); }
 
 };

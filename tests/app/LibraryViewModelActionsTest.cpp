@@ -277,6 +277,7 @@ TEST_F(LibraryViewModelCopyTextTest, RecognisedTextIsCopiedStoredAndMadeFindable
     ASSERT_EQ(hits.size(), 1);
     EXPECT_EQ(hits.first().fileID, scan->id());
     model->updateSearch(QStringLiteral("invoice"));
+    clock.advance(std::chrono::milliseconds(LibraryViewModel::searchDebounceMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->files().size() == 1; }, 5'000));
     EXPECT_EQ(model->files().first()->id(), scan->id());
 

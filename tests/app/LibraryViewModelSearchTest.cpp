@@ -109,12 +109,14 @@ protected:
         return ::testing::AssertionFailure() << "shows " << shownNames().join(u',').toStdString();
     }
 
-    // Lets the debounce pass and every reload started so far finish.
+    // Lets the search field's debounce end.
+    void debounce() { clock.advance(std::chrono::milliseconds(LibraryViewModel::searchDebounceMs)); }
+
+    // Lets the debounce end and waits for a reload that overtakes every one started so far.
     void settle()
     {
-        QTest::qWait(LibraryViewModel::searchDebounceMs + 100);
+        debounce();
         QCoro::waitFor(model->reloadResults(true));
-        QTest::qWait(20);
     }
 
     QTemporaryDir indexDir;
@@ -150,10 +152,14 @@ TEST_F(LibraryViewModelSearchTest, FastTypingParsesOnlyTheLastTextAndLeavesTheDa
             EXPECT_EQ(model->selectedCategory(), FileCategory::all);
             EXPECT_EQ(model->resultTitle(), QStringLiteral("All Files"));
         }
-        QTest::qWait(5);
+        clock.advance(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(model->searchText(), phrase);
     EXPECT_TRUE(model->chips().isEmpty()) << "parsed before the debounce ended";
+    // 5 ms have passed since the last key.
+    clock.advance(std::chrono::milliseconds(LibraryViewModel::searchDebounceMs - 5 - 1));
+    EXPECT_TRUE(model->chips().isEmpty()) << "parsed before the debounce ended";
+    clock.advance(std::chrono::milliseconds(1));
 
     ASSERT_TRUE(showsEventually({QStringLiteral("match.pdf")}));
     EXPECT_EQ(log.take().count(QStringLiteral("parsedQueryChanged")), 1);
@@ -174,6 +180,7 @@ TEST_F(LibraryViewModelSearchTest, RemovingAChipRebuildsTheTextAndTheResults)
                 {QStringLiteral("notes.pdf"), 6 * MB, now},
             });
     model->updateSearch(QStringLiteral("pdfs report over 5 mb today"));
+    debounce();
     ASSERT_TRUE(showsEventually({QStringLiteral("report big.pdf")}));
     ASSERT_TRUE(model->parsedQuery().modifiedAfter);
 
@@ -218,6 +225,7 @@ TEST_F(LibraryViewModelSearchTest, RebuiltSizesReadBackToTheSameBoundsInAnyLocal
     for (const QString &text : texts) {
         SCOPED_TRACE(text.toStdString());
         model->updateSearch(text + QStringLiteral(" draft"));
+        debounce();
         ASSERT_TRUE(QTest::qWaitFor([&] { return chip(QStringLiteral("kw-draft")).has_value(); }, 5'000));
         const ParsedQuery before = model->parsedQuery();
         model->removeChip(*chip(QStringLiteral("kw-draft")));
@@ -284,6 +292,7 @@ TEST_F(LibraryViewModelSearchTest, TypedSearchRanksByTheIndexAsItIsWhenTheDeboun
     // one hit, by date, as the list already stands.
     ASSERT_EQ(shownNames(), (QStringList{"report-2019.txt", "report report report.txt"}));
     const QStringList typed{"report report report.txt", "report-2019.txt"};
+    debounce();
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames() == typed; }, 5'000)) << shownNames().join(u',').toStdString();
 
     // What a reload that searches afresh shows.
@@ -440,6 +449,7 @@ TEST_F(LibraryViewModelSearchTest, AnySearchTextIsHandledWithoutFailing)
         EXPECT_FALSE(model->errorMessage()) << model->errorMessage()->toStdString();
     }
     model->updateSearch(QStringLiteral("\"me\""));
+    debounce();
     EXPECT_TRUE(showsEventually({QStringLiteral("quote \"me\".txt")}));
 }
 

@@ -241,11 +241,11 @@ TEST_F(LibraryViewModelTest, MarqueeSelectionSurvivesItsOwnRelease)
     real.setFiles(files);
     const double realRelease = SystemClock().uptime();
     real.setSelection({id(5), id(6)});
-    QTest::qWait(100);
     real.clickEnded(realRelease);
     EXPECT_EQ(real.selectedFileIDs(), (QSet<QUuid>{id(5), id(6)}));
 
     // A later click on empty space still clears.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SystemClock().uptime() > real.lastFileClickAt(); }));
     real.clickEnded(SystemClock().uptime());
     EXPECT_TRUE(real.selectedFileIDs().isEmpty());
 }

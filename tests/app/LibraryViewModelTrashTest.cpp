@@ -95,7 +95,14 @@ protected:
         QList<QUuid> ids;
         for (const QString &name : names)
             ids.append(idOf(name));
-        QCoro::waitFor(model->moveToTrash(ids));
+        finish(model->moveToTrash(ids));
+    }
+
+    // Lets the drop of a move play out, then waits for the rest of the move.
+    void finish(QCoro::Task<> move)
+    {
+        clock.advance(model->trashDropDuration());
+        QCoro::waitFor(std::move(move));
     }
 
     QStringList storedNames() const
@@ -132,7 +139,7 @@ TEST_F(LibraryViewModelTrashTest, MovedFilesLeaveTheLibraryAndComeBackWithUndo)
 
     // Nothing selected: nothing happens.
     model->requestTrashSelected();
-    QTest::qWait(50);
+    EXPECT_EQ(clock.pendingCount(), 0) << "no drop started";
     EXPECT_FALSE(model->trashToast());
 
     QList<qsizetype> trashing;
@@ -140,6 +147,8 @@ TEST_F(LibraryViewModelTrashTest, MovedFilesLeaveTheLibraryAndComeBackWithUndo)
                      [&] { trashing.append(model->trashingFileIDs().size()); });
     model->select(idOf(QStringLiteral("alpha.txt")));
     model->requestTrashSelected();
+    EXPECT_EQ(trashing, QList<qsizetype>{1}) << "the drop plays before the files leave";
+    clock.advance(model->trashDropDuration());
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->trashToast().has_value(); }, 5'000));
     EXPECT_EQ(model->trashToast()->message(), QStringLiteral("Moved \u201Calpha.txt\u201D to Trash"));
     EXPECT_TRUE(model->trashToast()->canUndo);
@@ -254,7 +263,7 @@ TEST_F(LibraryViewModelTrashTest, MovedFilesLeaveTheSelection)
     const QUuid primary = *model->selectedFileID();
 
     QList<QUuid> ids{primary};
-    QCoro::waitFor(model->moveToTrash(ids));
+    finish(model->moveToTrash(ids));
     std::optional<QUuid> firstLeft;
     for (const auto &record : model->files()) {
         if (model->selectedFileIDs().contains(record->id())) {
@@ -267,7 +276,7 @@ TEST_F(LibraryViewModelTrashTest, MovedFilesLeaveTheSelection)
     EXPECT_EQ(model->selectedFileID(), firstLeft);
     EXPECT_TRUE(model->isSelectionMode());
 
-    QCoro::waitFor(model->moveToTrash(model->selectedFileIDs().values()));
+    finish(model->moveToTrash(model->selectedFileIDs().values()));
     EXPECT_TRUE(model->selectedFileIDs().isEmpty());
     EXPECT_FALSE(model->selectedFileID());
     EXPECT_FALSE(model->isSelectionMode());

@@ -158,6 +158,9 @@ TEST_F(FileKeyboardShortcutsTest, MoveToTrashByKeyAndUndo)
     model->select(b);
     QTest::keyClick(window.grid, Qt::Key_Backspace, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(fileActions.calls.contains(QStringLiteral("trash /home/me/Downloads/b.pdf")), 5000);
+    // The file plays its drop before it leaves.
+    QTRY_VERIFY_WITH_TIMEOUT(!model->trashingFileIDs().isEmpty(), 5000);
+    clock.advance(model->trashDropDuration());
     QTRY_VERIFY_WITH_TIMEOUT(model->trashToast().has_value(), 5000);
     EXPECT_TRUE(window.grid->keys.isEmpty());
 

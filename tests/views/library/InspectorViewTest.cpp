@@ -362,6 +362,9 @@ TEST_F(InspectorViewTest, TheActionsWorkOnTheShownFile)
     EXPECT_EQ(inspector.findChild<QLabel *>(QStringLiteral("recognizedText"))->text(), QStringLiteral("Invoice 7"));
 
     click(QStringLiteral("inspectorMoveToTrash"));
+    // The files play their drop before they leave.
+    ASSERT_TRUE(waitUntil([&] { return !model->trashingFileIDs().isEmpty(); }));
+    clock.advance(model->trashDropDuration());
     ASSERT_TRUE(waitUntil([&] { return model->trashToast().has_value(); }));
     EXPECT_EQ(fileActions.calls.last(), QStringLiteral("trash ") + path);
 }
@@ -464,6 +467,9 @@ TEST_F(InspectorViewTest, TheSummarysButtonsActOnTheWholeSelection)
     EXPECT_EQ(model->preview().urls(), (QList<QUrl>{QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1])}));
     model->preview().close();
     click(QStringLiteral("summaryMoveToTrash"));
+    // The files play their drop before they leave.
+    ASSERT_TRUE(waitUntil([&] { return !model->trashingFileIDs().isEmpty(); }));
+    clock.advance(model->trashDropDuration());
     ASSERT_TRUE(waitUntil([&] { return model->trashToast().has_value(); }));
     EXPECT_TRUE(fileActions.calls.contains(QStringLiteral("trash ") + paths[0]));
     EXPECT_TRUE(fileActions.calls.contains(QStringLiteral("trash ") + paths[1]));

@@ -76,6 +76,9 @@ TEST_F(TrashToastViewTest, UndoPutsTheFilesBack)
     TrashToastView toast(*model, &host);
     model->select(idOf(QStringLiteral("a.pdf")));
     model->requestTrashSelected();
+    // The files play their drop before they leave.
+    QTRY_VERIFY_WITH_TIMEOUT(!model->trashingFileIDs().isEmpty(), 5000);
+    clock.advance(model->trashDropDuration());
     QTRY_VERIFY_WITH_TIMEOUT(toast.isVisible(), 5000);
     ASSERT_TRUE(undo(toast)->isVisible());
 

@@ -55,8 +55,10 @@ protected:
     }
 
     // Waits for the debounced search to parse the text.
+    // Lets the search field's debounce end and waits for the search to be parsed.
     void waitForSearch(const QString &text)
     {
+        clock.advance(std::chrono::milliseconds(LibraryViewModel::searchDebounceMs));
         ASSERT_TRUE(QTest::qWaitFor([&] { return model->searchText() == text && !model->chips().isEmpty(); }, 3000));
     }
 
@@ -255,6 +257,7 @@ TEST_F(LibrarySplitViewTest, ChipsOfAReplacedSearchKeepTheirFullHeight)
 
     search->selectAll();
     QTest::keyClicks(search, QStringLiteral("budget over 1 mb"));
+    clock.advance(std::chrono::milliseconds(LibraryViewModel::searchDebounceMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->chips().size() == 2; }, 3000));
     QCoreApplication::processEvents();
     expectWholeChips(2);
