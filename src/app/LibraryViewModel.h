@@ -1,10 +1,14 @@
 #pragma once
 
+#include "app/FolderMaintenance.h"
 #include "app/LibraryEnvironment.h"
 #include "app/LibraryState.h"
 #include "app/SearchController.h"
 #include "app/SelectionModel.h"
 #include "app/TrashController.h"
+#include "app/ReloadScheduler.h"
+#include "app/ScanCoordinator.h"
+#include "app/StoreJobs.h"
 #include "domain/FileCategory.h"
 #include "domain/FileRecord.h"
 #include "domain/FolderRoot.h"
@@ -79,16 +83,16 @@ public:
     void attach(ModelContainer &container);
     // Loads the saved folder roots and what the store holds for them. Nothing without a
     // repository.
-    QCoro::Task<> restoreFolders();
+    QCoro::Task<> restoreFolders() { return m_scans->restoreFolders(); }
 
     // Folder roots.
 
     // Asks for a folder (starting in Downloads when `suggestDownloads`) and adds it; returns at
     // once. Failures other than a cancelled choice become the error text.
-    void presentFolderPicker(bool suggestDownloads);
+    void presentFolderPicker(bool suggestDownloads) { m_scans->presentFolderPicker(suggestDownloads); }
     // Stores a new root over the folder and starts its scan. Nothing without a repository;
     // store failures are thrown.
-    QCoro::Task<> addFolder(const ResolvedFolder &folder);
+    QCoro::Task<> addFolder(const ResolvedFolder &folder) { return m_scans->addFolder(folder); }
 
     // Unobserved: the uptime of the last click on a file, and whether the pointer is over the
     // details pane (written by the inspector).
@@ -218,14 +222,14 @@ public:
     // Folder maintenance.
 
     // Asks for the root's folder again and rescans it; returns at once.
-    void reconnect(std::shared_ptr<FolderRoot> root);
+    void reconnect(std::shared_ptr<FolderRoot> root) { m_maintenance->reconnect(std::move(root)); }
     // Forgets the root, its memberships and the files that only it held; files on disk stay.
-    QCoro::Task<> remove(std::shared_ptr<FolderRoot> root);
+    QCoro::Task<> remove(std::shared_ptr<FolderRoot> root) { return m_maintenance->remove(std::move(root)); }
     // Rescans every root, then reloads.
-    QCoro::Task<> refresh();
+    QCoro::Task<> refresh() { return m_maintenance->refresh(); }
     // Empties the thumbnails, the full-text index and the recognised text, then rescans every
     // root to rebuild the index.
-    QCoro::Task<> clearCaches();
+    QCoro::Task<> clearCaches() { return m_maintenance->clearCaches(); }
 
 protected:
     FileRepository *repository() const { return m_repository.get(); }
@@ -233,134 +237,32 @@ protected:
     // Recomputes from the store everything the window shows: statistics, previews, and with
     // `includeSlowSections` the download groups and clean-up cards; then the result list of the
     // page shown, with the selection kept to it. Failures become the error text.
-    QCoro::Task<> reloadResults(bool includeSlowSections);
+    QCoro::Task<> reloadResults(bool includeSlowSections) { return m_reloads->reloadResults(includeSlowSections); }
     // Opens the root's folder, marks it scanning with a new generation and starts its scan;
     // returns once the scan has started. A root that cannot be opened needs reconnecting.
-    QCoro::Task<> startAccessAndScan(std::shared_ptr<FolderRoot> root, bool isRefresh);
+    QCoro::Task<> startAccessAndScan(std::shared_ptr<FolderRoot> root, bool isRefresh)
+    {
+        return m_scans->startAccessAndScan(std::move(root), isRefresh);
+    }
     // Stores and indexes one batch of a scan, shows its progress and, for the last batch,
     // settles the root's state.
-    QCoro::Task<> handle(IndexBatch batch);
+    QCoro::Task<> handle(IndexBatch batch) { return m_scans->handle(std::move(batch)); }
     // Queues changed paths that the folder watcher delivered and restarts the quiet period.
-    void receive(const QStringList &changedPaths);
+    void receive(const QStringList &changedPaths) { m_scans->receive(changedPaths); }
     // A watched root's folder went away (deleted, moved or unmounted): the root needs
     // reconnecting from now on and keeps its files, unavailable. A folder standing at its path
     // again is rescanned instead.
-    QCoro::Task<> receiveGone(QString folder);
+    QCoro::Task<> receiveGone(QString folder) { return m_scans->receiveGone(std::move(folder)); }
     // Recomputes the clean-up cards from every available record; empties them on a failure.
-    QCoro::Task<> refreshCleanupCards();
-
-    static constexpr qint64 previewsPerCategory = 4;
-    static constexpr qint64 recentPreviewLimit = 24;
-    static constexpr qint64 recentDownloadLimit = 8;
-    static constexpr qint64 progressReloadIntervalMs = 2000;
-    // How long data read from the store stands for a library that saw no write since, at most:
-    // the recent window and the clean-up cards' ages move with the clock.
-    static constexpr qint64 dataStampLifetimeMs = 60'000;
-    // How long the folders must be quiet before their changes are applied.
-    static constexpr int changeDebounceMs = 1000;
+    QCoro::Task<> refreshCleanupCards() { return m_reloads->refreshCleanupCards(); }
 
 
     // Shows the records of `fileIDs` in `sort` order, with nothing selected; leaves the list as
     // it was on a store failure.
-    void showFileList(const QList<QUuid> &fileIDs, SortOption sort);
-    // Points the folder watcher at the roots that are available or being scanned.
-    void updateWatcher();
-    // The root's folder is gone: it needs reconnecting, its scan's access ends and its files
-    // stay, unavailable; the error text says so. Store errors go to the caller.
-    QCoro::Task<> loseFolder(std::shared_ptr<FolderRoot> root);
-    // Turns the queued paths into removals and rescans.
-    QCoro::Task<> applyPendingChanges();
-    // Forgets every record at or under the paths: lists, selection, index, store.
-    QCoro::Task<> applyRemovals(const QSet<QString> &paths);
-    // isIndexing from the roots' states; the progress text goes once no root is scanning.
-    void updateIndexingState();
-    // Shows the roots the store holds. They are read again only when a root was written since
-    // they were last read, as a scan's batches ask for them one after the other. Throws a store
-    // failure.
-    void showStoredRoots();
-    // The same; a store failure becomes the error message, and the answer is false.
-    bool showStoredRootsOrSay();
-    // The stored root with this id, or none: taken from the roots shown while they are what the
-    // store holds. Throws a store failure.
-    std::shared_ptr<FolderRoot> storedRoot(const QUuid &id);
-    // Whether m_roots is the store's list, read with no root written since.
-    bool rootsCurrent() const;
-
-    // Work on every file of a large root (its removal, or its files marked unavailable) runs in
-    // portions of a few milliseconds, each saved on its own. Meanwhile the store is never shown
-    // half changed: reloads, scan batches and change handling wait until no such job runs, and
-    // a reload already under way is overtaken. A root being removed takes no new scan, batch or
-    // reconnection, and a second removal of it is refused.
-    class StoreJob
-    {
-    public:
-        explicit StoreJob(LibraryViewModel &model);
-        ~StoreJob();
-        StoreJob(const StoreJob &) = delete;
-        StoreJob &operator=(const StoreJob &) = delete;
-
-    private:
-        QPointer<LibraryViewModel> m_model;
-    };
-    // Resumes once no store job runs; the model may be gone by then.
-    QCoro::Task<> storeJobsEnded();
-    // Marks every record of the root unavailable, in portions. Store errors go to the caller.
-    QCoro::Task<> markUnavailableInPortions(QUuid rootID);
-    // Deletes the root's memberships and the records they leave in no root, in portions, then
-    // the root; returns the ids of the deleted records. Store errors go to the caller.
-    QCoro::Task<QList<QUuid>> removeRootInPortions(std::shared_ptr<FolderRoot> root);
-    // How often a waiting operation looks whether the store jobs ended.
-    static constexpr std::chrono::milliseconds storeJobPoll{10};
-    // "Scanning · 12 files found".
-    static QString progressText(qint64 count);
-
-    // What shown data was read from: the store's change count and the time it was read.
-    struct DataStamp
-    {
-        quint64 version = 0;
-        QDateTime readAt;
-    };
-    // The same for the result list, with the criteria it was made for.
-    struct ResultStamp
-    {
-        quint64 version = 0;
-        QDateTime readAt;
-        FileCategory category = FileCategory::home;
-        std::optional<QUuid> rootID;
-        ParsedQuery query;
-        SortOption sort = SortOption::modifiedDescending;
-
-        // Whether `later` asks for the list this one was made for, from the same data.
-        bool sameList(const ResultStamp &later) const
-        {
-            return version == later.version && readAt <= later.readAt
-                && readAt.msecsTo(later.readAt) < dataStampLifetimeMs && category == later.category
-                && rootID == later.rootID && query == later.query && sort == later.sort;
-        }
-    };
-    // Whether data read at `stamp` is still what the store holds at `now`.
-    bool isCurrent(const std::optional<DataStamp> &stamp, const QDateTime &now) const;
-    // The statistics and the shelf and recent previews, each read in a turn of the event loop of
-    // its own and shown together; false when a newer reload overtook it. Throws a store failure.
-    QCoro::Task<bool> reloadSections(QDateTime now, QDateTime cutoff);
-    // The download groups, the recent downloads and a refresh of the clean-up cards. Throws a
-    // store failure.
-    void reloadSlowSections(const QDateTime &now);
-    // Shows the list of a page that needs no query (the dashboard and the tool pages, empty or
-    // with their own files) and returns true; false on the pages a query fills. Throws a store
-    // failure.
-    bool listWithoutQuery();
-    // The result list of a category, a folder or a search, with the selection kept to it.
-    QCoro::Task<> reloadList(QDateTime now, QDateTime cutoff);
+    void showFileList(const QList<QUuid> &fileIDs, SortOption sort) { m_reloads->showFileList(fileIDs, sort); }
     // Drops from the selection the files that `files` no longer lists; the primary file becomes
     // another selected one, or none.
     void pruneSelection();
-    // Refreshes the clean-up cards, and again as long as reloads asked for it meanwhile.
-    QCoro::Task<> refreshCleanupCardsUntilCurrent();
-    // The list of the current criteria restricted to the records that have a membership in the
-    // root, in their order, up to the result limit. Throws a store failure.
-    Records filter(FileCategory category, const std::optional<QList<QUuid>> &rankedIDs, const QDateTime &cutoff,
-                   const QUuid &rootID) const;
 
 protected:
     std::unique_ptr<FileRepository> m_repository;
@@ -370,49 +272,7 @@ protected:
     const std::unique_ptr<OCRService> m_ocr;
     const std::unique_ptr<DuplicateScanner> m_duplicateScanner;
     const std::unique_ptr<PreviewCoordinator> m_preview;
-    ModelContainer *m_container = nullptr;
-    QSet<QUuid> m_duplicateFileIDs;
-    QDateTime m_lastProgressReload;
-    // A scanning root's running index write, with the documents it writes: they are freed beside
-    // the GUI thread once the write is over.
-    struct PendingIndexWrite
-    {
-        QCoro::Task<> write;
-        QList<SearchIndexService::Document> documents;
-    };
-    // Lets go of a write that is over; its documents are set aside.
-    void letGoOf(PendingIndexWrite &&done);
-    // What the scan handlers are done with, kept until the queues and tasks that shared it have
-    // let go too, then freed beside the GUI thread a bundle at a time: handing each batch's lists
-    // to a thread on their own costs about as much as freeing them here.
-    struct SpentLists
-    {
-        QList<QList<IndexedFile>> files;
-        QList<QList<SearchIndexService::Document>> documents;
-    };
-    SpentLists m_spent;
-    static constexpr qsizetype spentBundleLists = 16;
-    // Hands the lists set aside to a thread once there are `fromLists` of them. Called before a
-    // batch's handler sets anything aside: the lists of the batches before are no longer shared.
-    void releaseSpent(qsizetype fromLists = spentBundleLists);
-    std::map<QUuid, PendingIndexWrite> m_pendingIndexWrites; // each scanning root's running index write
-    std::unique_ptr<CleanupCardReader> m_cleanupReader;      // over the store file, once a refresh needs it
-    std::optional<QCoro::Task<>> m_cleanupRefresh;           // the refresh rounds a reload started
-    bool m_cleanupRefreshAgain = false;                      // a reload came during the current round
-    std::unique_ptr<LibraryChangeCounter> m_changes;         // the main context's writes to the library
-    std::unique_ptr<LibraryChangeCounter> m_rootChanges;     // the main context's writes to the roots
-    quint64 m_reloadCount = 0;                               // reloads started; the last one is current
-    bool m_fullReloadDue = false;  // a reload with the slow sections was overtaken before its end
-    int m_storeJobs = 0;           // store jobs running (see StoreJob)
-    QSet<QUuid> m_removingRootIDs; // roots whose removal runs
-    std::optional<DataStamp> m_sectionsStamp;
-    std::optional<DataStamp> m_slowSectionsStamp;
-    std::optional<ResultStamp> m_resultStamp;
-    Records m_listed; // the result list the last query made
     const std::unique_ptr<FolderWatcher> m_watcher;
-    QStringList m_watchedPaths;
-    QStringList m_pendingChangedPaths;
-    std::optional<std::stop_source> m_changeDebounceTask; // the pending change debounce
 
     // What the services above and the operations use of the desktop.
     LibraryEnvironment m_environment;
@@ -426,6 +286,11 @@ protected:
     std::unique_ptr<SearchController> m_search;
     std::unique_ptr<LibraryNavigation> m_navigation;
     std::unique_ptr<TrashController> m_trash;
+    // The parts the model's operations go to, made over the services above.
+    std::unique_ptr<StoreJobs> m_storeJobs;
+    std::unique_ptr<ReloadScheduler> m_reloads;
+    std::unique_ptr<ScanCoordinator> m_scans;
+    std::unique_ptr<FolderMaintenance> m_maintenance;
 
 private:
     // The full-text hits for `keywords` (joined by spaces), best first: those of a lookup made

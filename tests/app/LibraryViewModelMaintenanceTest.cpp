@@ -118,7 +118,7 @@ TEST_F(LibraryViewModelMaintenanceTest, ReconnectingPointsTheRootAtThePickedFold
 
     // A cancelled choice changes nothing and says nothing.
     model->reconnect(root);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(model->errorMessage());
     EXPECT_EQ(root->lastKnownPath(), home.path() + QStringLiteral("/Old"));
 
@@ -285,7 +285,7 @@ TEST_F(LibraryViewModelMaintenanceTest, ARemovalCutShortLeavesTheRootWhole)
     ASSERT_LT(repository.fileCount(), 900);
     model.reset();
     removal.reset();
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
 
     // What another start of the application finds in the file.
     LibraryContainer reopened = LibraryContainer::open(home.dataHome());

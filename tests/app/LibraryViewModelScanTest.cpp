@@ -12,11 +12,12 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
+
+#include <chrono>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,6 +59,25 @@ protected:
     void waitForScans()
     {
         ASSERT_TRUE(QTest::qWaitFor([this] { return !model->isIndexing(); }, 20'000));
+    }
+
+    // Waits for `done` while the model's clock keeps pace with the real one, so that the changes
+    // the folder watcher delivers get their quiet period.
+    bool waitAsTimePasses(const std::function<bool()> &done, int timeoutMs)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                clock.advance(std::chrono::milliseconds(10));
+                return done();
+            },
+            timeoutMs);
+    }
+
+    // Hands the model changed paths as the folder watcher would and lets their quiet period pass.
+    void deliverChanges(const QStringList &paths)
+    {
+        model->receive(paths);
+        clock.advance(std::chrono::milliseconds(ScanCoordinator::changeDebounceMs));
     }
 
     std::shared_ptr<FolderRoot> rootAt(const QString &path) const
@@ -256,7 +276,7 @@ TEST_F(LibraryViewModelScanTest, FollowsDeletionsAndNewFilesOnDisk)
 
     // A deleted file leaves the results, the selection, the index and the store.
     ASSERT_TRUE(QFile::remove(doomed));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return model->files().size() == 2; }, 10'000));
+    ASSERT_TRUE(waitAsTimePasses([this] { return model->files().size() == 2; }, 10'000));
     EXPECT_EQ(namesOf(model->files()), (QStringList{"kept.txt", "other.txt"}));
     EXPECT_EQ(model->selectedFileIDs(), QSet<QUuid>{keptID});
     EXPECT_EQ(model->selectedFileID(), keptID);
@@ -265,7 +285,7 @@ TEST_F(LibraryViewModelScanTest, FollowsDeletionsAndNewFilesOnDisk)
 
     // A new file is picked up by a rescan of its root.
     write(QStringLiteral("sub/fresh.txt"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return storedNames().contains(QStringLiteral("fresh.txt")); }, 10'000));
+    ASSERT_TRUE(waitAsTimePasses([this] { return storedNames().contains(QStringLiteral("fresh.txt")); }, 10'000));
     waitForScans();
     EXPECT_EQ(rootAt(tree.path())->lastScanGeneration(), 2);
     EXPECT_TRUE(namesOf(model->files()).contains(QStringLiteral("fresh.txt")));
@@ -273,7 +293,7 @@ TEST_F(LibraryViewModelScanTest, FollowsDeletionsAndNewFilesOnDisk)
 
     // A folder that disappears takes its files with it.
     ASSERT_TRUE(QDir(tree.filePath(QStringLiteral("sub"))).removeRecursively());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return storedNames() == QStringList{"kept.txt"}; }, 10'000));
+    ASSERT_TRUE(waitAsTimePasses([this] { return storedNames() == QStringList{"kept.txt"}; }, 10'000));
 }
 
 TEST_F(LibraryViewModelScanTest, ChangesDuringAScanWaitForItsEnd)
@@ -289,7 +309,7 @@ TEST_F(LibraryViewModelScanTest, ChangesDuringAScanWaitForItsEnd)
     ASSERT_TRUE(model->isIndexing());
     ASSERT_TRUE(QFile::remove(early));
     write(QStringLiteral("late.txt"));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitAsTimePasses(
         [this] {
             const QStringList names = storedNames();
             return !model->isIndexing() && names.contains(QStringLiteral("late.txt"))
@@ -490,32 +510,35 @@ TEST_F(LibraryViewModelScanTest, DeliveriesHalfASecondApartAreAppliedOnceAfterAQ
     storeVanished(*model, *rootAt(tree.path()), gone);
     ASSERT_EQ(storedNames(), (QStringList{"a.txt", "b.txt", "c.txt", "kept.txt"}));
 
-    // The store is sampled every 20 ms: when the first record left it, and every count seen.
-    QElapsedTimer clock;
-    clock.start();
+    // The store is sampled as the model's time passes, a millisecond at a time with the events
+    // that came meanwhile handled, and while the removals finish: when the first record left it,
+    // and every count seen.
+    using std::chrono::milliseconds;
     std::optional<qint64> removedAt;
     QSet<qsizetype> countsSeen;
     const auto sample = [&] {
         const qsizetype count = storedNames().size();
         countsSeen.insert(count);
         if (count < 4 && !removedAt)
-            removedAt = clock.elapsed();
+            removedAt = clock.elapsed().count();
         return count;
     };
-    QTimer sampler;
-    sampler.setInterval(20);
-    QObject::connect(&sampler, &QTimer::timeout, sample);
-    sampler.start();
+    const auto pass = [&](milliseconds span) {
+        for (milliseconds passed{0}; passed < span; ++passed) {
+            clock.advance(milliseconds(1));
+            QCoreApplication::processEvents();
+            sample();
+        }
+    };
     qint64 lastDelivery = 0;
     for (const QString &path : gone) {
         if (path != gone.first())
-            QTest::qWait(500);
-        lastDelivery = clock.elapsed();
+            pass(milliseconds(500));
+        lastDelivery = clock.elapsed().count();
         model->receive({path});
     }
-    // The wait samples too: the removals can happen, and the wait end, between two of the timer's samples.
+    pass(milliseconds(ScanCoordinator::changeDebounceMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sample() == 1 && storedNames() == QStringList{"kept.txt"}; }, 10'000));
-    sampler.stop();
     ASSERT_TRUE(removedAt);
     EXPECT_GE(*removedAt - lastDelivery, 1000);
     EXPECT_FALSE(countsSeen.contains(3) || countsSeen.contains(2)) << "the deliveries were applied one by one";
@@ -531,13 +554,12 @@ TEST_F(LibraryViewModelScanTest, ChangesUnderHiddenOrSkippedFoldersAreIgnored)
     const QStringList ignored = {write(QStringLiteral(".hidden/secret.txt")),
                                  write(QStringLiteral("node_modules/pkg/index.js")),
                                  write(QStringLiteral("src/.cache/blob.bin"))};
-    model->receive(ignored);
-    QTest::qWait(2500);
+    deliverChanges(ignored);
     EXPECT_EQ(rootAt(tree.path())->lastScanGeneration(), 1);
     EXPECT_FALSE(model->isIndexing());
 
     // An ordinary new file, delivered the same way, starts a rescan that finds it alone.
-    model->receive({write(QStringLiteral("src/fresh.txt"))});
+    deliverChanges({write(QStringLiteral("src/fresh.txt"))});
     ASSERT_TRUE(QTest::qWaitFor([this] { return storedNames().contains(QStringLiteral("fresh.txt")); }, 10'000));
     waitForScans();
     EXPECT_EQ(rootAt(tree.path())->lastScanGeneration(), 2);
@@ -568,7 +590,7 @@ TEST_F(LibraryViewModelScanTest, FolderRemovedDuringItsScanNeedsReconnectingAndK
     // What the scan stored stays, unavailable, also once the deletions the watcher saw are due.
     const qint64 stored = repository.fileCount();
     EXPECT_GE(stored, FileIndexer::kBatchSize);
-    QTest::qWait(2500);
+    deliverChanges({folderPath, folderPath + QStringLiteral("/d0"), folderPath + QStringLiteral("/d0/f0.txt")});
     EXPECT_EQ(repository.fileCount(), stored);
 }
 
@@ -577,7 +599,7 @@ TEST_F(LibraryViewModelScanTest, CancelledFolderChoiceSetsNoErrorAndAddsNothing)
     chooser.setAnswer(std::nullopt);
     model->presentFolderPicker(true);
     ASSERT_TRUE(QTest::qWaitFor([this] { return chooser.requests().size() == 1; }, 5'000));
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(model->errorMessage());
     EXPECT_TRUE(model->roots().isEmpty());
     EXPECT_TRUE(repository.allRoots().isEmpty());
@@ -678,7 +700,7 @@ TEST_F(LibraryViewModelScanTest, ARootThatGoesAwayWhileWatchedNeedsReconnectingA
         EXPECT_FALSE(model->isIndexing());
 
         // Its files stay in the store, unavailable, also once the deletions' quiet second is over.
-        QTest::qWait(1800);
+        deliverChanges({folder, folder + QStringLiteral("/a.txt"), folder + QStringLiteral("/sub/b.txt")});
         EXPECT_EQ(root->accessState(), AccessState::needsReconnect);
         EXPECT_EQ(repository.fileCount(), stored);
     }
@@ -690,12 +712,12 @@ TEST_F(LibraryViewModelScanTest, ARootThatGoesAwayWhileWatchedNeedsReconnectingA
     waitForScans();
     ASSERT_TRUE(QFile::rename(folder, folder + QStringLiteral(" before")));
     write(QStringLiteral("swapped/new.txt"));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(waitAsTimePasses(
         [&] { return !model->isIndexing() && storedNames().contains(QStringLiteral("new.txt")); }, 10'000));
     EXPECT_EQ(rootAt(folder)->accessState(), AccessState::available);
     EXPECT_FALSE(storedNames().contains(QStringLiteral("old.txt")));
     write(QStringLiteral("swapped/later.txt"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return storedNames().contains(QStringLiteral("later.txt")); }, 10'000));
+    EXPECT_TRUE(waitAsTimePasses([&] { return storedNames().contains(QStringLiteral("later.txt")); }, 10'000));
 }
 
 } // namespace

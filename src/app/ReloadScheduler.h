@@ -1,0 +1,149 @@
+#pragma once
+
+#include "app/LibraryState.h"
+#include "library/search/SearchIndexService.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CleanupCardReader;
+class Clock;
+class FileRepository;
+class LibraryChangeCounter;
+class ModelContainer;
+class StoreJobs;
+
+// Reloads what the library window shows from the store: the statistics and previews, the slow
+// sections (download groups, recent downloads, clean-up cards) and the page's result list. Each
+// part of a reload is read again only when the store changed since it was read, or its data
+// grew old; a reload that a newer one overtakes stops at its next wait.
+class ReloadScheduler : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Records = LibraryState::Records;
+
+    // What a reload asks of the rest of the model.
+    struct Hooks
+    {
+        // Drops from the selection the files the list no longer shows.
+        std::function<void()> pruneSelection;
+        // Empties the selection, as the pages without a query show nothing selected.
+        std::function<void()> clearSelection;
+        // The full-text hits for keywords joined by spaces, best first.
+        std::function<QCoro::Task<QList<SearchIndexService::Hit>>(QString)> fullTextHits;
+    };
+
+    ReloadScheduler(LibraryState &state, StoreJobs &storeJobs, SearchIndexService *searchIndex, Hooks hooks,
+                    QObject *parent = nullptr);
+    ~ReloadScheduler() override;
+
+    // Reads from the repository over `container` from now on; what was read before is stale.
+    void attach(ModelContainer &container, FileRepository &repository);
+
+    // Recomputes from the store everything the window shows: statistics, previews, and with
+    // `includeSlowSections` the download groups and clean-up cards; then the result list of the
+    // page shown, with the selection kept to it. Failures become the error text.
+    QCoro::Task<> reloadResults(bool includeSlowSections);
+    // Starts a full reload in a task that nothing waits for.
+    void startReload();
+    // Makes the reload under way stop at its next wait: the store is about to change under it.
+    void overtake() { ++m_reloadCount; }
+    // Recomputes the clean-up cards from every available record; empties them on a failure.
+    QCoro::Task<> refreshCleanupCards();
+    // The files the duplicate scan found, which the clean-up cards count.
+    void setDuplicateFileIDs(QSet<QUuid> fileIDs) { m_duplicateFileIDs = std::move(fileIDs); }
+    // Shows the records of `fileIDs` in `sort` order, with nothing selected; leaves the list as
+    // it was on a store failure.
+    void showFileList(const QList<QUuid> &fileIDs, SortOption sort);
+    // Whether a scan's batch shows its progress with a reload: the last batch always, the
+    // others once the progress interval passed since the last such reload.
+    bool progressReloadDue(bool complete);
+
+    // From this many files on, a reload's passes over the library run in turns of the event loop
+    // of their own; below it they take a few milliseconds together and run in one.
+    static constexpr qint64 sliceAboveFiles = 20'000;
+    static constexpr qint64 previewsPerCategory = 4;
+    static constexpr qint64 recentPreviewLimit = 24;
+    static constexpr qint64 recentDownloadLimit = 8;
+    static constexpr qint64 progressReloadIntervalMs = 2000;
+    // How long data read from the store stands for a library that saw no write since, at most:
+    // the recent window and the clean-up cards' ages move with the clock.
+    static constexpr qint64 dataStampLifetimeMs = 60'000;
+
+private:
+    // What shown data was read from: the store's change count and the time it was read.
+    struct DataStamp
+    {
+        quint64 version = 0;
+        QDateTime readAt;
+    };
+    // The same for the result list, with the criteria it was made for.
+    struct ResultStamp
+    {
+        quint64 version = 0;
+        QDateTime readAt;
+        FileCategory category = FileCategory::home;
+        std::optional<QUuid> rootID;
+        ParsedQuery query;
+        SortOption sort = SortOption::modifiedDescending;
+
+        // Whether `later` asks for the list this one was made for, from the same data.
+        bool sameList(const ResultStamp &later) const
+        {
+            return version == later.version && readAt <= later.readAt
+                && readAt.msecsTo(later.readAt) < dataStampLifetimeMs && category == later.category
+                && rootID == later.rootID && query == later.query && sort == later.sort;
+        }
+    };
+    // Whether data read at `stamp` is still what the store holds at `now`.
+    bool isCurrent(const std::optional<DataStamp> &stamp, const QDateTime &now) const;
+    // The page's list when no query fills it; false when a query must. Throws a store failure.
+    bool listPageWithoutQuery(bool full, const QDateTime &now);
+    // The statistics and the shelf and recent previews, each read in a turn of the event loop of
+    // its own and shown together; false when a newer reload overtook it. Throws a store failure.
+    QCoro::Task<bool> reloadSections(QDateTime now, QDateTime cutoff);
+    // The download groups, the recent downloads and a refresh of the clean-up cards. Throws a
+    // store failure.
+    void reloadSlowSections(const QDateTime &now);
+    // Shows the list of a page that needs no query (the dashboard and the tool pages, empty or
+    // with their own files) and returns true; false on the pages a query fills. Throws a store
+    // failure.
+    bool listWithoutQuery();
+    // The result list of a category, a folder or a search, with the selection kept to it.
+    QCoro::Task<> reloadList(QDateTime now, QDateTime cutoff);
+    // Refreshes the clean-up cards, and again as long as reloads asked for it meanwhile.
+    QCoro::Task<> refreshCleanupCardsUntilCurrent();
+    // The list of the current criteria restricted to the records that have a membership in the
+    // root, in their order, up to the result limit. Throws a store failure.
+    Records filter(FileCategory category, const std::optional<QList<QUuid>> &rankedIDs, const QDateTime &cutoff,
+                   const QUuid &rootID) const;
+
+    LibraryState &m_state;
+    StoreJobs &m_storeJobs;
+    SearchIndexService *const m_searchIndex;
+    const Hooks m_hooks;
+    FileRepository *m_repository = nullptr;
+    ModelContainer *m_container = nullptr;
+    std::unique_ptr<LibraryChangeCounter> m_changes;    // the main context's writes to the library
+    std::unique_ptr<CleanupCardReader> m_cleanupReader; // over the store file, once a refresh needs it
+    std::optional<QCoro::Task<>> m_cleanupRefresh;      // the refresh rounds a reload started
+    bool m_cleanupRefreshAgain = false;                 // a reload came during the current round
+    QSet<QUuid> m_duplicateFileIDs;
+    quint64 m_reloadCount = 0;    // reloads started; the last one is current
+    bool m_fullReloadDue = false; // a reload with the slow sections was overtaken before its end
+    std::optional<DataStamp> m_sectionsStamp;
+    std::optional<DataStamp> m_slowSectionsStamp;
+    std::optional<ResultStamp> m_resultStamp;
+    Records m_listed; // the result list the last query made
+    QDateTime m_lastProgressReload;
+};

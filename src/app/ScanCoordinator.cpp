@@ -1,0 +1,752 @@
+#include "app/ScanCoordinator.h"
+
+#include "app/LibraryChangeCounter.h"
+#include "app/PortionSize.h"
+#include "app/ReloadScheduler.h"
+#include "app/StoreJobs.h"
+#include "library/catalog/FileRepository.h"
+#include "library/catalog/LibraryContainer.h"
+#include "library/scan/FileIndexer.h"
+#include "library/scan/FolderAccessError.h"
+#include "library/scan/FolderChangePlanner.h"
+#include "library/scan/FolderWatcher.h"
+#include "library/scan/SkipRules.h"
+#include "platform/core/AppError.h"
+#include "platform/core/BackgroundRelease.h"
+#include "platform/core/ClockTimer.h"
+#include "platform/core/PathRules.h"
+#include "platform/fs/BookmarkError.h"
+#include "store/ModelContainer.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+ScanCoordinator::ScanCoordinator(LibraryState &state, Clock &clock, Services services, Hooks hooks, QObject *parent)
+    : QObject(parent), m_state(state), m_services(services), m_hooks(std::move(hooks)),
+      m_changeDebounce(new ClockTimer(clock, this))
+{
+    m_changeDebounce->setInterval(std::chrono::milliseconds(changeDebounceMs));
+    // The timer belongs to the coordinator, so it never fires for one that is gone.
+    connect(m_changeDebounce, &ClockTimer::timeout, this, [this] { applyPendingChanges(); });
+}
+
+ScanCoordinator::~ScanCoordinator() = default;
+
+void ScanCoordinator::attach(ModelContainer &container, FileRepository &repository)
+{
+    m_repository = &repository;
+    m_rootChanges = std::make_unique<LibraryChangeCounter>(container.mainContext(),
+                                                           QList<const ModelSchema *>{&FolderRoot::modelSchema()});
+    m_state.clearRootsRead();
+}
+
+// Start-up and new roots.
+
+QCoro::Task<> ScanCoordinator::restoreFolders()
+{
+    if (!m_repository)
+        co_return;
+    QPointer<ScanCoordinator> self(this);
+    bool hasRoots = false;
+    try {
+        hasRoots = !m_repository->allRoots().isEmpty();
+    } catch (const std::exception &error) {
+        m_state.setErrorMessage(AppError::textOf(error));
+        co_return;
+    }
+    // The library as the store holds it is shown first, and the roots with it: the window's
+    // first frame past the splash shows the library as it was at the last quit, and the
+    // rescans update it from there.
+    if (hasRoots) {
+        co_await m_hooks.reload(true);
+        if (!self || !m_repository)
+            co_return;
+    }
+    {
+        LibraryState::ChangeBatch batch(m_state);
+        if (!showStoredRootsOrSay())
+            co_return;
+        m_state.setShowWelcome(m_state.roots().isEmpty());
+    }
+    const QList<std::shared_ptr<FolderRoot>> roots = m_state.roots();
+    // The scans write: they start once the store's pages are checked (beside the GUI thread,
+    // from the opening on). A damaged store is left as it is, with the warning of a store that
+    // could not be opened: shown, never scanned or watched.
+    bool sound = true;
+    if (!roots.isEmpty()) {
+        co_await m_repository->storeChecked();
+        if (!self || !m_repository)
+            co_return;
+        sound = !m_repository->storeDamaged();
+    }
+    for (const auto &root : roots) {
+        if (!sound)
+            break;
+        co_await startAccessAndScan(root, false);
+        if (!self)
+            co_return;
+    }
+    co_await m_hooks.reload(true);
+    if (!self)
+        co_return;
+    if (sound)
+        updateWatcher();
+    else
+        m_state.setErrorMessage(LibraryContainer::startupWarning());
+}
+
+void ScanCoordinator::presentFolderPicker(bool suggestDownloads)
+{
+    [](QPointer<ScanCoordinator> self, bool suggest) -> QCoro::Task<> {
+        try {
+            const ResolvedFolder folder = co_await self->m_services.access.pickFolder(suggest);
+            if (self)
+                co_await self->addFolder(folder);
+        } catch (const FolderAccessError &error) {
+            if (self && error.kind() != FolderAccessError::Kind::cancelled)
+                self->m_state.setErrorMessage(AppError::textOf(error));
+        } catch (const std::exception &error) {
+            if (self)
+                self->m_state.setErrorMessage(AppError::textOf(error));
+        }
+    }(QPointer<ScanCoordinator>(this), suggestDownloads);
+}
+
+QCoro::Task<> ScanCoordinator::addFolder(const ResolvedFolder &folder)
+{
+    if (!m_repository)
+        co_return;
+    auto root =
+        std::make_shared<FolderRoot>(folder.bookmarkData, folder.displayName, folder.url.path(), AccessState::scanning);
+    m_repository->insertRoot(root);
+    {
+        LibraryState::ChangeBatch batch(m_state);
+        showStoredRoots();
+        m_state.setShowWelcome(false);
+    }
+    QPointer<ScanCoordinator> self(this);
+    co_await startAccessAndScan(root, false);
+    if (!self)
+        co_return;
+    co_await m_hooks.reload(true);
+    if (self)
+        updateWatcher();
+}
+
+// Scanning.
+
+QCoro::Task<> ScanCoordinator::startAccessAndScan(std::shared_ptr<FolderRoot> root, bool isRefresh)
+{
+    Q_UNUSED(isRefresh)
+    if (!root || m_removingRootIDs.contains(root->id()))
+        co_return;
+    QPointer<ScanCoordinator> self(this);
+    co_await m_services.storeJobs.ended();
+    if (!self || m_removingRootIDs.contains(root->id()))
+        co_return;
+    const QUuid rootID = root->id();
+    FolderAccessService::Access access;
+    std::optional<QString> failure;
+    try {
+        access = openForScan(*root);
+    } catch (const std::exception &error) {
+        failure = AppError::textOf(error);
+    }
+    if (failure) {
+        co_await failAccess(root, *failure);
+        co_return;
+    }
+    // The root shows as being scanned.
+    showStoredRootsOrSay();
+    m_services.indexer.scan(
+        rootID, access.url, root->lastScanGeneration(),
+        [self](IndexBatch batch) -> QCoro::Task<> {
+            if (self)
+                co_await self->handle(std::move(batch));
+        },
+        m_repository->storedFileLookup(rootID));
+}
+
+FolderAccessService::Access ScanCoordinator::openForScan(FolderRoot &root)
+{
+    FolderAccessService::Access access = m_services.access.startAccess(root.id(), root.bookmarkData());
+    if (access.refreshedBookmark) {
+        root.setBookmarkData(*access.refreshedBookmark);
+        root.setLastKnownPath(access.url.path());
+    }
+    root.setAccessState(AccessState::scanning);
+    root.setLastScanError(std::nullopt);
+    if (m_repository)
+        m_repository->save();
+    {
+        LibraryState::ChangeBatch batch(m_state);
+        m_state.setIsIndexing(true);
+        m_state.setIndexingMessage(progressText(m_state.indexingCount()));
+    }
+    root.setLastScanGeneration(root.lastScanGeneration() + 1);
+    if (m_repository)
+        m_repository->save();
+    return access;
+}
+
+QCoro::Task<> ScanCoordinator::failAccess(std::shared_ptr<FolderRoot> root, QString message)
+{
+    const QUuid rootID = root->id();
+    root->setAccessState(AccessState::needsReconnect);
+    root->setLastScanError(message);
+    if (m_repository) {
+        // The root's state is saved first, so that its files are read beside the GUI thread
+        // (the store holds no pending work); a failure here is ignored.
+        try {
+            m_repository->save();
+        } catch (const std::exception &) { }
+        QPointer<ScanCoordinator> self(this);
+        try {
+            co_await markUnavailableInPortions(rootID);
+        } catch (const std::exception &) { }
+        if (!self)
+            co_return;
+        try {
+            if (m_repository)
+                m_repository->save();
+        } catch (const std::exception &) { }
+    }
+    // No scan runs for this root: its access is closed and the scanning state is taken
+    // from the roots again, so it never stays on without a scan.
+    m_services.access.stopAccess(rootID);
+    LibraryState::ChangeBatch batch(m_state);
+    if (m_repository)
+        showStoredRootsOrSay(); // the message below says what matters
+    updateIndexingState();
+    m_state.setErrorMessage(message);
+}
+
+QCoro::Task<> ScanCoordinator::handle(IndexBatch batch)
+{
+    // A root being removed takes no more of its scan's batches; other roots' batches wait for
+    // the store jobs that run.
+    if (!m_repository || m_removingRootIDs.contains(batch.rootID))
+        co_return;
+    QPointer<ScanCoordinator> self(this);
+    if (m_services.storeJobs.running() > 0) {
+        co_await m_services.storeJobs.ended();
+        if (!self || !m_repository || m_removingRootIDs.contains(batch.rootID))
+            co_return;
+    }
+    releaseSpent();
+    if (!takesBatch(batch))
+        co_return;
+    std::optional<PendingIndexWrite> write;
+    if (!storeBatch(batch, write))
+        co_return;
+    if (!co_await awaitIndexWrites(batch.rootID, batch.isComplete, std::move(write)))
+        co_return;
+    if (batch.isComplete && !co_await settleRoot(batch))
+        co_return;
+
+    if (m_hooks.progressReloadDue(batch.isComplete)) {
+        // In a large library the batch's store write and the reload's list query each take a
+        // good part of the budget of a turn: the reload starts in a turn of its own.
+        if (!batch.isComplete
+            && m_state.categoryCounts().value(FileCategory::all) >= ReloadScheduler::sliceAboveFiles) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!self || !m_repository)
+                co_return;
+        }
+        co_await m_hooks.reload(batch.isComplete);
+    }
+    if (!self || !m_repository)
+        co_return;
+    if (batch.isComplete) {
+        // The scanning state ends once the reload shows what the scan stored: the reload runs
+        // over several turns of the event loop.
+        LibraryState::ChangeBatch changes(m_state);
+        updateIndexingState();
+    }
+    showStoredRootsOrSay();
+    // Nothing is left for a later batch to take along.
+    if (batch.isComplete)
+        releaseSpent(1);
+}
+
+bool ScanCoordinator::takesBatch(const IndexBatch &batch)
+{
+    // A batch of a removed root, or of a scan that a newer one replaced, is dropped: storing it
+    // would leave records behind that no root holds, or count files twice.
+    std::shared_ptr<FolderRoot> root;
+    try {
+        root = storedRoot(batch.rootID);
+    } catch (const std::exception &error) {
+        m_state.setErrorMessage(AppError::textOf(error));
+        return false;
+    }
+    // So is a batch of a root whose folder went away while it was scanned: its scan was stopped,
+    // and a batch still on its way would only show progress again.
+    if (!root || root->lastScanGeneration() != batch.generation
+        || root->accessState() == AccessState::needsReconnect) {
+        if (!root && batch.isComplete) {
+            LibraryState::ChangeBatch changes(m_state);
+            showStoredRootsOrSay();
+            updateIndexingState();
+        }
+        return false;
+    }
+    return true;
+}
+
+bool ScanCoordinator::storeBatch(IndexBatch &batch, std::optional<PendingIndexWrite> &write)
+{
+    QList<FileRepository::Searchable> written;
+    try {
+        written = m_repository->upsertSearchable(batch);
+    } catch (const std::exception &error) {
+        m_state.setErrorMessage(AppError::textOf(error));
+        return false;
+    }
+    m_spent.files.append(std::move(batch.files));
+    {
+        LibraryState::ChangeBatch changes(m_state);
+        m_state.setIndexingCount(std::max(m_state.indexingCount(), batch.totalSeen));
+        m_state.setIndexingMessage(progressText(m_state.indexingCount()));
+    }
+    // The index write of a batch runs on the index's thread while the scan walks and stores the
+    // next batch. The index runs its work one job at a time in the order it was asked for, so a
+    // root's writes stay in order without waiting for each other: the batch's write is queued at
+    // once, behind the one before it, and the index never idles while the handler is away.
+    SearchIndexService *index = m_services.searchIndex;
+    if (index && !written.isEmpty()) {
+        QList<SearchIndexService::Document> documents;
+        documents.reserve(written.size());
+        for (FileRepository::Searchable &file : written)
+            documents.append({file.id, std::move(file.path), std::move(file.displayName), std::move(file.ocrText),
+                              std::move(file.downloadSource)});
+        m_hooks.noteIndexWrite();
+        // The write gets a copy of the list: the coordinator keeps its own hold, so that the list
+        // is freed beside the GUI thread once the write is over, not where the write lets go.
+        QCoro::Task<> task = index->upsertBatch(documents);
+        write = PendingIndexWrite{std::move(task), std::move(documents)};
+    }
+    return true;
+}
+
+QCoro::Task<bool> ScanCoordinator::awaitIndexWrites(QUuid rootID, bool complete,
+                                                    std::optional<PendingIndexWrite> write)
+{
+    // The handler waits for the write before, so that at most two of a root's writes are
+    // queued; the complete batch waits for all of them before it settles the root.
+    QPointer<ScanCoordinator> self(this);
+    if (auto earlier = m_pendingIndexWrites.extract(rootID)) {
+        PendingIndexWrite pending = std::move(earlier.mapped());
+        co_await std::move(pending.write);
+        // A coordinator destroyed meanwhile leaves the documents to this frame.
+        if (!self)
+            co_return false;
+        letGoOf(std::move(pending));
+    }
+    if (write) {
+        if (complete) {
+            co_await std::move(write->write);
+            if (!self)
+                co_return false;
+            letGoOf(std::move(*write));
+        } else {
+            m_pendingIndexWrites.insert_or_assign(rootID, std::move(*write));
+        }
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> ScanCoordinator::settleRoot(const IndexBatch &batch)
+{
+    QPointer<ScanCoordinator> self(this);
+    try {
+        std::shared_ptr<FolderRoot> root = storedRoot(batch.rootID);
+        if (root && batch.errorMessage) {
+            root->setAccessState(AccessState::error);
+            root->setLastScanError(batch.errorMessage);
+            m_repository->save();
+        } else if (root && !QFileInfo(root->lastKnownPath()).isDir()) {
+            // The folder went away during the scan (unmounted or removed), so the walk
+            // missed files that still exist: nothing is reconciled.
+            co_await loseFolder(root);
+            if (!self || !m_repository)
+                co_return false;
+        } else if (root) {
+            const QList<QUuid> deleted = co_await m_repository->reconcileAside(batch.rootID, batch.generation);
+            if (!self || !m_repository)
+                co_return false;
+            if (SearchIndexService *index = m_services.searchIndex; index && !deleted.isEmpty()) {
+                m_hooks.noteIndexWrite();
+                co_await index->remove(deleted);
+                if (!self || !m_repository)
+                    co_return false;
+            }
+            // Reconciling a large root takes a while: settling it and the reload that
+            // follows come in a turn of their own.
+            if (m_state.categoryCounts().value(FileCategory::all) >= ReloadScheduler::sliceAboveFiles) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                if (!self || !m_repository)
+                    co_return false;
+            }
+            // The root may have gone, or started another scan, meanwhile.
+            root = storedRoot(batch.rootID);
+            if (root && root->lastScanGeneration() == batch.generation) {
+                root->setAccessState(AccessState::available);
+                root->setLastCompletedScanAt(QDateTime::currentDateTimeUtc());
+                root->setLastScanError(std::nullopt);
+                m_repository->save();
+            }
+        }
+    } catch (const std::exception &error) {
+        if (self)
+            m_state.setErrorMessage(AppError::textOf(error));
+        co_return false;
+    }
+    if (!m_repository)
+        co_return false;
+    if (!showStoredRootsOrSay())
+        co_return false;
+    updateWatcher();
+    co_return true;
+}
+
+QCoro::Task<> ScanCoordinator::loseFolder(std::shared_ptr<FolderRoot> root)
+{
+    // As when a folder cannot be opened, the root needs reconnecting and its files stay,
+    // unavailable; its changes are no longer followed, so the files are not taken for deleted.
+    const QUuid rootID = root->id();
+    const QString message =
+        BookmarkError(BookmarkError::Kind::notFound, PathRules::lastComponent(root->lastKnownPath())).message();
+    root->setAccessState(AccessState::needsReconnect);
+    root->setLastScanError(message);
+    m_repository->save();
+    QPointer<ScanCoordinator> self(this);
+    co_await markUnavailableInPortions(rootID);
+    if (!self || !m_repository)
+        co_return;
+    m_repository->save();
+    m_services.access.stopAccess(rootID);
+    m_state.setErrorMessage(message);
+}
+
+QCoro::Task<> ScanCoordinator::markUnavailableInPortions(QUuid rootID)
+{
+    if (!m_repository)
+        co_return;
+    QPointer<ScanCoordinator> self(this);
+    StoreJobs::Job job(m_services.storeJobs);
+    const QList<QUuid> fileIDs = co_await m_repository->rootFileIDs(rootID);
+    PortionSize portion;
+    for (qsizetype done = 0; done < fileIDs.size();) {
+        if (!self || !m_repository)
+            co_return;
+        QElapsedTimer timer;
+        timer.start();
+        const QList<QUuid> part = fileIDs.mid(done, portion.next());
+        m_repository->markFilesUnavailable(part);
+        done += part.size();
+        portion.took(part.size(), timer.nsecsElapsed());
+        if (done < fileIDs.size())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
+}
+
+void ScanCoordinator::letGoOf(PendingIndexWrite &&done)
+{
+    // The write's task frame holds the documents too, until the handler that it resumed returns
+    // to it: the coordinator's hold goes with a later batch's bundle.
+    {
+        const QCoro::Task<> write = std::move(done.write);
+    }
+    m_spent.documents.append(std::move(done.documents));
+}
+
+void ScanCoordinator::releaseSpent(qsizetype fromLists)
+{
+    const qsizetype lists = m_spent.files.size() + m_spent.documents.size();
+    if (lists > 0 && lists >= fromLists)
+        BackgroundRelease::release(std::exchange(m_spent, {}));
+}
+
+// The roots shown.
+
+bool ScanCoordinator::showStoredRootsOrSay()
+{
+    try {
+        showStoredRoots();
+        return true;
+    } catch (const std::exception &error) {
+        m_state.setErrorMessage(AppError::textOf(error));
+        return false;
+    }
+}
+
+void ScanCoordinator::showStoredRoots()
+{
+    if (rootsCurrent())
+        return;
+    const quint64 version = m_rootChanges ? m_rootChanges->version() : 0;
+    const QList<std::shared_ptr<FolderRoot>> roots = m_repository->allRoots();
+    // The store hands out the same root objects each time, changed in place: the same roots,
+    // written since they were read, show their new state all the same.
+    if (roots == m_state.roots())
+        Q_EMIT m_state.rootsChanged();
+    else
+        m_state.setRoots(roots);
+    // Unless a listener of the change set other roots meanwhile.
+    if (m_rootChanges && m_state.roots() == roots)
+        m_state.markRootsRead(version);
+}
+
+bool ScanCoordinator::rootsCurrent() const
+{
+    return m_rootChanges && m_state.rootsRead() == m_rootChanges->version();
+}
+
+std::shared_ptr<FolderRoot> ScanCoordinator::storedRoot(const QUuid &id)
+{
+    if (!rootsCurrent())
+        return m_repository->root(id);
+    const QList<std::shared_ptr<FolderRoot>> &roots = m_state.roots();
+    const auto found =
+        std::find_if(roots.cbegin(), roots.cend(), [&id](const auto &root) { return root->id() == id; });
+    return found == roots.cend() ? nullptr : *found;
+}
+
+void ScanCoordinator::updateIndexingState()
+{
+    const QList<std::shared_ptr<FolderRoot>> &roots = m_state.roots();
+    const bool scanning = std::any_of(roots.cbegin(), roots.cend(),
+                                      [](const auto &root) { return root->accessState() == AccessState::scanning; });
+    m_state.setIsIndexing(scanning);
+    if (!scanning)
+        m_state.setIndexingMessage(std::nullopt);
+}
+
+QString ScanCoordinator::progressText(qint64 count)
+{
+    return QStringLiteral("Scanning \u00B7 %1 files found").arg(count);
+}
+
+bool ScanCoordinator::beginRemoving(const QUuid &rootID)
+{
+    if (m_removingRootIDs.contains(rootID))
+        return false;
+    m_removingRootIDs.insert(rootID);
+    return true;
+}
+
+// Change watching.
+
+void ScanCoordinator::updateWatcher()
+{
+    QStringList paths;
+    for (const auto &root : m_state.roots()) {
+        const AccessState state = root->accessState();
+        if (state == AccessState::available || state == AccessState::scanning)
+            paths.append(root->lastKnownPath());
+    }
+    paths.sort();
+    if (paths == m_watchedPaths)
+        return;
+    m_watchedPaths = paths;
+    m_changeDebounce->stop();
+    m_pendingChangedPaths.clear();
+    if (paths.isEmpty()) {
+        m_services.watcher.stop();
+        return;
+    }
+    QPointer<ScanCoordinator> self(this);
+    m_services.watcher.watch(
+        paths,
+        [self](const QStringList &changed) {
+            if (self)
+                self->receive(changed);
+        },
+        [self](const QString &folder) {
+            if (self)
+                self->receiveGone(folder);
+        });
+}
+
+void ScanCoordinator::resetWatch()
+{
+    m_services.watcher.stop();
+    m_watchedPaths.clear();
+}
+
+QCoro::Task<> ScanCoordinator::receiveGone(QString folder)
+{
+    if (!m_repository)
+        co_return;
+    QPointer<ScanCoordinator> self(this);
+    const auto samePath = [&folder](QString path) {
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        return path == folder;
+    };
+    const QList<std::shared_ptr<FolderRoot>> roots = m_state.roots();
+    bool changed = false;
+    for (const auto &root : roots) {
+        const AccessState state = root->accessState();
+        if (!samePath(root->lastKnownPath()) || m_removingRootIDs.contains(root->id())
+            || (state != AccessState::available && state != AccessState::scanning))
+            continue;
+        changed = true;
+        if (QFileInfo(folder).isDir()) {
+            // Another folder took its place at once (one moved or made there): that one is
+            // scanned, and watched once the watcher is renewed below.
+            co_await startAccessAndScan(root, true);
+        } else {
+            m_services.indexer.cancel(root->id());
+            try {
+                co_await loseFolder(root);
+            } catch (const std::exception &error) {
+                if (self)
+                    m_state.setErrorMessage(AppError::textOf(error));
+            }
+        }
+        if (!self || !m_repository)
+            co_return;
+    }
+    if (!changed)
+        co_return;
+    {
+        LibraryState::ChangeBatch batch(m_state);
+        showStoredRootsOrSay();
+        updateIndexingState();
+    }
+    // The watch over the old folder is of no more use, even where the path is watched again.
+    resetWatch();
+    updateWatcher();
+    co_await m_hooks.reload(true);
+}
+
+void ScanCoordinator::receive(const QStringList &changedPaths)
+{
+    m_pendingChangedPaths.append(changedPaths);
+    m_changeDebounce->start();
+}
+
+QCoro::Task<> ScanCoordinator::applyPendingChanges()
+{
+    if (m_services.storeJobs.running() > 0) {
+        QPointer<ScanCoordinator> self(this);
+        co_await m_services.storeJobs.ended();
+        if (!self)
+            co_return;
+    }
+    const QStringList taken = std::exchange(m_pendingChangedPaths, {});
+    if (taken.isEmpty())
+        co_return;
+    QHash<QUuid, QString> rootPaths;
+    QStringList scanningPaths;
+    for (const auto &root : m_state.roots()) {
+        const AccessState state = root->accessState();
+        if (state == AccessState::available && !rootPaths.contains(root->id()))
+            rootPaths.insert(root->id(), root->lastKnownPath());
+        else if (state == AccessState::scanning)
+            scanningPaths.append(root->lastKnownPath());
+    }
+    // Changes under a root that is being scanned wait for its scan to end, deletions included,
+    // so that a file deleted during the scan still leaves the library.
+    const auto underScan = [&scanningPaths](const QString &path) {
+        return std::any_of(scanningPaths.cbegin(), scanningPaths.cend(),
+                           [&path](const QString &rootPath) { return path.startsWith(rootPath + QLatin1Char('/')); });
+    };
+    QStringList now;
+    QStringList later;
+    for (const QString &path : taken)
+        (underScan(path) ? later : now).append(path);
+
+    const FolderChangePlan plan = FolderChangePlanner::plan(
+        now, rootPaths, [](const QString &path) { return QFileInfo::exists(path); },
+        [](const QString &path) { return SkipRules::pathContainsSkippedSegment(path); });
+    QPointer<ScanCoordinator> self(this);
+    if (!plan.removedPaths.isEmpty())
+        co_await applyRemovals(plan.removedPaths);
+    if (!self)
+        co_return;
+
+    if (!plan.rootsToRescan.isEmpty() && m_state.isIndexing()) {
+        for (const QString &path : now) {
+            if (QFileInfo::exists(path))
+                later.append(path);
+        }
+    } else if (!plan.rootsToRescan.isEmpty()) {
+        const QList<std::shared_ptr<FolderRoot>> roots = m_state.roots();
+        for (const auto &root : roots) {
+            if (plan.rootsToRescan.contains(root->id()))
+                co_await startAccessAndScan(root, true);
+            if (!self)
+                co_return;
+        }
+    }
+    if (!later.isEmpty())
+        receive(later);
+}
+
+QCoro::Task<> ScanCoordinator::applyRemovals(const QSet<QString> &paths)
+{
+    if (!m_repository)
+        co_return;
+    LibraryState::Records records;
+    try {
+        records = m_repository->filesAtPathsOrUnder(paths);
+    } catch (const std::exception &error) {
+        m_state.setErrorMessage(AppError::textOf(error));
+        co_return;
+    }
+    if (records.isEmpty())
+        co_return;
+    QSet<QUuid> ids;
+    for (const auto &record : records)
+        ids.insert(record->id());
+    const auto without = [&ids](LibraryState::Records list) {
+        list.removeIf([&ids](const auto &record) { return ids.contains(record->id()); });
+        return list;
+    };
+    {
+        LibraryState::ChangeBatch batch(m_state);
+        m_state.setFiles(without(m_state.files()));
+        m_state.setRecentPreviews(without(m_state.recentPreviews()));
+        m_state.setRecentDownloads(without(m_state.recentDownloads()));
+        QMap<FileCategory, LibraryState::Records> previews = m_state.shelfPreviews();
+        for (auto &list : previews)
+            list = without(list);
+        m_state.setShelfPreviews(previews);
+        m_state.setSelectedFileIDs(QSet<QUuid>(m_state.selectedFileIDs()).subtract(ids));
+        if (m_state.selectedFileID() && ids.contains(*m_state.selectedFileID())) {
+            std::optional<QUuid> next;
+            for (const auto &record : m_state.files()) {
+                if (m_state.selectedFileIDs().contains(record->id())) {
+                    next = record->id();
+                    break;
+                }
+            }
+            m_state.setSelectedFileID(next);
+        }
+    }
+    QPointer<ScanCoordinator> self(this);
+    if (SearchIndexService *index = m_services.searchIndex) {
+        m_hooks.noteIndexWrite();
+        co_await index->remove(QList<QUuid>(ids.cbegin(), ids.cend()));
+    }
+    if (!self || !m_repository)
+        co_return;
+    try {
+        m_repository->deleteFiles(records);
+    } catch (const std::exception &error) {
+        m_state.setErrorMessage(AppError::textOf(error));
+        co_return;
+    }
+    co_await m_hooks.reload(true);
+}

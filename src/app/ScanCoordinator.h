@@ -1,0 +1,181 @@
+#pragma once
+
+#include "app/LibraryState.h"
+#include "domain/FolderRoot.h"
+#include "domain/IndexBatch.h"
+#include "library/scan/FolderAccessService.h"
+#include "library/scan/ResolvedFolder.h"
+#include "library/search/SearchIndexService.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class Clock;
+class ClockTimer;
+class FileIndexer;
+class FileRepository;
+class FolderWatcher;
+class LibraryChangeCounter;
+class ModelContainer;
+class StoreJobs;
+
+// Keeps the library's roots in step with their folders: opens a root's folder and scans it,
+// stores and indexes the scan's batches with their progress, settles a root once its scan ends
+// (or its folder went away), and follows the folders' changes while they are watched.
+class ScanCoordinator : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What scanning asks of the rest of the model.
+    struct Hooks
+    {
+        // Reloads what the window shows; with the slow sections when true.
+        std::function<QCoro::Task<>(bool)> reload;
+        // Whether a batch shows its progress with a reload (always for the last batch).
+        std::function<bool(bool complete)> progressReloadDue;
+        // Called right before a write to the full-text index is queued.
+        std::function<void()> noteIndexWrite;
+    };
+    // The services the scans use; they outlive the coordinator.
+    struct Services
+    {
+        FolderAccessService &access;
+        FileIndexer &indexer;
+        FolderWatcher &watcher;
+        StoreJobs &storeJobs;
+        SearchIndexService *searchIndex = nullptr;
+    };
+
+    ScanCoordinator(LibraryState &state, Clock &clock, Services services, Hooks hooks, QObject *parent = nullptr);
+    ~ScanCoordinator() override;
+
+    // Works on the repository over `container` from now on; the roots shown are read again.
+    void attach(ModelContainer &container, FileRepository &repository);
+
+    // Loads the saved folder roots and what the store holds for them, then scans and watches
+    // them. Nothing without a repository.
+    QCoro::Task<> restoreFolders();
+    // Asks for a folder and adds it; returns at once. Failures other than a cancelled choice
+    // become the error text.
+    void presentFolderPicker(bool suggestDownloads);
+    // Stores a new root over the folder and starts its scan. Nothing without a repository;
+    // store failures are thrown.
+    QCoro::Task<> addFolder(const ResolvedFolder &folder);
+
+    // Opens the root's folder, marks it scanning with a new generation and starts its scan;
+    // returns once the scan has started. A root that cannot be opened needs reconnecting.
+    QCoro::Task<> startAccessAndScan(std::shared_ptr<FolderRoot> root, bool isRefresh);
+    // Stores and indexes one batch of a scan, shows its progress and, for the last batch,
+    // settles the root's state.
+    QCoro::Task<> handle(IndexBatch batch);
+    // The root's folder is gone: it needs reconnecting, its scan's access ends and its files
+    // stay, unavailable; the error text says so. Store errors go to the caller.
+    QCoro::Task<> loseFolder(std::shared_ptr<FolderRoot> root);
+    // Marks every record of the root unavailable, in portions. Store errors go to the caller.
+    QCoro::Task<> markUnavailableInPortions(QUuid rootID);
+
+    // Points the folder watcher at the roots that are available or being scanned.
+    void updateWatcher();
+    // Queues changed paths that the folder watcher delivered and restarts the quiet period.
+    void receive(const QStringList &changedPaths);
+    // A watched root's folder went away (deleted, moved or unmounted): the root needs
+    // reconnecting from now on and keeps its files, unavailable. A folder standing at its path
+    // again is rescanned instead.
+    QCoro::Task<> receiveGone(QString folder);
+    // Turns the queued paths into removals and rescans.
+    QCoro::Task<> applyPendingChanges();
+    // Forgets every record at or under the paths: lists, selection, index, store.
+    QCoro::Task<> applyRemovals(const QSet<QString> &paths);
+
+    // isIndexing from the roots' states; the progress text goes once no root is scanning.
+    void updateIndexingState();
+    // "Scanning · 12 files found".
+    static QString progressText(qint64 count);
+
+    // Shows the roots the store holds. They are read again only when a root was written since
+    // they were last read, as a scan's batches ask for them one after the other. Throws a store
+    // failure.
+    void showStoredRoots();
+    // The same; a store failure becomes the error message, and the answer is false.
+    bool showStoredRootsOrSay();
+    // The stored root with this id, or none: taken from the roots shown while they are what the
+    // store holds. Throws a store failure.
+    std::shared_ptr<FolderRoot> storedRoot(const QUuid &id);
+
+    // A root being removed takes no new scan, batch or reconnection.
+    bool isRemoving(const QUuid &rootID) const { return m_removingRootIDs.contains(rootID); }
+    // Marks the root's removal as running; false when it already runs.
+    bool beginRemoving(const QUuid &rootID);
+    void endRemoving(const QUuid &rootID) { m_removingRootIDs.remove(rootID); }
+    // Drops the watch and forgets the paths watched, so that updateWatcher() renews it.
+    void resetWatch();
+
+    // How long the folders must be quiet before their changes are applied.
+    static constexpr int changeDebounceMs = 1000;
+
+private:
+    // A scanning root's running index write, with the documents it writes: they are freed beside
+    // the GUI thread once the write is over.
+    struct PendingIndexWrite
+    {
+        QCoro::Task<> write;
+        QList<SearchIndexService::Document> documents;
+    };
+    // What the scan handlers are done with, kept until the queues and tasks that shared it have
+    // let go too, then freed beside the GUI thread a bundle at a time: handing each batch's lists
+    // to a thread on their own costs about as much as freeing them here.
+    struct SpentLists
+    {
+        QList<QList<IndexedFile>> files;
+        QList<QList<SearchIndexService::Document>> documents;
+    };
+    static constexpr qsizetype spentBundleLists = 16;
+
+    // Opens the root's folder and marks the root scanning under a new generation. Throws what
+    // went wrong.
+    FolderAccessService::Access openForScan(FolderRoot &root);
+    // The root's folder could not be opened: it needs reconnecting, its files stay, unavailable.
+    QCoro::Task<> failAccess(std::shared_ptr<FolderRoot> root, QString message);
+    // Whether the batch's root still takes it: a batch of a removed root, of a scan that a newer
+    // one replaced, or of a root whose folder went away is dropped.
+    bool takesBatch(const IndexBatch &batch);
+    // Stores the batch's files and queues their index write, which goes to `write`; false on a
+    // store failure (then the error text).
+    bool storeBatch(IndexBatch &batch, std::optional<PendingIndexWrite> &write);
+    // Waits for the root's write before this one, and for the last batch for its own write too;
+    // false when the coordinator went meanwhile.
+    QCoro::Task<bool> awaitIndexWrites(QUuid rootID, bool complete, std::optional<PendingIndexWrite> write);
+    // Settles the root after its last batch: an error, a folder gone, or the scan's end with the
+    // records it did not see deleted. False when nothing more is to be done for the batch.
+    QCoro::Task<bool> settleRoot(const IndexBatch &batch);
+    // Lets go of a write that is over; its documents are set aside.
+    void letGoOf(PendingIndexWrite &&done);
+    // Hands the lists set aside to a thread once there are `fromLists` of them. Called before a
+    // batch's handler sets anything aside: the lists of the batches before are no longer shared.
+    void releaseSpent(qsizetype fromLists = spentBundleLists);
+    // Whether the roots shown are the store's list, read with no root written since.
+    bool rootsCurrent() const;
+
+    LibraryState &m_state;
+    Services m_services;
+    const Hooks m_hooks;
+    FileRepository *m_repository = nullptr;
+    std::unique_ptr<LibraryChangeCounter> m_rootChanges; // the main context's writes to the roots
+    SpentLists m_spent;
+    std::map<QUuid, PendingIndexWrite> m_pendingIndexWrites; // each scanning root's running index write
+    QSet<QUuid> m_removingRootIDs;                            // roots whose removal runs
+    QStringList m_watchedPaths;
+    QStringList m_pendingChangedPaths;
+    ClockTimer *m_changeDebounce = nullptr; // the quiet period before the pending changes apply
+};
