@@ -291,7 +291,10 @@ TEST_F(HomeDashboardViewTest, ALateThumbnailForTheCardsEarlierFileIsDropped)
     card->setFile(cards[1]->file());
     QTRY_VERIFY(card->image().has_value());
     releaseThumbnails();
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slowFinished() == 1; }));
+    // Its answer crosses to this thread in posted events.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(card->image()->pixelColor(0, 0).rgb(), colorFor(QStringLiteral("fast.png")).rgb());
 }
 
