@@ -190,7 +190,9 @@ private:
 };
 
 // Waits in a handler, letting the event loop run, until `done` or a generous bound passes (so
-// that a failing test ends); returns `done()`.
+// that a failing test ends); returns `done()`. What it waits for happens on the indexer's worker
+// threads, which say nothing when they reach it, so it looks again every few milliseconds; a
+// short bound shows the worker does not get there meanwhile.
 QCoro::Task<bool> holdUntil(std::function<bool()> done, std::chrono::milliseconds bound = std::chrono::seconds(20))
 {
     const QDeadlineTimer deadline(bound);
