@@ -4,9 +4,9 @@
 #include "clipboard/engine/ClipPasteboardWriter.h"
 #include "clipboard/engine/ClipText.h"
 #include "platform/core/AppError.h"
-#include "platform/core/SystemClock.h"
 #include "platform/core/Logging.h"
 #include "platform/core/Paths.h"
+#include "platform/core/SystemClock.h"
 #include "platform/fs/Bookmark.h"
 
 #include <QCoreApplication>

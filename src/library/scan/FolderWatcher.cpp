@@ -4,9 +4,11 @@
 #include "platform/core/SystemClock.h"
 #include "platform/fs/DirectoryTreeWatch.h"
 
-FolderWatcher::FolderWatcher() : FolderWatcher(std::make_unique<SystemClock>(), nullptr) {}
+FolderWatcher::FolderWatcher() : FolderWatcher(std::make_unique<SystemClock>(), nullptr)
+{ }
 
-FolderWatcher::FolderWatcher(Clock &clock) : FolderWatcher(nullptr, &clock) {}
+FolderWatcher::FolderWatcher(Clock &clock) : FolderWatcher(nullptr, &clock)
+{ }
 
 FolderWatcher::FolderWatcher(std::unique_ptr<Clock> ownClock, Clock *clock)
     : m_ownClock(std::move(ownClock)), m_latency(clock ? *clock : *m_ownClock)

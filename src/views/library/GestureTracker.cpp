@@ -52,8 +52,8 @@ void GestureTracker::press(const QUuid &fileID, QPointF position, Qt::MouseButto
         && now - m_lastClick->time <= m_settings.doubleClickInterval
         && distance(m_lastClick->position, position) <= m_settings.doubleClickDistance;
     m_state = State::pressed;
-    m_holdTimer.start(std::chrono::round<std::chrono::milliseconds>(
-        std::chrono::duration<double>(m_settings.holdDuration)));
+    m_holdTimer.start(
+        std::chrono::round<std::chrono::milliseconds>(std::chrono::duration<double>(m_settings.holdDuration)));
 }
 
 void GestureTracker::move(QPointF position)

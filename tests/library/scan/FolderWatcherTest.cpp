@@ -30,7 +30,7 @@ void writeFile(const QString &path, const QByteArray &contents = "x")
 // What a watcher on `clock` delivered, batch by batch.
 struct Deliveries
 {
-    explicit Deliveries(ManualClock &clock) : clock(clock) {}
+    explicit Deliveries(ManualClock &clock) : clock(clock) { }
 
     ManualClock &clock;
     QList<QStringList> batches;

@@ -298,9 +298,8 @@ TEST_F(ShelfStoreExportTest, AFifoOnTheShelfIsUnreadable)
     ASSERT_TRUE(fifo.isValid());
     shelf->add({ShelfItem::file(photo(QStringLiteral("real.jpg"))), ShelfItem::file(fifo.path())});
     bool settled = false;
-    EXPECT_TRUE(Promptly::returns(fifo, [&] {
-        settled = QTest::qWaitFor([&] { return shelf->estimatesSettled(); }, Promptly::kGiveUpMs);
-    }));
+    EXPECT_TRUE(Promptly::returns(
+        fifo, [&] { settled = QTest::qWaitFor([&] { return shelf->estimatesSettled(); }, Promptly::kGiveUpMs); }));
     EXPECT_TRUE(settled);
     EXPECT_EQ(shelf->failedEstimates(), QSet<QUuid>{shelf->items()[1].id});
     EXPECT_EQ(shelf->estimates().keys(), QList<QUuid>{shelf->items()[0].id});

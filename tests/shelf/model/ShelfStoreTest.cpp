@@ -15,8 +15,8 @@ std::unique_ptr<ShelfStore> shelfWith(const QList<ShelfItem> &items, Clock *cloc
 {
     auto shelf = clock ? std::make_unique<ShelfStore>(*clock, QUuid::createUuid(), QStringLiteral("Shelf"),
                                                       ShelfColor::graphite, ShelfKind::regular(), false, std::nullopt)
-                       : std::make_unique<ShelfStore>(QUuid::createUuid(), QStringLiteral("Shelf"), ShelfColor::graphite,
-                                                      ShelfKind::regular(), false, std::nullopt);
+                       : std::make_unique<ShelfStore>(QUuid::createUuid(), QStringLiteral("Shelf"),
+                                                      ShelfColor::graphite, ShelfKind::regular(), false, std::nullopt);
     shelf->add(items);
     return shelf;
 }

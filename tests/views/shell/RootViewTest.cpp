@@ -5,10 +5,10 @@
 #include "support/Artifacts.h"
 #include "support/FakeFolderChooser.h"
 #include "support/ManualClock.h"
+#include "views/design/SystemColor.h"
 #include "views/shell/LibrarySplitView.h"
 #include "views/shell/RootView.h"
 #include "views/shell/SplashView.h"
-#include "views/design/SystemColor.h"
 #include "views/shell/WelcomeView.h"
 
 #include <QApplication>
