@@ -152,7 +152,6 @@ TEST_F(ResultsPaneTest, TheStatusMessageShowsOnEveryPageAndGoesByItself)
     EXPECT_LE(pane->pageNotice()->geometry().right(), pane->width() - 1);
     EXPECT_LT(pane->pageNotice()->y(), 20);
     saveArtifact(*pane, QStringLiteral("results-dashboard-status"));
-    clock.advance(300ms);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pane->pageNotice()->isVisible(); }, 2000));
     EXPECT_FALSE(model->statusMessage());
 
