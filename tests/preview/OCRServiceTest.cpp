@@ -299,7 +299,9 @@ TEST_F(OCRServiceTest, DestroyingTheServiceStopsItsRecognitions)
     std::vector<QCoro::Task<Outcome>> recognitions;
     for (int n = 0; n < 3; ++n)
         recognitions.push_back(service->recognize(path));
-    QTest::qWait(200); // the first one is under way
+    // Lets the first one get under way: a real recognition on the service's own worker says
+    // nothing when it starts, so the test gives it a moment.
+    QTest::qWait(200);
     QElapsedTimer clock;
     clock.start();
     service.reset();

@@ -16,6 +16,7 @@
 #include <QMutex>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 
@@ -37,6 +38,7 @@ struct FakeGenerator
     {
         QMutex mutex;
         QStringList started;
+        int finished = 0; // generations that returned
         QSet<QString> failOnce;
         QSemaphore gate;
         bool gated = false;
@@ -54,6 +56,10 @@ struct FakeGenerator
             }
             if (state->gated)
                 state->gate.acquire();
+            const auto finish = qScopeGuard([&] {
+                QMutexLocker lock(&state->mutex);
+                ++state->finished;
+            });
             if (fail)
                 return ThumbnailGenerator::Result{};
             QImage image(box, QImage::Format_RGB32);
@@ -68,6 +74,11 @@ struct FakeGenerator
         return state->started;
     }
     qsizetype calls() const { return started().size(); }
+    int finished() const
+    {
+        QMutexLocker lock(&state->mutex);
+        return state->finished;
+    }
 };
 
 // A request whose result lands in *out; *done counts finished requests.
@@ -160,7 +171,8 @@ TEST(ThumbnailServiceTest, AFifthGenerationWaitsForASlotAndWaitersGoOldestFirst)
     }
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return generator.calls() == 4; }));
-    QTest::qWait(50);
+    // The service starts generations on this thread: a fifth would be counted by now.
+    QCoreApplication::processEvents();
     EXPECT_EQ(generator.calls(), 4);
     EXPECT_EQ(service.runningCount(), 4);
     EXPECT_EQ(service.waitingCount(), 2);
@@ -315,7 +327,9 @@ TEST(ThumbnailServiceTest, DestroyingTheServiceLeavesStuckGenerationsBehind)
 
     // Every requester resumes without a picture; the generations, set free, deliver nothing.
     ASSERT_TRUE(QTest::qWaitFor([&] { return done == ThumbnailService::maxConcurrent + 1; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return generator.finished() == ThumbnailService::maxConcurrent; }));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(done, ThumbnailService::maxConcurrent + 1);
     for (const auto &result : results)
         EXPECT_FALSE(result.has_value());

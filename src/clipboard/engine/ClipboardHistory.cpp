@@ -6,6 +6,7 @@
 #include "platform/core/AppError.h"
 #include "platform/core/Logging.h"
 #include "platform/core/Paths.h"
+#include "platform/core/SystemClock.h"
 #include "platform/fs/Bookmark.h"
 
 #include <QCoreApplication>
@@ -45,11 +46,21 @@ std::optional<QString> ClipboardHistory::defaultFolder()
 }
 
 ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, QObject *parent)
-    : QObject(parent), m_board(&board)
+    : ClipboardHistory(folder, board, std::make_unique<SystemClock>(), nullptr, parent)
+{ }
+
+ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, Clock &clock,
+                                   QObject *parent)
+    : ClipboardHistory(folder, board, nullptr, &clock, parent)
+{ }
+
+ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board,
+                                   std::unique_ptr<Clock> ownClock, Clock *clock, QObject *parent)
+    : QObject(parent), m_board(&board), m_ownClock(std::move(ownClock)), m_clock(clock ? *clock : *m_ownClock),
+      m_saveTimer(m_clock)
 {
-    m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(saveDelay);
-    connect(&m_saveTimer, &QTimer::timeout, this, &ClipboardHistory::flush);
+    connect(&m_saveTimer, &ClockTimer::timeout, this, &ClipboardHistory::flush);
     // A change made just before quitting is written before the process ends.
     if (QCoreApplication *app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
@@ -132,7 +143,7 @@ std::optional<Clip> ClipboardHistory::record(const QList<ClipCandidate> &candida
 {
     if (bundleID && m_ignoredBundleIDs.contains(*bundleID))
         return std::nullopt;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_clock.now();
     const std::optional<ClipFactory::Draft> draft = ClipFactory::draft(candidates, bundleID, sourceName, now);
     if (!draft)
         return std::nullopt;
@@ -328,7 +339,7 @@ void ClipboardHistory::markUsed(const QUuid &id)
     if (it == m_clips.cend())
         return;
     Clip used = *it;
-    used.lastUsedAt = QDateTime::currentDateTimeUtc();
+    used.lastUsedAt = m_clock.now();
     ++used.useCount;
     putFirst(used);
     scheduleSave();

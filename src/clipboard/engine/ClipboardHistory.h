@@ -7,20 +7,22 @@
 #include "clipboard/engine/ClipTag.h"
 #include "clipboard/engine/ClipboardStorage.h"
 #include "clipboard/engine/ShelfItemImport.h"
+#include "platform/core/ClockTimer.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class Clock;
 class SystemClipboard;
 
 // The one store of the clipboard history, on the GUI thread: the clips newest first, the
@@ -40,8 +42,11 @@ public:
     static std::optional<QString> defaultFolder();
 
     // Without a folder the history lives in memory only and never touches the disk. With one,
-    // the saved history is loaded at once.
+    // the saved history is loaded at once. Copies are dated and saves timed by `clock`; the
+    // first form keeps a system clock of its own.
     ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, QObject *parent = nullptr);
+    ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, Clock &clock,
+                     QObject *parent = nullptr);
     ~ClipboardHistory() override;
 
     const QList<Clip> &clips() const { return m_clips; }
@@ -111,6 +116,9 @@ Q_SIGNALS:
     void ignoredBundleIDsChanged();
 
 private:
+    ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, std::unique_ptr<Clock> ownClock,
+                     Clock *clock, QObject *parent);
+
     void trim();
     void scheduleSave();
     void update(const QSet<QUuid> &ids, const std::function<void(Clip &)> &change);
@@ -127,6 +135,8 @@ private:
     QSet<QString> m_ignoredBundleIDs;
     std::optional<ClipboardStorage> m_storage;
     SystemClipboard *m_board;
-    QTimer m_saveTimer;
+    const std::unique_ptr<Clock> m_ownClock; // when the caller brings none
+    Clock &m_clock;
+    ClockTimer m_saveTimer;
     QSet<QString> m_scopedPaths;
 };

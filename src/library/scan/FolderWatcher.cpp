@@ -1,13 +1,20 @@
 #include "library/scan/FolderWatcher.h"
 
 #include "library/scan/SkipRules.h"
+#include "platform/core/SystemClock.h"
 #include "platform/fs/DirectoryTreeWatch.h"
 
-FolderWatcher::FolderWatcher()
+FolderWatcher::FolderWatcher() : FolderWatcher(std::make_unique<SystemClock>(), nullptr)
+{ }
+
+FolderWatcher::FolderWatcher(Clock &clock) : FolderWatcher(nullptr, &clock)
+{ }
+
+FolderWatcher::FolderWatcher(std::unique_ptr<Clock> ownClock, Clock *clock)
+    : m_ownClock(std::move(ownClock)), m_latency(clock ? *clock : *m_ownClock)
 {
-    m_latency.setSingleShot(true);
-    m_latency.setInterval(kLatencyMs);
-    QObject::connect(&m_latency, &QTimer::timeout, &m_latency, [this] { deliver(); });
+    m_latency.setInterval(std::chrono::milliseconds(kLatencyMs));
+    QObject::connect(&m_latency, &ClockTimer::timeout, &m_latency, [this] { deliver(); });
 }
 
 FolderWatcher::~FolderWatcher() = default;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/core/ClockTimer.h"
+
 #include <QSet>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 
+class Clock;
 class DirectoryTreeWatch;
 
 // Follows changes below the library's folders and hands the changed paths to a handler on the
@@ -23,7 +25,9 @@ public:
     // Half a second: a burst of changes arrives as one batch.
     static constexpr int kLatencyMs = 500;
 
+    // The half second runs on `clock`; the first form keeps a system clock of its own.
     FolderWatcher();
+    explicit FolderWatcher(Clock &clock);
     ~FolderWatcher();
     FolderWatcher(const FolderWatcher &) = delete;
     FolderWatcher &operator=(const FolderWatcher &) = delete;
@@ -42,13 +46,16 @@ public:
     bool isSettingUp() const;
 
 private:
+    FolderWatcher(std::unique_ptr<Clock> ownClock, Clock *clock);
+
     void collect(const QStringList &paths);
     void deliver();
 
     std::unique_ptr<DirectoryTreeWatch> m_treeWatch;
     ChangeHandler m_handler;
     GoneHandler m_goneHandler;
-    QTimer m_latency;
+    const std::unique_ptr<Clock> m_ownClock;
+    ClockTimer m_latency;
     QStringList m_pending; // in arrival order, each path once
     QSet<QString> m_pendingSet;
 };

@@ -2,6 +2,7 @@
 
 #include "domain/UuidText.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Logging.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserFile.h"
@@ -88,6 +89,13 @@ ShelfLibrary::ShelfLibrary(std::optional<QString> folder, std::optional<QString>
     load(legacyFile);
 }
 
+ShelfLibrary::ShelfLibrary(Clock &clock, std::optional<QString> folder, std::optional<QString> legacyFile,
+                           QObject *parent)
+    : QObject(parent), m_folder(std::move(folder)), m_clock(&clock)
+{
+    load(legacyFile);
+}
+
 ShelfLibrary::~ShelfLibrary()
 {
     // The shelves may outlive the library (a panel still holds one); their callback must not.
@@ -137,7 +145,8 @@ void ShelfLibrary::attach(const Shelf &shelf)
 ShelfLibrary::Shelf ShelfLibrary::makeShelf(const QUuid &id, const QString &name, ShelfColor color,
                                             const ShelfKind &kind, bool isPinned)
 {
-    auto shelf = std::make_shared<ShelfStore>(id, name, color, kind, isPinned, fileURL(id));
+    auto shelf = m_clock ? std::make_shared<ShelfStore>(*m_clock, id, name, color, kind, isPinned, fileURL(id))
+                         : std::make_shared<ShelfStore>(id, name, color, kind, isPinned, fileURL(id));
     attach(shelf);
     return shelf;
 }
@@ -190,7 +199,7 @@ bool ShelfLibrary::close(const Shelf &shelf)
     if (!shelf->isEmpty()) {
         removeAll(m_recent, id);
         m_recent.prepend(shelf);
-        m_closedAt.insert(id, QDateTime::currentDateTimeUtc());
+        m_closedAt.insert(id, m_clock ? m_clock->now() : QDateTime::currentDateTimeUtc());
         trimRecent();
         Q_EMIT recentChanged();
         Q_EMIT closedAtChanged();

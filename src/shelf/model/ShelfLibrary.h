@@ -31,6 +31,10 @@ public:
     // Reads the index (or migrates the legacy single-shelf file) before returning.
     explicit ShelfLibrary(std::optional<QString> folder = defaultFolder(),
                           std::optional<QString> legacyFile = ShelfStore::defaultSaveURL(), QObject *parent = nullptr);
+    // The same on `clock`, which dates the closings and times every shelf's notices; it must
+    // outlive the shelves (the first form gives each shelf a system clock of its own).
+    ShelfLibrary(Clock &clock, std::optional<QString> folder, std::optional<QString> legacyFile,
+                 QObject *parent = nullptr);
     ~ShelfLibrary() override;
 
     // "Shelves" in the app's data folder (the data folder is created when missing); none when
@@ -100,4 +104,5 @@ private:
     QHash<QUuid, QDateTime> m_closedAt;
     bool m_isLoading = false;
     const std::optional<QString> m_folder;
+    Clock *const m_clock = nullptr; // null: the system's time
 };

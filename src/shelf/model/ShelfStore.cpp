@@ -4,6 +4,7 @@
 #include "platform/core/Logging.h"
 #include "platform/core/PathRules.h"
 #include "platform/core/Paths.h"
+#include "platform/core/SystemClock.h"
 #include "platform/core/UserFile.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/fs/Bookmark.h"
@@ -79,13 +80,22 @@ bool isFile(const ShelfItem &item)
 
 ShelfStore::ShelfStore(const QUuid &id, const QString &name, ShelfColor color, ShelfKind kind, bool isPinned,
                        std::optional<QString> saveFile, QObject *parent)
+    : ShelfStore(std::make_unique<SystemClock>(), nullptr, id, name, color, kind, isPinned, std::move(saveFile), parent)
+{ }
+
+ShelfStore::ShelfStore(Clock &clock, const QUuid &id, const QString &name, ShelfColor color, ShelfKind kind,
+                       bool isPinned, std::optional<QString> saveFile, QObject *parent)
+    : ShelfStore(nullptr, &clock, id, name, color, kind, isPinned, std::move(saveFile), parent)
+{ }
+
+ShelfStore::ShelfStore(std::unique_ptr<Clock> ownClock, Clock *clock, const QUuid &id, const QString &name,
+                       ShelfColor color, ShelfKind kind, bool isPinned, std::optional<QString> saveFile,
+                       QObject *parent)
     : QObject(parent), m_id(id), m_kind(kind), m_name(name), m_color(color), m_isPinned(isPinned),
-      m_saveURL(std::move(saveFile))
+      m_saveURL(std::move(saveFile)), m_ownClock(std::move(ownClock)), m_noticeTimer(clock ? *clock : *m_ownClock)
 {
-    m_noticeTimer.setSingleShot(true);
-    m_noticeTimer.setTimerType(Qt::PreciseTimer);
-    m_noticeTimer.setInterval(kNoticeDuration);
-    connect(&m_noticeTimer, &QTimer::timeout, this, [this] { setNotice(std::nullopt); });
+    m_noticeTimer.setInterval(std::chrono::milliseconds(kNoticeDuration));
+    connect(&m_noticeTimer, &ClockTimer::timeout, this, [this] { setNotice(std::nullopt); });
     restore();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/ClockTimer.h"
 #include "shelf/model/ExportEstimate.h"
 #include "shelf/model/ExportPreset.h"
 #include "shelf/model/InstantAction.h"
@@ -15,7 +16,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 
@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+class Clock;
 class DesktopServices;
 class FolderChooser;
 class QLocale;
@@ -72,6 +73,10 @@ public:
                         ShelfColor color = ShelfColor::graphite, ShelfKind kind = ShelfKind::regular(),
                         bool isPinned = false, std::optional<QString> saveFile = defaultSaveURL(),
                         QObject *parent = nullptr);
+    // The same, with its notices timed by `clock` (the first form keeps a system clock of its
+    // own).
+    ShelfStore(Clock &clock, const QUuid &id, const QString &name, ShelfColor color, ShelfKind kind, bool isPinned,
+               std::optional<QString> saveFile, QObject *parent = nullptr);
     ~ShelfStore() override;
 
     // "Shelf.json" in the app's data folder (created when missing), the file of the older
@@ -243,6 +248,9 @@ Q_SIGNALS:
     void failedEstimatesChanged();
 
 private:
+    ShelfStore(std::unique_ptr<Clock> ownClock, Clock *clock, const QUuid &id, const QString &name, ShelfColor color,
+               ShelfKind kind, bool isPinned, std::optional<QString> saveFile, QObject *parent);
+
     void setNotice(const std::optional<QString> &notice);
     void setLastRemoved(const QList<Removed> &removed);
     void leaveReadyAfterEdit();
@@ -276,7 +284,8 @@ private:
     const std::optional<QString> m_saveURL;
     QSet<QString> m_scopedPaths;
     std::optional<QString> m_notice;
-    QTimer m_noticeTimer;
+    const std::unique_ptr<Clock> m_ownClock; // when the caller brings none
+    ClockTimer m_noticeTimer;
     QList<Removed> m_lastRemoved;
     DesktopServices *m_desktop = nullptr;
     ShelfServices *m_services = nullptr;

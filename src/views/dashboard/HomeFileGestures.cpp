@@ -12,7 +12,7 @@
 
 HomeFileGestures::HomeFileGestures(LibraryViewModel &library, QObject *parent)
     : QObject(parent), m_library(library),
-      m_tracker([this](const GestureTracker::Gesture &gesture) { handle(gesture); })
+      m_tracker([this](const GestureTracker::Gesture &gesture) { handle(gesture); }, library.clock())
 { }
 
 void HomeFileGestures::attach(QWidget *item, FileOf file)

@@ -25,7 +25,8 @@
 
 FileGridView::FileGridView(LibraryViewModel &model, QWidget *parent)
     : QAbstractItemView(parent), m_model(model), m_files(new FileListModel(model, this)),
-      m_delegate(new FileTileDelegate(this)), m_gestures([this](const GestureTracker::Gesture &g) { handle(g); }),
+      m_delegate(new FileTileDelegate(this)),
+      m_gestures([this](const GestureTracker::Gesture &g) { handle(g); }, model.clock()),
       m_trash(new TrashDropAnimation(model, this))
 {
     setObjectName(QStringLiteral("fileGrid"));

@@ -14,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTextEdit>
-#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -165,7 +164,7 @@ void FileKeyboardShortcuts::mouseReleased(QObject *watched, const QMouseEvent &e
         return;
     const double stamp = m_clock.uptime();
     QPointer<LibraryViewModel> library = m_library;
-    QTimer::singleShot(mouseUpDelay, m_library, [library, stamp] {
+    m_clock.callAfter(mouseUpDelay, m_library, [library, stamp] {
         if (library)
             library->clickEnded(stamp);
     });

@@ -25,21 +25,13 @@ GestureTracker::Settings GestureTracker::systemSettings()
     return settings;
 }
 
-GestureTracker::GestureTracker(Handler handler, std::unique_ptr<GestureClock> clock, Settings settings)
-    : m_handler(std::move(handler)), m_clock(clock ? std::move(clock) : GestureClock::system()), m_settings(settings)
-{ }
-
-GestureTracker::~GestureTracker()
+GestureTracker::GestureTracker(Handler handler, Clock &clock, Settings settings)
+    : m_handler(std::move(handler)), m_clock(clock), m_holdTimer(clock), m_settings(settings)
 {
-    m_clock->stopTimer();
+    QObject::connect(&m_holdTimer, &ClockTimer::timeout, &m_holdTimer, [this] { holdElapsed(); });
 }
 
-void GestureTracker::setClock(std::unique_ptr<GestureClock> clock)
-{
-    cancel();
-    m_lastClick.reset();
-    m_clock = clock ? std::move(clock) : GestureClock::system();
-}
+GestureTracker::~GestureTracker() = default;
 
 void GestureTracker::press(const QUuid &fileID, QPointF position, Qt::MouseButton button,
                            Qt::KeyboardModifiers modifiers)
@@ -53,14 +45,15 @@ void GestureTracker::press(const QUuid &fileID, QPointF position, Qt::MouseButto
     if (button != Qt::LeftButton)
         return;
 
-    m_clock->stopTimer();
-    const double now = m_clock->now();
+    m_holdTimer.stop();
+    const double now = m_clock.uptime();
     m_press = Press{fileID, position, now, false};
     m_press.isSecondClick = m_lastClick && m_lastClick->fileID == fileID
         && now - m_lastClick->time <= m_settings.doubleClickInterval
         && distance(m_lastClick->position, position) <= m_settings.doubleClickDistance;
     m_state = State::pressed;
-    m_clock->startTimer(m_settings.holdDuration, [this] { holdElapsed(); });
+    m_holdTimer.start(
+        std::chrono::round<std::chrono::milliseconds>(std::chrono::duration<double>(m_settings.holdDuration)));
 }
 
 void GestureTracker::move(QPointF position)
@@ -69,9 +62,9 @@ void GestureTracker::move(QPointF position)
         return;
     const double moved = distance(m_press.position, position);
     if (moved > m_settings.holdTolerance)
-        m_clock->stopTimer();
+        m_holdTimer.stop();
     if (moved >= m_settings.dragDistance) {
-        m_clock->stopTimer();
+        m_holdTimer.stop();
         m_state = State::consumed;
         m_lastClick.reset();
         emitGesture(Kind::dragOut, m_press.fileID, m_press.position, Qt::NoModifier);
@@ -82,7 +75,7 @@ void GestureTracker::release(QPointF position, Qt::MouseButton button, Qt::Keybo
 {
     if (button != Qt::LeftButton || m_state == State::idle)
         return;
-    m_clock->stopTimer();
+    m_holdTimer.stop();
     const State state = m_state;
     m_state = State::idle;
     if (state != State::pressed) {
@@ -100,7 +93,7 @@ void GestureTracker::release(QPointF position, Qt::MouseButton button, Qt::Keybo
 
 void GestureTracker::cancel()
 {
-    m_clock->stopTimer();
+    m_holdTimer.stop();
     m_state = State::idle;
 }
 

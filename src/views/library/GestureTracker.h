@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/library/GestureClock.h"
+#include "platform/core/ClockTimer.h"
 #include "views/library/SelectionMode.h"
 
 #include <QPointF>
@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
 
 // Turns the mouse input over file items (grid tiles, recent cards, download rows) into the
@@ -24,7 +23,8 @@
 //   press position, and the release that follows reports nothing;
 // - contextMenu: a right press, at once.
 // The host hit-tests each press and passes the id of the file under it. Plain C++ over a
-// GestureClock, so tests drive it with synthetic events and a clock they move by hand.
+// Clock (its uptime and a timer for the hold), so tests drive it with synthetic events and a
+// clock they move by hand.
 class GestureTracker
 {
 public:
@@ -59,14 +59,11 @@ public:
     // style hints when a GUI application runs.
     static Settings systemSettings();
 
-    // `clock` null stands for GestureClock::system().
-    explicit GestureTracker(Handler handler, std::unique_ptr<GestureClock> clock = nullptr,
-                            Settings settings = systemSettings());
+    GestureTracker(Handler handler, Clock &clock, Settings settings = systemSettings());
     ~GestureTracker();
     GestureTracker(const GestureTracker &) = delete;
     GestureTracker &operator=(const GestureTracker &) = delete;
 
-    void setClock(std::unique_ptr<GestureClock> clock);
     void setSettings(const Settings &settings) { m_settings = settings; }
     const Settings &settings() const { return m_settings; }
 
@@ -99,7 +96,8 @@ private:
     void emitGesture(Kind kind, const QUuid &fileID, const QPointF &position, Qt::KeyboardModifiers modifiers);
 
     Handler m_handler;
-    std::unique_ptr<GestureClock> m_clock;
+    Clock &m_clock;
+    ClockTimer m_holdTimer;
     Settings m_settings;
     State m_state = State::idle;
     Press m_press;

@@ -2,6 +2,7 @@
 
 #include "app/LibraryViewModel.h"
 #include "library/actions/TrashFeedback.h"
+#include "platform/core/ClockTimer.h"
 #include "views/design/ShortcutText.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -64,11 +64,9 @@ TrashToastView::TrashToastView(LibraryViewModel &model, std::chrono::millisecond
             m_model->undoTrash();
     });
 
-    m_timer = new QTimer(this);
+    m_timer = new ClockTimer(model.clock(), this);
     m_timer->setObjectName(QStringLiteral("trashToastTimer"));
-    m_timer->setSingleShot(true);
-    m_timer->setTimerType(Qt::PreciseTimer);
-    connect(m_timer, &QTimer::timeout, this, &TrashToastView::expire);
+    connect(m_timer, &ClockTimer::timeout, this, &TrashToastView::expire);
 
     connect(&model, &LibraryViewModel::trashToastChanged, this, &TrashToastView::follow);
     hide();

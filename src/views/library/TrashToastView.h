@@ -7,11 +7,11 @@
 #include <chrono>
 #include <optional>
 
+class ClockTimer;
 class LibraryViewModel;
 class MiddleElidedLabel;
 class QLabel;
 class QPushButton;
-class QTimer;
 
 // The notice after a move to the Trash: a capsule with the trash symbol, what was moved and,
 // when the move can be put back, an Undo button. Over its parent it sits centred near the
@@ -22,7 +22,7 @@ class QTimer;
 // notice is another one, or none, this one is over: the view stops its time, lets go of the
 // model and lets the pointer through, so that a view going out (as the results pane fades it)
 // never takes, times or clears the notice that replaced it; a notice taken away also hides
-// the view. Each new notice gets a view of its own.
+// the view. Each new notice gets a view of its own. Its time runs on the model's clock.
 class TrashToastView : public FloatingCapsule
 {
     Q_OBJECT
@@ -52,6 +52,6 @@ private:
     QLabel *m_symbol = nullptr;
     MiddleElidedLabel *m_message = nullptr;
     QPushButton *m_undo = nullptr;
-    QTimer *m_timer = nullptr;
+    ClockTimer *m_timer = nullptr;
     std::optional<QUuid> m_shownID; // the notice this view shows, once one came
 };

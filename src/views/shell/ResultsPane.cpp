@@ -2,6 +2,7 @@
 
 #include "app/LibraryViewModel.h"
 #include "library/actions/TrashFeedback.h"
+#include "platform/core/ClockTimer.h"
 #include "platform/desktop/DesktopSettings.h"
 #include "views/dashboard/CleanupView.h"
 #include "views/dashboard/DownloadedFromView.h"
@@ -27,7 +28,6 @@
 #include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -133,11 +133,8 @@ ResultsPane::ResultsPane(LibraryViewModel &model, QWidget *parent)
 
     m_selectionBar = makeSelectionBar(this);
     m_selectionBar->hide();
-    m_toastTimer = new QTimer(this);
-    m_toastTimer->setSingleShot(true);
-    // A coarse timer may end up to 5 % early, short of the notice's full time.
-    m_toastTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_toastTimer, &QTimer::timeout, this, [this] {
+    m_toastTimer = new ClockTimer(m_model.clock(), this);
+    connect(m_toastTimer, &ClockTimer::timeout, this, [this] {
         const std::optional<TrashToast> &current = m_model.trashToast();
         if (current && current->id == m_toastID)
             m_model.setTrashToast(std::nullopt);

@@ -9,12 +9,12 @@
 
 #include <chrono>
 
+class ClockTimer;
 class EmptyStateView;
 class FilterChipBar;
 class LibraryViewModel;
 class QLabel;
 class QStackedWidget;
-class QTimer;
 
 // The middle column of the library window. It shows the home dashboard, a tool page or the file
 // browser, as the model's navigation says. The file browser stacks a status bar with the count
@@ -126,6 +126,6 @@ private:
     bool m_selectionBarShown = false;
     QPointer<QWidget> m_toastView;
     QUuid m_toastID; // the toast of m_toastView and of the running time-out
-    QTimer *m_toastTimer = nullptr;
+    ClockTimer *m_toastTimer = nullptr;
     std::chrono::milliseconds m_toastDuration;
 };

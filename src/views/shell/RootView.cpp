@@ -1,6 +1,7 @@
 #include "views/shell/RootView.h"
 
 #include "app/LibraryViewModel.h"
+#include "platform/core/ClockTimer.h"
 #include "views/shell/LibrarySplitView.h"
 #include "views/shell/LibraryWindow.h"
 #include "views/shell/SplashView.h"
@@ -28,10 +29,9 @@ RootView::RootView(LibraryViewModel &library, std::chrono::milliseconds timeout,
     m_stack->addWidget(m_splitView);
 
     m_splash = new SplashView(this);
-    m_splashTimer = new QTimer(this);
-    m_splashTimer->setSingleShot(true);
+    m_splashTimer = new ClockTimer(library.clock(), this);
     m_splashTimer->setInterval(timeout);
-    connect(m_splashTimer, &QTimer::timeout, this, [this] {
+    connect(m_splashTimer, &ClockTimer::timeout, this, [this] {
         m_timedOut = true;
         updateSplash();
     });

@@ -4,11 +4,11 @@
 #include <QWidget>
 #include <chrono>
 
+class ClockTimer;
 class LibrarySplitView;
 class LibraryViewModel;
 class QMessageBox;
 class QStackedWidget;
-class QTimer;
 class SplashView;
 class WelcomeView;
 
@@ -46,7 +46,7 @@ private:
     WelcomeView *m_welcome = nullptr;
     LibrarySplitView *m_splitView = nullptr;
     SplashView *m_splash = nullptr;
-    QTimer *m_splashTimer = nullptr;
+    ClockTimer *m_splashTimer = nullptr;
     QPointer<QMessageBox> m_alert;
     bool m_dismissed = false;
     bool m_timedOut = false;

@@ -2,15 +2,19 @@
 
 #include "clipboard/engine/ClipboardHistory.h"
 #include "support/FakeSystemClipboard.h"
+#include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -89,10 +93,11 @@ protected:
     QString folder() const { return m_dir.path() + "/Clipboard"; }
     QString historyFile() const { return folder() + "/history.json"; }
     QString imagePath(const Clip &clip) const { return folder() + "/Images/" + clip.imageFileName.value_or("?"); }
-    std::unique_ptr<ClipboardHistory> open() { return std::make_unique<ClipboardHistory>(folder(), m_board); }
+    std::unique_ptr<ClipboardHistory> open() { return std::make_unique<ClipboardHistory>(folder(), m_board, clock); }
 
     QTemporaryDir m_dir;
     FakeSystemClipboard m_board;
+    ManualClock clock;
 };
 
 } // namespace
@@ -107,7 +112,7 @@ TEST_F(ClipboardHistoryTest, RepeatedCopyRenewsTheExistingClip)
     history->toggleTag(tag.id, {first.id});
     history->copy(first);
     history->record(text("other"));
-    QTest::qWait(5);
+    clock.advance(5ms);
 
     const Clip again = *history->record(text("hello"), QString("org.b.App"), std::nullopt);
     EXPECT_EQ(texts(history->clips()), (QStringList{"hello", "other"}));
@@ -129,7 +134,7 @@ TEST_F(ClipboardHistoryTest, RepeatedCopyRenewsTheExistingClip)
     // A repeated one-time code gets a fresh expiry.
     const Clip code = *history->record(text("482913"));
     ASSERT_TRUE(code.expiresAt);
-    QTest::qWait(5);
+    clock.advance(5ms);
     const Clip codeAgain = *history->record(text("482913"));
     EXPECT_EQ(codeAgain.id, code.id);
     EXPECT_GT(*codeAgain.expiresAt, *code.expiresAt);
@@ -156,7 +161,7 @@ TEST_F(ClipboardHistoryTest, ImageIsWrittenOnceAndDeletedWithItsClip)
 
     history->flush();
     history->deleteClips({QUuid::createUuid()});
-    history->purgeExpired(QDateTime::currentDateTimeUtc());
+    history->purgeExpired(clock.now());
     EXPECT_FALSE(history->hasPendingSave()) << "removing nothing saves nothing";
 }
 
@@ -394,14 +399,16 @@ TEST_F(ClipboardHistoryTest, ABurstOfChangesIsWrittenOnce)
     auto history = open();
     for (int i = 0; i < 4; ++i) {
         history->record(text(QString::number(i) + " apples"));
-        QTest::qWait(200);
+        clock.advance(200ms);
         EXPECT_FALSE(QFileInfo::exists(historyFile())) << "each change restarts the wait";
     }
-    QTest::qWait(450);
+    clock.advance(299ms);
+    EXPECT_FALSE(QFileInfo::exists(historyFile()));
+    clock.advance(1ms);
     ASSERT_TRUE(QFileInfo::exists(historyFile()));
     const QDateTime written = QFileInfo(historyFile()).lastModified();
     EXPECT_FALSE(history->hasPendingSave());
-    QTest::qWait(700);
+    clock.advance(700ms);
     EXPECT_EQ(QFileInfo(historyFile()).lastModified(), written) << "nothing more is written";
 
     const std::optional<ClipboardStorage::Snapshot> saved = ClipboardStorage(folder()).load();

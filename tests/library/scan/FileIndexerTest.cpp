@@ -54,21 +54,39 @@ void makeFiles(const QString &folder, int count, const QString &pattern = QStrin
         writeFile(folder + QLatin1Char('/') + pattern.arg(i, 4, 10, QLatin1Char('0')));
 }
 
+// A scan keeps its handler until it is over, and lets go of it then: `released` expires once
+// the scan can hand nothing more to it.
+FileIndexer::BatchHandler watched(FileIndexer::BatchHandler handler, std::weak_ptr<const int> &released)
+{
+    auto held = std::make_shared<const int>(0);
+    released = held;
+    return [handler = std::move(handler), held](IndexBatch batch) { return handler(std::move(batch)); };
+}
+
+// Waits until the scan that was given the handler is over.
+bool scanIsOver(const std::weak_ptr<const int> &released)
+{
+    return QTest::qWaitFor([&] { return released.expired(); }, 20000);
+}
+
 // The batches of one scan, recorded by its handler.
 struct Recorder
 {
     QList<IndexBatch> batches;
     // Called with each batch before the scan walks on.
     std::function<void(const IndexBatch &)> onEach;
+    std::weak_ptr<const int> released; // of the last handler made
 
     FileIndexer::BatchHandler handler()
     {
-        return [this](IndexBatch batch) -> QCoro::Task<> {
-            batches.append(batch);
-            if (onEach)
-                onEach(batches.constLast());
-            co_return;
-        };
+        return watched(
+            [this](IndexBatch batch) -> QCoro::Task<> {
+                batches.append(batch);
+                if (onEach)
+                    onEach(batches.constLast());
+                co_return;
+            },
+            released);
     }
 
     bool ended() const
@@ -95,15 +113,15 @@ struct Recorder
     }
 };
 
-// Scans the folder and waits for the batch that ends the scan, and a little longer, so that a
-// batch after it would be caught too.
+// Scans the folder and waits for the batch that ends the scan, and for the scan to be over, so
+// that a batch after it would be caught too.
 Recorder scanToEnd(FileIndexer &indexer, const QString &root)
 {
     Recorder recorder;
     indexer.scan(kRoot, QUrl::fromLocalFile(root), kGeneration, recorder.handler());
     EXPECT_TRUE(recorder.batches.isEmpty()); // scan() returns before the first batch
     EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.ended(); }, 20000));
-    QTest::qWait(30);
+    EXPECT_TRUE(scanIsOver(recorder.released));
     return recorder;
 }
 
@@ -172,7 +190,9 @@ private:
 };
 
 // Waits in a handler, letting the event loop run, until `done` or a generous bound passes (so
-// that a failing test ends); returns `done()`.
+// that a failing test ends); returns `done()`. What it waits for happens on the indexer's worker
+// threads, which say nothing when they reach it, so it looks again every few milliseconds; a
+// short bound shows the worker does not get there meanwhile.
 QCoro::Task<bool> holdUntil(std::function<bool()> done, std::chrono::milliseconds bound = std::chrono::seconds(20))
 {
     const QDeadlineTimer deadline(bound);
@@ -269,7 +289,8 @@ TEST(FileIndexer, ANewScanOfTheRootCancelsTheOldOne)
     };
     indexer.scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, first.handler());
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.ended() && first.batches.size() >= 2; }, 20000));
-    QTest::qWait(100);
+    ASSERT_TRUE(scanIsOver(first.released));
+    ASSERT_TRUE(scanIsOver(second.released));
     EXPECT_EQ(shapes(first.batches), (QList<BatchShape>{{150, 150, false}, {0, 150, false}}));
     EXPECT_EQ(shapes(second.batches), (QList<BatchShape>{{150, 150, false}, {150, 300, false}, {100, 400, true}}));
     EXPECT_EQ(second.batches.constLast().generation, kGeneration + 1);
@@ -280,7 +301,8 @@ TEST(FileIndexer, ANewScanOfTheRootCancelsTheOldOne)
     indexer.scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, early.handler());
     indexer.scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, late.handler());
     ASSERT_TRUE(QTest::qWaitFor([&] { return late.ended() && !early.batches.isEmpty(); }, 20000));
-    QTest::qWait(100);
+    ASSERT_TRUE(scanIsOver(early.released));
+    ASSERT_TRUE(scanIsOver(late.released));
     EXPECT_EQ(shapes(early.batches), (QList<BatchShape>{{0, 0, false}}));
     EXPECT_EQ(late.batches.constLast().totalSeen, 400);
 
@@ -292,7 +314,7 @@ TEST(FileIndexer, ANewScanOfTheRootCancelsTheOldOne)
     };
     indexer.scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, cancelled.handler());
     ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled.batches.size() >= 2; }, 20000));
-    QTest::qWait(100);
+    ASSERT_TRUE(scanIsOver(cancelled.released));
     EXPECT_EQ(shapes(cancelled.batches), (QList<BatchShape>{{150, 150, false}, {0, 150, false}}));
 }
 
@@ -316,7 +338,7 @@ TEST(FileIndexer, DestroyingTheIndexerStopsItsScansWithoutAnotherBatch)
         };
         indexer->scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, scan.handler());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !indexer; }, 20000));
-        QTest::qWait(200);
+        ASSERT_TRUE(scanIsOver(scan.released));
         EXPECT_EQ(shapes(scan.batches), (QList<BatchShape>{{150, 150, false}}));
     }
 }
@@ -350,15 +372,16 @@ TEST(FileIndexer, AHandlerThatThrowsIsLoggedAndTheScanEndsIncomplete)
         const FileIndexer::BatchHandler handler = [&](IndexBatch batch) -> QCoro::Task<> {
             batches.append(batch);
             // Throws once the handler has waited, the way a store call after an await would.
-            QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(1));
+            QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
             co_await turn;
             ++handled;
             if (c.throwingBatches.contains(batches.size()))
                 throw std::runtime_error("database disk image is malformed");
         };
-        indexer.scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, handler);
+        std::weak_ptr<const int> released;
+        indexer.scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, watched(handler, released));
         ASSERT_TRUE(QTest::qWaitFor([&] { return handled == c.expected.size(); }, 20000));
-        QTest::qWait(200);
+        ASSERT_TRUE(scanIsOver(released));
         EXPECT_EQ(shapes(batches), c.expected);
         const QStringList warnings = log.messages();
         EXPECT_EQ(warnings.size(), c.warnings) << warnings.join(u'\n').toStdString();
@@ -397,9 +420,10 @@ TEST(FileIndexer, WalksTheNextBatchWhileTheHandlerHoldsOneAndKeepsTheOrder)
         }
         handling = false;
     };
-    indexer.scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, handler);
+    std::weak_ptr<const int> released;
+    indexer.scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, watched(handler, released));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !batches.isEmpty() && batches.constLast().isComplete; }, 30000));
-    QTest::qWait(30);
+    ASSERT_TRUE(scanIsOver(released));
 
     EXPECT_TRUE(walkedAheadOfTheFirst);
     EXPECT_FALSE(walkedTwoAhead);
@@ -449,8 +473,6 @@ TEST(FileIndexer, WhatWasWalkedAheadOfACancelledScanIsNeverHandedOver)
             // Holds the batch until the next folder has been walked into, then stops the scan.
             QCoro::Task<bool> ahead = holdUntil([&] { return opens.opened(b); });
             walkedAhead = co_await ahead;
-            QCoro::Task<> settle = QCoro::sleepFor(std::chrono::milliseconds(50));
-            co_await settle;
             switch (c.stop) {
             case Stop::cancel:
                 indexer->cancel(kRoot);
@@ -464,12 +486,14 @@ TEST(FileIndexer, WhatWasWalkedAheadOfACancelledScanIsNeverHandedOver)
             }
             stopped = true;
         };
-        indexer->scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, handler);
+        std::weak_ptr<const int> released;
+        indexer->scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, watched(handler, released));
         ASSERT_TRUE(QTest::qWaitFor([&] { return stopped; }, 30000));
+        ASSERT_TRUE(scanIsOver(released));
         if (c.stop == Stop::replace) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return replacement.ended(); }, 20000));
+            ASSERT_TRUE(scanIsOver(replacement.released));
         }
-        QTest::qWait(200);
         EXPECT_TRUE(walkedAhead);
         EXPECT_EQ(shapes(batches), c.expected);
         if (c.stop == Stop::replace) {

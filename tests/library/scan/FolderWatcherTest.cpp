@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,9 +11,14 @@
 #include <sys/stat.h>
 
 #include "library/scan/FolderWatcher.h"
+#include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 
+using namespace std::chrono_literals;
+
 namespace {
+
+constexpr std::chrono::milliseconds kLatency(FolderWatcher::kLatencyMs);
 
 void writeFile(const QString &path, const QByteArray &contents = "x")
 {
@@ -23,9 +27,12 @@ void writeFile(const QString &path, const QByteArray &contents = "x")
     file.write(contents);
 }
 
-// What a watcher delivered, batch by batch.
+// What a watcher on `clock` delivered, batch by batch.
 struct Deliveries
 {
+    explicit Deliveries(ManualClock &clock) : clock(clock) { }
+
+    ManualClock &clock;
     QList<QStringList> batches;
     bool allOnMainThread = true;
 
@@ -45,11 +52,15 @@ struct Deliveries
         return false;
     }
 
-    // Waits until every path has been delivered.
+    // Waits until every path has been delivered, letting each batch's half second pass as
+    // soon as the kernel's events are read.
     bool waitFor(const QStringList &paths, int timeoutMs = 5000) const
     {
         return QTest::qWaitFor(
-            [&] { return std::all_of(paths.begin(), paths.end(), [&](const QString &p) { return saw(p); }); },
+            [&] {
+                clock.advance(kLatency);
+                return std::all_of(paths.begin(), paths.end(), [&](const QString &p) { return saw(p); });
+            },
             timeoutMs);
     }
 };
@@ -73,14 +84,13 @@ TEST(FolderWatcher, DeliversCreatedWrittenDeletedAndMovedPathsInOneBatchAboutHal
     writeFile(root + QStringLiteral("/move me.txt"));
     writeFile(root + QStringLiteral("/sub/stamp.txt"));
 
-    FolderWatcher watcher;
-    Deliveries deliveries;
+    ManualClock clock;
+    FolderWatcher watcher(clock);
+    Deliveries deliveries(clock);
     watcher.watch({root}, deliveries.handler());
     EXPECT_TRUE(watcher.isWatching());
     ASSERT_TRUE(settled(watcher));
 
-    QElapsedTimer clock;
-    clock.start();
     writeFile(root + QStringLiteral("/new.txt"));
     writeFile(root + QStringLiteral("/keep.txt"), "more");
     QFile::remove(root + QStringLiteral("/old.txt"));
@@ -93,13 +103,21 @@ TEST(FolderWatcher, DeliversCreatedWrittenDeletedAndMovedPathsInOneBatchAboutHal
                                   root + QStringLiteral("/old.txt"),      root + QStringLiteral("/move me.txt"),
                                   root + QStringLiteral("/moved.txt"),    root + QStringLiteral("/sub/inner.txt"),
                                   root + QStringLiteral("/sub/stamp.txt")};
-    ASSERT_TRUE(deliveries.waitFor(expected));
-    EXPECT_GE(clock.elapsed(), 400);
-    QTest::qWait(FolderWatcher::kLatencyMs + 200);
+    // The kernel queued every event before the watcher reads any: one read takes them all and
+    // starts the half second.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingCount() > 0; }, 5000));
+    clock.advance(kLatency - 1ms);
+    EXPECT_TRUE(deliveries.batches.isEmpty());
+    clock.advance(1ms);
     ASSERT_EQ(deliveries.batches.size(), 1);
     const QStringList &batch = deliveries.batches.constFirst();
+    for (const QString &path : expected)
+        EXPECT_TRUE(batch.contains(path)) << path.toStdString();
     EXPECT_EQ(QSet<QString>(batch.begin(), batch.end()).size(), batch.size()); // each path once
     EXPECT_TRUE(deliveries.allOnMainThread);
+    QCoreApplication::processEvents();
+    clock.advance(kLatency + 200ms);
+    EXPECT_EQ(deliveries.batches.size(), 1);
 }
 
 TEST(FolderWatcher, WatchesFoldersThatAppearAndForgetsThoseThatLeave)
@@ -107,8 +125,9 @@ TEST(FolderWatcher, WatchesFoldersThatAppearAndForgetsThoseThatLeave)
     QTemporaryDir dir;
     QTemporaryDir outside;
     const QString root = dir.path();
-    FolderWatcher watcher;
-    Deliveries d;
+    ManualClock clock;
+    FolderWatcher watcher(clock);
+    Deliveries d(clock);
     watcher.watch({root}, d.handler());
 
     // A new folder, then a file in it.
@@ -160,8 +179,9 @@ TEST(FolderWatcher, ReportsNamesExactlyAsTheyAreOnDisk)
 {
     QTemporaryDir dir;
     const QString root = dir.path();
-    FolderWatcher watcher;
-    Deliveries d;
+    ManualClock clock;
+    FolderWatcher watcher(clock);
+    Deliveries d(clock);
     watcher.watch({root}, d.handler());
 
     // A leading byte order mark belongs to the name: the new folder is reported and watched
@@ -182,8 +202,9 @@ TEST(FolderWatcher, LeavesHiddenAndSkippedFoldersUnwatched)
     const QString root = dir.path();
     for (const char *folder : {"node_modules/pkg", ".hidden", ".cache", "Build"})
         QDir().mkpath(root + QLatin1Char('/') + QString::fromLatin1(folder));
-    FolderWatcher watcher;
-    Deliveries d;
+    ManualClock clock;
+    FolderWatcher watcher(clock);
+    Deliveries d(clock);
     watcher.watch({root}, d.handler());
     ASSERT_TRUE(settled(watcher));
 
@@ -193,7 +214,6 @@ TEST(FolderWatcher, LeavesHiddenAndSkippedFoldersUnwatched)
     writeFile(root + QStringLiteral("/Build/kept.txt")); // only "build" is skipped
     QDir().mkpath(root + QStringLiteral("/build"));      // appears: reported, never entered
     ASSERT_TRUE(d.waitFor({root + QStringLiteral("/Build/kept.txt"), root + QStringLiteral("/build")}));
-    QTest::qWait(50);
     ASSERT_TRUE(settled(watcher));
     writeFile(root + QStringLiteral("/build/out.o"));
     writeFile(root + QStringLiteral("/marker.txt"));
@@ -222,8 +242,9 @@ TEST(FolderWatcher, AnOverflowingQueueReportsEveryRootAndWatchesAfresh)
     writeFile(first.filePath(QStringLiteral("b.txt")));
     writeFile(first.filePath(QStringLiteral(".dot")));
     writeFile(second.filePath(QStringLiteral("c.txt")));
-    FolderWatcher watcher;
-    Deliveries d;
+    ManualClock clock;
+    FolderWatcher watcher(clock);
+    Deliveries d(clock);
     QStringList gone;
     watcher.watch({first.path(), second.path(), leaving}, d.handler(),
                   [&gone](const QString &folder) { gone.append(folder); });
@@ -257,18 +278,20 @@ TEST(FolderWatcher, NoPathsLeavesItIdleAndANewWatchReplacesTheOld)
 {
     QTemporaryDir first;
     QTemporaryDir second;
-    FolderWatcher watcher;
-    Deliveries old;
-    Deliveries none;
-    Deliveries renewed;
+    ManualClock clock;
+    FolderWatcher watcher(clock);
+    Deliveries old(clock);
+    Deliveries none(clock);
+    Deliveries renewed(clock);
 
     watcher.watch({first.path()}, old.handler());
-    writeFile(first.filePath(QStringLiteral("pending.txt"))); // not yet delivered when replaced
-    QTest::qWait(50);
+    writeFile(first.filePath(QStringLiteral("pending.txt"))); // read, not yet delivered when replaced
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.pendingCount() > 0; }, 5000));
     watcher.watch({}, none.handler());
     EXPECT_FALSE(watcher.isWatching());
     writeFile(first.filePath(QStringLiteral("ignored.txt")));
-    QTest::qWait(FolderWatcher::kLatencyMs + 300);
+    QCoreApplication::processEvents();
+    clock.advance(kLatency + 300ms);
     EXPECT_TRUE(old.batches.isEmpty());
     EXPECT_TRUE(none.batches.isEmpty());
     watcher.stop();
@@ -290,8 +313,9 @@ TEST(FolderWatcher, AFolderThatGoesAwayIsToldAtOnceAndItsHandlerMayRenewTheWatch
     QDir().mkpath(root + QStringLiteral("/sub"));
     writeFile(root + QStringLiteral("/sub/a.txt"));
 
-    FolderWatcher watcher;
-    Deliveries deliveries;
+    ManualClock clock;
+    FolderWatcher watcher(clock);
+    Deliveries deliveries(clock);
     QStringList gone;
     bool changesCameFirst = false;
     watcher.watch({root}, deliveries.handler(), [&](const QString &folder) {

@@ -12,7 +12,6 @@
 #include "support/QtPrinters.h"
 
 #include <QCoro/QCoroTask>
-#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -55,11 +54,12 @@ protected:
     // Waits until the estimates of the file items are in or failed, and the pool is idle.
     void settle()
     {
-        for (int i = 0; i < 600 && !(shelf->estimatesSettled() && ShelfExportService::pool().activeThreadCount() == 0);
-             ++i)
-            QTest::qWait(20);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return shelf->estimatesSettled() && ShelfExportService::pool().activeThreadCount() == 0; }, 12000));
         ShelfExportService::pool().waitForDone();
-        QTest::qWait(50);
+        // What the pool's last jobs posted back.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     QStringList resultNames() const
@@ -297,10 +297,10 @@ TEST_F(ShelfStoreExportTest, AFifoOnTheShelfIsUnreadable)
     Fifo fifo(dir.path() + QStringLiteral("/pipe.png"));
     ASSERT_TRUE(fifo.isValid());
     shelf->add({ShelfItem::file(photo(QStringLiteral("real.jpg"))), ShelfItem::file(fifo.path())});
-    EXPECT_TRUE((Promptly::finishes(fifo, [&]() -> QCoro::Task<> {
-        while (!shelf->estimatesSettled())
-            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-    })));
+    bool settled = false;
+    EXPECT_TRUE(Promptly::returns(
+        fifo, [&] { settled = QTest::qWaitFor([&] { return shelf->estimatesSettled(); }, Promptly::kGiveUpMs); }));
+    EXPECT_TRUE(settled);
     EXPECT_EQ(shelf->failedEstimates(), QSet<QUuid>{shelf->items()[1].id});
     EXPECT_EQ(shelf->estimates().keys(), QList<QUuid>{shelf->items()[0].id});
 

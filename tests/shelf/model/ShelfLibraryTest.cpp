@@ -4,6 +4,7 @@
 #include "platform/core/FileTimes.h"
 #include "shelf/model/ShelfLibrary.h"
 #include "support/Fifo.h"
+#include "support/ManualClock.h"
 #include "support/Promptly.h"
 #include "support/QtPrinters.h"
 
@@ -174,6 +175,24 @@ TEST_F(ShelfLibraryTest, ClosingAnEmptyShelfForgetsItAndItsFile)
     EXPECT_TRUE(library->open().isEmpty());
     EXPECT_TRUE(library->recent().isEmpty());
     EXPECT_EQ(index(), Json::array());
+}
+
+// On the app's clock: its shelves' notices run on it and a closing is dated by it.
+TEST_F(ShelfLibraryTest, AShelfLibraryOnAClockTimesItsShelvesAndDatesTheirClosing)
+{
+    ManualClock clock;
+    ShelfLibrary library(clock, folder, legacyFile);
+    auto shelf = library.newShelf();
+    shelf->add({ShelfItem::text(QStringLiteral("x"))});
+    shelf->showNotice(QStringLiteral("Copied"));
+    clock.advance(std::chrono::milliseconds(ShelfStore::kNoticeDuration));
+    EXPECT_FALSE(shelf->notice().has_value());
+
+    ASSERT_TRUE(library.close(shelf));
+    const Json entries = index();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_DOUBLE_EQ(entries[0]["closedAt"].get<double>(), FileTimes::toReferenceSeconds(clock.now()))
+        << entries.dump();
 }
 
 TEST_F(ShelfLibraryTest, TheEleventhCloseTrimsTheRecentListToTen)

@@ -2,19 +2,21 @@
 
 #include "shelf/model/ShelfStore.h"
 #include "support/FakeDesktopServices.h"
+#include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
 
-// A shelf without a file, holding the given items.
-std::unique_ptr<ShelfStore> shelfWith(const QList<ShelfItem> &items)
+// A shelf without a file, holding the given items; on the system clock unless given one.
+std::unique_ptr<ShelfStore> shelfWith(const QList<ShelfItem> &items, Clock *clock = nullptr)
 {
-    auto shelf = std::make_unique<ShelfStore>(QUuid::createUuid(), QStringLiteral("Shelf"), ShelfColor::graphite,
-                                              ShelfKind::regular(), false, std::nullopt);
+    auto shelf = clock ? std::make_unique<ShelfStore>(*clock, QUuid::createUuid(), QStringLiteral("Shelf"),
+                                                      ShelfColor::graphite, ShelfKind::regular(), false, std::nullopt)
+                       : std::make_unique<ShelfStore>(QUuid::createUuid(), QStringLiteral("Shelf"),
+                                                      ShelfColor::graphite, ShelfKind::regular(), false, std::nullopt);
     shelf->add(items);
     return shelf;
 }
@@ -358,16 +360,17 @@ TEST(ShelfStore, OpenHandsFilesAndLinksToTheDesktop)
 
 TEST(ShelfStore, ANewerNoticeReplacesTheOlderAndStaysItsFullTime)
 {
-    auto shelf = shelfWith({});
-    QElapsedTimer clock;
-    clock.start();
+    ManualClock clock;
+    auto shelf = shelfWith({}, &clock);
     shelf->showNotice(QStringLiteral("first"));
-    QTest::qWait(2000);
+    clock.advance(std::chrono::milliseconds(2000));
     shelf->showNotice(QStringLiteral("second"));
-    const qint64 secondShown = clock.elapsed();
     EXPECT_EQ(shelf->notice(), QStringLiteral("second"));
-    QTest::qWait(1000); // 3 s after the first
+    clock.advance(std::chrono::milliseconds(1000)); // 3 s after the first
     EXPECT_EQ(shelf->notice(), QStringLiteral("second"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shelf->notice().has_value(); }, 3000));
-    EXPECT_GE(clock.elapsed() - secondShown, ShelfStore::kNoticeDuration);
+    // Its full time from when it came.
+    clock.advance(std::chrono::milliseconds(ShelfStore::kNoticeDuration - 1000 - 1));
+    EXPECT_EQ(shelf->notice(), QStringLiteral("second"));
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(shelf->notice().has_value());
 }

@@ -80,6 +80,7 @@ protected:
     {
         if (qEnvironmentVariableIsEmpty("KAVVO_TEST_ARTIFACTS"))
             return;
+        // The fades are animations on the real clock; only pictures wait for them.
         QTest::qWait(300);
         saveArtifact(view, name);
     }
@@ -92,6 +93,7 @@ protected:
             QMutexLocker lock(&m_gate);
             while (!m_released)
                 m_opened.wait(&m_gate);
+            ++m_slowFinished;
         }
         QImage image(box.boundedTo(QSize(64, 64)), QImage::Format_RGB32);
         image.fill(colorFor(path));
@@ -107,6 +109,12 @@ protected:
         m_released = true;
         m_opened.wakeAll();
     }
+    // How many slow thumbnails were made once released.
+    int slowFinished()
+    {
+        QMutexLocker lock(&m_gate);
+        return m_slowFinished;
+    }
 
     DashboardTestModel *dashboard = nullptr;
 
@@ -114,4 +122,5 @@ private:
     QMutex m_gate;
     QWaitCondition m_opened;
     bool m_released = false;
+    int m_slowFinished = 0;
 };

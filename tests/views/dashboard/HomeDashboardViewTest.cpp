@@ -2,7 +2,6 @@
 
 #include "domain/ByteCountFormat.h"
 #include "domain/DateText.h"
-#include "support/FakeGestureClock.h"
 #include "support/LogCapture.h"
 #include "views/dashboard/AppSourceIcon.h"
 #include "views/dashboard/CategoryTile.h"
@@ -31,6 +30,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -290,7 +291,10 @@ TEST_F(HomeDashboardViewTest, ALateThumbnailForTheCardsEarlierFileIsDropped)
     card->setFile(cards[1]->file());
     QTRY_VERIFY(card->image().has_value());
     releaseThumbnails();
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slowFinished() == 1; }));
+    // Its answer crosses to this thread in posted events.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(card->image()->pixelColor(0, 0).rgb(), colorFor(QStringLiteral("fast.png")).rgb());
 }
 
@@ -602,9 +606,6 @@ TEST_F(HomeDashboardViewTest, CardsAndRowsAnswerTheFileGestures)
                       QStringLiteral("example.com"))});
     reload();
     auto view = showDashboard();
-    auto recentClock = std::make_unique<FakeGestureClock>();
-    FakeGestureClock *clockHand = recentClock.get();
-    view->recentSection()->gestures()->tracker().setClock(std::move(recentClock));
     const QList<RecentCard *> cards = view->recentSection()->cards();
     ASSERT_EQ(cards.size(), 3);
     const QUuid a = cards[0]->file()->id(), b = cards[1]->file()->id();
@@ -612,21 +613,21 @@ TEST_F(HomeDashboardViewTest, CardsAndRowsAnswerTheFileGestures)
 
     QTest::mouseClick(cards[0], Qt::LeftButton, {}, middle);
     EXPECT_EQ(model->selectedFileIDs(), QSet<QUuid>{a});
-    clockHand->advance(1);
+    clock.advance(1s);
     QTest::mouseClick(cards[1], Qt::LeftButton, Qt::ControlModifier, middle);
     EXPECT_EQ(model->selectedFileIDs(), (QSet<QUuid>{a, b}));
-    clockHand->advance(1);
+    clock.advance(1s);
 
     // A double click selects the file alone and opens it.
     QTest::mouseClick(cards[0], Qt::LeftButton, {}, middle);
     QTest::mouseClick(cards[0], Qt::LeftButton, {}, middle);
     EXPECT_EQ(model->selectedFileIDs(), QSet<QUuid>{a});
     EXPECT_TRUE(fileActions.calls.contains(QStringLiteral("open ") + folder.filePath(QStringLiteral("a.pdf"))));
-    clockHand->advance(1);
+    clock.advance(1s);
 
     // A long press starts selection mode with the file.
     QTest::mousePress(cards[1], Qt::LeftButton, {}, middle);
-    clockHand->advance(0.4);
+    clock.advance(400ms);
     QTest::mouseRelease(cards[1], Qt::LeftButton, {}, middle);
     EXPECT_TRUE(model->isSelectionMode());
     EXPECT_EQ(model->selectedFileIDs(), QSet<QUuid>{b});
@@ -636,7 +637,6 @@ TEST_F(HomeDashboardViewTest, CardsAndRowsAnswerTheFileGestures)
     // A download row: a click selects it alone.
     const QList<HomeDownloadRow *> rows = view->downloadsTable()->rows();
     ASSERT_EQ(rows.size(), 1);
-    view->downloadsTable()->gestures()->tracker().setClock(std::make_unique<FakeGestureClock>());
     QTest::mouseClick(rows[0], Qt::LeftButton, {}, rows[0]->rect().center());
     EXPECT_EQ(model->selectedFileIDs(), QSet<QUuid>{rows[0]->file()->id()});
 

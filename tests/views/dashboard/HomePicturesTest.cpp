@@ -49,7 +49,8 @@ TEST(HomePicturesTest, APictureIsMadeOnceAfterTheAskingAndOnlyLivingReceiversHea
     const auto again = HomePictures::request(key, make, &kept, toKept);
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(again->toImage().pixelColor(0, 0), QColor(Qt::red));
-    QTest::qWait(20);
+    // The pictures are made in turns of the event loop: a making would come in the next one.
+    QCoreApplication::processEvents();
     EXPECT_EQ(made, 1);
     EXPECT_EQ(keptCalls, 1);
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include "views/design/CardChrome.h"
@@ -142,9 +143,12 @@ TEST(CardChromeTest, WithoutHoverEmphasisTheBorderStaysFaint)
     card.show();
     QEnterEvent enter(QPointF(100, 60), QPointF(100, 60), QPointF(100, 60));
     QApplication::sendEvent(&card, &enter);
-    QTest::qWait(CardChrome::kHoverFadeMilliseconds * 2);
     EXPECT_FALSE(chrome->hovering());
     EXPECT_DOUBLE_EQ(chrome->borderOpacity(), 0.45);
+    // No fade under way that could move it later.
+    const auto *fade = chrome->findChild<QVariantAnimation *>();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->state(), QAbstractAnimation::Stopped);
 }
 
 // The card takes the pointer and shows its children only inside its rounded shape, and the

@@ -2,7 +2,6 @@
 // rules, the marquee, the drag payload and the context menu's files.
 
 #include "views/library/FileGridView.h"
-#include "support/FakeGestureClock.h"
 #include "support/LibraryViewFixture.h"
 #include "views/library/FileDrag.h"
 #include "views/library/FileListModel.h"
@@ -17,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include "DarkPalette.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -46,9 +47,6 @@ protected:
         grid = std::make_unique<FileGridView>(*model);
         grid->resize(700, 600);
         grid->show();
-        auto fake = std::make_unique<FakeGestureClock>();
-        gestureClock = fake.get();
-        grid->gestures().setClock(std::move(fake));
     }
 
     // Lists every seeded file, newest first, as the file browser does.
@@ -75,7 +73,7 @@ protected:
     {
         send(QEvent::MouseButtonPress, at, Qt::LeftButton, modifiers);
         send(QEvent::MouseButtonRelease, at, Qt::LeftButton, modifiers);
-        gestureClock->advance(1); // the next click is not the second of a double-click
+        clock.advance(1s); // the next click is not the second of a double-click
     }
     void drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {})
     {
@@ -92,7 +90,6 @@ protected:
     }
 
     std::unique_ptr<FileGridView> grid;
-    FakeGestureClock *gestureClock = nullptr;
 };
 
 } // namespace
@@ -187,7 +184,7 @@ TEST_F(FileGridViewTest, DoubleClickSelectsTheTileAloneAndOpensIt)
     model->setSelection(ids({0, 1, 2}));
     send(QEvent::MouseButtonPress, centre(1), Qt::LeftButton);
     send(QEvent::MouseButtonRelease, centre(1), Qt::LeftButton);
-    gestureClock->advance(0.1);
+    clock.advance(100ms);
     send(QEvent::MouseButtonDblClick, centre(1), Qt::LeftButton);
     send(QEvent::MouseButtonRelease, centre(1), Qt::LeftButton);
 
@@ -201,7 +198,7 @@ TEST_F(FileGridViewTest, DoubleClickSelectsTheTileAloneAndOpensIt)
 TEST_F(FileGridViewTest, LongPressEntersSelectionModeUnlessThePointerMoves)
 {
     send(QEvent::MouseButtonPress, centre(2), Qt::LeftButton);
-    gestureClock->advance(0.4);
+    clock.advance(400ms);
     EXPECT_TRUE(model->isSelectionMode());
     EXPECT_EQ(model->selectedFileIDs(), ids({2}));
     send(QEvent::MouseButtonRelease, centre(2), Qt::LeftButton);
@@ -217,7 +214,7 @@ TEST_F(FileGridViewTest, LongPressEntersSelectionModeUnlessThePointerMoves)
     grid->gestures().setSettings({.dragDistance = 1000});
     send(QEvent::MouseButtonPress, centre(5), Qt::LeftButton);
     send(QEvent::MouseMove, centre(5) + QPoint(11, 0), Qt::LeftButton);
-    gestureClock->advance(1);
+    clock.advance(1s);
     EXPECT_FALSE(model->isSelectionMode());
 }
 

@@ -197,7 +197,7 @@ TEST_F(FileKeyboardShortcutsTest, OtherWindowsAndDialogsKeepTheirKeys)
     QTest::keyClick(&dialog, Qt::Key_Backspace, Qt::ControlModifier);
     dialog.close();
 
-    QTest::qWait(50);
+    clock.advance(FileKeyboardShortcuts::mouseUpDelay);
     EXPECT_TRUE(fileActions.calls.isEmpty());
     EXPECT_EQ(model->selectedFileIDs(), QSet<QUuid>{b});
 }
@@ -221,8 +221,10 @@ TEST_F(FileKeyboardShortcutsTest, ClickOnEmptySpaceClearsTheSelectionAfterTheDel
     clock.advance(1s);
     QTest::mouseClick(window.empty, Qt::LeftButton);
     // Not at once: a click on a file records itself first.
+    clock.advance(49ms);
     EXPECT_EQ(model->selectedFileIDs(), QSet<QUuid>{b});
-    QTRY_VERIFY_WITH_TIMEOUT(model->selectedFileIDs().isEmpty(), 5000);
+    clock.advance(1ms);
+    EXPECT_TRUE(model->selectedFileIDs().isEmpty());
 }
 
 TEST_F(FileKeyboardShortcutsTest, ClicksOnFilesTheListAndPanelsKeepTheSelection)
@@ -247,6 +249,6 @@ TEST_F(FileKeyboardShortcutsTest, ClicksOnFilesTheListAndPanelsKeepTheSelection)
     clock.advance(1s);
     QTest::mouseClick(&panel, Qt::LeftButton);
 
-    QTest::qWait(200);
+    clock.advance(200ms);
     EXPECT_EQ(model->selectedFileIDs(), QSet<QUuid>({a, b}));
 }

@@ -2,7 +2,7 @@
 // clock moved by hand.
 
 #include "views/library/GestureTracker.h"
-#include "support/FakeGestureClock.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +21,16 @@ class GestureTrackerTest : public ::testing::Test
 protected:
     GestureTrackerTest()
     {
-        auto fake = std::make_unique<FakeGestureClock>();
-        clock = fake.get();
-        tracker = std::make_unique<GestureTracker>([this](const Gesture &g) { gestures.append(g); }, std::move(fake),
+        tracker = std::make_unique<GestureTracker>([this](const Gesture &g) { gestures.append(g); }, clock,
                                                    GestureTracker::Settings{});
     }
+
+    void advance(double seconds) { clock.advance(std::chrono::milliseconds(qRound64(seconds * 1000))); }
 
     void click(const QUuid &file, QPointF at = {50, 50}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         tracker->press(file, at, Qt::LeftButton, modifiers);
-        clock->advance(0.05);
+        advance(0.05);
         tracker->release(at, Qt::LeftButton, modifiers);
     }
 
@@ -42,7 +42,7 @@ protected:
         return list;
     }
 
-    FakeGestureClock *clock = nullptr;
+    ManualClock clock;
     std::unique_ptr<GestureTracker> tracker;
     QList<Gesture> gestures;
 };
@@ -61,7 +61,8 @@ TEST_F(GestureTrackerTest, ClickIsReportedAtReleaseWithTheModifiersHeldThen)
     ASSERT_EQ(gestures.size(), 1);
     EXPECT_EQ(gestures[0], (Gesture{Kind::click, fileA, {13, 12}, Qt::ControlModifier | Qt::ShiftModifier}));
     EXPECT_FALSE(tracker->isPressed());
-    EXPECT_FALSE(clock->timerRunning());
+    advance(5); // no long press after the release
+    EXPECT_EQ(gestures.size(), 1);
 }
 
 TEST_F(GestureTrackerTest, DoubleClickNeedsTheSameFileSoonAndNearby)
@@ -83,9 +84,9 @@ TEST_F(GestureTrackerTest, DoubleClickNeedsTheSameFileSoonAndNearby)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         gestures.clear();
-        clock->advance(5); // forget earlier clicks
+        advance(5); // forget earlier clicks
         click(fileA);
-        clock->advance(c.pause);
+        advance(c.pause);
         click(c.second, c.at);
         EXPECT_EQ(kinds(), c.expected);
         EXPECT_EQ(gestures.last().fileID, c.second);
@@ -104,17 +105,17 @@ TEST_F(GestureTrackerTest, ThirdQuickClickStartsAFreshPair)
 TEST_F(GestureTrackerTest, HoldingFiresLongPressOnceAndSwallowsTheRelease)
 {
     tracker->press(fileA, {20, 20}, Qt::LeftButton, Qt::NoModifier);
-    clock->advance(0.39);
+    advance(0.39);
     EXPECT_TRUE(gestures.isEmpty());
     tracker->move({27, 26}); // within 10 points
-    clock->advance(0.02);
+    advance(0.02);
     ASSERT_EQ(kinds(), QList<Kind>{Kind::longPress});
     EXPECT_EQ(gestures[0].fileID, fileA);
     EXPECT_EQ(gestures[0].position, QPointF(20, 20));
 
     tracker->move({60, 20}); // no drag after a long press
     tracker->release({60, 20}, Qt::LeftButton, Qt::NoModifier);
-    clock->advance(1);
+    advance(1);
     EXPECT_EQ(kinds(), QList<Kind>{Kind::longPress});
 
     // The long press is not the first half of a double-click.
@@ -129,7 +130,7 @@ TEST_F(GestureTrackerTest, MovingBeyondTheToleranceCancelsTheHold)
     tracker->setSettings(settings);
     tracker->press(fileA, {0, 0}, Qt::LeftButton, Qt::NoModifier);
     tracker->move({8, 8}); // 11.3 points
-    clock->advance(1);
+    advance(1);
     tracker->release({8, 8}, Qt::LeftButton, Qt::NoModifier);
     EXPECT_EQ(kinds(), QList<Kind>{Kind::click});
 }
@@ -141,7 +142,7 @@ TEST_F(GestureTrackerTest, DraggingHandsOutThePressedFileOnce)
     EXPECT_TRUE(gestures.isEmpty());
     tracker->move({110, 100});
     tracker->move({150, 120});
-    clock->advance(1);
+    advance(1);
     tracker->release({150, 120}, Qt::LeftButton, Qt::NoModifier);
 
     ASSERT_EQ(gestures.size(), 1);
@@ -160,7 +161,7 @@ TEST_F(GestureTrackerTest, RightPressAsksForTheMenuAtOnce)
     tracker->press(fileA, {5, 6}, Qt::LeftButton, Qt::NoModifier);
     tracker->press(fileB, {5, 6}, Qt::RightButton, Qt::NoModifier);
     tracker->release({5, 6}, Qt::LeftButton, Qt::NoModifier);
-    clock->advance(1);
+    advance(1);
     EXPECT_EQ(kinds(), (QList<Kind>{Kind::contextMenu, Kind::contextMenu}));
     EXPECT_EQ(gestures.last().fileID, fileB);
 }
@@ -169,7 +170,7 @@ TEST_F(GestureTrackerTest, CancelForgetsThePressAndOtherButtonsAreIgnored)
 {
     tracker->press(fileA, {0, 0}, Qt::LeftButton, Qt::NoModifier);
     tracker->cancel();
-    clock->advance(1);
+    advance(1);
     tracker->release({0, 0}, Qt::LeftButton, Qt::NoModifier);
     tracker->press(fileA, {0, 0}, Qt::MiddleButton, Qt::NoModifier);
     tracker->release({0, 0}, Qt::MiddleButton, Qt::NoModifier);

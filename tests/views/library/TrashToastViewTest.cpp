@@ -2,13 +2,12 @@
 
 #include "views/library/TrashToastView.h"
 #include "library/actions/TrashFeedback.h"
+#include "platform/core/ClockTimer.h"
 #include "support/LibraryViewFixture.h"
 #include "views/library/MiddleElidedLabel.h"
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -31,9 +30,9 @@ protected:
     {
         return toast.findChild<QPushButton *>(QStringLiteral("trashToastUndo"));
     }
-    QTimer *timer(const TrashToastView &toast) const
+    ClockTimer *timer(const TrashToastView &toast) const
     {
-        return toast.findChild<QTimer *>(QStringLiteral("trashToastTimer"));
+        return toast.findChild<ClockTimer *>(QStringLiteral("trashToastTimer"));
     }
 
     QWidget host;
@@ -116,8 +115,10 @@ TEST_F(TrashToastViewTest, TakesTheNoticeAwayWhenItsTimeIsUp)
 {
     TrashToastView toast(*model, 60ms, &host);
     model->setTrashToast(TrashToast(2, std::nullopt, true));
+    clock.advance(59ms);
     EXPECT_TRUE(model->trashToast().has_value());
-    QTRY_VERIFY_WITH_TIMEOUT(!model->trashToast().has_value(), 5000);
+    clock.advance(1ms);
+    EXPECT_FALSE(model->trashToast().has_value());
     EXPECT_TRUE(toast.isHidden());
 }
 
@@ -125,27 +126,31 @@ TEST_F(TrashToastViewTest, ANoticeKeepsItsTimeAndAReplacedOneLetsGo)
 {
     TrashToastView toast(*model, 10s, &host);
     model->setTrashToast(TrashToast(1, QStringLiteral("a.txt"), true));
-    QTest::qWait(300);
-    const int left = timer(toast)->remainingTime();
-    ASSERT_GT(left, 0);
-    EXPECT_LT(left, 10'000 - 250);
+    clock.advance(300ms);
 
-    // The same notice again (its flag changed) keeps its time.
+    // The same notice again (its flag changed) keeps its time: it is still due 10 s after it came.
     TrashToast changed = *model->trashToast();
     changed.canUndo = false;
     model->setTrashToast(changed);
-    EXPECT_LE(timer(toast)->remainingTime(), left);
     EXPECT_FALSE(undo(toast)->isVisible());
+    clock.advance(10s - 300ms - 1ms);
+    ASSERT_TRUE(model->trashToast().has_value());
+    EXPECT_TRUE(timer(toast)->isActive());
 
     // Another notice ends this one: its time stops, its text stays while it goes out, and the
     // pointer passes through it. The new notice's own view starts a full time.
-    model->setTrashToast(TrashToast(1, QStringLiteral("b.txt"), true));
+    const TrashToast next(1, QStringLiteral("b.txt"), true);
+    model->setTrashToast(next);
     EXPECT_FALSE(timer(toast)->isActive());
     EXPECT_EQ(shownMessage(toast), QStringLiteral("Moved \u201Ca.txt\u201D to Trash"));
     EXPECT_TRUE(toast.testAttribute(Qt::WA_TransparentForMouseEvents));
-    TrashToastView next(*model, 10s, &host);
-    EXPECT_GT(timer(next)->remainingTime(), left + 200);
-    EXPECT_FALSE(next.testAttribute(Qt::WA_TransparentForMouseEvents));
+    TrashToastView nextView(*model, 10s, &host);
+    EXPECT_FALSE(nextView.testAttribute(Qt::WA_TransparentForMouseEvents));
+    clock.advance(10s - 1ms);
+    ASSERT_TRUE(model->trashToast().has_value());
+    EXPECT_EQ(model->trashToast()->id, next.id);
+    clock.advance(1ms);
+    EXPECT_FALSE(model->trashToast().has_value());
 }
 
 // Two moves to the Trash 4 s apart (here a tenth of that): the first notice's view fades out
@@ -158,10 +163,8 @@ TEST_F(TrashToastViewTest, ASecondNoticeStaysItsFullTimeAfterTheFirstViewGoes)
     constexpr auto fade = 350ms;
     auto first = std::make_unique<TrashToastView>(*model, timeout, &host);
     model->setTrashToast(TrashToast(1, QStringLiteral("a.txt"), true));
-    QTest::qWait(int(apart.count()));
+    clock.advance(apart);
 
-    QElapsedTimer sinceSecond;
-    sinceSecond.start();
     const TrashToast second(1, QStringLiteral("b.txt"), true);
     model->setTrashToast(second);
     TrashToastView secondView(*model, timeout, &host);
@@ -169,7 +172,7 @@ TEST_F(TrashToastViewTest, ASecondNoticeStaysItsFullTimeAfterTheFirstViewGoes)
     ASSERT_TRUE(model->trashToast());
     EXPECT_EQ(model->trashToast()->id, second.id) << "the first notice's Undo puts nothing back";
 
-    QTest::qWait(int(fade.count()));
+    clock.advance(fade);
     first.reset();
     ASSERT_TRUE(model->trashToast());
     EXPECT_EQ(model->trashToast()->id, second.id);
@@ -177,8 +180,10 @@ TEST_F(TrashToastViewTest, ASecondNoticeStaysItsFullTimeAfterTheFirstViewGoes)
     EXPECT_TRUE(undo(secondView)->isVisible());
     EXPECT_EQ(shownMessage(secondView), QStringLiteral("Moved \u201Cb.txt\u201D to Trash"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(!model->trashToast().has_value(), 5000);
-    EXPECT_GE(sinceSecond.elapsed(), timeout.count());
+    clock.advance(timeout - fade - 1ms);
+    EXPECT_TRUE(model->trashToast().has_value()) << "its full time counts from its own arrival";
+    clock.advance(1ms);
+    EXPECT_FALSE(model->trashToast().has_value());
     EXPECT_TRUE(secondView.isHidden());
 }
 

@@ -10,6 +10,7 @@
 #include "views/preview/PreviewWindow.h"
 
 #include <QFile>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
@@ -222,7 +223,8 @@ TEST_F(PreviewWindowTest, FilesAreReadOffTheGuiThreadAndTheNewestRequestWins)
 
     gate.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return slowDone.load(); }));
-    QTest::qWait(50); // lets the late answer arrive
+    // The late answer has arrived once its watcher, deleted after the answer, is gone.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.findChildren<QFutureWatcherBase *>().isEmpty(); }));
     EXPECT_EQ(window.currentIndex(), 1);
     EXPECT_EQ(window.content(), PreviewWindow::Content::pdf);
     EXPECT_TRUE(window.textView()->toPlainText().isEmpty());

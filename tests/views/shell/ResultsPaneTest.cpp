@@ -5,7 +5,6 @@
 #include "views/shell/FilterChipBar.h"
 #include "views/shell/ResultsPane.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -180,14 +179,15 @@ TEST_F(ResultsPaneTest, TheNoticeGoesAfterItsTimeAndANewOneGetsTheFullTime)
     ASSERT_NE(pane->trashToastView(), nullptr);
     EXPECT_TRUE(pane->trashToastView()->isVisible());
 
-    QTest::qWait(200);
+    clock.advance(200ms);
     const TrashToast second(3, std::nullopt, true);
     model->setTrashToast(second);
-    QTest::qWait(200);
+    clock.advance(200ms);
     // The first notice's time has run out, but the second one has its own.
     ASSERT_TRUE(model->trashToast().has_value());
     EXPECT_EQ(model->trashToast()->id, second.id);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->trashToast(); }, 2000));
+    clock.advance(100ms);
+    EXPECT_FALSE(model->trashToast().has_value());
     EXPECT_EQ(pane->trashToastView(), nullptr);
 }
 
@@ -200,22 +200,23 @@ TEST_F(ResultsPaneTest, ASecondNoticeOutlastsTheFirstOnesFadeWithItsUndo)
     model->setTrashToast(TrashToast(1, QStringLiteral("a.txt"), true));
     const QPointer<QWidget> first = pane->trashToastView();
     ASSERT_TRUE(first);
-    QTest::qWait(400);
+    clock.advance(400ms);
 
-    QElapsedTimer sinceSecond;
-    sinceSecond.start();
     const TrashToast second(1, QStringLiteral("b.txt"), true);
     model->setTrashToast(second);
+    // The fade is an animation on the real clock.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !first; }, 2000)) << "the first view fades out and goes";
+    clock.advance(350ms);
     ASSERT_TRUE(model->trashToast().has_value());
     EXPECT_EQ(model->trashToast()->id, second.id);
     ASSERT_NE(pane->trashToastView(), nullptr);
     EXPECT_TRUE(pane->trashToastView()->findChild<QPushButton *>(QStringLiteral("trashToastUndo"))->isVisible());
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->trashToast(); }, 5000));
-    // Its own full time, not what was left of the first one's (a coarse timer may fire up to
-    // 5 % early).
-    EXPECT_GE(sinceSecond.elapsed(), 570);
+    // Its own full time, not what was left of the first one's.
+    clock.advance(600ms - 350ms - 1ms);
+    EXPECT_TRUE(model->trashToast().has_value());
+    clock.advance(1ms);
+    EXPECT_FALSE(model->trashToast().has_value());
 }
 
 TEST_F(ResultsPaneTest, ANoticeTakenAwayEarlyStopsItsTimeOut)
@@ -226,10 +227,10 @@ TEST_F(ResultsPaneTest, ANoticeTakenAwayEarlyStopsItsTimeOut)
     model->setTrashToast(std::nullopt);
     EXPECT_EQ(pane->trashToastView(), nullptr);
     // A notice that comes later, with a time-out of its own far off, is not cut short by the
-    // first one's: wait well past the first one's end.
+    // first one's: go well past the first one's end.
     pane->setToastDuration(1h);
     model->setTrashToast(TrashToast(2, std::nullopt, false));
-    QTest::qWait(300);
+    clock.advance(300ms);
     EXPECT_TRUE(model->trashToast().has_value());
 }
 

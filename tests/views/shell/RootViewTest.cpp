@@ -4,10 +4,11 @@
 #include "library/catalog/LibraryContainer.h"
 #include "support/Artifacts.h"
 #include "support/FakeFolderChooser.h"
+#include "support/ManualClock.h"
+#include "views/design/SystemColor.h"
 #include "views/shell/LibrarySplitView.h"
 #include "views/shell/RootView.h"
 #include "views/shell/SplashView.h"
-#include "views/design/SystemColor.h"
 #include "views/shell/WelcomeView.h"
 
 #include <QApplication>
@@ -36,7 +37,12 @@ protected:
     }
 
     FakeFolderChooser chooser;
-    LibraryEnvironment environment;
+    ManualClock clock;
+    LibraryEnvironment environment = [this] {
+        LibraryEnvironment on;
+        on.clock = &clock;
+        return on;
+    }();
     LibraryViewModel model{environment};
     std::unique_ptr<ModelContainer> container = LibraryContainer::inMemory();
 };
@@ -65,7 +71,10 @@ TEST_F(RootViewTest, TheSplashGoesAfterItsTimeoutAndNeverReturns)
     RootView root(model, 50ms);
     root.show();
     EXPECT_TRUE(root.splash()->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return root.isSplashDismissed(); }, 2000));
+    clock.advance(49ms);
+    EXPECT_FALSE(root.isSplashDismissed());
+    clock.advance(1ms);
+    EXPECT_TRUE(root.isSplashDismissed());
     EXPECT_FALSE(root.splash()->isVisible());
     // Without roots and without the welcome screen, the empty split view shows.
     EXPECT_TRUE(root.splitView()->isVisible());
