@@ -46,12 +46,9 @@ FileListModel::FileListModel(LibraryViewModel &model, QObject *parent)
     m_source = [&model](std::shared_ptr<FileRecord> record, QSizeF size) {
         return model.thumbnail(std::move(record), size);
     };
-    filesReset();
-    connect(&m_model, &LibraryViewModel::filesChanged, this, [this] {
-        beginResetModel();
-        filesReset();
-        endResetModel();
-    });
+    m_place = currentPlace();
+    adopt(m_model.files());
+    connect(&m_model, &LibraryViewModel::filesChanged, this, &FileListModel::filesChanged);
     connect(&m_model, &LibraryViewModel::selectedFileIDsChanged, this, [this] { allRowsChanged({selectedRole}); });
     connect(&m_model, &LibraryViewModel::isSelectionModeChanged, this, [this] { allRowsChanged({selectionModeRole}); });
     connect(&m_model, &LibraryViewModel::trashingFileIDsChanged, this, [this] { allRowsChanged({trashingRole}); });
@@ -61,7 +58,7 @@ FileListModel::~FileListModel() = default;
 
 int FileListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_model.files().size());
+    return parent.isValid() ? 0 : int(m_shown.size());
 }
 
 int FileListModel::columnCount(const QModelIndex &parent) const
@@ -71,10 +68,9 @@ int FileListModel::columnCount(const QModelIndex &parent) const
 
 std::shared_ptr<FileRecord> FileListModel::record(int row) const
 {
-    const auto &files = m_model.files();
-    if (row < 0 || row >= files.size())
+    if (row < 0 || row >= m_shown.size())
         return nullptr;
-    return files[row];
+    return m_shown[row];
 }
 
 QUuid FileListModel::fileID(int row) const
@@ -85,6 +81,14 @@ QUuid FileListModel::fileID(int row) const
 
 int FileListModel::rowOf(const QUuid &fileID) const
 {
+    if (m_changingRows) {
+        // The rows by id are those of the list before the change until it is over.
+        for (int row = 0; row < m_shown.size(); ++row) {
+            if (m_shown[row]->id() == fileID)
+                return row;
+        }
+        return -1;
+    }
     return m_rows.value(fileID, -1);
 }
 
@@ -227,13 +231,203 @@ QIcon FileListModel::icon(const FileRecord &file) const
     return *m_icons.insert(type, FileIcons::icon(file.contentType()));
 }
 
-void FileListModel::filesReset()
+FileListModel::Place FileListModel::currentPlace() const
 {
+    return Place{m_model.selectedCategory(), m_model.selectedTool(), m_model.selectedRootID(),
+                 m_model.selectedSourceHost(), m_model.parsedQuery()};
+}
+
+void FileListModel::filesChanged()
+{
+    // A view that answers a step by changing the view model's files again gets the newer list
+    // once this change is over.
+    if (m_changingRows) {
+        m_filesChangedAgain = true;
+        return;
+    }
+    do {
+        m_filesChangedAgain = false;
+        const Place place = currentPlace();
+        const bool elsewhere = place != m_place;
+        m_place = place;
+        if (elsewhere || !changeInPlace(m_model.files())) {
+            beginResetModel();
+            adopt(m_model.files());
+            endResetModel();
+        }
+    } while (m_filesChangedAgain);
+}
+
+namespace {
+
+// Marks the longest increasing run (not necessarily contiguous) of `values`, which are
+// distinct: the rows that keep their place while the others move around them.
+std::vector<bool> longestIncreasing(const std::vector<int> &values)
+{
+    std::vector<bool> marked(values.size(), false);
+    if (std::is_sorted(values.begin(), values.end())) {
+        marked.assign(values.size(), true);
+        return marked;
+    }
+    std::vector<int> tails;                       // index of the smallest tail of each length
+    std::vector<int> previous(values.size(), -1); // the element before each in its run
+    for (int i = 0; i < int(values.size()); ++i) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), values[i],
+                                         [&values](int index, int value) { return values[index] < value; });
+        if (at != tails.begin())
+            previous[i] = *(at - 1);
+        if (at == tails.end())
+            tails.push_back(i);
+        else
+            *at = i;
+    }
+    for (int i = tails.empty() ? -1 : tails.back(); i >= 0; i = previous[i])
+        marked[i] = true;
+    return marked;
+}
+
+} // namespace
+
+bool FileListModel::changeInPlace(const Records &next)
+{
+    const int oldCount = int(m_shown.size());
+    const int newCount = int(next.size());
+    if (m_rows.size() != oldCount)
+        return false; // the shown list held an id twice
+
+    // The new row of every old row that stays, the rows changed since they were shown, and the
+    // runs of rows to insert.
+    std::vector<int> newRowOf(oldCount, -1);
+    std::vector<int> oldRowOf(newCount, -1);
+    std::vector<int> changed;
+    int kept = 0;
+    int steps = 0;
+    for (int row = 0; row < newCount; ++row) {
+        const int old = m_rows.value(next[row]->id(), -1);
+        oldRowOf[row] = old;
+        if (old < 0) {
+            if (row == 0 || oldRowOf[row - 1] >= 0)
+                ++steps;
+            continue;
+        }
+        if (newRowOf[old] >= 0)
+            return false; // the new list holds an id twice
+        newRowOf[old] = row;
+        ++kept;
+        if (next[row] != m_shown[old] || next[row]->revision() != m_revisions[old])
+            changed.push_back(row);
+    }
+    if (kept == 0 && oldCount > 0 && newCount > 0)
+        return false; // nothing stays: a new list
+    for (int old = 0; old < oldCount; ++old) {
+        if (newRowOf[old] < 0 && (old == 0 || newRowOf[old - 1] >= 0))
+            ++steps;
+    }
+    // The rows that stay, in their old order, by new row: those outside the longest increasing
+    // run move.
+    std::vector<int> order;
+    order.reserve(kept);
+    for (int old = 0; old < oldCount; ++old) {
+        if (newRowOf[old] >= 0)
+            order.push_back(newRowOf[old]);
+    }
+    const std::vector<bool> staying = longestIncreasing(order);
+    const int moves = int(std::count(staying.begin(), staying.end(), false));
+    if (2 * moves > kept || steps + moves > maxChangeSteps)
+        return false;
+
+    m_changingRows = true;
+    // Removals, from the bottom up so that the rows above keep their numbers.
+    for (int last = oldCount - 1; last >= 0; --last) {
+        if (newRowOf[last] >= 0)
+            continue;
+        int first = last;
+        while (first > 0 && newRowOf[first - 1] < 0)
+            --first;
+        beginRemoveRows({}, first, last);
+        m_shown.remove(first, last - first + 1);
+        endRemoveRows();
+        last = first;
+    }
+    // Moves: each moving row, in its new order, goes right after the staying or moved row that
+    // comes before it in the new list.
+    if (moves > 0) {
+        std::vector<bool> stays(newCount, false);
+        for (std::size_t i = 0; i < order.size(); ++i)
+            stays[order[i]] = staying[i];
+        const auto position = [this](const QUuid &id) {
+            for (int row = 0; row < m_shown.size(); ++row) {
+                if (m_shown[row]->id() == id)
+                    return row;
+            }
+            return -1;
+        };
+        int before = -1; // the new row of the last row that stays, in the new order
+        for (int row = 0; row < newCount; ++row) {
+            if (oldRowOf[row] < 0)
+                continue;
+            if (!stays[row]) {
+                const int from = position(next[row]->id());
+                const int to = before < 0 ? 0 : position(next[before]->id()) + 1;
+                if (to != from && to != from + 1) {
+                    beginMoveRows({}, from, from, {}, to);
+                    m_shown.move(from, to > from ? to - 1 : to);
+                    endMoveRows();
+                }
+            }
+            before = row;
+        }
+    }
+    // Insertions, from the top down: every row above a run is in its place by then.
+    for (int first = 0; first < newCount; ++first) {
+        if (oldRowOf[first] >= 0)
+            continue;
+        int last = first;
+        while (last + 1 < newCount && oldRowOf[last + 1] < 0)
+            ++last;
+        const int count = last - first + 1;
+        beginInsertRows({}, first, last);
+        m_shown.insert(first, count, nullptr);
+        std::copy(next.begin() + first, next.begin() + last + 1, m_shown.begin() + first);
+        endInsertRows();
+        first = last;
+    }
+    adopt(next);
+    m_changingRows = false;
+
+    // The records written since they were shown, in runs; many runs go as one range.
+    if (!changed.empty()) {
+        const int lastColumn = columnTotal - 1;
+        std::size_t runs = 1;
+        for (std::size_t i = 1; i < changed.size(); ++i)
+            runs += changed[i] != changed[i - 1] + 1 ? 1 : 0;
+        if (runs > std::size_t(maxChangeSteps)) {
+            Q_EMIT dataChanged(index(changed.front(), 0), index(changed.back(), lastColumn));
+        } else {
+            for (std::size_t i = 0; i < changed.size();) {
+                std::size_t end = i + 1;
+                while (end < changed.size() && changed[end] == changed[end - 1] + 1)
+                    ++end;
+                Q_EMIT dataChanged(index(changed[i], 0), index(changed[end - 1], lastColumn));
+                i = end;
+            }
+        }
+    }
+    Q_EMIT rowsChangedInPlace();
+    return true;
+}
+
+void FileListModel::adopt(const Records &next)
+{
+    m_shown = next;
     m_rows.clear();
-    const auto &files = m_model.files();
-    m_rows.reserve(files.size());
-    for (int row = 0; row < files.size(); ++row)
-        m_rows.insert(files[row]->id(), row);
+    m_rows.reserve(next.size());
+    m_revisions.resize(next.size());
+    for (int row = 0; row < next.size(); ++row) {
+        const FileRecord &file = *next[row];
+        m_rows.insert(file.id(), row);
+        m_revisions[row] = file.revision();
+    }
     // Requests for files that left wait no longer; those under way finish and are dropped.
     m_waiting.clear();
 }
