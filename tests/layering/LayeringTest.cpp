@@ -9,9 +9,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,16 +122,33 @@ std::vector<std::string> sourceFiles()
     return files;
 }
 
+// The header a line names in quotes after #include, if it does.
+std::optional<std::string> quotedInclude(const std::string &line)
+{
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#')
+        return std::nullopt;
+    at = line.find_first_not_of(" \t", at + 1);
+    const std::string keyword = "include";
+    if (at == std::string::npos || line.compare(at, keyword.size(), keyword) != 0)
+        return std::nullopt;
+    at = line.find_first_not_of(" \t", at + keyword.size());
+    if (at == std::string::npos || line[at] != '"')
+        return std::nullopt;
+    const std::size_t end = line.find('"', at + 1);
+    if (end == std::string::npos)
+        return std::nullopt;
+    return line.substr(at + 1, end - at - 1);
+}
+
 std::vector<Include> includesOf(const std::string &file)
 {
-    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::vector<Include> found;
     std::ifstream in(sourceRoot() / file);
     std::string text;
     for (int line = 1; std::getline(in, text); ++line) {
-        std::smatch match;
-        if (std::regex_search(text, match, include))
-            found.push_back({file, line, match[1].str()});
+        if (const std::optional<std::string> path = quotedInclude(text))
+            found.push_back({file, line, *path});
     }
     return found;
 }
@@ -170,9 +185,11 @@ std::optional<std::string> broken(const Include &include)
         return where + "its folder is in no layer of the table";
     if (*to == *from || below(*from).count(*to))
         return std::nullopt;
-    const std::string lower = "(" + named(*from) + " builds on " + joined(buildsOn.at(*from)) + " and what they build on)";
+    const std::string lower =
+        "(" + named(*from) + " builds on " + joined(buildsOn.at(*from)) + " and what they build on)";
     if (below(*to).count(*from))
-        return where + named(*from) + " may not include " + *to + ", which builds on it: a lower layer never includes a higher one " + lower;
+        return where + named(*from) + " may not include " + *to
+            + ", which builds on it: a lower layer never includes a higher one " + lower;
     return where + named(*from) + " may not include " + *to + ": neither builds on the other " + lower;
 }
 

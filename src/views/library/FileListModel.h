@@ -160,10 +160,10 @@ private:
     void arrived(const std::shared_ptr<FileRecord> &record, const std::optional<QImage> &image);
 
     LibraryViewModel &m_model;
-    Records m_shown;                       // the rows, the view model's files once a change is over
-    QHash<QUuid, int> m_rows;              // file id → row, rebuilt with the files
-    std::vector<quint64> m_revisions;      // each row's record revision when it was shown
-    Place m_place;                         // where m_shown was listed
+    Records m_shown;                  // the rows, the view model's files once a change is over
+    QHash<QUuid, int> m_rows;         // file id → row, rebuilt with the files
+    std::vector<quint64> m_revisions; // each row's record revision when it was shown
+    Place m_place;                    // where m_shown was listed
     bool m_changingRows = false;
     bool m_filesChangedAgain = false;      // the files changed while a change was passed on
     mutable QHash<QString, QIcon> m_icons; // by stored content type
