@@ -247,12 +247,14 @@ void FileListModel::filesChanged()
     }
     do {
         m_filesChangedAgain = false;
+        // A copy, as the view model's list may be replaced while the change is passed on.
+        const Records next = m_model.files();
         const Place place = currentPlace();
         const bool elsewhere = place != m_place;
         m_place = place;
-        if (elsewhere || !changeInPlace(m_model.files())) {
+        if (elsewhere || !changeInPlace(next)) {
             beginResetModel();
-            adopt(m_model.files());
+            adopt(next);
             endResetModel();
         }
     } while (m_filesChangedAgain);

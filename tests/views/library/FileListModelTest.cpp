@@ -19,6 +19,12 @@
 
 #include <QCoro/QCoroFuture>
 
+// The signals seen, readable in a failure (found by argument-dependent lookup).
+static void PrintTo(const QStringList &list, std::ostream *out)
+{
+    *out << '{' << list.join(QStringLiteral(", ")).toStdString() << '}';
+}
+
 namespace {
 
 // A thumbnail source that answers only when the test says so.
@@ -202,6 +208,23 @@ TEST_F(FileListModelTest, ANewListForTheSamePlaceIsPassedOnAsWhatChanged)
         for (int index = 0; index < files.rowCount(); ++index)
             EXPECT_EQ(files.rowOf(files.fileID(index)), index);
     }
+}
+
+TEST_F(FileListModelTest, AListReplacedWhileAChangeIsPassedOnFollowsIt)
+{
+    model->setFiles(letters("abcd"));
+    FileListModel files(*model);
+    QAbstractItemModelTester tester(&files, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    RowSignals row(files);
+    // A view that answers the removal by changing the list again.
+    QObject::connect(
+        &files, &QAbstractItemModel::rowsRemoved, &files, [this] { model->setFiles(letters("xbd")); },
+        Qt::SingleShotConnection);
+
+    model->setFiles(letters("bcde"));
+    EXPECT_EQ(row.seen,
+              (QStringList{"removed 0..0", "inserted 3..3", "removed 3..3", "removed 1..1", "inserted 0..0"}));
+    EXPECT_EQ(namesOf(files), QStringLiteral("xbd"));
 }
 
 TEST_F(FileListModelTest, AChangeOfMoreStepsThanAResetIsWorthIsAReset)
