@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -58,7 +59,9 @@ FileListModel::~FileListModel() = default;
 
 int FileListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_shown.size());
+    if (parent.isValid())
+        return 0;
+    return m_changingRows ? int(m_interim.size()) : int(m_shown.size());
 }
 
 int FileListModel::columnCount(const QModelIndex &parent) const
@@ -68,6 +71,12 @@ int FileListModel::columnCount(const QModelIndex &parent) const
 
 std::shared_ptr<FileRecord> FileListModel::record(int row) const
 {
+    if (m_changingRows) {
+        if (row < 0 || row >= int(m_interim.size()))
+            return nullptr;
+        const int at = m_interim[row];
+        return at >= 0 ? m_shown[at] : m_next[~at];
+    }
     if (row < 0 || row >= m_shown.size())
         return nullptr;
     return m_shown[row];
@@ -83,8 +92,8 @@ int FileListModel::rowOf(const QUuid &fileID) const
 {
     if (m_changingRows) {
         // The rows by id are those of the list before the change until it is over.
-        for (int row = 0; row < m_shown.size(); ++row) {
-            if (m_shown[row]->id() == fileID)
+        for (int row = 0; row < int(m_interim.size()); ++row) {
+            if (record(row)->id() == fileID)
                 return row;
         }
         return -1;
@@ -262,18 +271,17 @@ void FileListModel::filesChanged()
 
 namespace {
 
-// Marks the longest increasing run (not necessarily contiguous) of `values`, which are
-// distinct: the rows that keep their place while the others move around them.
+// Marks the longest increasing run (not necessarily contiguous) of the values that are not
+// negative, which are distinct: the rows that keep their place while the others move around
+// them.
 std::vector<bool> longestIncreasing(const std::vector<int> &values)
 {
     std::vector<bool> marked(values.size(), false);
-    if (std::is_sorted(values.begin(), values.end())) {
-        marked.assign(values.size(), true);
-        return marked;
-    }
     std::vector<int> tails;                       // index of the smallest tail of each length
     std::vector<int> previous(values.size(), -1); // the element before each in its run
     for (int i = 0; i < int(values.size()); ++i) {
+        if (values[i] < 0)
+            continue;
         const auto at = std::lower_bound(tails.begin(), tails.end(), values[i],
                                          [&values](int index, int value) { return values[index] < value; });
         if (at != tails.begin())
@@ -297,48 +305,76 @@ bool FileListModel::changeInPlace(const Records &next)
     if (m_rows.size() != oldCount)
         return false; // the shown list held an id twice
 
-    // The new row of every old row that stays, the rows changed since they were shown, and the
-    // runs of rows to insert.
-    std::vector<int> newRowOf(oldCount, -1);
-    std::vector<int> oldRowOf(newCount, -1);
+    // The old row of every new row (-1 for a new file), the new row of every old row (-1 for
+    // a file that goes), the rows changed since they were shown and the revisions of the new
+    // rows. The rows by id are rewritten as it goes: an id found gets ~its new row, so that an
+    // id listed twice shows. Counting the runs to insert, and the places where the rows that
+    // stay fall back in the old order (each needs one of its two rows moved, and a moved row
+    // mends at most two), it stops as soon as a reset is due; the reset rebuilds the rows by id.
+    std::vector<int> &oldRowOf = m_oldRowOf;
+    std::vector<int> &newRowOf = m_newRowOf;
+    std::vector<quint64> &revisions = m_nextRevisions;
+    oldRowOf.assign(newCount, -1);
+    newRowOf.assign(oldCount, -1);
+    revisions.resize(newCount);
     std::vector<int> changed;
     int kept = 0;
     int steps = 0;
+    int fallsBack = 0;
+    int expected = 0; // the old row after the last one found: most rows keep their order
     for (int row = 0; row < newCount; ++row) {
-        const int old = m_rows.value(next[row]->id(), -1);
-        oldRowOf[row] = old;
-        if (old < 0) {
-            if (row == 0 || oldRowOf[row - 1] >= 0)
-                ++steps;
+        const FileRecord &file = *next[row];
+        revisions[row] = file.revision();
+        auto found = m_rows.find(file.id());
+        if (found == m_rows.end()) {
+            m_rows.insert(file.id(), ~row);
+            if ((row == 0 || oldRowOf[row - 1] >= 0) && ++steps > maxChangeSteps)
+                return false;
             continue;
         }
-        if (newRowOf[old] >= 0)
+        const int old = *found;
+        if (old < 0)
             return false; // the new list holds an id twice
+        *found = ~row;
+        oldRowOf[row] = old;
+        if (old < expected - 1 && (++fallsBack + 1) / 2 > maxChangeSteps)
+            return false;
         newRowOf[old] = row;
+        expected = old + 1;
         ++kept;
-        if (next[row] != m_shown[old] || next[row]->revision() != m_revisions[old])
+        if (next[row] != m_shown[old] || revisions[row] != m_revisions[old])
             changed.push_back(row);
     }
     if (kept == 0 && oldCount > 0 && newCount > 0)
         return false; // nothing stays: a new list
-    for (int old = 0; old < oldCount; ++old) {
-        if (newRowOf[old] < 0 && (old == 0 || newRowOf[old - 1] >= 0))
-            ++steps;
-    }
-    // The rows that stay, in their old order, by new row: those outside the longest increasing
-    // run move.
-    std::vector<int> order;
-    order.reserve(kept);
+    if ((fallsBack + 1) / 2 > kept / 2)
+        return false;
     for (int old = 0; old < oldCount; ++old) {
         if (newRowOf[old] >= 0)
-            order.push_back(newRowOf[old]);
+            continue;
+        m_rows.remove(m_shown[old]->id());
+        if ((old == 0 || newRowOf[old - 1] >= 0) && ++steps > maxChangeSteps)
+            return false;
     }
-    const std::vector<bool> staying = longestIncreasing(order);
-    const int moves = int(std::count(staying.begin(), staying.end(), false));
-    if (2 * moves > kept || steps + moves > maxChangeSteps)
-        return false;
+    // The rows outside the longest increasing run of new rows, in the old order, move.
+    std::vector<bool> staying;
+    int moves = 0;
+    if (fallsBack > 0) {
+        staying = longestIncreasing(newRowOf);
+        for (int old = 0; old < oldCount; ++old)
+            moves += newRowOf[old] >= 0 && !staying[old] ? 1 : 0;
+        if (2 * moves > kept || steps + moves > maxChangeSteps)
+            return false;
+    }
 
+    for (int &row : m_rows)
+        row = ~row;
+
+    // While the steps are sent, each row is an old row (>= 0) or ~new row (< 0).
     m_changingRows = true;
+    m_next = next;
+    m_interim.resize(oldCount);
+    std::iota(m_interim.begin(), m_interim.end(), 0);
     // Removals, from the bottom up so that the rows above keep their numbers.
     for (int last = oldCount - 1; last >= 0; --last) {
         if (newRowOf[last] >= 0)
@@ -347,33 +383,28 @@ bool FileListModel::changeInPlace(const Records &next)
         while (first > 0 && newRowOf[first - 1] < 0)
             --first;
         beginRemoveRows({}, first, last);
-        m_shown.remove(first, last - first + 1);
+        m_interim.erase(m_interim.begin() + first, m_interim.begin() + last + 1);
         endRemoveRows();
         last = first;
     }
     // Moves: each moving row, in its new order, goes right after the staying or moved row that
     // comes before it in the new list.
     if (moves > 0) {
-        std::vector<bool> stays(newCount, false);
-        for (std::size_t i = 0; i < order.size(); ++i)
-            stays[order[i]] = staying[i];
-        const auto position = [this](const QUuid &id) {
-            for (int row = 0; row < m_shown.size(); ++row) {
-                if (m_shown[row]->id() == id)
-                    return row;
-            }
-            return -1;
+        const auto position = [this](int oldRow) {
+            return int(std::find(m_interim.begin(), m_interim.end(), oldRow) - m_interim.begin());
         };
         int before = -1; // the new row of the last row that stays, in the new order
         for (int row = 0; row < newCount; ++row) {
             if (oldRowOf[row] < 0)
                 continue;
-            if (!stays[row]) {
-                const int from = position(next[row]->id());
-                const int to = before < 0 ? 0 : position(next[before]->id()) + 1;
+            if (!staying[oldRowOf[row]]) {
+                const int from = position(oldRowOf[row]);
+                const int to = before < 0 ? 0 : position(oldRowOf[before]) + 1;
                 if (to != from && to != from + 1) {
                     beginMoveRows({}, from, from, {}, to);
-                    m_shown.move(from, to > from ? to - 1 : to);
+                    const int moving = m_interim[from];
+                    m_interim.erase(m_interim.begin() + from);
+                    m_interim.insert(m_interim.begin() + (to > from ? to - 1 : to), moving);
                     endMoveRows();
                 }
             }
@@ -387,15 +418,19 @@ bool FileListModel::changeInPlace(const Records &next)
         int last = first;
         while (last + 1 < newCount && oldRowOf[last + 1] < 0)
             ++last;
-        const int count = last - first + 1;
         beginInsertRows({}, first, last);
-        m_shown.insert(first, count, nullptr);
-        std::copy(next.begin() + first, next.begin() + last + 1, m_shown.begin() + first);
+        m_interim.insert(m_interim.begin() + first, last - first + 1, 0);
+        for (int row = first; row <= last; ++row)
+            m_interim[row] = ~row;
         endInsertRows();
         first = last;
     }
-    adopt(next);
     m_changingRows = false;
+    m_interim.clear();
+    m_next = {};
+    std::swap(m_revisions, revisions);
+    m_shown = next;
+    m_waiting.clear();
 
     // The records written since they were shown, in runs; many runs go as one range.
     if (!changed.empty()) {

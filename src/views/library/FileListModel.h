@@ -160,7 +160,13 @@ private:
     void arrived(const std::shared_ptr<FileRecord> &record, const std::optional<QImage> &image);
 
     LibraryViewModel &m_model;
-    Records m_shown;                  // the rows, the view model's files once a change is over
+    Records m_shown;            // the rows; while a change is sent, the list before it
+    Records m_next;             // while a change is sent, the list after it
+    std::vector<int> m_interim; // while a change is sent, the rows: old row, or ~new row
+    // What a change is worked out in, kept from one change to the next.
+    std::vector<int> m_oldRowOf;
+    std::vector<int> m_newRowOf;
+    std::vector<quint64> m_nextRevisions;
     QHash<QUuid, int> m_rows;         // file id → row, rebuilt with the files
     std::vector<quint64> m_revisions; // each row's record revision when it was shown
     Place m_place;                    // where m_shown was listed
