@@ -279,9 +279,16 @@ std::vector<bool> longestIncreasing(const std::vector<int> &values)
     std::vector<bool> marked(values.size(), false);
     std::vector<int> tails;                       // index of the smallest tail of each length
     std::vector<int> previous(values.size(), -1); // the element before each in its run
+    tails.reserve(values.size());
     for (int i = 0; i < int(values.size()); ++i) {
         if (values[i] < 0)
             continue;
+        // Most values extend the longest run: no search for them.
+        if (tails.empty() || values[tails.back()] < values[i]) {
+            previous[i] = tails.empty() ? -1 : tails.back();
+            tails.push_back(i);
+            continue;
+        }
         const auto at = std::lower_bound(tails.begin(), tails.end(), values[i],
                                          [&values](int index, int value) { return values[index] < value; });
         if (at != tails.begin())
@@ -300,17 +307,19 @@ std::vector<bool> longestIncreasing(const std::vector<int> &values)
 
 bool FileListModel::changeInPlace(const Records &next)
 {
-    const int oldCount = int(m_shown.size());
+    constexpr int prefetchDistance = 8;
+    // Read only: the shown list shares its data with the one the view model lets go of.
+    const Records &shown = m_shown;
+    const int oldCount = int(shown.size());
     const int newCount = int(next.size());
     if (m_rows.size() != oldCount)
         return false; // the shown list held an id twice
 
     // The old row of every new row (-1 for a new file), the new row of every old row (-1 for
-    // a file that goes), the rows changed since they were shown and the revisions of the new
-    // rows. The rows by id are rewritten as it goes: an id found gets ~its new row, so that an
-    // id listed twice shows. Counting the runs to insert, and the places where the rows that
-    // stay fall back in the old order (each needs one of its two rows moved, and a moved row
-    // mends at most two), it stops as soon as a reset is due; the reset rebuilds the rows by id.
+    // a file that goes), the rows changed since they were shown, and the new rows by id with
+    // their revisions. Counting the runs to insert, and the places where the rows that stay fall
+    // back in the old order (each needs one of its two rows moved, and a moved row mends at most
+    // two), it stops as soon as a reset is due.
     std::vector<int> &oldRowOf = m_oldRowOf;
     std::vector<int> &newRowOf = m_newRowOf;
     std::vector<quint64> &revisions = m_nextRevisions;
@@ -318,42 +327,45 @@ bool FileListModel::changeInPlace(const Records &next)
     newRowOf.assign(oldCount, -1);
     revisions.resize(newCount);
     std::vector<int> changed;
+    QHash<QUuid, int> rows;
+    rows.reserve(newCount);
     int kept = 0;
     int steps = 0;
     int fallsBack = 0;
     int expected = 0; // the old row after the last one found: most rows keep their order
     for (int row = 0; row < newCount; ++row) {
+        // The records lie all over the heap: ask for the ones a few rows on while this one is read.
+        if (row + prefetchDistance < newCount)
+            __builtin_prefetch(next[row + prefetchDistance].get());
         const FileRecord &file = *next[row];
+        rows.insert(file.id(), row);
         revisions[row] = file.revision();
-        auto found = m_rows.find(file.id());
-        if (found == m_rows.end()) {
-            m_rows.insert(file.id(), ~row);
+        // The same record as the old row after the last one found, or a look-up.
+        const int old = expected < oldCount && next[row] == shown[expected] ? expected : m_rows.value(file.id(), -1);
+        oldRowOf[row] = old;
+        if (old < 0) {
             if ((row == 0 || oldRowOf[row - 1] >= 0) && ++steps > maxChangeSteps)
                 return false;
             continue;
         }
-        const int old = *found;
-        if (old < 0)
+        if (newRowOf[old] >= 0)
             return false; // the new list holds an id twice
-        *found = ~row;
-        oldRowOf[row] = old;
         if (old < expected - 1 && (++fallsBack + 1) / 2 > maxChangeSteps)
             return false;
         newRowOf[old] = row;
         expected = old + 1;
         ++kept;
-        if (next[row] != m_shown[old] || revisions[row] != m_revisions[old])
+        if (next[row] != shown[old] || revisions[row] != m_revisions[old])
             changed.push_back(row);
     }
+    if (rows.size() != newCount)
+        return false; // the new list holds an id twice
     if (kept == 0 && oldCount > 0 && newCount > 0)
         return false; // nothing stays: a new list
     if ((fallsBack + 1) / 2 > kept / 2)
         return false;
     for (int old = 0; old < oldCount; ++old) {
-        if (newRowOf[old] >= 0)
-            continue;
-        m_rows.remove(m_shown[old]->id());
-        if ((old == 0 || newRowOf[old - 1] >= 0) && ++steps > maxChangeSteps)
+        if (newRowOf[old] < 0 && (old == 0 || newRowOf[old - 1] >= 0) && ++steps > maxChangeSteps)
             return false;
     }
     // The rows outside the longest increasing run of new rows, in the old order, move.
@@ -366,9 +378,6 @@ bool FileListModel::changeInPlace(const Records &next)
         if (2 * moves > kept || steps + moves > maxChangeSteps)
             return false;
     }
-
-    for (int &row : m_rows)
-        row = ~row;
 
     // While the steps are sent, each row is an old row (>= 0) or ~new row (< 0).
     m_changingRows = true;
@@ -430,6 +439,7 @@ bool FileListModel::changeInPlace(const Records &next)
     m_next = {};
     std::swap(m_revisions, revisions);
     m_shown = next;
+    m_rows = std::move(rows);
     m_waiting.clear();
 
     // The records written since they were shown, in runs; many runs go as one range.
