@@ -47,6 +47,7 @@ class ViewTestLibraryModel : public LibraryViewModel
 public:
     using LibraryViewModel::LibraryViewModel;
     using LibraryViewModel::reloadResults;
+    using LibraryViewModel::setFiles;
     using LibraryViewModel::setRoots;
     using LibraryViewModel::setShowWelcome;
 };

@@ -61,6 +61,11 @@ FileGridView::FileGridView(LibraryViewModel &model, QWidget *parent)
                 if (tile.intersects(viewport()->rect()))
                     m_delegate->prepareThumbnail(topLeft, tile, viewport()->devicePixelRatio());
             });
+    // Rows that came, went or moved in place keep the scroll position and a gesture under way.
+    connect(m_files, &FileListModel::rowsChangedInPlace, this, [this] {
+        m_hoverRow = -1;
+        relayout();
+    });
     connect(m_trash, &TrashDropAnimation::frameChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&m_model, &LibraryViewModel::isSelectionModeChanged, viewport(), qOverload<>(&QWidget::update));
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "domain/FileCategory.h"
 #include "domain/FileRecord.h"
+#include "domain/SidebarTool.h"
+#include "library/search/ParsedQuery.h"
 
 #include <QAbstractListModel>
 #include <QCache>
@@ -22,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class LibraryViewModel;
 
@@ -29,6 +33,12 @@ class LibraryViewModel;
 // per file of the view model's `files`, in its order, and the list's five columns (the grid
 // shows the first). Roles are computed from the record when asked; the selected, trashing and
 // selection-mode roles read the view model, and dataChanged follows its signals.
+//
+// A new list for the same place (a reload, a scan batch, files going to the Trash) is passed
+// on as what changed: rows removed, moved and inserted, then dataChanged for the records that
+// were written since they were shown, so that views keep their scroll position and selection.
+// Another category, tool, root, download host or search resets the model, and so does a
+// change that would take more steps than a reset is worth.
 //
 // Thumbnails are asked for by the view for the rows it shows (requestThumbnails); the model
 // keeps a few requests running at a time, keeps what arrives in a bounded cache keyed by file
@@ -74,6 +84,9 @@ public:
     static constexpr int thumbnailCacheKilobytes = 48 * 1024;
     static constexpr qreal dimmedOpacity = 0.55;
     static constexpr int zoneLifetimeMs = 1000;
+    // The most removed ranges, inserted ranges and moved rows a change is passed on with; a
+    // larger one, or one that moves most of the rows, is a reset.
+    static constexpr int maxChangeSteps = 64;
 
     explicit FileListModel(LibraryViewModel &model, QObject *parent = nullptr);
     ~FileListModel() override;
@@ -100,7 +113,29 @@ public:
     int waitingThumbnailRequests() const { return m_waiting.size(); }
     int cachedThumbnailCount() const { return m_thumbnails.count(); }
 
+    // Whether rows are being removed, moved or inserted now (the intermediate lists of a
+    // change passed on in place).
+    bool isChangingRows() const { return m_changingRows; }
+
+Q_SIGNALS:
+    // A new list was passed on in place (not by a reset); its last signal was sent.
+    void rowsChangedInPlace();
+
 private:
+    using Records = QList<std::shared_ptr<FileRecord>>;
+
+    // What the view model lists files for: a list for another one is a new list, not a change.
+    struct Place
+    {
+        FileCategory category = FileCategory::home;
+        std::optional<SidebarTool> tool;
+        std::optional<QUuid> rootID;
+        std::optional<QString> sourceHost;
+        ParsedQuery query;
+
+        bool operator==(const Place &) const = default;
+    };
+
     struct Thumbnail
     {
         QPixmap pixmap; // null when the file has none
@@ -108,7 +143,13 @@ private:
         double modifiedAt = 0;
     };
 
-    void filesReset();
+    Place currentPlace() const;
+    void filesChanged();
+    // Passes the change from the shown list to `next` on as rows removed, moved, inserted and
+    // changed; false, with nothing sent, when a reset is due instead.
+    bool changeInPlace(const Records &next);
+    // Shows `next`: the rows by id, the revisions they were shown at, no waiting thumbnails.
+    void adopt(const Records &next);
     void allRowsChanged(const QList<int> &roles);
     const Thumbnail *keptThumbnail(const FileRecord &record) const;
     QIcon icon(const FileRecord &file) const;
@@ -119,7 +160,18 @@ private:
     void arrived(const std::shared_ptr<FileRecord> &record, const std::optional<QImage> &image);
 
     LibraryViewModel &m_model;
-    QHash<QUuid, int> m_rows;              // file id → row, rebuilt with the files
+    Records m_shown;            // the rows; while a change is sent, the list before it
+    Records m_next;             // while a change is sent, the list after it
+    std::vector<int> m_interim; // while a change is sent, the rows: old row, or ~new row
+    // What a change is worked out in, kept from one change to the next.
+    std::vector<int> m_oldRowOf;
+    std::vector<int> m_newRowOf;
+    std::vector<quint64> m_nextRevisions;
+    QHash<QUuid, int> m_rows;         // file id → row, rebuilt with the files
+    std::vector<quint64> m_revisions; // each row's record revision when it was shown
+    Place m_place;                    // where m_shown was listed
+    bool m_changingRows = false;
+    bool m_filesChangedAgain = false;      // the files changed while a change was passed on
     mutable QHash<QString, QIcon> m_icons; // by stored content type
     mutable QTimeZone m_zone;
     mutable QElapsedTimer m_zoneAge;

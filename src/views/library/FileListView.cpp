@@ -49,6 +49,7 @@ FileListView::FileListView(LibraryViewModel &model, QWidget *parent)
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileListView::selectionToModel);
     connect(&m_model, &LibraryViewModel::selectedFileIDsChanged, this, &FileListView::selectionFromModel);
     connect(m_files, &QAbstractItemModel::modelReset, this, &FileListView::selectionFromModel);
+    connect(m_files, &FileListModel::rowsChangedInPlace, this, &FileListView::selectionFromModel);
     connect(this, &QAbstractItemView::doubleClicked, this, &FileListView::open);
 
     m_delegate->setTrashDrop(m_trash);
@@ -101,7 +102,8 @@ void FileListView::selectionFromModel()
 
 void FileListView::selectionToModel()
 {
-    if (m_syncing)
+    // Rows leaving in place drop out of the selection here; the view model prunes its own.
+    if (m_syncing || m_files->isChangingRows())
         return;
     QSet<QUuid> ids;
     for (const QModelIndex &index : selectionModel()->selectedRows())

@@ -1,12 +1,17 @@
-// The list model's thumbnails: asked for the rows a view shows, a few at a time, and dropped
-// when they arrive for a file that is no longer listed.
+// The list model: a new list for the same place passed on as rows removed, moved, inserted and
+// changed, and another place as a reset; thumbnails asked for the rows a view shows, a few at
+// a time, and dropped when they arrive for a file that is no longer listed.
 
 #include "views/library/FileListModel.h"
 #include "support/LibraryViewFixture.h"
+#include "support/QtPrinters.h"
 #include "views/library/FileGridView.h"
+#include "views/library/FileListView.h"
 #include "views/library/FileTileDelegate.h"
 
+#include <QAbstractItemModelTester>
 #include <QFuture>
+#include <QItemSelectionModel>
 #include <QPromise>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -14,20 +19,28 @@
 
 #include <QCoro/QCoroFuture>
 
+// The signals seen, readable in a failure (found by argument-dependent lookup).
+static void PrintTo(const QStringList &list, std::ostream *out)
+{
+    *out << '{' << list.join(QStringLiteral(", ")).toStdString() << '}';
+}
+
 namespace {
 
 // A thumbnail source that answers only when the test says so.
 class HeldThumbnails
 {
 public:
-    // Answers what is still held, so that no request is left hanging.
+    // Answers what is still held, and waits until every request has its answer, so that none
+    // is left hanging on this source.
     ~HeldThumbnails()
     {
         for (const auto &promise : std::as_const(m_promises)) {
             promise->addResult(std::nullopt);
             promise->finish();
+            ++m_answered;
         }
-        QTest::qWait(5);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_delivered == m_answered; }, 10000));
     }
 
     FileListModel::ThumbnailSource source()
@@ -37,23 +50,63 @@ public:
             promise->start();
             m_promises.insert(record->id(), promise);
             asked.append(record->id());
-            co_return co_await promise->future();
+            std::optional<QImage> image = co_await promise->future();
+            // The model's request resumes with the answer as this returns.
+            ++m_delivered;
+            co_return image;
         };
     }
 
+    // Answers the request and waits until the model has it.
     void answer(const QUuid &fileID, std::optional<QImage> image)
     {
         auto promise = m_promises.take(fileID);
         ASSERT_TRUE(promise);
         promise->addResult(image);
         promise->finish();
-        QTest::qWait(1); // let the waiting coroutines resume
+        ++m_answered;
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_delivered == m_answered; }, 10000));
     }
 
     QList<QUuid> asked;
 
 private:
     QHash<QUuid, std::shared_ptr<QPromise<std::optional<QImage>>>> m_promises;
+    int m_answered = 0;
+    int m_delivered = 0;
+};
+
+// The model's row signals, in order, as text: "removed 1..2", "moved 3 to 0", "inserted 0..0",
+// "changed 1..1", "reset".
+class RowSignals
+{
+public:
+    explicit RowSignals(QAbstractItemModel &model)
+    {
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &m_context,
+                         [this](const QModelIndex &, int first, int last) {
+                             seen.append(QStringLiteral("removed %1..%2").arg(first).arg(last));
+                         });
+        QObject::connect(&model, &QAbstractItemModel::rowsMoved, &m_context,
+                         [this](const QModelIndex &, int first, int, const QModelIndex &, int to) {
+                             seen.append(QStringLiteral("moved %1 to %2").arg(first).arg(to));
+                         });
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &m_context,
+                         [this](const QModelIndex &, int first, int last) {
+                             seen.append(QStringLiteral("inserted %1..%2").arg(first).arg(last));
+                         });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, &m_context,
+                         [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                             seen.append(QStringLiteral("changed %1..%2").arg(topLeft.row()).arg(bottomRight.row()));
+                         });
+        QObject::connect(&model, &QAbstractItemModel::modelReset, &m_context,
+                         [this] { seen.append(QStringLiteral("reset")); });
+    }
+
+    QStringList seen;
+
+private:
+    QObject m_context;
 };
 
 class FileListModelTest : public LibraryViewFixture
@@ -80,10 +133,187 @@ protected:
 
     static QImage picture() { return QImage(QSize(720, 480), QImage::Format_ARGB32_Premultiplied); }
 
+    // A record per letter, the same one each time it is asked for; an upper-case letter is the
+    // lower-case one's record, written since it was last listed.
+    FileRepository::Records letters(const QString &names)
+    {
+        FileRepository::Records records;
+        for (const QChar name : names) {
+            const QChar letter = name.toLower();
+            auto &record = m_letters[letter];
+            if (!record) {
+                FileRecord::Values values;
+                values.displayName = QString(letter) + QStringLiteral(".txt");
+                values.normalizedPath = QStringLiteral("/home/me/") + values.displayName;
+                values.contentTypeIdentifier = QStringLiteral("public.plain-text");
+                values.byteSize = 100;
+                record = std::make_shared<FileRecord>(values);
+            }
+            if (name.isUpper())
+                record->setByteSize(record->byteSize() + 1);
+            records.append(record);
+        }
+        return records;
+    }
+
+    QString namesOf(const FileListModel &files) const
+    {
+        QString names;
+        for (int row = 0; row < files.rowCount(); ++row)
+            names += files.record(row)->displayName().front();
+        return names;
+    }
+
     HeldThumbnails held;
+
+private:
+    QHash<QChar, std::shared_ptr<FileRecord>> m_letters;
 };
 
 } // namespace
+
+TEST_F(FileListModelTest, ANewListForTheSamePlaceIsPassedOnAsWhatChanged)
+{
+    struct Case
+    {
+        const char *name;
+        QString before;
+        QString after;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"appended", "abc", "abcd", {"inserted 3..3"}},
+        {"inserted at the top and between", "abc", "xabyc", {"inserted 0..0", "inserted 3..3"}},
+        {"removed runs, the lower first", "abcdef", "adf", {"removed 4..4", "removed 1..2"}},
+        {"one row moved up", "abcde", "dabce", {"moved 3 to 0"}},
+        {"one row moved down", "abcde", "bcdea", {"moved 0 to 5"}},
+        {"removed, moved and inserted", "abcdef", "xfbcde", {"removed 0..0", "moved 4 to 0", "inserted 0..0"}},
+        {"the first files", "", "ab", {"inserted 0..1"}},
+        {"every file gone", "abc", "", {"removed 0..2"}},
+        {"written records", "abcd", "aBcDe", {"inserted 4..4", "changed 1..1", "changed 3..3"}},
+        {"written and moved", "abcd", "Dabc", {"moved 3 to 0", "changed 0..0"}},
+        {"most rows moved", "abcdef", "fedcba", {"reset"}},
+        {"nothing in common", "abc", "xyz", {"reset"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model->setFiles(letters(c.before));
+        FileListModel files(*model);
+        QAbstractItemModelTester tester(&files, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        RowSignals row(files);
+
+        model->setFiles(letters(c.after));
+        EXPECT_EQ(row.seen, c.expected);
+        EXPECT_EQ(namesOf(files), c.after.toLower());
+        for (int index = 0; index < files.rowCount(); ++index)
+            EXPECT_EQ(files.rowOf(files.fileID(index)), index);
+    }
+}
+
+TEST_F(FileListModelTest, AListReplacedWhileAChangeIsPassedOnFollowsIt)
+{
+    model->setFiles(letters("abcd"));
+    FileListModel files(*model);
+    QAbstractItemModelTester tester(&files, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    RowSignals row(files);
+    // A view that answers the removal by changing the list again.
+    QObject::connect(
+        &files, &QAbstractItemModel::rowsRemoved, &files, [this] { model->setFiles(letters("xbd")); },
+        Qt::SingleShotConnection);
+
+    model->setFiles(letters("bcde"));
+    EXPECT_EQ(row.seen,
+              (QStringList{"removed 0..0", "inserted 3..3", "removed 3..3", "removed 1..1", "inserted 0..0"}));
+    EXPECT_EQ(namesOf(files), QStringLiteral("xbd"));
+}
+
+TEST_F(FileListModelTest, AChangeOfMoreStepsThanAResetIsWorthIsAReset)
+{
+    // Every other row goes: one removal each, past the steps a change is passed on with.
+    QString before;
+    QString after;
+    for (int i = 0; i < 2 * FileListModel::maxChangeSteps + 2; ++i) {
+        const QChar name(0x4e00 + i); // letters without case
+        before += name;
+        if (i % 2 == 0)
+            after += name;
+    }
+    model->setFiles(letters(before));
+    FileListModel files(*model);
+    RowSignals row(files);
+    model->setFiles(letters(after));
+    EXPECT_EQ(row.seen, QStringList{"reset"});
+    EXPECT_EQ(files.rowCount(), after.size());
+}
+
+TEST_F(FileListModelTest, AnotherPlaceResetsAndAReloadOfTheSameOneChangesInPlace)
+{
+    const auto pictures = addRoot(QStringLiteral("/home/me/Pictures"),
+                                  {SeedFile(QStringLiteral("a.png"), 1'000, 3, FileCategory::images),
+                                   SeedFile(QStringLiteral("b.png"), 1'000, 4, FileCategory::images)});
+    addRoot(QStringLiteral("/home/me/Documents"), {SeedFile(QStringLiteral("c.pdf"), 1'000, 5)});
+    reload();
+    model->selectCategory(FileCategory::all);
+    FileListModel files(*model);
+    QSignalSpy listed(model.get(), &LibraryViewModel::filesChanged);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files.rowCount() == 3; }, 10000));
+    RowSignals row(files);
+    QSignalSpy reset(&files, &QAbstractItemModel::modelReset);
+
+    // Another category: a new list, whatever it shares with the last.
+    listed.clear();
+    model->selectCategory(FileCategory::images);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listed.isEmpty(); }, 10000));
+    EXPECT_EQ(row.seen, QStringList{"reset"});
+    EXPECT_EQ(files.rowCount(), 2);
+
+    // The same category reloaded with a new file: passed on in place.
+    row.seen.clear();
+    addRoot(QStringLiteral("/home/me/Camera"), {SeedFile(QStringLiteral("new.png"), 1'000, 1, FileCategory::images)});
+    reload();
+    EXPECT_EQ(row.seen, QStringList{"inserted 0..0"});
+
+    // Another root.
+    row.seen.clear();
+    listed.clear();
+    model->selectRoot(*pictures);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listed.isEmpty(); }, 10000));
+    EXPECT_EQ(row.seen, QStringList{"reset"});
+    EXPECT_EQ(files.rowCount(), 2);
+    EXPECT_EQ(reset.size(), 2);
+}
+
+TEST_F(FileListModelTest, ListKeepsItsScrollPositionAndSelectionAcrossAChangeInPlace)
+{
+    seed(60);
+    FileListView list(*model);
+    list.resize(600, 300);
+    list.show();
+    const QUuid chosen = list.files().fileID(30);
+    const QUuid leaving = list.files().fileID(50);
+    model->select(leaving);
+    model->toggleSelection(chosen);
+    list.verticalScrollBar()->setValue(20);
+    const int scrolled = list.verticalScrollBar()->value();
+    const double clickedAt = model->lastFileClickAt();
+
+    // A selected file below the screen goes, and one above the screen moves to the end. The
+    // view leaves the view model's selection to the view model: dropping the rows that go is
+    // no click.
+    auto records = model->files();
+    records.removeAt(50);
+    records.append(records.takeAt(10));
+    model->setFiles(records);
+
+    EXPECT_EQ(list.verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(model->selectedFileIDs(), (QSet<QUuid>{chosen, leaving}));
+    EXPECT_EQ(model->lastFileClickAt(), clickedAt);
+    const QModelIndexList selected = list.selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(list.files().fileID(selected.first().row()), chosen);
+    EXPECT_EQ(list.files().fileID(list.currentIndex().row()), chosen);
+    EXPECT_EQ(list.files().rowOf(leaving), -1);
+}
 
 TEST_F(FileListModelTest, ThumbnailsRunAFewAtATimeAndArriveOnTheirRow)
 {
@@ -221,4 +451,22 @@ TEST_F(FileListModelTest, GridPaintsThePictureOfTheFileItShowsNowAtItsSize)
     EXPECT_NE(shown(), QColor(Qt::blue));
     answerFirstRow(Qt::green);
     EXPECT_EQ(shown(), QColor(Qt::green));
+}
+
+TEST_F(FileListModelTest, GridKeepsItsScrollPositionAndGrowsWithRowsAddedInPlace)
+{
+    seed(60);
+    FileGridView grid(*model);
+    grid.resize(700, 300);
+    grid.show();
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() / 2);
+    const int scrolled = grid.verticalScrollBar()->value();
+    const int maximum = grid.verticalScrollBar()->maximum();
+    QSignalSpy reset(&grid.files(), &QAbstractItemModel::modelReset);
+
+    model->setFiles(model->files() + letters("abcdefghijklmnopqrstuvwxyz"));
+
+    EXPECT_TRUE(reset.isEmpty());
+    EXPECT_EQ(grid.verticalScrollBar()->value(), scrolled);
+    EXPECT_GT(grid.verticalScrollBar()->maximum(), maximum);
 }

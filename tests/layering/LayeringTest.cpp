@@ -1,0 +1,238 @@
+// The layers of the code: every `#include "…"` of a file under src/ names a header of the
+// file's own folder or of a folder that its folder builds on, so that nothing low reaches up
+// into what is built on it, and siblings stay apart.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each folder of src/ and the folders it builds on directly, as src/CMakeLists.txt links them.
+// A folder may include its own headers and those of every folder it builds on, directly or
+// through another. "" is src/ itself: main.cpp, the composition root.
+//
+//   platform ← domain ← store ← library ← app ← views
+//
+// platform/core is the base of the platform; fs, desktop and x11 are siblings on it. Preview
+// uses the platform and the domain only; shelf and clipboard use preview, the platform, the
+// domain and views/design, never the library window's folders.
+const std::map<std::string, std::vector<std::string>> buildsOn = {
+    {"platform/core", {}},
+    {"platform/fs", {"platform/core"}},
+    {"platform/desktop", {"platform/core"}},
+    {"platform/x11", {"platform/core"}},
+    {"domain", {"platform/core"}},
+    {"store", {"domain", "platform/core"}},
+
+    {"library/search", {"store", "domain"}},
+    {"library/catalog", {"library/search", "store", "domain"}},
+    {"library/scan", {"domain", "platform/fs", "platform/desktop"}},
+    {"library/actions", {"domain", "platform/fs", "platform/desktop"}},
+    {"library/tools", {"domain"}},
+
+    {"preview", {"domain", "platform/desktop"}},
+
+    {"app", {"library/catalog", "library/scan", "library/actions", "library/tools", "preview", "platform/desktop"}},
+
+    {"shelf/model", {"domain", "platform/fs", "platform/desktop"}},
+    {"shelf/export", {"shelf/model", "preview"}},
+    // The clipboard's tags take the shelves' colours.
+    {"clipboard/engine", {"shelf/model", "domain", "platform/fs", "platform/desktop"}},
+
+    {"views/design", {"domain", "platform/desktop"}},
+    {"views/preview", {"preview", "domain"}},
+    {"views/library", {"app", "views/design", "views/preview"}},
+    {"views/dashboard", {"views/library"}},
+    {"views/shell", {"views/dashboard", "views/library", "app", "views/design", "platform/x11"}},
+
+    {"", {"views/shell", "shelf/export"}},
+};
+
+// Includes that break the layering and stay until the layers move, each with a comment on why
+// and what would have to move. None today; an entry that no include needs any more fails the
+// test, so that the list only ever shrinks.
+struct Exception
+{
+    std::string file;    // under src/
+    std::string include; // as written
+};
+const std::vector<Exception> exceptions = {};
+
+struct Include
+{
+    std::string file; // under src/
+    int line = 0;
+    std::string path;
+};
+
+fs::path sourceRoot()
+{
+    return fs::path(KAVVO_SOURCE_DIR);
+}
+
+// The folder of the table a path under src/ belongs to: the longest one that holds it.
+std::optional<std::string> layerOf(const std::string &path)
+{
+    std::string folder = fs::path(path).parent_path().generic_string();
+    while (true) {
+        if (buildsOn.count(folder))
+            return folder;
+        if (folder.empty())
+            return std::nullopt;
+        const auto slash = folder.rfind('/');
+        folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
+    }
+}
+
+// The folders `layer` builds on, directly or not.
+std::set<std::string> below(const std::string &layer)
+{
+    std::set<std::string> reached;
+    std::vector<std::string> pending = buildsOn.at(layer);
+    while (!pending.empty()) {
+        const std::string next = pending.back();
+        pending.pop_back();
+        if (reached.insert(next).second) {
+            for (const std::string &further : buildsOn.at(next))
+                pending.push_back(further);
+        }
+    }
+    return reached;
+}
+
+std::vector<std::string> sourceFiles()
+{
+    std::vector<std::string> files;
+    for (const auto &entry : fs::recursive_directory_iterator(sourceRoot())) {
+        const std::string extension = entry.path().extension().string();
+        if (entry.is_regular_file() && (extension == ".h" || extension == ".cpp"))
+            files.push_back(fs::relative(entry.path(), sourceRoot()).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The header a line names in quotes after #include, if it does.
+std::optional<std::string> quotedInclude(const std::string &line)
+{
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#')
+        return std::nullopt;
+    at = line.find_first_not_of(" \t", at + 1);
+    const std::string keyword = "include";
+    if (at == std::string::npos || line.compare(at, keyword.size(), keyword) != 0)
+        return std::nullopt;
+    at = line.find_first_not_of(" \t", at + keyword.size());
+    if (at == std::string::npos || line[at] != '"')
+        return std::nullopt;
+    const std::size_t end = line.find('"', at + 1);
+    if (end == std::string::npos)
+        return std::nullopt;
+    return line.substr(at + 1, end - at - 1);
+}
+
+std::vector<Include> includesOf(const std::string &file)
+{
+    std::vector<Include> found;
+    std::ifstream in(sourceRoot() / file);
+    std::string text;
+    for (int line = 1; std::getline(in, text); ++line) {
+        if (const std::optional<std::string> path = quotedInclude(text))
+            found.push_back({file, line, *path});
+    }
+    return found;
+}
+
+std::string named(const std::string &layer)
+{
+    return layer.empty() ? std::string("src/") : layer;
+}
+
+std::string joined(const std::vector<std::string> &layers)
+{
+    std::string text;
+    for (const std::string &layer : layers)
+        text += (text.empty() ? "" : ", ") + named(layer);
+    return text.empty() ? std::string("nothing") : text;
+}
+
+// What is wrong with the include, or nothing.
+std::optional<std::string> broken(const Include &include)
+{
+    const std::string where =
+        "src/" + include.file + ":" + std::to_string(include.line) + ": #include \"" + include.path + "\": ";
+    const std::optional<std::string> from = layerOf(include.file);
+    if (!from)
+        return where + "the file's folder is in no layer of the table";
+    // A header beside the file, named without its folder.
+    if (include.path.find('/') == std::string::npos
+        && fs::exists((sourceRoot() / include.file).parent_path() / include.path))
+        return std::nullopt;
+    if (!fs::exists(sourceRoot() / include.path))
+        return std::nullopt; // not a header of src/ (a generated or a system one)
+    const std::optional<std::string> to = layerOf(include.path);
+    if (!to)
+        return where + "its folder is in no layer of the table";
+    if (*to == *from || below(*from).count(*to))
+        return std::nullopt;
+    const std::string lower =
+        "(" + named(*from) + " builds on " + joined(buildsOn.at(*from)) + " and what they build on)";
+    if (below(*to).count(*from))
+        return where + named(*from) + " may not include " + *to
+            + ", which builds on it: a lower layer never includes a higher one " + lower;
+    return where + named(*from) + " may not include " + *to + ": neither builds on the other " + lower;
+}
+
+bool excepted(const Include &include)
+{
+    return std::any_of(exceptions.begin(), exceptions.end(), [&include](const Exception &exception) {
+        return exception.file == include.file && exception.include == include.path;
+    });
+}
+
+} // namespace
+
+TEST(LayeringTest, EveryFolderOfTheCodeHasItsLayer)
+{
+    for (const std::string &file : sourceFiles())
+        EXPECT_EQ(buildsOn.count(fs::path(file).parent_path().generic_string()), 1u)
+            << "src/" << file << ": its folder is in no layer of the table";
+    for (const auto &[layer, lower] : buildsOn) {
+        EXPECT_TRUE(layer.empty() || fs::is_directory(sourceRoot() / layer)) << layer << " is no folder of src/";
+        EXPECT_EQ(below(layer).count(layer), 0u) << layer << " builds on itself";
+    }
+}
+
+TEST(LayeringTest, IncludesGoOnlyToTheLayersBelow)
+{
+    std::vector<std::string> failures;
+    std::set<std::pair<std::string, std::string>> used;
+    for (const std::string &file : sourceFiles()) {
+        for (const Include &include : includesOf(file)) {
+            const std::optional<std::string> failure = broken(include);
+            if (!failure)
+                continue;
+            if (excepted(include))
+                used.insert({include.file, include.path});
+            else
+                failures.push_back(*failure);
+        }
+    }
+    for (const std::string &failure : failures)
+        ADD_FAILURE() << failure;
+    // An exception that no include needs any more goes from the table.
+    for (const Exception &exception : exceptions)
+        EXPECT_TRUE(used.count({exception.file, exception.include}))
+            << "the exception for src/" << exception.file << " including \"" << exception.include
+            << "\" is no longer needed";
+}
