@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/tools/CleanupCard.h"
+#include "domain/CleanupCard.h"
 #include "platform/core/WorkerPool.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #include "app/LibraryNavigation.h"
 
-#include "library/search/FilterChip.h"
+#include "domain/FilterChip.h"
 
 #include <QPointer>
 

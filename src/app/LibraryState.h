@@ -8,10 +8,10 @@
 #include "domain/TrashToast.h"
 #include "domain/ViewMode.h"
 #include "library/catalog/FileRepository.h"
-#include "library/search/FilterChip.h"
+#include "domain/FilterChip.h"
 #include "library/search/ParsedQuery.h"
-#include "library/tools/CleanupCard.h"
-#include "library/tools/DuplicateGroup.h"
+#include "domain/CleanupCard.h"
+#include "domain/DuplicateGroup.h"
 #include "platform/core/BackgroundRelease.h"
 
 #include <QList>

@@ -9,8 +9,11 @@
 #include "app/ReloadScheduler.h"
 #include "app/ScanCoordinator.h"
 #include "app/StoreJobs.h"
+#include "domain/CleanupCard.h"
+#include "domain/DuplicateGroup.h"
 #include "domain/FileCategory.h"
 #include "domain/FileRecord.h"
+#include "domain/FilterChip.h"
 #include "domain/FolderRoot.h"
 #include "domain/IndexBatch.h"
 #include "domain/SidebarTool.h"
@@ -19,11 +22,8 @@
 #include "domain/ViewMode.h"
 #include "library/catalog/FileRepository.h"
 #include "library/scan/ResolvedFolder.h"
-#include "library/search/FilterChip.h"
 #include "library/search/ParsedQuery.h"
 #include "library/search/SearchIndexService.h"
-#include "library/tools/CleanupCard.h"
-#include "library/tools/DuplicateGroup.h"
 #include "platform/core/BackgroundRelease.h"
 
 #include <QCoro/QCoroTask>

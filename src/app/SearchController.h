@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/LibraryState.h"
-#include "library/search/FilterChip.h"
+#include "domain/FilterChip.h"
 #include "library/search/ParsedQuery.h"
 #include "library/search/SearchIndexService.h"
 

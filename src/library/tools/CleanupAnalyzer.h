@@ -1,8 +1,8 @@
 #pragma once
 
 #include "domain/Calendar.h"
+#include "domain/CleanupCard.h"
 #include "domain/FileRecord.h"
-#include "library/tools/CleanupCard.h"
 
 #include <QDateTime>
 #include <QList>

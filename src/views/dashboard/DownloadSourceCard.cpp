@@ -13,7 +13,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-DownloadSourceCard::DownloadSourceCard(const FileRepository::DownloadSourceGroup &group, QWidget *parent)
+DownloadSourceCard::DownloadSourceCard(const DownloadSourceGroup &group, QWidget *parent)
     : QAbstractButton(parent), m_host(group.host)
 {
     setObjectName(QStringLiteral("downloadSourceCard"));

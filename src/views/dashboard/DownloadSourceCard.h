@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/catalog/FileRepository.h"
+#include "domain/DownloadSourceGroup.h"
 
 #include <QAbstractButton>
 
@@ -17,7 +17,7 @@ public:
     static constexpr int kCornerRadius = 14;
     static constexpr qreal kBorderOpacity = 0.55;
 
-    explicit DownloadSourceCard(const FileRepository::DownloadSourceGroup &group, QWidget *parent = nullptr);
+    explicit DownloadSourceCard(const DownloadSourceGroup &group, QWidget *parent = nullptr);
 
     const QString &host() const { return m_host; }
 

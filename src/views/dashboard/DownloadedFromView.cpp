@@ -58,7 +58,7 @@ DownloadedFromView::DownloadedFromView(LibraryViewModel &model, QWidget *parent)
 void DownloadedFromView::rebuild()
 {
     QList<QWidget *> cards;
-    for (const FileRepository::DownloadSourceGroup &group : m_model.downloadSources()) {
+    for (const DownloadSourceGroup &group : m_model.downloadSources()) {
         auto *card = new DownloadSourceCard(group, grid());
         const QString host = group.host;
         connect(card, &DownloadSourceCard::clicked, this, [this, host] { m_model.selectSource(host); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/tools/DuplicateGroup.h"
+#include "domain/DuplicateGroup.h"
 
 #include <QAbstractListModel>
 

@@ -51,7 +51,7 @@ void HomeBrowseBySourceCard::rebuild()
 
     const auto groups = m_library.downloadApps().mid(0, kShownSources);
     for (qsizetype index = 0; index < groups.size(); ++index) {
-        const FileRepository::DownloadAgentGroup group = groups[index];
+        const DownloadAgentGroup group = groups[index];
         // A site stands in for an application that the files did not record.
         const QString name = group.isHost() ? group.host : DownloadAgent::displayName(group.agent);
         const QString count = fileCountText(group.fileIDs.size());

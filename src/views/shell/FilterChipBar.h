@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/search/FilterChip.h"
+#include "domain/FilterChip.h"
 
 #include <QColor>
 #include <QPalette>

@@ -2,7 +2,7 @@
 
 #include <QRandomGenerator>
 
-#include "library/search/FilterChip.h"
+#include "domain/FilterChip.h"
 #include "library/search/QueryParser.h"
 #include "support/PinnedLocale.h"
 

@@ -2,8 +2,8 @@
 
 #include <QSet>
 
+#include "domain/FilterChip.h"
 #include "library/search/DateRangeFormat.h"
-#include "library/search/FilterChip.h"
 #include "library/search/QueryParser.h"
 #include "support/PinnedLocale.h"
 

@@ -1,4 +1,4 @@
-#include "library/tools/CleanupCard.h"
+#include "domain/CleanupCard.h"
 
 #include <QSet>
 

@@ -11,7 +11,8 @@
 #include <variant>
 
 #include "domain/FileCategory.h"
-#include "library/search/ParsedQuery.h"
+
+struct ParsedQuery;
 
 // One removable criterion of a parsed search, shown as a chip above the results.
 struct FilterChip
@@ -56,7 +57,8 @@ struct FilterChip
     friend bool operator==(const FilterChip &, const FilterChip &) = default;
 
     // The chips of a query in display order: zip or category, lower size, upper size, date
-    // range, then one per keyword. Dates are shown in the zone and locale given.
+    // range, then one per keyword. Dates are shown in the zone and locale given. Made by the
+    // search, which reads the queries (library/search).
     static QList<FilterChip> chips(const ParsedQuery &query, const QTimeZone &zone, const QLocale &locale);
     // In the system time zone and QLocale().
     static QList<FilterChip> chips(const ParsedQuery &query);

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "domain/Calendar.h"
+#include "domain/DownloadAgentGroup.h"
+#include "domain/DownloadSourceGroup.h"
+#include "domain/FileCategory.h"
+#include "domain/FileRecord.h"
+#include "domain/SortOption.h"
+#include "library/catalog/FileRepositoryState.h"
+#include "library/search/ParsedQuery.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <memory>
+#include <optional>
+
+// The repository's queries and statistics: they filter and order the compact catalogue of every
+// record and build only the records they return. Synchronous, on the GUI thread, over the state's
+// main context; the store's SqliteError goes through unchanged. Queries made before the catalogue
+// is built wait for it, blocking.
+class FileRepositoryQueries
+{
+public:
+    using Records = FileRepositoryState::Records;
+
+    // The usual length limit of the result list.
+    static constexpr qint64 defaultResultLimit = 10000;
+    // The fewest records that a keyword query's pass over the catalogue gives each of its
+    // threads (up to four): a smaller catalogue is passed on the calling thread alone. Tests
+    // lower it.
+    static inline size_t queryPartSize = 65536;
+
+    // Per-category counts and byte sums of the records that are not missing. A category with
+    // no records has no entry; counts also hold `all` and `recent`, bytes neither.
+    struct LibraryStats
+    {
+        QMap<FileCategory, qint64> counts;
+        QMap<FileCategory, qint64> bytes;
+        qint64 totalBytes = 0;
+
+        bool operator==(const LibraryStats &) const = default;
+    };
+
+    // What a search for exact duplicates has to read of a record.
+    struct DuplicateCandidate
+    {
+        QUuid id;
+        QString path;
+        qint64 byteSize = 0;
+
+        bool operator==(const DuplicateCandidate &) const = default;
+    };
+
+    explicit FileRepositoryQueries(FileRepositoryState &state) : m_state(state) { }
+    FileRepositoryQueries(const FileRepositoryQueries &) = delete;
+    FileRepositoryQueries &operator=(const FileRepositoryQueries &) = delete;
+
+    // Queries.
+
+    // The records to show for sidebar category `category` and the search criteria `parsed`,
+    // ordered by `rankedIDs` first when given (even empty), else by how well the name matches
+    // the keywords, then by `sort`; at most `limit` of them. `recentCutoff` bounds the recent
+    // category (see recentCutoff()).
+    Records query(FileCategory category, const ParsedQuery &parsed, SortOption sort, const QDateTime &recentCutoff,
+                  qint64 limit = defaultResultLimit, const std::optional<QList<QUuid>> &rankedIDs = std::nullopt);
+    // The same, restricted to the records that belong to root `rootID`: the restriction comes
+    // before the limit, so a root lists its own records however many others the library holds.
+    Records queryInRoot(const QUuid &rootID, FileCategory category, const ParsedQuery &parsed, SortOption sort,
+                        const QDateTime &recentCutoff, qint64 limit = defaultResultLimit,
+                        const std::optional<QList<QUuid>> &rankedIDs = std::nullopt);
+    // The records among allAvailableFiles() that the scan marked as screenshots and that are
+    // images, ordered by `sort` alone: records it ranks the same keep the store's order.
+    Records screenshotFiles(SortOption sort);
+    // The records among allAvailableFiles() of at least `minBytes`, ordered the same way.
+    Records filesOfAtLeast(qint64 minBytes, SortOption sort);
+    // The records among allAvailableFiles() that are not cloud-only and whose size, above 0, is
+    // also the size of another such record, in the store's order: the only ones that can have
+    // an exact duplicate.
+    QList<DuplicateCandidate> duplicateCandidates();
+    // The records among allAvailableFiles() whose id is in `ids`, ordered by `sort`.
+    Records files(const QList<QUuid> &ids, SortOption sort);
+    // Every record that is not missing, in the store's order.
+    Records allAvailableFiles();
+    // The number of records of every availability, counted by the store.
+    qint64 fileCount();
+    // Removes the recognised text of every record and saves.
+    void clearDerivedContent();
+
+    // The start of the recent window: 7 calendar days before `now`, or the distant past when
+    // the calendar cannot compute it.
+    static QDateTime recentCutoff(const QDateTime &now, const Calendar &calendar);
+
+    // Statistics and the dashboard's lists; missing records are left out of all of them.
+
+    LibraryStats libraryStats(const QDateTime &recentCutoff);
+    // Up to `limit` newest records of each of FileCategories::shelfCategories().
+    QMap<FileCategory, Records> shelfPreviews(qint64 limit);
+    // Up to `limit` records modified at or after `recentCutoff`, newest first.
+    Records recentFiles(qint64 limit, const QDateTime &recentCutoff);
+    // Up to `limit` records with a download source, newest creation first.
+    Records recentDownloads(qint64 limit);
+    // Downloaded records by source host, most files first.
+    QList<DownloadSourceGroup> downloadSourceGroups();
+    // Downloaded records by downloading application, and those without one by source host; most
+    // files first, then applications before hosts, then by name.
+    QList<DownloadAgentGroup> downloadAgentGroups();
+
+private:
+    ModelContext &context() const { return m_state.context(); }
+    // The records with these ids, in this order.
+    Records recordsInOrder(const QList<QUuid> &ids);
+    // query() over the records whose id is in `within`, or over every record.
+    Records select(FileCategory category, const ParsedQuery &parsed, SortOption sort, const QDateTime &recentCutoff,
+                   qint64 limit, const std::optional<QList<QUuid>> &rankedIDs, const QSet<QUuid> *within);
+    // The records among allAvailableFiles() that pass `keep` (tested on catalogue entries and,
+    // with pending work in the context, on records), ordered by `sort` alone, ties in the
+    // store's order.
+    template <typename EntryTest, typename RecordTest>
+    Records availableInStoreOrder(const EntryTest &keepEntry, const RecordTest &keepRecord, SortOption sort);
+
+    FileRepositoryState &m_state;
+};

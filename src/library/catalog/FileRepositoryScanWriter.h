@@ -1,0 +1,81 @@
+#pragma once
+
+#include "domain/IndexBatch.h"
+#include "library/catalog/FileRepositoryState.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <memory>
+#include <optional>
+
+class StoredFileLookup;
+
+// Writes what the scans find into the repository: a record and a membership per scanned file,
+// stamped with the scan's generation, and after a complete scan of a root the removal of what it
+// no longer holds. Synchronous unless said otherwise, on the GUI thread, over the state's main
+// context; the store's SqliteError goes through unchanged.
+//
+// Each membership keeps the generation of its root's scan that last saw the file, so a root's
+// reconcile judges staleness by its own scans alone, however roots overlap or however far apart
+// their counters are.
+class FileRepositoryScanWriter
+{
+public:
+    using Records = FileRepositoryState::Records;
+
+    // What the full-text index keeps of a record.
+    struct Searchable
+    {
+        QUuid id;
+        QString path;
+        QString displayName;
+        QString ocrText;        // empty when there is none
+        QString downloadSource; // empty when there is none
+
+        bool operator==(const Searchable &) const = default;
+    };
+
+    explicit FileRepositoryScanWriter(FileRepositoryState &state) : m_state(state) { }
+    FileRepositoryScanWriter(const FileRepositoryScanWriter &) = delete;
+    FileRepositoryScanWriter &operator=(const FileRepositoryScanWriter &) = delete;
+
+    // Creates or updates one record per scanned file (found by path; id and recognised text
+    // survive) and its membership in the batch's root, stamped with the batch's generation;
+    // saves. A record the scan finds unchanged is not written: its own generation stays that of
+    // the scan that last created or changed it. Returns the records in the batch's order. A
+    // batch whose root is not in the store (removed while it was being scanned) is dropped:
+    // nothing is changed and nothing returned.
+    Records upsert(const IndexBatch &batch);
+    // The same, returning what the index keeps of each of the records instead of the records,
+    // so that no record is built for a file the scan finds unchanged.
+    QList<Searchable> upsertSearchable(const IndexBatch &batch);
+    // Looks scanned files up in the store on the scan's threads, over read connections of its
+    // own, for the scan to hand to upsertSearchable() with its batches (IndexBatch::unchanged):
+    // a file found unchanged then costs its batch no read of the store. What was looked up is
+    // used only when no save since could have changed it; anything else takes the usual way.
+    // None for a store in memory, or for a root with no files stored yet. It may outlive the
+    // repository.
+    std::shared_ptr<StoredFileLookup> storedFileLookup(const QUuid &rootID);
+    // After a complete scan of `rootID` at `generation`: deletes the root's memberships that
+    // the scan did not see and the records left in no root; saves when anything was stale.
+    // Returns the ids of the deleted records.
+    QList<QUuid> reconcile(const QUuid &rootID, qint64 generation);
+    // The same, with the stale memberships of a store file read beside the GUI thread over a
+    // read connection of their own: a large root's memberships take longer to read than a turn
+    // of the event loop should. Reads from the context, as reconcile() does, when memberships
+    // have pending work, the store is in memory, or a save lands while the read runs.
+    QCoro::Task<QList<QUuid>> reconcileAside(QUuid rootID, qint64 generation);
+
+private:
+    ModelContext &context() const { return m_state.context(); }
+    // Whether the batch's root is gone from the store, in which case the batch is dropped.
+    bool batchRootIsGone(const IndexBatch &batch);
+    // upsertSearchable() for a batch whose every file was looked up as unchanged, with nothing
+    // saved since that could have changed what was found, and no file twice: only stamps the
+    // memberships. Nothing, changing nothing, for any other batch.
+    std::optional<QList<Searchable>> upsertLookedUp(const IndexBatch &batch);
+
+    FileRepositoryState &m_state;
+};
