@@ -41,7 +41,6 @@ int main(int argc, char **argv)
     // The full-text index lives as long as the application; it does nothing when its database
     // cannot be opened.
     SearchIndexService searchIndex;
-    SearchIndexService::installShared(&searchIndex);
     // The shelves estimate, convert, zip and read text through the export service.
     ShelfExportBackend::install();
 
