@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     // cannot be opened.
     SearchIndexService searchIndex;
     // The shelves estimate, convert, zip and read text through the export service.
-    ShelfExportBackend::install();
+    ShelfExportBackend shelfExport;
 
     LibraryEnvironment environment;
     environment.searchIndex = &searchIndex;

@@ -82,8 +82,9 @@ bool removeAll(QList<ShelfLibrary::Shelf> &list, const QUuid &id)
 
 } // namespace
 
-ShelfLibrary::ShelfLibrary(std::optional<QString> folder, std::optional<QString> legacyFile, QObject *parent)
-    : QObject(parent), m_folder(std::move(folder))
+ShelfLibrary::ShelfLibrary(std::optional<QString> folder, std::optional<QString> legacyFile,
+                           ShelfEnvironment environment, QObject *parent)
+    : QObject(parent), m_folder(std::move(folder)), m_environment(environment)
 {
     load(legacyFile);
 }
@@ -127,6 +128,9 @@ void ShelfLibrary::setLoading(bool loading)
 
 void ShelfLibrary::attach(const Shelf &shelf)
 {
+    shelf->setServices(m_environment.services);
+    shelf->setDesktopServices(m_environment.desktop);
+    shelf->setFolderChooser(m_environment.folderChooser);
     QPointer<ShelfLibrary> library(this);
     shelf->setOnMetadataChange([library] {
         if (library)

@@ -3,6 +3,7 @@
 #include "domain/UuidText.h"
 #include "platform/core/FileTimes.h"
 #include "shelf/model/ShelfLibrary.h"
+#include "support/FakeDesktopServices.h"
 #include "support/Fifo.h"
 #include "support/Promptly.h"
 #include "support/QtPrinters.h"
@@ -160,6 +161,25 @@ TEST_F(ShelfLibraryTest, IndexAfterAScriptedSequence)
     EXPECT_EQ(relaunched->shelf(b->id())->items().at(0).content.text, QStringLiteral("keep"));
     EXPECT_EQ(relaunched->shelf(ShelfKind::clipboard())->id(), c->id());
     EXPECT_TRUE(relaunched->shelf(d->id())->isPinned());
+}
+
+// Shelves made anew and shelves read back both open their items through the library's
+// desktop services.
+TEST_F(ShelfLibraryTest, EveryShelfUsesTheLibrarysEnvironment)
+{
+    FakeDesktopServices desktop;
+    const QUrl link(QStringLiteral("https://example.com/a"));
+    {
+        ShelfLibrary library(folder, legacyFile, ShelfEnvironment{nullptr, &desktop, nullptr});
+        auto shelf = library.newShelf();
+        shelf->add({ShelfItem::link(link)});
+        shelf->open(shelf->items().at(0));
+    }
+    ShelfLibrary relaunched(folder, legacyFile, ShelfEnvironment{nullptr, &desktop, nullptr});
+    ASSERT_EQ(relaunched.open().size(), 1);
+    const ShelfLibrary::Shelf shelf = relaunched.open().at(0);
+    shelf->open(shelf->items().at(0));
+    EXPECT_EQ(desktop.calls, QStringList(2, QStringLiteral("opened link https://example.com/a")));
 }
 
 TEST_F(ShelfLibraryTest, ClosingAnEmptyShelfForgetsItAndItsFile)

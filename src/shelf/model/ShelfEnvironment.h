@@ -1,0 +1,15 @@
+#pragma once
+
+class DesktopServices;
+class FolderChooser;
+class ShelfServices;
+
+// What the shelves use of the world outside them; the shelf library hands it to every shelf it
+// makes or reads. A shelf goes without what is null: no estimates or exports without services,
+// nothing opened or revealed without desktop services, no saving without a folder chooser.
+struct ShelfEnvironment
+{
+    ShelfServices *services = nullptr;
+    DesktopServices *desktop = nullptr;
+    FolderChooser *folderChooser = nullptr;
+};
