@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preview/PreviewPanel.h"
 #include "preview/ThumbnailService.h"
 
 #include <functional>
@@ -30,6 +31,8 @@ struct LibraryEnvironment
     ThumbnailService::Generator thumbnailGenerator;
     // Whether the desktop asks for reduced motion; empty for the desktop's own setting.
     std::function<bool()> reduceMotion;
+    // The app's preview window; previews show nothing without it.
+    PreviewPanel::Provider previewPanel;
     ShelfControl *shelf = nullptr;
     ClipboardHistoryControl *clipboardHistory = nullptr;
 };

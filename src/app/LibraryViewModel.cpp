@@ -60,7 +60,7 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
                            environment.folderChooser ? *environment.folderChooser : FolderChooser::system())),
       m_indexer(std::make_unique<FileIndexer>()), m_thumbnails(makeThumbnails(environment.thumbnailGenerator)),
       m_ocr(std::make_unique<OCRService>()), m_duplicateScanner(std::make_unique<DuplicateScanner>()),
-      m_preview(std::make_unique<PreviewCoordinator>()), m_lastProgressReload(FileTimes::distantPast()),
+      m_preview(std::make_unique<PreviewCoordinator>(environment.previewPanel)), m_lastProgressReload(FileTimes::distantPast()),
       m_watcher(std::make_unique<FolderWatcher>()), m_environment(environment),
       m_fileActions(environment.fileActions ? *environment.fileActions : FileActions::system()),
       m_clipboard(environment.clipboard ? *environment.clipboard : TextClipboard::system()),
