@@ -14,8 +14,8 @@ class TextClipboard;
 class Clock;
 class SearchIndexService;
 
-// What the library view model uses of the world outside it. Every pointer left null stands for
-// the desktop's own service (system()); tests pass fakes. The shelves and the clipboard history
+// What the library view model uses of the world outside it. For a service left null the model
+// makes the desktop's own one for itself; tests pass fakes. The shelves and the clipboard history
 // are not there until their controllers exist, so those two stay null until then.
 struct LibraryEnvironment
 {

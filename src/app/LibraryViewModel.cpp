@@ -3,6 +3,8 @@
 #include "app/CleanupCardReader.h"
 #include "app/FileActions.h"
 #include "app/LibraryChangeCounter.h"
+#include "app/SystemFileActions.h"
+#include "app/SystemTextClipboard.h"
 #include "app/TextClipboard.h"
 #include "platform/core/SystemClock.h"
 #include "domain/ByteCountFormat.h"
@@ -23,6 +25,7 @@
 #include "platform/core/PathRules.h"
 #include "platform/desktop/FolderChooser.h"
 #include "platform/desktop/SoundSink.h"
+#include "platform/desktop/SoundSinkLinux.h"
 #include "platform/fs/BookmarkError.h"
 #include "preview/OCRService.h"
 #include "preview/PreviewCoordinator.h"
@@ -56,15 +59,18 @@ std::unique_ptr<ThumbnailService> makeThumbnails(const ThumbnailService::Generat
 } // namespace
 
 LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *parent)
-    : QObject(parent), m_access(std::make_unique<FolderAccessService>(
-                           environment.folderChooser ? *environment.folderChooser : FolderChooser::system())),
+    : QObject(parent), m_access(environment.folderChooser ? std::make_unique<FolderAccessService>(*environment.folderChooser)
+                                                          : std::make_unique<FolderAccessService>()),
       m_indexer(std::make_unique<FileIndexer>()), m_thumbnails(makeThumbnails(environment.thumbnailGenerator)),
       m_ocr(std::make_unique<OCRService>()), m_duplicateScanner(std::make_unique<DuplicateScanner>()),
       m_preview(std::make_unique<PreviewCoordinator>(environment.previewPanel)), m_lastProgressReload(FileTimes::distantPast()),
       m_watcher(std::make_unique<FolderWatcher>()), m_environment(environment),
-      m_fileActions(environment.fileActions ? *environment.fileActions : FileActions::system()),
-      m_clipboard(environment.clipboard ? *environment.clipboard : TextClipboard::system()),
-      m_sound(environment.sound ? *environment.sound : SoundSink::system()),
+      m_ownFileActions(environment.fileActions ? nullptr : std::make_unique<SystemFileActions>()),
+      m_fileActions(environment.fileActions ? *environment.fileActions : *m_ownFileActions),
+      m_ownClipboard(environment.clipboard ? nullptr : std::make_unique<SystemTextClipboard>()),
+      m_clipboard(environment.clipboard ? *environment.clipboard : *m_ownClipboard),
+      m_ownSound(environment.sound ? nullptr : std::make_unique<SoundSinkLinux>()),
+      m_sound(environment.sound ? *environment.sound : *m_ownSound),
       m_ownClock(environment.clock ? nullptr : std::make_unique<SystemClock>()),
       m_clock(environment.clock ? *environment.clock : *m_ownClock)
 {

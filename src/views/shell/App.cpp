@@ -59,9 +59,8 @@ void App::activate(QWidget *window)
     window->show();
     window->raise();
     window->activateWindow();
-    WindowActivation *activation = m_activation ? m_activation : WindowActivation::system();
-    if (wasOpen && activation)
-        activation->requestActivation(window->winId(), 0);
+    if (wasOpen && m_activation)
+        m_activation->requestActivation(window->winId(), 0);
 }
 
 void App::reopen()

@@ -42,7 +42,7 @@ public:
     PreviewWindow *previewWindow() const { return m_previewWindow.data(); }
 
     // The window manager that activates a window already open (un-minimized and raised by the
-    // app itself); the display server's when none is set. May be null.
+    // app itself); none when null.
     void setWindowActivation(WindowActivation *activation) { m_activation = activation; }
 
     // Shows, un-minimizes and raises the library window and asks the window manager to
