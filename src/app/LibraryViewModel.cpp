@@ -59,11 +59,13 @@ std::unique_ptr<ThumbnailService> makeThumbnails(const ThumbnailService::Generat
 } // namespace
 
 LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *parent)
-    : QObject(parent), m_access(environment.folderChooser ? std::make_unique<FolderAccessService>(*environment.folderChooser)
-                                                          : std::make_unique<FolderAccessService>()),
+    : QObject(parent),
+      m_access(environment.folderChooser ? std::make_unique<FolderAccessService>(*environment.folderChooser)
+                                         : std::make_unique<FolderAccessService>()),
       m_indexer(std::make_unique<FileIndexer>()), m_thumbnails(makeThumbnails(environment.thumbnailGenerator)),
       m_ocr(std::make_unique<OCRService>()), m_duplicateScanner(std::make_unique<DuplicateScanner>()),
-      m_preview(std::make_unique<PreviewCoordinator>(environment.previewPanel)), m_lastProgressReload(FileTimes::distantPast()),
+      m_preview(std::make_unique<PreviewCoordinator>(environment.previewPanel)),
+      m_lastProgressReload(FileTimes::distantPast()),
       m_watcher(std::make_unique<FolderWatcher>()), m_environment(environment),
       m_ownFileActions(environment.fileActions ? nullptr : std::make_unique<SystemFileActions>()),
       m_fileActions(environment.fileActions ? *environment.fileActions : *m_ownFileActions),

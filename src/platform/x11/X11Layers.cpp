@@ -16,8 +16,7 @@ XConnection *X11Layers::connection()
     QString why;
     m_connection = XConnection::open(&why);
     if (!m_connection && !m_reported) {
-        qCInfo(lcPlatform,
-               "%s: global hot keys, drag triggers and watching other applications' clipboard are off",
+        qCInfo(lcPlatform, "%s: global hot keys, drag triggers and watching other applications' clipboard are off",
                qPrintable(why));
         m_reported = true;
     }
@@ -43,8 +42,7 @@ WindowActivation *X11Layers::windowActivation()
     return m_activation->connected() ? m_activation.get() : nullptr;
 }
 
-std::unique_ptr<GlobalHotKey> X11Layers::createHotKey(quint32 keyCode, quint32 modifiers,
-                                                      GlobalHotKey::Handler handler)
+std::unique_ptr<GlobalHotKey> X11Layers::createHotKey(quint32 keyCode, quint32 modifiers, GlobalHotKey::Handler handler)
 {
     return GlobalHotKey::create(keyCode, modifiers, std::move(handler), m_hotKeys, hotKeyGrabber());
 }
