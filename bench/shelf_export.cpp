@@ -87,9 +87,10 @@ void touchPhotos(int round)
 
 void BM_ShelfEstimateAndExportEmail(benchmark::State &state)
 {
+    ShelfExportBackend backend;
     ShelfStore shelf(QUuid::createUuid(), QStringLiteral("Bench"), ShelfColor::graphite, ShelfKind::regular(), false,
                      std::nullopt);
-    shelf.setServices(&ShelfExportBackend::instance());
+    shelf.setServices(&backend);
     QList<ShelfItem> items;
     for (const QString &path : std::as_const(photoPaths))
         items.append(ShelfItem::file(path));

@@ -1,13 +1,15 @@
-// Kavvo's entry point: opens the library store (or its in-memory stand-in), then the library
-// window. The process keeps running when the last window closes.
+// Kavvo's entry point and, with App, its composition root: makes the single instances of the
+// process (the library store or its in-memory stand-in, the full-text index, the platform
+// layers) and hands them to the App, which opens the library window. The process keeps running
+// when the last window closes.
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/core/Paths.h"
 #include "platform/desktop/DesktopPortal.h"
 #include "platform/desktop/InstanceChannel.h"
-#include "shelf/export/ShelfExportBackend.h"
 #include "views/shell/App.h"
 #include "views/shell/LoggingShelfInbox.h"
+#include "views/shell/PlatformLayers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,11 +43,13 @@ int main(int argc, char **argv)
     // The full-text index lives as long as the application; it does nothing when its database
     // cannot be opened.
     SearchIndexService searchIndex;
-    SearchIndexService::installShared(&searchIndex);
-    // The shelves estimate, convert, zip and read text through the export service.
-    ShelfExportBackend::install();
+    PlatformLayers platform;
 
     LibraryEnvironment environment;
+    environment.fileActions = &platform.fileActions;
+    environment.clipboard = &platform.clipboard;
+    environment.folderChooser = &platform.folderChooser;
+    environment.sound = &platform.sound;
     environment.searchIndex = &searchIndex;
     LoggingShelfInbox inbox;
     // Without even an in-memory store there is nothing to run on.
@@ -56,6 +60,7 @@ int main(int argc, char **argv)
         qCritical("Kavvo can't run: no library store could be opened (%s).", error.what());
         return 1;
     }
+    app->setWindowActivation(platform.x11.windowActivation());
     InstanceChannel channel(socketPath);
     channel.listen([&app](const InstanceChannel::Request &received) { return app->handle(received); });
     // The first process opens its own window, and hands its own files to the inbox.

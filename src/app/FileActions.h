@@ -6,7 +6,7 @@
 #include <optional>
 
 // What the library window does to files on disk, as the view model sees it. The system
-// implementation is FileActionService; failures throw its errors.
+// implementation is SystemFileActions; failures throw FileActionService's errors.
 class FileActions
 {
 public:
@@ -21,7 +21,4 @@ public:
     virtual std::optional<QString> moveToTrash(const QString &path, qint64 expectedSize, double expectedModifiedAt) = 0;
     // Puts a trashed file back at its former path.
     virtual void putBack(const QString &trashedPath, const QString &formerPath) = 0;
-
-    // FileActionService with the desktop's services.
-    static FileActions &system();
 };

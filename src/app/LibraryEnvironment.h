@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preview/PreviewPanel.h"
 #include "preview/ThumbnailService.h"
 
 #include <functional>
@@ -13,8 +14,8 @@ class TextClipboard;
 class Clock;
 class SearchIndexService;
 
-// What the library view model uses of the world outside it. Every pointer left null stands for
-// the desktop's own service (system()); tests pass fakes. The shelves and the clipboard history
+// What the library view model uses of the world outside it. For a service left null the model
+// makes the desktop's own one for itself; tests pass fakes. The shelves and the clipboard history
 // are not there until their controllers exist, so those two stay null until then.
 struct LibraryEnvironment
 {
@@ -30,6 +31,8 @@ struct LibraryEnvironment
     ThumbnailService::Generator thumbnailGenerator;
     // Whether the desktop asks for reduced motion; empty for the desktop's own setting.
     std::function<bool()> reduceMotion;
+    // The app's preview window; previews show nothing without it.
+    PreviewPanel::Provider previewPanel;
     ShelfControl *shelf = nullptr;
     ClipboardHistoryControl *clipboardHistory = nullptr;
 };

@@ -4,6 +4,8 @@
 #include "app/LibraryChangeCounter.h"
 #include "app/LibraryNavigation.h"
 #include "app/LibraryPage.h"
+#include "app/SystemFileActions.h"
+#include "app/SystemTextClipboard.h"
 #include "app/TextClipboard.h"
 #include "platform/core/SystemClock.h"
 #include "domain/ByteCountFormat.h"
@@ -20,6 +22,7 @@
 #include "platform/desktop/DesktopSettings.h"
 #include "platform/desktop/FolderChooser.h"
 #include "platform/desktop/SoundSink.h"
+#include "platform/desktop/SoundSinkLinux.h"
 #include "preview/OCRService.h"
 #include "preview/PreviewCoordinator.h"
 #include "preview/ThumbnailService.h"
@@ -45,16 +48,19 @@ std::unique_ptr<ThumbnailService> makeThumbnails(const ThumbnailService::Generat
 } // namespace
 
 LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *parent)
-    : LibraryState(environment.clock, parent), m_access(std::make_unique<FolderAccessService>(
-                           environment.folderChooser ? *environment.folderChooser : FolderChooser::system())),
+    : LibraryState(environment.clock, parent),
+      m_access(environment.folderChooser ? std::make_unique<FolderAccessService>(*environment.folderChooser)
+                                         : std::make_unique<FolderAccessService>()),
       m_indexer(std::make_unique<FileIndexer>()), m_thumbnails(makeThumbnails(environment.thumbnailGenerator)),
       m_ocr(std::make_unique<OCRService>()), m_duplicateScanner(std::make_unique<DuplicateScanner>()),
-      m_preview(std::make_unique<PreviewCoordinator>()),
-      m_watcher(std::make_unique<FolderWatcher>()), m_environment(environment),
-      m_fileActions(environment.fileActions ? *environment.fileActions : FileActions::system()),
-      m_clipboard(environment.clipboard ? *environment.clipboard : TextClipboard::system()),
-      m_sound(environment.sound ? *environment.sound : SoundSink::system()),
-      m_clock(clock())
+      m_preview(std::make_unique<PreviewCoordinator>(environment.previewPanel)),
+      m_watcher(std::make_unique<FolderWatcher>(clock())), m_environment(environment),
+      m_ownFileActions(environment.fileActions ? nullptr : std::make_unique<SystemFileActions>()),
+      m_fileActions(environment.fileActions ? *environment.fileActions : *m_ownFileActions),
+      m_ownClipboard(environment.clipboard ? nullptr : std::make_unique<SystemTextClipboard>()),
+      m_clipboard(environment.clipboard ? *environment.clipboard : *m_ownClipboard),
+      m_ownSound(environment.sound ? nullptr : std::make_unique<SoundSinkLinux>()),
+      m_sound(environment.sound ? *environment.sound : *m_ownSound), m_clock(clock())
 {
     // A store job overtakes the reload under way.
     m_storeJobs = std::make_unique<StoreJobs>([this] {

@@ -276,8 +276,11 @@ protected:
 
     // What the services above and the operations use of the desktop.
     LibraryEnvironment m_environment;
+    const std::unique_ptr<FileActions> m_ownFileActions; // the desktop's, when the environment brings none
     FileActions &m_fileActions;
+    const std::unique_ptr<TextClipboard> m_ownClipboard; // the same
     TextClipboard &m_clipboard;
+    const std::unique_ptr<SoundSink> m_ownSound; // the same
     SoundSink &m_sound;
     Clock &m_clock;
 

@@ -10,7 +10,4 @@ public:
 
     // Replaces the clipboard's contents with the text as plain text, and nothing else.
     virtual void setText(const QString &text) = 0;
-
-    // The session's clipboard.
-    static TextClipboard &system();
 };

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-PreviewCoordinator::PreviewCoordinator(QObject *parent) : QObject(parent)
+PreviewCoordinator::PreviewCoordinator(PreviewPanel::Provider panel, QObject *parent)
+    : QObject(parent), m_panel(std::move(panel))
 { }
 
 void PreviewCoordinator::preview(const QList<QUrl> &urls, int startingAt)
@@ -12,7 +13,7 @@ void PreviewCoordinator::preview(const QList<QUrl> &urls, int startingAt)
     m_urls = urls;
     m_currentIndex = std::max(std::min(startingAt, int(m_urls.size()) - 1), 0);
 
-    PreviewPanel *panel = PreviewPanel::shared();
+    PreviewPanel *panel = m_panel ? m_panel(true) : nullptr;
     if (!panel)
         return;
     QList<QUrl> items;
@@ -26,6 +27,6 @@ void PreviewCoordinator::preview(const QList<QUrl> &urls, int startingAt)
 
 void PreviewCoordinator::close()
 {
-    if (PreviewPanel *panel = PreviewPanel::existing())
+    if (PreviewPanel *panel = m_panel ? m_panel(false) : nullptr)
         panel->closePanel();
 }

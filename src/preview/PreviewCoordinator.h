@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QUrl>
 
+#include "preview/PreviewPanel.h"
+
 // Shows files in the application's preview window: it hands the window a list of files and
 // the one to show first. The library and each shelf keep their own coordinator; the window is
 // shared, so the last coordinator that called preview() decides what it shows.
@@ -13,7 +15,8 @@ class PreviewCoordinator : public QObject
     Q_OBJECT
 
 public:
-    explicit PreviewCoordinator(QObject *parent = nullptr);
+    // Shows files in the panel that `panel` gives; previews do nothing without one.
+    explicit PreviewCoordinator(PreviewPanel::Provider panel = {}, QObject *parent = nullptr);
 
     // Replaces the list, stores the start index clamped to it (0 for an empty list or a
     // negative index, the last item for one past the end), loads the list into the shared
@@ -30,6 +33,7 @@ public:
     int currentIndex() const { return m_currentIndex; }
 
 private:
+    PreviewPanel::Provider m_panel;
     QList<QUrl> m_urls;
     int m_currentIndex = 0;
 };

@@ -6,10 +6,14 @@
 #include <functional>
 
 // The application's one preview window, as the preview coordinators see it. The views layer
-// provides it (installProvider); until then there is none and previews do nothing.
+// makes it and hands its Provider to the coordinators; without one, previews do nothing.
 class PreviewPanel
 {
 public:
+    // Gives the one panel, making it first when asked to (its argument); null while there is
+    // none.
+    using Provider = std::function<PreviewPanel *(bool make)>;
+
     virtual ~PreviewPanel() = default;
 
     // Replaces the items the panel shows and moves to the one at index (within the list, or 0
@@ -19,12 +23,4 @@ public:
     // Shows the panel in front and gives it the keyboard.
     virtual void present() = 0;
     virtual void closePanel() = 0;
-
-    // The shared panel, made on first use by the installed provider; null without one.
-    static PreviewPanel *shared();
-    // The shared panel when it has been made, without making it.
-    static PreviewPanel *existing();
-    // The function that gives the shared panel, making it first when asked to (its argument);
-    // an empty function removes the panel.
-    static void installProvider(std::function<PreviewPanel *(bool make)> provider);
 };

@@ -9,14 +9,14 @@ namespace {
 class PreviewCoordinatorTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    // The panel, made when a coordinator first asks for it.
+    PreviewPanel::Provider provider()
     {
-        PreviewPanel::installProvider([this](bool make) -> PreviewPanel * {
+        return [this](bool make) -> PreviewPanel * {
             made = made || make;
             return made ? &panel : nullptr;
-        });
+        };
     }
-    void TearDown() override { PreviewPanel::installProvider({}); }
 
     static QList<QUrl> files(const QStringList &names)
     {
@@ -45,7 +45,7 @@ TEST_F(PreviewCoordinatorTest, TheStartIndexIsClampedToTheList)
         {{}, 3, 0},
     };
     for (const Case &c : cases) {
-        PreviewCoordinator coordinator;
+        PreviewCoordinator coordinator(provider());
         coordinator.preview(files(c.names), c.start);
         EXPECT_EQ(coordinator.currentIndex(), c.expected);
         EXPECT_EQ(coordinator.numberOfPreviewItems(), c.names.size());
@@ -58,8 +58,8 @@ TEST_F(PreviewCoordinatorTest, TheStartIndexIsClampedToTheList)
 
 TEST_F(PreviewCoordinatorTest, AnOpenWindowSwitchesToTheNewItemsWithoutReopening)
 {
-    PreviewCoordinator library;
-    PreviewCoordinator shelf;
+    PreviewCoordinator library(provider());
+    PreviewCoordinator shelf(provider());
 
     library.preview(files({QStringLiteral("a.txt"), QStringLiteral("b.png")}), 1);
     shelf.preview(files({QStringLiteral("c.pdf")}), 0);
@@ -72,7 +72,7 @@ TEST_F(PreviewCoordinatorTest, AnOpenWindowSwitchesToTheNewItemsWithoutReopening
 
 TEST_F(PreviewCoordinatorTest, CloseClosesTheWindowOnlyWhenThereIsOne)
 {
-    PreviewCoordinator coordinator;
+    PreviewCoordinator coordinator(provider());
     coordinator.close();
     EXPECT_FALSE(made);
     EXPECT_TRUE(panel.calls.isEmpty());
@@ -83,10 +83,11 @@ TEST_F(PreviewCoordinatorTest, CloseClosesTheWindowOnlyWhenThereIsOne)
     // The list stays for the next preview.
     EXPECT_EQ(coordinator.numberOfPreviewItems(), 1);
 
-    PreviewPanel::installProvider({});
-    coordinator.preview(files({QStringLiteral("b.txt")}), 0);
-    coordinator.close();
-    EXPECT_EQ(coordinator.urls(), files({QStringLiteral("b.txt")}));
+    PreviewCoordinator without;
+    without.preview(files({QStringLiteral("b.txt")}), 0);
+    without.close();
+    EXPECT_EQ(without.urls(), files({QStringLiteral("b.txt")}));
+    EXPECT_EQ(panel.calls.size(), 3);
 }
 
 } // namespace

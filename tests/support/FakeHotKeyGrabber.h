@@ -9,14 +9,17 @@
 
 #include "platform/x11/GlobalHotKey.h"
 #include "platform/x11/HotKeyGrabber.h"
+#include "platform/x11/HotKeyRegistry.h"
 
 // A display server's key grabber that records what it is asked ("grabbed Meta+Alt+S",
 // "released Meta+Alt+S"), refuses the keys listed in `taken` (as if another client held
-// them) and plays key presses to the registered closures.
+// them) and plays key presses to the closures of `registry`.
 class FakeHotKeyGrabber : public HotKeyGrabber
 {
 public:
     using Key = std::pair<quint32, quint32>; // key code, Carbon modifiers
+
+    explicit FakeHotKeyGrabber(HotKeyRegistry &registry) : m_registry(registry) { }
 
     bool grab(quint32 id, quint32 keyCode, quint32 carbonModifiers) override
     {
@@ -47,7 +50,7 @@ public:
     {
         for (const auto &[id, held] : m_held) {
             if (held == key)
-                return GlobalHotKey::dispatch(id);
+                return m_registry.dispatch(id);
         }
         return false;
     }
@@ -62,5 +65,6 @@ public:
     QList<quint32> offeredIDs;
 
 private:
+    HotKeyRegistry &m_registry;
     std::map<quint32, Key> m_held;
 };

@@ -11,6 +11,7 @@
 #include "support/Artifacts.h"
 #include "support/FakeFileActions.h"
 #include "support/FakeFolderChooser.h"
+#include "support/FakePreviewPanel.h"
 #include "support/FakeSoundSink.h"
 #include "support/FakeTextClipboard.h"
 #include "support/ManualClock.h"
@@ -67,6 +68,7 @@ protected:
         environment.sound = &sound;
         environment.clock = &clock;
         environment.thumbnailGenerator = [](const QString &, const QSize &) { return ThumbnailGenerator::Result{}; };
+        environment.previewPanel = [this](bool) -> PreviewPanel * { return &previewPanel; };
         model = std::make_unique<ViewTestLibraryModel>(environment);
         model->attach(*container);
     }
@@ -131,6 +133,7 @@ protected:
     FakeFolderChooser chooser;
     FakeSoundSink sound;
     ManualClock clock;
+    FakePreviewPanel previewPanel;
     std::unique_ptr<ModelContainer> container;
     mutable FileRepository repository;
     std::unique_ptr<ViewTestLibraryModel> model;

@@ -17,12 +17,12 @@ namespace FileActionService {
 
 // Opens the file with its default application. Throws missing when nothing is at the path,
 // openFailed when the desktop refuses.
-void open(const QString &path, DesktopServices &desktop = DesktopServices::system());
+void open(const QString &path, DesktopServices &desktop);
 
 // Shows the paths that still exist, in order and in one request, in the file manager;
 // the others are left out silently. Throws missing when none of them exists.
-void reveal(const QStringList &paths, DesktopServices &desktop = DesktopServices::system());
-void reveal(const QString &path, DesktopServices &desktop = DesktopServices::system());
+void reveal(const QStringList &paths, DesktopServices &desktop);
+void reveal(const QString &path, DesktopServices &desktop);
 
 // Replaces the clipboard's contents with the text as plain text, and nothing else.
 void copyPath(const QString &text);

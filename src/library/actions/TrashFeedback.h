@@ -15,5 +15,5 @@ inline constexpr const char *soundEventId = "trash-empty";
 
 // Plays the Trash sound and returns at once; does nothing when the desktop's event sounds are
 // off. Never fails.
-void playSound(SoundSink &sink = SoundSink::system());
+void playSound(SoundSink &sink);
 } // namespace TrashFeedback

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "platform/desktop/DesktopEntries.h"
+#include "platform/desktop/DesktopEntriesLinux.h"
 #include "platform/fs/ExtendedAttributes.h"
 
 namespace DownloadAgent {
@@ -119,7 +119,8 @@ std::optional<QString> appURL(const QString &agent)
     const auto cached = cache.constFind(agent);
     if (cached != cache.cend())
         return *cached;
-    std::optional<QString> path = resolveAppURL(agent, DesktopEntries::system());
+    const DesktopEntriesLinux entries(DesktopEntriesLinux::searchFolders());
+    std::optional<QString> path = resolveAppURL(agent, entries);
     cache.insert(agent, path);
     return path;
 }

@@ -4,6 +4,7 @@
 #include "platform/core/PathRules.h"
 #include "platform/core/Paths.h"
 #include "platform/desktop/FolderChooser.h"
+#include "platform/desktop/FolderChooserLinux.h"
 #include "platform/fs/Bookmark.h"
 #include "platform/fs/BookmarkError.h"
 
@@ -47,8 +48,14 @@ Readability readability(const QString &path)
 FolderAccessService::FolderAccessService(FolderChooser &chooser) : m_chooser(chooser)
 { }
 
-FolderAccessService::FolderAccessService() : FolderAccessService(FolderChooser::system())
+FolderAccessService::FolderAccessService() : FolderAccessService(std::make_unique<FolderChooserLinux>())
 { }
+
+FolderAccessService::FolderAccessService(std::unique_ptr<FolderChooser> chooser)
+    : m_ownChooser(std::move(chooser)), m_chooser(*m_ownChooser)
+{ }
+
+FolderAccessService::~FolderAccessService() = default;
 
 QCoro::Task<ResolvedFolder> FolderAccessService::pickFolder(bool suggesting)
 {

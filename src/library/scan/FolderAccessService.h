@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 
 class FolderChooser;
@@ -27,8 +28,9 @@ public:
     };
 
     explicit FolderAccessService(FolderChooser &chooser);
-    // Uses the desktop's folder dialog.
+    // Uses a folder dialog of the desktop's of its own.
     FolderAccessService();
+    ~FolderAccessService();
 
     // Asks the user for a folder, starting in the Downloads folder when `suggesting`.
     // Throws FolderAccessError::cancelled when the user cancels, and BookmarkError when the
@@ -49,6 +51,9 @@ public:
     std::optional<QUrl> url(const QUuid &rootID) const;
 
 private:
+    explicit FolderAccessService(std::unique_ptr<FolderChooser> chooser);
+
+    const std::unique_ptr<FolderChooser> m_ownChooser; // when none is handed in
     FolderChooser &m_chooser;
     QHash<QUuid, QUrl> m_activeURLs;
 };

@@ -39,9 +39,6 @@ bool isDamage(const SqliteError &error)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-// The index the application installed; used on the GUI thread only.
-SearchIndexService *sharedIndex = nullptr;
-
 // The form of the index this code reads and writes, kept in the file's user_version. The form
 // before it wrote its full-text rows from triggers on docs, one statement per row; an index of
 // any form but this one is emptied and made anew, never read as this form, and the next scan
@@ -235,16 +232,6 @@ QStringList SearchIndexService::searchTokens(const QString &text)
     return tokens;
 }
 
-SearchIndexService *SearchIndexService::shared()
-{
-    return sharedIndex;
-}
-
-void SearchIndexService::installShared(SearchIndexService *index)
-{
-    sharedIndex = index;
-}
-
 QString SearchIndexService::defaultDatabasePath()
 {
     const QString folder = Paths::dataDir();
@@ -262,8 +249,6 @@ SearchIndexService::SearchIndexService(const QString &databasePath)
 
 SearchIndexService::~SearchIndexService()
 {
-    if (sharedIndex == this)
-        sharedIndex = nullptr;
     // Writes still queued get a moment to finish; a job stuck beyond it keeps the connection
     // alive until it ends, and the next scan refills what was dropped.
     m_pool.stop();

@@ -45,12 +45,6 @@ public:
         bool operator==(const Document &) const = default;
     };
 
-    // The application's index, which the application makes on defaultDatabasePath(), installs
-    // and destroys before it quits; null when none is installed. GUI thread only.
-    static SearchIndexService *shared();
-    // Makes `index` the shared one; null removes it. An index removes itself when destroyed.
-    static void installShared(SearchIndexService *index);
-
     // "search.sqlite" in the data folder.
     static QString defaultDatabasePath();
 

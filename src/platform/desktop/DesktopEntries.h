@@ -17,7 +17,4 @@ public:
 
     // True for an id that may be joined to a folder path.
     static bool isSafeId(const QString &desktopId);
-
-    // The installed applications of this session, searched as the desktop entry standard says.
-    static const DesktopEntries &system();
 };

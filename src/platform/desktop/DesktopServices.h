@@ -22,7 +22,4 @@ public:
     // Shows the files selected in the file manager, all in one request; when the file manager
     // can't be asked, opens the folder that holds the first one instead. Returns at once.
     virtual void reveal(const QStringList &paths) = 0;
-
-    // The services of this session.
-    static DesktopServices &system();
 };

@@ -19,12 +19,6 @@ void openParentFolder(const DesktopServicesLinux::UrlOpener &openUrl, const QStr
 
 } // namespace
 
-DesktopServices &DesktopServices::system()
-{
-    static DesktopServicesLinux services;
-    return services;
-}
-
 DesktopServicesLinux::DesktopServicesLinux(QDBusConnection bus, UrlOpener openUrl)
     : m_bus(std::move(bus)), m_openUrl(std::move(openUrl))
 {

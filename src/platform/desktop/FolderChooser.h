@@ -22,7 +22,4 @@ public:
     // Shows the dialog on the GUI thread and returns at once. The future gives the absolute
     // path of the chosen folder, or nothing when the user cancels or confirms without a folder.
     virtual QFuture<std::optional<QString>> chooseFolder(const Request &request) = 0;
-
-    // The desktop's folder dialog.
-    static FolderChooser &system();
 };

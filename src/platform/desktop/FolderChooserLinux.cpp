@@ -66,8 +66,3 @@ QList<QUrl> FolderChooserLinux::sidebarPlaces()
     return places;
 }
 
-FolderChooser &FolderChooser::system()
-{
-    static FolderChooserLinux chooser;
-    return chooser;
-}

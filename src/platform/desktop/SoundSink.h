@@ -16,7 +16,4 @@ public:
     // Starts the named event sound and returns at once. Silent when nothing can play it;
     // never reports a failure.
     virtual void play(const QString &eventId) = 0;
-
-    // The sound output of this session.
-    static SoundSink &system();
 };

@@ -12,12 +12,6 @@ constexpr const char *kEventSoundsKey = "event-sounds";
 
 } // namespace
 
-SoundSink &SoundSink::system()
-{
-    static SoundSinkLinux sink;
-    return sink;
-}
-
 SoundSinkLinux::SoundSinkLinux() = default;
 
 SoundSinkLinux::~SoundSinkLinux()

@@ -16,7 +16,4 @@ public:
 
     // What the clipboard holds now; nothing when it is empty. Valid until the next change.
     virtual const QMimeData *mimeData() const = 0;
-
-    // The clipboard of this session (GUI thread only).
-    static SystemClipboard &system();
 };

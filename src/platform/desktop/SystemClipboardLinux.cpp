@@ -14,9 +14,3 @@ const QMimeData *SystemClipboardLinux::mimeData() const
     QClipboard *clipboard = QGuiApplication::clipboard();
     return clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
 }
-
-SystemClipboard &SystemClipboard::system()
-{
-    static SystemClipboardLinux clipboard;
-    return clipboard;
-}

@@ -3,35 +3,25 @@
 #include "platform/x11/HotKeyGrabber.h"
 #include "platform/x11/HotKeyRegistry.h"
 
-std::unique_ptr<GlobalHotKey> GlobalHotKey::create(quint32 keyCode, quint32 modifiers, Handler handler)
-{
-    return create(keyCode, modifiers, std::move(handler), HotKeyGrabber::system());
-}
-
 std::unique_ptr<GlobalHotKey> GlobalHotKey::create(quint32 keyCode, quint32 modifiers, Handler handler,
-                                                   HotKeyGrabber *grabber)
+                                                   HotKeyRegistry &registry, HotKeyGrabber *grabber)
 {
     if (!grabber)
         return nullptr;
-    const quint32 id = HotKeyRegistry::shared().add(std::move(handler));
+    const quint32 id = registry.add(std::move(handler));
     if (id == 0)
         return nullptr;
     if (!grabber->grab(id, keyCode, modifiers)) {
-        HotKeyRegistry::shared().remove(id); // the number is spent all the same
+        registry.remove(id); // the number is spent all the same
         return nullptr;
     }
-    return std::unique_ptr<GlobalHotKey>(new GlobalHotKey(id, grabber));
+    return std::unique_ptr<GlobalHotKey>(new GlobalHotKey(id, registry, grabber));
 }
 
 GlobalHotKey::~GlobalHotKey()
 {
     m_grabber->ungrab(m_id);
-    HotKeyRegistry::shared().remove(m_id);
-}
-
-bool GlobalHotKey::dispatch(quint32 id)
-{
-    return HotKeyRegistry::shared().dispatch(id);
+    m_registry.remove(m_id);
 }
 
 QKeySequence GlobalHotKey::keySequence(quint32 keyCode, quint32 modifiers)

@@ -7,6 +7,7 @@
 #include <memory>
 
 class HotKeyGrabber;
+class HotKeyRegistry;
 
 // One system-wide keyboard shortcut: while the object lives, pressing its key in any
 // application runs its closure on the GUI thread. Keys are named by a Mac virtual key code
@@ -26,16 +27,11 @@ public:
     // The shelves' hot key: the S key with control and option (Meta+Alt+S).
     static constexpr KeyCombination shelfDefault{1, 0x1800};
 
-    // Registers the key with the display server's grabber. Null when the key cannot be had:
-    // no X11, a key another client holds, or one this process has registered already.
-    // Nothing is reported; callers carry on without the hot key.
-    static std::unique_ptr<GlobalHotKey> create(quint32 keyCode, quint32 modifiers, Handler handler);
-    // The same with a given grabber (tests pass a fake one).
+    // Stores the closure in `registry` and has `grabber` take the key. Null when the key cannot
+    // be had: no grabber (no X11), a key another client holds, or one registered already.
+    // Nothing is reported; callers carry on without the hot key. Both must outlive the key.
     static std::unique_ptr<GlobalHotKey> create(quint32 keyCode, quint32 modifiers, Handler handler,
-                                                HotKeyGrabber *grabber);
-
-    // Runs the closure of registration `id`; false when none is registered under it.
-    static bool dispatch(quint32 id);
+                                                HotKeyRegistry &registry, HotKeyGrabber *grabber);
 
     // The key as Qt names it, for texts shown to the user (Meta+Alt+S); empty for a key
     // code it doesn't know.
@@ -49,8 +45,11 @@ public:
     quint32 id() const { return m_id; }
 
 private:
-    GlobalHotKey(quint32 id, HotKeyGrabber *grabber) : m_id(id), m_grabber(grabber) { }
+    GlobalHotKey(quint32 id, HotKeyRegistry &registry, HotKeyGrabber *grabber)
+        : m_id(id), m_registry(registry), m_grabber(grabber)
+    { }
 
     quint32 m_id;
+    HotKeyRegistry &m_registry;
     HotKeyGrabber *m_grabber;
 };

@@ -4,14 +4,11 @@
 
 // Takes system-wide keys from the display server for the global hot keys. A key is given as
 // a Mac virtual key code and a Carbon modifier mask, the form in which Kavvo names its hot
-// keys; a press of a taken key runs GlobalHotKey::dispatch with its registration number.
+// keys; a press of a taken key runs the closure stored under its registration number.
 class HotKeyGrabber
 {
 public:
     virtual ~HotKeyGrabber() = default;
-
-    // The display server's grabber; null without X11.
-    static HotKeyGrabber *system();
 
     // Takes the key for registration `id`; false, with nothing held, when the key is unknown,
     // already taken (by this process or another client) or cannot be had.

@@ -1,6 +1,5 @@
 #include "platform/x11/HotKeyGrabberX11.h"
 
-#include "platform/x11/HotKeyRegistry.h"
 #include "platform/x11/XConnection.h"
 
 #include <xcb/xcb_keysyms.h>
@@ -35,16 +34,8 @@ using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 } // namespace
 
-HotKeyGrabber *HotKeyGrabber::system()
-{
-    XConnection *connection = XConnection::shared();
-    if (!connection)
-        return nullptr;
-    static HotKeyGrabberX11 *grabber = new HotKeyGrabberX11(*connection); // lives as long as the process
-    return grabber->connected() ? grabber : nullptr;
-}
-
-HotKeyGrabberX11::HotKeyGrabberX11(XConnection &connection) : m_connection(&connection)
+HotKeyGrabberX11::HotKeyGrabberX11(XConnection &connection, HotKeyRegistry &registry)
+    : m_connection(&connection), m_registry(registry)
 {
     xcb_connection_t *c = connection.connection();
     m_symbols = xcb_key_symbols_alloc(c);
@@ -290,6 +281,6 @@ bool HotKeyGrabberX11::handleEvent(const xcb_generic_event_t *event)
         m_down.count(key->detail) || (key->detail == m_lastReleaseKey && key->time == m_lastReleaseTime);
     m_down.insert(key->detail);
     if (!repeat)
-        HotKeyRegistry::shared().dispatch(matched); // may release or register hot keys
+        m_registry.dispatch(matched); // may release or register hot keys
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/x11/HotKeyGrabber.h"
+#include "platform/x11/HotKeyRegistry.h"
 #include "platform/x11/XConnection.h"
 
 #include <QPointer>
@@ -20,7 +21,8 @@ struct _XCBKeySymbols;
 class HotKeyGrabberX11 : public HotKeyGrabber
 {
 public:
-    explicit HotKeyGrabberX11(XConnection &connection);
+    // A press of a taken key runs the closure `registry` holds under its registration number.
+    HotKeyGrabberX11(XConnection &connection, HotKeyRegistry &registry);
     ~HotKeyGrabberX11() override;
 
     // False once the X connection has closed (with the application).
@@ -50,6 +52,7 @@ private:
     void regrabAll();
 
     QPointer<XConnection> m_connection;
+    HotKeyRegistry &m_registry;
     _XCBKeySymbols *m_symbols = nullptr;
     int m_filter = 0;
     uint16_t m_superMask = 0;

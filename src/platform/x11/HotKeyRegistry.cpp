@@ -1,11 +1,5 @@
 #include "platform/x11/HotKeyRegistry.h"
 
-HotKeyRegistry &HotKeyRegistry::shared()
-{
-    static HotKeyRegistry registry;
-    return registry;
-}
-
 quint32 HotKeyRegistry::add(Handler handler)
 {
     const std::lock_guard guard(m_lock);

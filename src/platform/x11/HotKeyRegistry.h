@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-// The process-wide table of hot-key closures by registration number. Numbers count up from
+// The table of hot-key closures by registration number. Numbers count up from
 // 1 and are never handed out twice; the closure runs outside the lock, so it may register or
 // release hot keys itself.
 class HotKeyRegistry
@@ -16,8 +16,6 @@ public:
 
     // The last number that can be handed out; after it, add() refuses.
     static constexpr quint32 kLastID = 0xFFFFFFFEu;
-
-    static HotKeyRegistry &shared();
 
     explicit HotKeyRegistry(quint32 firstID = 1) : m_nextID(firstID) { }
 

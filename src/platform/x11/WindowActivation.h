@@ -11,9 +11,6 @@ class WindowActivation
 public:
     virtual ~WindowActivation() = default;
 
-    // The display server's; null without X11.
-    static WindowActivation *system();
-
     // Asks that the top-level window `window` (its native id) become the active one, as the
     // user's own request made at `time`, an X server timestamp; 0 stands for now.
     virtual void requestActivation(quint64 window, quint32 time) = 0;

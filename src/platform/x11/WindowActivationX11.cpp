@@ -1,7 +1,5 @@
 #include "platform/x11/WindowActivationX11.h"
 
-#include "platform/x11/Platform.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,14 +15,6 @@ struct FreeDeleter
 };
 
 } // namespace
-
-WindowActivation *WindowActivation::system()
-{
-    if (!Platform::hasX11())
-        return nullptr;
-    static WindowActivationX11 activation;
-    return activation.connected() ? &activation : nullptr;
-}
 
 WindowActivationX11::WindowActivationX11()
 {

@@ -1,7 +1,5 @@
 #include "platform/x11/XConnection.h"
 
-#include "platform/core/Logging.h"
-
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -9,44 +7,27 @@
 #include <cstdlib>
 #include <vector>
 
-XConnection *XConnection::shared()
+std::unique_ptr<XConnection> XConnection::open(QString *why)
 {
-    static QPointer<XConnection> instance;
-    static bool opened = false;
-    static bool reported = false;
-    if (opened)
-        return instance; // null once the application has gone
-    const auto reportOnce = [](const char *why) {
-        if (!reported)
-            qCInfo(lcPlatform,
-                   "%s: global hot keys, drag triggers and watching other applications' "
-                   "clipboard are off",
-                   why);
-        reported = true;
-    };
-
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("xcb")) {
-        reportOnce(qPrintable(QStringLiteral("No X11 connection on the \"%1\" platform").arg(platform)));
+        if (why)
+            *why = QStringLiteral("No X11 connection on the \"%1\" platform").arg(platform);
         return nullptr;
     }
-    // A server that can't be reached now is tried again at the next use.
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
     if (!connection || xcb_connection_has_error(connection)) {
         if (connection)
             xcb_disconnect(connection);
-        reportOnce("Could not open an X11 connection");
+        if (why)
+            *why = QStringLiteral("Could not open an X11 connection");
         return nullptr;
     }
-    opened = true;
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
         xcb_screen_next(&screens);
-    instance = new XConnection(connection, screens.data->root);
-    // Closed with the application, before the toolkit's own connection goes.
-    instance->setParent(QCoreApplication::instance());
-    return instance;
+    return std::unique_ptr<XConnection>(new XConnection(connection, screens.data->root));
 }
 
 XConnection::XConnection(xcb_connection_t *connection, xcb_window_t root) : m_connection(connection), m_root(root)

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 #include <xcb/xcb.h>
 
@@ -20,10 +21,9 @@ public:
     // Returns true when it took the event; the event then goes to no later filter.
     using EventFilter = std::function<bool(const xcb_generic_event_t *event)>;
 
-    // The connection, opened on first use; null unless the application runs on the xcb
-    // platform and the server can be reached (an unreachable one is tried again at the next
-    // call). Without it, that is logged once.
-    static XConnection *shared();
+    // A new connection to the display of the xcb platform; null on another platform (with the
+    // reason in `why`) or when the server can't be reached.
+    static std::unique_ptr<XConnection> open(QString *why = nullptr);
 
     ~XConnection() override;
 

@@ -61,14 +61,3 @@ QCoro::Task<ExtractedText> ShelfExportBackend::extractText(QStringList paths)
     QCoro::Task<ExtractedText> extracting = ShelfTextExtractor::extract(std::move(paths));
     co_return co_await std::move(extracting);
 }
-
-ShelfExportBackend &ShelfExportBackend::instance()
-{
-    static ShelfExportBackend shared;
-    return shared;
-}
-
-void ShelfExportBackend::install()
-{
-    ShelfServices::setShared(&instance());
-}

@@ -14,8 +14,4 @@ public:
     QString makeOutputDirectory() override;
     QCoro::Task<> copy(QString source, QString target) override;
     QCoro::Task<ExtractedText> extractText(QStringList paths) override;
-
-    // The one instance; install() makes it the shelves' shared services.
-    static ShelfExportBackend &instance();
-    static void install();
 };

@@ -83,15 +83,9 @@ bool removeAll(QList<ShelfLibrary::Shelf> &list, const QUuid &id)
 
 } // namespace
 
-ShelfLibrary::ShelfLibrary(std::optional<QString> folder, std::optional<QString> legacyFile, QObject *parent)
-    : QObject(parent), m_folder(std::move(folder))
-{
-    load(legacyFile);
-}
-
-ShelfLibrary::ShelfLibrary(Clock &clock, std::optional<QString> folder, std::optional<QString> legacyFile,
-                           QObject *parent)
-    : QObject(parent), m_folder(std::move(folder)), m_clock(&clock)
+ShelfLibrary::ShelfLibrary(std::optional<QString> folder, std::optional<QString> legacyFile,
+                           ShelfEnvironment environment, QObject *parent)
+    : QObject(parent), m_folder(std::move(folder)), m_environment(environment)
 {
     load(legacyFile);
 }
@@ -135,6 +129,9 @@ void ShelfLibrary::setLoading(bool loading)
 
 void ShelfLibrary::attach(const Shelf &shelf)
 {
+    shelf->setServices(m_environment.services);
+    shelf->setDesktopServices(m_environment.desktop);
+    shelf->setFolderChooser(m_environment.folderChooser);
     QPointer<ShelfLibrary> library(this);
     shelf->setOnMetadataChange([library] {
         if (library)
@@ -145,7 +142,7 @@ void ShelfLibrary::attach(const Shelf &shelf)
 ShelfLibrary::Shelf ShelfLibrary::makeShelf(const QUuid &id, const QString &name, ShelfColor color,
                                             const ShelfKind &kind, bool isPinned)
 {
-    auto shelf = m_clock ? std::make_shared<ShelfStore>(*m_clock, id, name, color, kind, isPinned, fileURL(id))
+    auto shelf = m_environment.clock ? std::make_shared<ShelfStore>(*m_environment.clock, id, name, color, kind, isPinned, fileURL(id))
                          : std::make_shared<ShelfStore>(id, name, color, kind, isPinned, fileURL(id));
     attach(shelf);
     return shelf;
@@ -199,7 +196,7 @@ bool ShelfLibrary::close(const Shelf &shelf)
     if (!shelf->isEmpty()) {
         removeAll(m_recent, id);
         m_recent.prepend(shelf);
-        m_closedAt.insert(id, m_clock ? m_clock->now() : QDateTime::currentDateTimeUtc());
+        m_closedAt.insert(id, m_environment.clock ? m_environment.clock->now() : QDateTime::currentDateTimeUtc());
         trimRecent();
         Q_EMIT recentChanged();
         Q_EMIT closedAtChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shelf/model/ShelfColor.h"
+#include "shelf/model/ShelfEnvironment.h"
 #include "shelf/model/ShelfKind.h"
 #include "shelf/model/ShelfStore.h"
 
@@ -28,13 +29,11 @@ public:
 
     static constexpr int recentLimit = 10;
 
-    // Reads the index (or migrates the legacy single-shelf file) before returning.
+    // Reads the index (or migrates the legacy single-shelf file) before returning. Every shelf
+    // gets `environment`.
     explicit ShelfLibrary(std::optional<QString> folder = defaultFolder(),
-                          std::optional<QString> legacyFile = ShelfStore::defaultSaveURL(), QObject *parent = nullptr);
-    // The same on `clock`, which dates the closings and times every shelf's notices; it must
-    // outlive the shelves (the first form gives each shelf a system clock of its own).
-    ShelfLibrary(Clock &clock, std::optional<QString> folder, std::optional<QString> legacyFile,
-                 QObject *parent = nullptr);
+                          std::optional<QString> legacyFile = ShelfStore::defaultSaveURL(),
+                          ShelfEnvironment environment = {}, QObject *parent = nullptr);
     ~ShelfLibrary() override;
 
     // "Shelves" in the app's data folder (the data folder is created when missing); none when
@@ -104,5 +103,5 @@ private:
     QHash<QUuid, QDateTime> m_closedAt;
     bool m_isLoading = false;
     const std::optional<QString> m_folder;
-    Clock *const m_clock = nullptr; // null: the system's time
+    const ShelfEnvironment m_environment;
 };

@@ -37,8 +37,4 @@ public:
     virtual QCoro::Task<> copy(QString source, QString target) = 0;
     // The text of the files, with a header per file. Never throws.
     virtual QCoro::Task<ExtractedText> extractText(QStringList paths) = 0;
-
-    // The services shelves use unless one is given its own; none until the app installs them.
-    static ShelfServices *shared();
-    static void setShared(ShelfServices *services);
 };

@@ -516,7 +516,9 @@ void ShelfStore::clear()
 
 void ShelfStore::open(const ShelfItem &item)
 {
-    DesktopServices &desktop = m_desktop ? *m_desktop : DesktopServices::system();
+    if (!m_desktop)
+        return;
+    DesktopServices &desktop = *m_desktop;
     switch (item.content.kind) {
     case ShelfItem::Content::Kind::file:
         desktop.open(item.content.url.toLocalFile());

@@ -165,11 +165,11 @@ public:
     // Shows a one-line notice for kNoticeDuration; a newer one replaces it at once.
     void showNotice(const QString &notice);
 
-    // Where open() goes and save() reveals; the session's desktop services unless set.
+    // Where open() goes and save() reveals; nothing is opened or revealed unless set.
     void setDesktopServices(DesktopServices *services) { m_desktop = services; }
-    // What estimates, exports and extracts text; ShelfServices::shared() unless set.
+    // What estimates, exports and extracts text; none unless set.
     void setServices(ShelfServices *services) { m_services = services; }
-    // Where save() asks for its folder; the desktop's dialog unless set.
+    // Where save() asks for its folder; nothing is saved unless set.
     void setFolderChooser(FolderChooser *chooser) { m_folderChooser = chooser; }
 
     // MARK: intake

@@ -290,8 +290,10 @@ QCoro::Task<> ShelfStore::save(QList<QUrl> urls)
 {
     if (urls.isEmpty())
         co_return;
+    if (!m_folderChooser)
+        co_return;
     QPointer<ShelfStore> self(this);
-    FolderChooser &chooser = m_folderChooser ? *m_folderChooser : FolderChooser::system();
+    FolderChooser &chooser = *m_folderChooser;
     FolderChooser::Request request;
     request.prompt = QStringLiteral("Save Here");
     request.message = QStringLiteral("Choose where to save ")
@@ -327,10 +329,8 @@ QCoro::Task<> ShelfStore::save(QList<QUrl> urls)
             break;
         }
     }
-    if (self && copiedAll) {
-        DesktopServices &desktop = self->m_desktop ? *self->m_desktop : DesktopServices::system();
-        desktop.reveal({*folder});
-    }
+    if (self && copiedAll && self->m_desktop)
+        self->m_desktop->reveal({*folder});
     if (scoped)
         Bookmark::stopAccessing(*folder);
 }

@@ -268,5 +268,5 @@ void ShelfStore::copySelection()
 
 ShelfServices *ShelfStore::services() const
 {
-    return m_services ? m_services : ShelfServices::shared();
+    return m_services;
 }

@@ -40,12 +40,6 @@ namespace {
 constexpr QSize kInitialSize(760, 560);
 constexpr int kIconSide = 128;
 
-QPointer<PreviewWindow> &sharedWindow()
-{
-    static QPointer<PreviewWindow> window;
-    return window;
-}
-
 } // namespace
 
 PreviewWindow::PreviewWindow(QWidget *parent, Loader loader)
@@ -103,26 +97,6 @@ PreviewWindow::~PreviewWindow()
 {
     ++*m_currentSerial;
     m_readers.waitForDone();
-}
-
-PreviewWindow &PreviewWindow::shared()
-{
-    QPointer<PreviewWindow> &window = sharedWindow();
-    if (!window) {
-        window = new PreviewWindow;
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, &QObject::deleteLater);
-    }
-    return *window;
-}
-
-PreviewWindow *PreviewWindow::existing()
-{
-    return sharedWindow().data();
-}
-
-void PreviewWindow::install()
-{
-    PreviewPanel::installProvider([](bool make) -> PreviewPanel * { return make ? &shared() : existing(); });
 }
 
 void PreviewWindow::reloadItems(const QList<QUrl> &items, int index)

@@ -45,11 +45,6 @@ public:
     explicit PreviewWindow(QWidget *parent = nullptr, Loader loader = {});
     ~PreviewWindow() override;
 
-    // The shared window, made on first use and deleted when the application quits.
-    static PreviewWindow &shared();
-    static PreviewWindow *existing();
-    // Makes the shared window the one that PreviewCoordinator shows files in.
-    static void install();
     // Reads a file for showing, on any thread: an image as large as fits into `box` (refused
     // when it declares too many pixels), a PDF's document and page sizes, or the first
     // `textLimit` bytes of a text file; for anything else, or a file that can't be read that

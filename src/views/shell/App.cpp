@@ -22,12 +22,12 @@ static void initShellResources()
 
 App::App(LibraryContainer store, LibraryEnvironment environment, ShelfEntryPoints *entryPoints,
          ShelfInboxControl *inbox, QObject *parent)
-    : QObject(parent), m_store(std::move(store)), m_library(std::make_unique<LibraryViewModel>(environment)),
-      m_entryPoints(entryPoints), m_inbox(inbox)
+    : QObject(parent), m_store(std::move(store)), m_entryPoints(entryPoints), m_inbox(inbox)
 {
     // Every preview (Space, the file menu, the inspector, the summary, the shelves) shows in
     // the one preview window, made when it is first asked for.
-    PreviewWindow::install();
+    environment.previewPanel = [this](bool make) { return previewPanel(make); };
+    m_library = std::make_unique<LibraryViewModel>(environment);
     // Every window carries the app's icon, also where no icon theme has it.
     initShellResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.kavvo.Kavvo.svg")));
@@ -37,8 +37,16 @@ App::~App()
 {
     delete m_window.data();
     delete m_settings.data();
-    PreviewPanel::installProvider({});
-    delete PreviewWindow::existing();
+    delete m_previewWindow.data();
+}
+
+PreviewPanel *App::previewPanel(bool make)
+{
+    if (!m_previewWindow && make) {
+        m_previewWindow = new PreviewWindow;
+        connect(qApp, &QCoreApplication::aboutToQuit, m_previewWindow, &QObject::deleteLater);
+    }
+    return m_previewWindow.data();
 }
 
 void App::activate(QWidget *window)
@@ -51,9 +59,8 @@ void App::activate(QWidget *window)
     window->show();
     window->raise();
     window->activateWindow();
-    WindowActivation *activation = m_activation ? m_activation : WindowActivation::system();
-    if (wasOpen && activation)
-        activation->requestActivation(window->winId(), 0);
+    if (wasOpen && m_activation)
+        m_activation->requestActivation(window->winId(), 0);
 }
 
 void App::reopen()

@@ -3,6 +3,7 @@
 #include "app/LibraryEnvironment.h"
 #include "library/catalog/LibraryContainer.h"
 #include "platform/desktop/InstanceChannel.h"
+#include "views/preview/PreviewWindow.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -37,9 +38,11 @@ public:
     // The library window while one exists.
     LibraryWindow *libraryWindow() const { return m_window.data(); }
     QWidget *settingsWindow() const { return m_settings.data(); }
+    // The one preview window of the process once a preview has asked for it.
+    PreviewWindow *previewWindow() const { return m_previewWindow.data(); }
 
     // The window manager that activates a window already open (un-minimized and raised by the
-    // app itself); the display server's when none is set. May be null.
+    // app itself); none when null.
     void setWindowActivation(WindowActivation *activation) { m_activation = activation; }
 
     // Shows, un-minimizes and raises the library window and asks the window manager to
@@ -61,8 +64,11 @@ Q_SIGNALS:
 
 private:
     void activate(QWidget *window);
+    // The preview window, made first when `make` is set; what every preview shows in.
+    PreviewPanel *previewPanel(bool make);
 
     LibraryContainer m_store;
+    QPointer<PreviewWindow> m_previewWindow; // outlives the model whose previews show in it
     std::unique_ptr<LibraryViewModel> m_library;
     ShelfEntryPoints *m_entryPoints = nullptr;
     ShelfInboxControl *m_inbox = nullptr;

@@ -926,17 +926,3 @@ TEST_F(SearchIndexServiceTest, DestroyingTheServiceWaitsForItsWorkOnlyAMoment)
     for (QCoro::Task<> &write : writes)
         QCoro::waitFor(std::move(write));
 }
-
-TEST_F(SearchIndexServiceTest, TheSharedIndexIsTheOneTheApplicationInstalled)
-{
-    EXPECT_EQ(SearchIndexService::shared(), nullptr);
-    SearchIndexService::installShared(&index());
-    EXPECT_EQ(SearchIndexService::shared(), &index());
-    m_index.reset(); // the application quits
-    EXPECT_EQ(SearchIndexService::shared(), nullptr);
-
-    SearchIndexService other(path());
-    SearchIndexService::installShared(&other);
-    SearchIndexService::installShared(nullptr);
-    EXPECT_EQ(SearchIndexService::shared(), nullptr);
-}

@@ -4,7 +4,7 @@
 
 #include "platform/x11/GlobalHotKey.h"
 #include "platform/x11/HotKeyRegistry.h"
-#include "platform/x11/Platform.h"
+#include "platform/x11/X11Layers.h"
 #include "support/FakeHotKeyGrabber.h"
 
 namespace {
@@ -16,13 +16,14 @@ const FakeHotKeyGrabber::Key kClipboard{9, 0x1800};
 
 TEST(GlobalHotKeyTest, EachKeyRunsOnlyItsOwnClosure)
 {
-    FakeHotKeyGrabber grabber;
+    HotKeyRegistry registry;
+    FakeHotKeyGrabber grabber(registry);
     int shelves = 0;
     int clipboard = 0;
     auto shelfKey = GlobalHotKey::create(
-        kShelves.first, kShelves.second, [&] { ++shelves; }, &grabber);
+        kShelves.first, kShelves.second, [&] { ++shelves; }, registry, &grabber);
     auto clipKey = GlobalHotKey::create(
-        kClipboard.first, kClipboard.second, [&] { ++clipboard; }, &grabber);
+        kClipboard.first, kClipboard.second, [&] { ++clipboard; }, registry, &grabber);
     ASSERT_TRUE(shelfKey && clipKey);
     EXPECT_EQ(grabber.calls, QStringList({"grabbed Meta+Alt+S", "grabbed Meta+Alt+V"}));
 
@@ -37,28 +38,29 @@ TEST(GlobalHotKeyTest, EachKeyRunsOnlyItsOwnClosure)
 // Released keys are inert at once, ids only grow, and a refused key spends its id.
 TEST(GlobalHotKeyTest, IdsCountUpAndAreNeverReused)
 {
-    FakeHotKeyGrabber grabber;
+    HotKeyRegistry registry;
+    FakeHotKeyGrabber grabber(registry);
     int runs = 0;
     auto first = GlobalHotKey::create(
-        kShelves.first, kShelves.second, [&] { ++runs; }, &grabber);
+        kShelves.first, kShelves.second, [&] { ++runs; }, registry, &grabber);
     ASSERT_TRUE(first);
     const quint32 firstID = first->id();
     EXPECT_GE(firstID, 1u);
     // The same key twice in one process is refused; the second registration's id is spent.
     EXPECT_FALSE(GlobalHotKey::create(
-        kShelves.first, kShelves.second, [&] { runs += 100; }, &grabber));
+        kShelves.first, kShelves.second, [&] { runs += 100; }, registry, &grabber));
     const quint32 refusedID = grabber.offeredIDs.last();
     EXPECT_GT(refusedID, firstID);
-    EXPECT_FALSE(GlobalHotKey::dispatch(refusedID));
+    EXPECT_FALSE(registry.dispatch(refusedID));
 
     first.reset();
     EXPECT_EQ(grabber.calls.last(), "released Meta+Alt+S");
     EXPECT_FALSE(grabber.press(kShelves));
-    EXPECT_FALSE(GlobalHotKey::dispatch(firstID));
+    EXPECT_FALSE(registry.dispatch(firstID));
     EXPECT_EQ(runs, 0);
 
     auto again = GlobalHotKey::create(
-        kShelves.first, kShelves.second, [&] { ++runs; }, &grabber);
+        kShelves.first, kShelves.second, [&] { ++runs; }, registry, &grabber);
     ASSERT_TRUE(again);
     EXPECT_GT(again->id(), refusedID);
     EXPECT_TRUE(grabber.press(kShelves));
@@ -67,13 +69,14 @@ TEST(GlobalHotKeyTest, IdsCountUpAndAreNeverReused)
 
 TEST(GlobalHotKeyTest, AKeyAnotherClientHoldsGivesNoRegistration)
 {
-    FakeHotKeyGrabber grabber;
+    HotKeyRegistry registry;
+    FakeHotKeyGrabber grabber(registry);
     grabber.taken.insert(kShelves);
     bool ran = false;
     EXPECT_FALSE(GlobalHotKey::create(
-        kShelves.first, kShelves.second, [&] { ran = true; }, &grabber));
+        kShelves.first, kShelves.second, [&] { ran = true; }, registry, &grabber));
     EXPECT_TRUE(grabber.calls.isEmpty());
-    EXPECT_FALSE(GlobalHotKey::dispatch(grabber.offeredIDs.last()));
+    EXPECT_FALSE(registry.dispatch(grabber.offeredIDs.last()));
     EXPECT_FALSE(ran);
 }
 
@@ -81,7 +84,8 @@ TEST(GlobalHotKeyTest, AKeyAnotherClientHoldsGivesNoRegistration)
 // register another one.
 TEST(GlobalHotKeyTest, AClosureMayReleaseItsOwnKeyAndRegisterAnother)
 {
-    FakeHotKeyGrabber grabber;
+    HotKeyRegistry registry;
+    FakeHotKeyGrabber grabber(registry);
     std::unique_ptr<GlobalHotKey> shelfKey;
     std::unique_ptr<GlobalHotKey> replacement;
     int runs = 0;
@@ -91,9 +95,9 @@ TEST(GlobalHotKeyTest, AClosureMayReleaseItsOwnKeyAndRegisterAnother)
             ++runs;
             shelfKey.reset();
             replacement = GlobalHotKey::create(
-                kClipboard.first, kClipboard.second, [&] { ++runs; }, &grabber);
+                kClipboard.first, kClipboard.second, [&] { ++runs; }, registry, &grabber);
         },
-        &grabber);
+        registry, &grabber);
     ASSERT_TRUE(shelfKey);
     EXPECT_TRUE(grabber.press(kShelves));
     EXPECT_EQ(shelfKey, nullptr);
@@ -140,14 +144,16 @@ TEST(GlobalHotKeyTest, WithoutX11NothingIsRegisteredAndThatIsLoggedOnce)
     platformMessages = &messages;
     const QtMessageHandler previous = qInstallMessageHandler(collectPlatformMessages);
     bool ran = false;
-    const auto first = GlobalHotKey::create(1, 0x1800, [&] { ran = true; });
-    const auto second = GlobalHotKey::create(9, 0x1800, [&] { ran = true; });
+    X11Layers x11;
+    const auto first = x11.createHotKey(1, 0x1800, [&] { ran = true; });
+    const auto second = x11.createHotKey(9, 0x1800, [&] { ran = true; });
+    const bool hasX11 = x11.hasX11();
     qInstallMessageHandler(previous);
     platformMessages = nullptr;
 
     EXPECT_FALSE(first);
     EXPECT_FALSE(second);
-    EXPECT_FALSE(Platform::hasX11());
+    EXPECT_FALSE(hasX11);
     EXPECT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
     EXPECT_FALSE(ran);
 }

@@ -31,7 +31,7 @@ protected:
     {
         shelf = std::make_unique<ShelfStore>(QUuid::createUuid(), QStringLiteral("Shelf"), ShelfColor::graphite,
                                              ShelfKind::regular(), false, std::nullopt);
-        shelf->setServices(&ShelfExportBackend::instance());
+        shelf->setServices(&backend);
         shelf->setDesktopServices(&desktop);
         shelf->setFolderChooser(&chooser);
     }
@@ -83,6 +83,7 @@ protected:
     QTemporaryDir dir;
     FakeDesktopServices desktop;
     FakeFolderChooser chooser;
+    ShelfExportBackend backend;
     std::unique_ptr<ShelfStore> shelf;
 };
 

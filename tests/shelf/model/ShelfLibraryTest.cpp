@@ -3,6 +3,7 @@
 #include "domain/UuidText.h"
 #include "platform/core/FileTimes.h"
 #include "shelf/model/ShelfLibrary.h"
+#include "support/FakeDesktopServices.h"
 #include "support/Fifo.h"
 #include "support/ManualClock.h"
 #include "support/Promptly.h"
@@ -163,6 +164,25 @@ TEST_F(ShelfLibraryTest, IndexAfterAScriptedSequence)
     EXPECT_TRUE(relaunched->shelf(d->id())->isPinned());
 }
 
+// Shelves made anew and shelves read back both open their items through the library's
+// desktop services.
+TEST_F(ShelfLibraryTest, EveryShelfUsesTheLibrarysEnvironment)
+{
+    FakeDesktopServices desktop;
+    const QUrl link(QStringLiteral("https://example.com/a"));
+    {
+        ShelfLibrary library(folder, legacyFile, ShelfEnvironment{nullptr, &desktop, nullptr});
+        auto shelf = library.newShelf();
+        shelf->add({ShelfItem::link(link)});
+        shelf->open(shelf->items().at(0));
+    }
+    ShelfLibrary relaunched(folder, legacyFile, ShelfEnvironment{nullptr, &desktop, nullptr});
+    ASSERT_EQ(relaunched.open().size(), 1);
+    const ShelfLibrary::Shelf shelf = relaunched.open().at(0);
+    shelf->open(shelf->items().at(0));
+    EXPECT_EQ(desktop.calls, QStringList(2, QStringLiteral("opened link https://example.com/a")));
+}
+
 TEST_F(ShelfLibraryTest, ClosingAnEmptyShelfForgetsItAndItsFile)
 {
     auto library = openLibrary();
@@ -181,7 +201,9 @@ TEST_F(ShelfLibraryTest, ClosingAnEmptyShelfForgetsItAndItsFile)
 TEST_F(ShelfLibraryTest, AShelfLibraryOnAClockTimesItsShelvesAndDatesTheirClosing)
 {
     ManualClock clock;
-    ShelfLibrary library(clock, folder, legacyFile);
+    ShelfEnvironment environment;
+    environment.clock = &clock;
+    ShelfLibrary library(folder, legacyFile, environment);
     auto shelf = library.newShelf();
     shelf->add({ShelfItem::text(QStringLiteral("x"))});
     shelf->showNotice(QStringLiteral("Copied"));

@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -159,14 +160,19 @@ TEST_F(PreviewWindowTest, UnreadableImagesAndMissingFilesGetTheirIcon)
 
 TEST_F(PreviewWindowTest, CoordinatorsShareTheOneWindow)
 {
-    PreviewWindow::install();
+    std::unique_ptr<PreviewWindow> made;
+    const PreviewPanel::Provider provider = [&made](bool make) -> PreviewPanel * {
+        if (make && !made)
+            made = std::make_unique<PreviewWindow>();
+        return made.get();
+    };
     const QList<QUrl> three{file(QStringLiteral("a.txt"), "a"), file(QStringLiteral("b.txt"), "b"),
                             file(QStringLiteral("c.txt"), "c")};
-    PreviewCoordinator library;
-    PreviewCoordinator shelf;
+    PreviewCoordinator library(provider);
+    PreviewCoordinator shelf(provider);
 
     library.preview(three, 7);
-    PreviewWindow *window = PreviewWindow::existing();
+    PreviewWindow *window = made.get();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->currentIndex(), 2);
@@ -174,7 +180,7 @@ TEST_F(PreviewWindowTest, CoordinatorsShareTheOneWindow)
     EXPECT_EQ(window->textView()->toPlainText(), QStringLiteral("c"));
 
     shelf.preview({three[1]}, -2);
-    EXPECT_EQ(PreviewWindow::existing(), window);
+    EXPECT_EQ(made.get(), window);
     EXPECT_EQ(window->items(), QList<QUrl>{three[1]});
     waitForLoad(*window);
     EXPECT_EQ(window->textView()->toPlainText(), QStringLiteral("b"));
@@ -184,8 +190,6 @@ TEST_F(PreviewWindowTest, CoordinatorsShareTheOneWindow)
 
     library.close();
     EXPECT_FALSE(window->isVisible());
-    PreviewPanel::installProvider({});
-    delete window;
 }
 
 // Files are read on worker threads: a file that takes long to read leaves the window free to

@@ -314,8 +314,9 @@ TEST_F(AppTest, SpaceInTheLibraryWindowOpensThePreviewWindow)
 
     LibrarySplitView *split = app->libraryWindow()->rootView()->splitView();
     split->setFocus();
+    EXPECT_EQ(app->previewWindow(), nullptr); // made when first asked for
     QTest::keyClick(split, Qt::Key_Space);
-    PreviewWindow *preview = PreviewWindow::existing();
+    PreviewWindow *preview = app->previewWindow();
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->isVisible());
     EXPECT_EQ(preview->items(), QList<QUrl>{QUrl::fromLocalFile(notes.fileName())});

@@ -32,7 +32,6 @@ class LibrarySplitViewTest : public LibraryViewFixture
 protected:
     void SetUp() override
     {
-        PreviewPanel::installProvider([this](bool) -> PreviewPanel * { return &panel; });
         downloads = addRoot(QStringLiteral("/home/me/Downloads"),
                             {SeedFile(QStringLiteral("report.pdf"), 5'000'000, 2, FileCategory::documents, false,
                                       QStringLiteral("example.com")),
@@ -41,7 +40,6 @@ protected:
                              SeedFile(QStringLiteral("backup.zip"), 80'000'000, 400, FileCategory::archives)});
         reload();
     }
-    void TearDown() override { PreviewPanel::installProvider({}); }
 
     // The frame in a window of the library window's size, shown and active.
     std::unique_ptr<LibrarySplitView> makeView()
@@ -70,7 +68,7 @@ protected:
         return labels;
     }
 
-    FakePreviewPanel panel;
+    FakePreviewPanel &panel = previewPanel;
     std::shared_ptr<FolderRoot> downloads;
 };
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "platform/x11/GlobalHotKey.h"
-#include "platform/x11/Platform.h"
+#include "platform/x11/X11Layers.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ void xdotool(const QStringList &arguments)
 class Sentinel
 {
 public:
-    Sentinel() : m_key(GlobalHotKey::create(kKeyV, kControlOption, [this] { ++m_runs; })) { }
+    explicit Sentinel(X11Layers &x11) : m_key(x11.createHotKey(kKeyV, kControlOption, [this] { ++m_runs; })) { }
     bool valid() const { return m_key != nullptr; }
     void flush()
     {
@@ -54,8 +54,10 @@ protected:
     {
         if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("version")}) != 0)
             GTEST_SKIP() << "xdotool is not installed";
-        ASSERT_TRUE(Platform::hasX11()) << "these tests need an X server (run them under xvfb-run)";
+        ASSERT_TRUE(x11.hasX11()) << "these tests need an X server (run them under xvfb-run)";
     }
+
+    X11Layers x11;
 };
 
 } // namespace
@@ -63,9 +65,9 @@ protected:
 TEST_F(GlobalHotKeyX11Test, AKeyFromAnotherClientRunsOnlyItsOwnClosure)
 {
     int shelves = 0;
-    auto shelfKey = GlobalHotKey::create(kKeyS, kControlOption, [&] { ++shelves; });
+    auto shelfKey = x11.createHotKey(kKeyS, kControlOption, [&] { ++shelves; });
     ASSERT_TRUE(shelfKey);
-    Sentinel sentinel; // Meta+Alt+V, the other registration
+    Sentinel sentinel(x11); // Meta+Alt+V, the other registration
     ASSERT_TRUE(sentinel.valid());
 
     xdotool({"key", "super+alt+s"});
@@ -81,9 +83,9 @@ TEST_F(GlobalHotKeyX11Test, AKeyFromAnotherClientRunsOnlyItsOwnClosure)
 TEST_F(GlobalHotKeyX11Test, CapsLockAndNumLockLeaveTheKeyWorking)
 {
     int shelves = 0;
-    auto shelfKey = GlobalHotKey::create(kKeyS, kControlOption, [&] { ++shelves; });
+    auto shelfKey = x11.createHotKey(kKeyS, kControlOption, [&] { ++shelves; });
     ASSERT_TRUE(shelfKey);
-    Sentinel sentinel;
+    Sentinel sentinel(x11);
     ASSERT_TRUE(sentinel.valid());
 
     xdotool({"key", "Caps_Lock"});
@@ -100,9 +102,9 @@ TEST_F(GlobalHotKeyX11Test, CapsLockAndNumLockLeaveTheKeyWorking)
 TEST_F(GlobalHotKeyX11Test, AHeldKeyRunsOncePerPress)
 {
     int shelves = 0;
-    auto shelfKey = GlobalHotKey::create(kKeyS, kControlOption, [&] { ++shelves; });
+    auto shelfKey = x11.createHotKey(kKeyS, kControlOption, [&] { ++shelves; });
     ASSERT_TRUE(shelfKey);
-    Sentinel sentinel;
+    Sentinel sentinel(x11);
     ASSERT_TRUE(sentinel.valid());
 
     // Held past the server's auto-repeat delay, and pressed again while down, as a
@@ -123,20 +125,20 @@ TEST_F(GlobalHotKeyX11Test, AHeldKeyRunsOncePerPress)
 TEST_F(GlobalHotKeyX11Test, AReleasedKeyIsInertAndANewRegistrationGetsALargerId)
 {
     int shelves = 0;
-    auto shelfKey = GlobalHotKey::create(kKeyS, kControlOption, [&] { ++shelves; });
+    auto shelfKey = x11.createHotKey(kKeyS, kControlOption, [&] { ++shelves; });
     ASSERT_TRUE(shelfKey);
     const quint32 firstID = shelfKey->id();
-    Sentinel sentinel;
+    Sentinel sentinel(x11);
     ASSERT_TRUE(sentinel.valid());
     // One key is registered once in the process.
-    EXPECT_FALSE(GlobalHotKey::create(kKeyS, kControlOption, [&] { shelves += 100; }));
+    EXPECT_FALSE(x11.createHotKey(kKeyS, kControlOption, [&] { shelves += 100; }));
 
     shelfKey.reset();
     xdotool({"key", "super+alt+s"});
     sentinel.flush();
     EXPECT_EQ(shelves, 0);
 
-    shelfKey = GlobalHotKey::create(kKeyS, kControlOption, [&] { ++shelves; });
+    shelfKey = x11.createHotKey(kKeyS, kControlOption, [&] { ++shelves; });
     ASSERT_TRUE(shelfKey);
     EXPECT_GT(shelfKey->id(), firstID);
     xdotool({"key", "super+alt+s"});
@@ -161,14 +163,14 @@ TEST_F(GlobalHotKeyX11Test, AKeyAnotherClientHoldsGivesNoRegistration)
     ASSERT_EQ(error, nullptr);
 
     bool ran = false;
-    EXPECT_FALSE(GlobalHotKey::create(kKeyS, kControlOption, [&] { ran = true; }));
+    EXPECT_FALSE(x11.createHotKey(kKeyS, kControlOption, [&] { ran = true; }));
 
     // Once the other client lets go, the key can be had.
     xcb_request_check(other, xcb_ungrab_key_checked(other, keycode, root, XCB_MOD_MASK_ANY));
     xcb_disconnect(other);
-    auto shelfKey = GlobalHotKey::create(kKeyS, kControlOption, [&] { ran = true; });
+    auto shelfKey = x11.createHotKey(kKeyS, kControlOption, [&] { ran = true; });
     ASSERT_TRUE(shelfKey);
-    Sentinel sentinel;
+    Sentinel sentinel(x11);
     ASSERT_TRUE(sentinel.valid());
     xdotool({"key", "super+alt+s"});
     sentinel.flush();
@@ -179,12 +181,12 @@ TEST_F(GlobalHotKeyX11Test, AClosureThatReleasesItsOwnKeyReturnsNormally)
 {
     int shelves = 0;
     std::unique_ptr<GlobalHotKey> shelfKey;
-    shelfKey = GlobalHotKey::create(kKeyS, kControlOption, [&] {
+    shelfKey = x11.createHotKey(kKeyS, kControlOption, [&] {
         ++shelves;
         shelfKey.reset();
     });
     ASSERT_TRUE(shelfKey);
-    Sentinel sentinel;
+    Sentinel sentinel(x11);
     ASSERT_TRUE(sentinel.valid());
 
     xdotool({"key", "super+alt+s"});

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/x11/Platform.h"
+#include "platform/x11/X11Layers.h"
 #include "platform/x11/WindowActivationX11.h"
 
 namespace {
@@ -70,8 +70,9 @@ private:
 
 TEST(WindowActivationX11, SendsTheUsersActivationRequestToTheRootWindowWithTheRequestsTime)
 {
-    ASSERT_TRUE(Platform::hasX11()) << "these tests need an X server (run them under xvfb-run)";
-    ASSERT_NE(WindowActivation::system(), nullptr);
+    X11Layers x11;
+    ASSERT_TRUE(x11.hasX11()) << "these tests need an X server (run them under xvfb-run)";
+    ASSERT_NE(x11.windowActivation(), nullptr);
     WindowManagerSide manager;
     WindowActivationX11 activation;
     ASSERT_TRUE(activation.connected());

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/LibraryViewModel.h"
-#include "platform/x11/Platform.h"
+#include "platform/x11/WindowActivation.h"
+#include "platform/x11/X11Layers.h"
 #include "support/FakeFolderChooser.h"
 #include "support/FakeTextClipboard.h"
 #include "views/shell/App.h"
@@ -21,7 +22,8 @@
 
 TEST(AppX11, ASecondKavvoRestoresTheMinimizedWindowAndAsksTheWindowManagerToActivateIt)
 {
-    ASSERT_TRUE(Platform::hasX11()) << "these tests need an X server (run them under xvfb-run)";
+    X11Layers x11;
+    ASSERT_TRUE(x11.hasX11()) << "these tests need an X server (run them under xvfb-run)";
     // Without a session bus, the toolkit's look-ups on it would have libdbus try to launch one
     // for the X display, which leaks when it fails; a bus address that leads nowhere fails at once.
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
@@ -45,6 +47,7 @@ TEST(AppX11, ASecondKavvoRestoresTheMinimizedWindowAndAsksTheWindowManagerToActi
     environment.folderChooser = &chooser;
     environment.clipboard = &clipboard;
     App app(LibraryContainer{LibraryContainer::inMemory(), std::nullopt}, environment);
+    app.setWindowActivation(x11.windowActivation());
     QSignalSpy started(&app, &App::startedUp);
     app.reopen();
     ASSERT_TRUE(!started.isEmpty() || started.wait(5000));
