@@ -207,13 +207,7 @@ QCoro::Task<> FolderMaintenance::clearCaches()
         if (!self)
             co_return;
     }
-    const QList<std::shared_ptr<FolderRoot>> roots = m_state.roots();
-    for (const auto &root : roots) {
-        co_await m_services.scans.startAccessAndScan(root, true);
-        if (!self)
-            co_return;
-    }
-    co_await m_hooks.reload(true);
+    co_await refresh();
     if (self)
         m_state.setStatusMessage(QStringLiteral("Derived content cleared. Rebuilding the index\u2026"));
 }

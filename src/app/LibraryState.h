@@ -97,6 +97,15 @@ public:
     const std::optional<TrashToast> &trashToast() const { return m_trashToast; }
     bool ocrBusy() const { return m_ocrBusy; }
     const std::optional<QString> &ocrPreviewText() const { return m_ocrPreviewText; }
+    // The first shown file that is selected, in display order; none when no shown file is.
+    std::optional<QUuid> firstSelectedShown() const
+    {
+        for (const auto &record : m_files) {
+            if (m_selectedFileIDs.contains(record->id()))
+                return record->id();
+        }
+        return std::nullopt;
+    }
     // The files of the last move that removed anything, for undo.
     const QList<TrashedFile> &lastTrashed() const { return m_lastTrashed; }
     bool canUndoTrash() const { return !m_lastTrashed.isEmpty(); }

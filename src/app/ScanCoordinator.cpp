@@ -724,16 +724,8 @@ QCoro::Task<> ScanCoordinator::applyRemovals(const QSet<QString> &paths)
             list = without(list);
         m_state.setShelfPreviews(previews);
         m_state.setSelectedFileIDs(QSet<QUuid>(m_state.selectedFileIDs()).subtract(ids));
-        if (m_state.selectedFileID() && ids.contains(*m_state.selectedFileID())) {
-            std::optional<QUuid> next;
-            for (const auto &record : m_state.files()) {
-                if (m_state.selectedFileIDs().contains(record->id())) {
-                    next = record->id();
-                    break;
-                }
-            }
-            m_state.setSelectedFileID(next);
-        }
+        if (m_state.selectedFileID() && ids.contains(*m_state.selectedFileID()))
+            m_state.setSelectedFileID(m_state.firstSelectedShown());
     }
     QPointer<ScanCoordinator> self(this);
     if (SearchIndexService *index = m_services.searchIndex) {

@@ -158,16 +158,8 @@ void TrashController::takeOut(const QSet<QUuid> &moved)
     if (m_state.selectedFileIDs().isEmpty())
         m_state.setIsSelectionMode(false);
     const std::optional<QUuid> primary = m_state.selectedFileID();
-    if (primary && moved.contains(*primary)) {
-        std::optional<QUuid> next;
-        for (const auto &record : m_state.files()) {
-            if (m_state.selectedFileIDs().contains(record->id())) {
-                next = record->id();
-                break;
-            }
-        }
-        m_state.setSelectedFileID(next);
-    }
+    if (primary && moved.contains(*primary))
+        m_state.setSelectedFileID(m_state.firstSelectedShown());
 }
 
 QCoro::Task<> TrashController::undoTrash()
