@@ -29,8 +29,10 @@ struct PreviewWindow::Loaded
 {
     Content content = Content::icon;
     QImage image;
+    // The file the document reads: declared first, so that it outlives the document, whose
+    // destruction still closes its stream.
+    std::unique_ptr<QFile> source;
     std::unique_ptr<Poppler::Document> document;
-    std::unique_ptr<QFile> source; // the file the document reads, kept with it
     QList<QSizeF> pageSizes;
     QString text;
 };

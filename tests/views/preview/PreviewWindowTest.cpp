@@ -235,4 +235,16 @@ TEST_F(PreviewWindowTest, FilesAreReadOffTheGuiThreadAndTheNewestRequestWins)
     EXPECT_EQ(readOnGuiThread, 0);
 }
 
+
+// A PDF read for showing and then let go of unshown (the window went while its read was under
+// way): the document closes its stream before the file it reads goes.
+TEST_F(PreviewWindowTest, APdfReadButNeverShownIsLetGoOfSafely)
+{
+    const QUrl url = pdf(QStringLiteral("unshown.pdf"), 1);
+    std::shared_ptr<PreviewWindow::Loaded> loaded =
+        PreviewWindow::load(url.toLocalFile(), QStringLiteral("application/pdf"), QSize(200, 200));
+    ASSERT_TRUE(loaded);
+    loaded.reset(); // under AddressSanitizer, a file freed before its document fails here
+}
+
 } // namespace
