@@ -5,6 +5,7 @@
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/core/Paths.h"
+#include "platform/core/SystemClock.h"
 #include "platform/desktop/DesktopPortal.h"
 #include "platform/desktop/InstanceChannel.h"
 #include "views/shell/App.h"
@@ -43,6 +44,7 @@ int main(int argc, char **argv)
     // The full-text index lives as long as the application; it does nothing when its database
     // cannot be opened.
     SearchIndexService searchIndex;
+    SystemClock clock;
     PlatformLayers platform;
 
     LibraryEnvironment environment;
@@ -51,6 +53,7 @@ int main(int argc, char **argv)
     environment.folderChooser = &platform.folderChooser;
     environment.sound = &platform.sound;
     environment.searchIndex = &searchIndex;
+    environment.clock = &clock;
     LoggingShelfInbox inbox;
     // Without even an in-memory store there is nothing to run on.
     std::optional<App> app;
