@@ -1,0 +1,41 @@
+#pragma once
+
+#include "shelf/windows/ShelfTrayMenu.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+
+// The app's tray item: the shelves' symbol, whose menu (ShelfTrayMenu) is built afresh from
+// `state` each time it is about to open and whenever rebuild() is called, since some tray hosts
+// keep a copy of the menu and never ask before showing it. A click opens the menu at the
+// pointer. Without a system tray nothing is shown; the menu is still kept up to date.
+class ShelfStatusItem : public QObject
+{
+    Q_OBJECT
+
+public:
+    ShelfStatusItem(std::function<ShelfTrayMenu::State()> state, ShelfTrayMenu::Actions actions,
+                    QObject *parent = nullptr);
+    ~ShelfStatusItem() override;
+
+    // Puts the item into the tray; nothing when it is there already or there is no tray.
+    void install();
+    bool isInstalled() const { return m_icon != nullptr; }
+
+    // Builds the menu again from the current state.
+    void rebuild();
+    QMenu *menu() const { return m_menu.get(); }
+
+    static QString toolTip();
+
+private:
+    std::function<ShelfTrayMenu::State()> m_state;
+    ShelfTrayMenu::Actions m_actions;
+    std::unique_ptr<QMenu> m_menu;
+    QSystemTrayIcon *m_icon = nullptr;
+};
