@@ -151,6 +151,7 @@ TEST_F(ShelfTrayMenuTest, OpenShelvesAreCheckedWhileOnScreenAndToggledOneByOne)
     EXPECT_TRUE(showsSymbol(find(menu, "Hide Shelves"), "eye.slash"));
     EXPECT_FALSE(showsSymbol(find(menu, "Hide Shelves"), "eye"));
     EXPECT_FALSE(find(menu, "Shelf 2")->icon().isNull());
+    saveArtifact(menu, QStringLiteral("tray-menu"));
 
     find(menu, "Shelf 2")->trigger();
     find(menu, "Hide Shelves")->trigger();
@@ -161,7 +162,6 @@ TEST_F(ShelfTrayMenuTest, OpenShelvesAreCheckedWhileOnScreenAndToggledOneByOne)
     fill();
     EXPECT_EQ(rows(menu).mid(1, 4), (QStringList{"Hide Shelves\tMeta+Alt+S", "---", "[ ] Shelf",
                                                  QString::fromUtf8("[ ] Shelf 2 — 1 item")}));
-    saveArtifact(menu, QStringLiteral("tray-menu"));
 }
 
 TEST_F(ShelfTrayMenuTest, RecentShelvesSayWhenTheyClosedAndReopenOrClear)
