@@ -41,7 +41,8 @@ TEST(RelativeDateText, TheLargestUnitThatDiffersNamedWhereEnglishHasAName)
         {kNow.addYears(-2).addDays(-40), "2 years ago"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(RelativeDateText::named(c.date, kNow, utc, kEnglish), c.expected) << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(RelativeDateText::named(c.date, kNow, utc, kEnglish), c.expected)
+            << c.date.toString(Qt::ISODate).toStdString();
 }
 
 TEST(RelativeDateText, DaysAreCountedOnTheZonesCalendar)

@@ -6,6 +6,7 @@
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
@@ -39,6 +40,9 @@ PinnedShelfStatusItem::PinnedShelfStatusItem(ShelfStore *shelf, std::function<vo
         connect(shelf, &ShelfStore::nameChanged, this, &PinnedShelfStatusItem::refresh);
         connect(shelf, &ShelfStore::itemsChanged, this, &PinnedShelfStatusItem::refresh);
     }
+    // A graphite shelf is drawn in the text colour, and every colour has a light and a dark
+    // value: a new palette (the desktop switched between light and dark) draws it again.
+    qApp->installEventFilter(this);
     refresh();
     if (m_icon && m_shelf)
         m_icon->show();
@@ -51,8 +55,9 @@ PinnedShelfStatusItem::Look PinnedShelfStatusItem::lookOf(const ShelfStore &shel
     Look look;
     look.count = shelf.items().size();
     look.symbol = look.count > 0 ? QStringLiteral("tray.full.fill") : QStringLiteral("tray");
-    look.tint = shelf.color() == ShelfColor::graphite ? palette.color(QPalette::WindowText)
-                                                      : ShelfColors::systemColor(shelf.color(), Surface::isDark(palette));
+    look.tint = shelf.color() == ShelfColor::graphite
+        ? palette.color(QPalette::WindowText)
+        : ShelfColors::systemColor(shelf.color(), Surface::isDark(palette));
     look.toolTip = tr("%1 — click to show, or drop files here").arg(shelf.displayName());
     return look;
 }
@@ -84,6 +89,13 @@ QImage PinnedShelfStatusItem::render(const Look &look, int side, qreal devicePix
     painter.setPen(look.tint.lightnessF() > 0.6 ? QColor(Qt::black) : QColor(Qt::white));
     painter.drawText(badge, Qt::AlignCenter, text);
     return image;
+}
+
+bool PinnedShelfStatusItem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        refresh();
+    return QObject::eventFilter(watched, event);
 }
 
 void PinnedShelfStatusItem::click()

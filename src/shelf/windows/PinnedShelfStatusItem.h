@@ -15,9 +15,9 @@ class ShelfStore;
 
 // The tray item of one pinned shelf: its fill state, colour and item count drawn into the
 // icon, its name in the tooltip, and a click that calls `onClick` (which shows or hides the
-// shelf). Drawn again whenever the shelf's colour, name or items change. The shelf is held
-// weakly: once it is gone, drawing and clicking do nothing. Without a system tray nothing is
-// shown, though the item still keeps its look up to date.
+// shelf). Drawn again whenever the shelf's colour, name or items change, and when the app's
+// palette does. The shelf is held weakly: once it is gone, drawing and clicking do nothing.
+// Without a system tray nothing is shown, though the item still keeps its look up to date.
 class PinnedShelfStatusItem : public QObject
 {
     Q_OBJECT
@@ -52,6 +52,9 @@ public:
     void click();
     // Takes the item out of the tray (the shelf is no longer pinned).
     void remove();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();

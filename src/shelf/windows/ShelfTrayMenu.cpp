@@ -21,8 +21,8 @@ QString withShortcut(const QString &text, QKeyCombination keys)
 
 QIcon swatch(ShelfColor color, const QMenu &menu)
 {
-    return QIcon(QPixmap::fromImage(ShelfColors::swatch(color, Surface::isDark(menu.palette()),
-                                                        menu.devicePixelRatioF())));
+    return QIcon(
+        QPixmap::fromImage(ShelfColors::swatch(color, Surface::isDark(menu.palette()), menu.devicePixelRatioF())));
 }
 
 QAction *addRow(QMenu &menu, const QString &text, const QIcon &icon, const std::function<void()> &run)
@@ -125,8 +125,10 @@ void fill(QMenu &menu, const State &state, const Actions &actions)
     fillRecent(*recent, state, actions);
     menu.addMenu(recent);
 
-    addRow(menu, withShortcut(QObject::tr("Clipboard History"), QKeyCombination(Qt::MetaModifier | Qt::AltModifier, Qt::Key_V)),
-           Symbol::icon(QStringLiteral("doc.on.clipboard")), actions.clipboardHistory);
+    addRow(
+        menu,
+        withShortcut(QObject::tr("Clipboard History"), QKeyCombination(Qt::MetaModifier | Qt::AltModifier, Qt::Key_V)),
+        Symbol::icon(QStringLiteral("doc.on.clipboard")), actions.clipboardHistory);
     menu.addSeparator();
     addRow(menu, QObject::tr("Open Kavvo"), QIcon(), actions.openKavvo);
     addRow(menu, QObject::tr("Shelf Settings…"), QIcon(), actions.settings);

@@ -10,8 +10,7 @@
 
 TopDropZone::TopDropZone(Clock &clock, std::function<void(const QList<ShelfItem> &)> onDrop, QObject *parent)
     : QObject(parent), m_clock(clock), m_onDrop(std::move(onDrop))
-{
-}
+{ }
 
 TopDropZone::~TopDropZone() = default;
 
@@ -28,9 +27,9 @@ bool TopDropZone::isVisible() const
 
 void TopDropZone::makeWindow()
 {
-    m_window = std::make_unique<DropReceiverView>(
-        nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint
-                     | Qt::WindowDoesNotAcceptFocus);
+    m_window = std::make_unique<DropReceiverView>(nullptr,
+                                                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                                      | Qt::BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus);
     m_window->setObjectName(QStringLiteral("topDropZone"));
     m_window->setAttribute(Qt::WA_TranslucentBackground);
     m_window->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -39,6 +38,8 @@ void TopDropZone::makeWindow()
 
     m_view = new TopDropZoneView(m_model);
     m_view->setReduceMotion(DesktopSettings::reduceMotion());
+    DesktopSettings::onReduceMotionChanged(m_view,
+                                           [view = m_view] { view->setReduceMotion(DesktopSettings::reduceMotion()); });
     m_window->embed(m_view);
 
     // The window lives no longer than the zone, so its handlers may hold the zone. The drop

@@ -49,8 +49,8 @@ TopDropZoneView::Appearance TopDropZoneView::appearance(bool targeted, qreal ope
     result.title = targeted ? tr("Release to add") : tr("Drop on Shelf");
     result.accent = targeted;
     const qreal grown = reduceMotion ? 1.0 : openness;
-    result.tabSize = QSizeF(mix(closedSize.width(), openSize.width(), grown),
-                            mix(closedSize.height(), openSize.height(), grown));
+    result.tabSize =
+        QSizeF(mix(closedSize.width(), openSize.width(), grown), mix(closedSize.height(), openSize.height(), grown));
     result.scale = reduceMotion ? 1.0 : mix(1.0, 1.04, emphasis);
     result.opacity = openness;
     result.shadowOpacity = mix(0.25, 0.45, emphasis);
@@ -64,9 +64,7 @@ int TopDropZoneView::rowTopPadding(bool hasNotch)
 }
 
 TopDropZoneView::TopDropZoneView(TopDropZoneModel &model, QWidget *parent)
-    : QWidget(parent),
-      m_model(model),
-      m_openAnimation(new QPropertyAnimation(this, "openness", this)),
+    : QWidget(parent), m_model(model), m_openAnimation(new QPropertyAnimation(this, "openness", this)),
       m_targetAnimation(new QPropertyAnimation(this, "emphasis", this))
 {
     setObjectName(QStringLiteral("topDropZoneTab"));
@@ -145,8 +143,8 @@ void TopDropZoneView::paintEvent(QPaintEvent *)
     for (qreal spread = kShadowRadius; spread > 0; spread -= 2) {
         const qreal strength = look.shadowOpacity * (1 - spread / (kShadowRadius + 2)) / 4;
         painter.setBrush(QColor(0, 0, 0, qRound(255 * strength)));
-        painter.drawPath(tabPath(tab.translated(0, kShadowOffset).adjusted(-spread, 0, spread, spread),
-                                 cornerRadius + spread));
+        painter.drawPath(
+            tabPath(tab.translated(0, kShadowOffset).adjusted(-spread, 0, spread, spread), cornerRadius + spread));
     }
     painter.setBrush(Qt::black);
     painter.drawPath(shape);

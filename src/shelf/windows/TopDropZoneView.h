@@ -25,9 +25,9 @@ public:
     {
         QString symbol;
         QString title;
-        bool accent = false;        // row and border in the accent colour, else a white row
-        QSizeF tabSize;             // before scaling
-        qreal scale = 1.0;          // about the top centre
+        bool accent = false; // row and border in the accent colour, else a white row
+        QSizeF tabSize;      // before scaling
+        qreal scale = 1.0;   // about the top centre
         qreal opacity = 1.0;
         qreal shadowOpacity = 0.25;
         qreal borderOpacity = 0.0;

@@ -101,7 +101,8 @@ TEST(PinnedShelfStatusItem, RedrawnWhenTheShelfChangesAndQuietOnceItIsGone)
     EXPECT_EQ(item.look().symbol, "tray.full.fill");
     EXPECT_EQ(item.look().count, 3);
     shelf->setColor(ShelfColor::green);
-    EXPECT_EQ(item.look().tint, ShelfColors::systemColor(ShelfColor::green, Surface::isDark(QGuiApplication::palette())));
+    EXPECT_EQ(item.look().tint,
+              ShelfColors::systemColor(ShelfColor::green, Surface::isDark(QGuiApplication::palette())));
     EXPECT_NE(item.icon().pixmap(32).toImage(), before);
     shelf->setName(QStringLiteral("Desk"));
     EXPECT_TRUE(item.look().toolTip.startsWith("Desk — "));
@@ -117,4 +118,17 @@ TEST(PinnedShelfStatusItem, RedrawnWhenTheShelfChangesAndQuietOnceItIsGone)
     EXPECT_EQ(item.look(), last);
     item.remove();
     EXPECT_FALSE(item.isShown());
+}
+
+TEST(PinnedShelfStatusItem, ANewPaletteDrawsItAgain)
+{
+    const QPalette original = QGuiApplication::palette();
+    auto shelf = makeShelf(QStringLiteral("Inbox"), ShelfColor::graphite);
+    PinnedShelfStatusItem item(shelf.get(), {});
+    QPalette changed = original;
+    changed.setColor(QPalette::WindowText, QColor(10, 200, 30));
+    QGuiApplication::setPalette(changed);
+    EXPECT_EQ(item.look().tint, QColor(10, 200, 30));
+    QGuiApplication::setPalette(original);
+    EXPECT_EQ(item.look().tint, original.color(QPalette::WindowText));
 }

@@ -11,7 +11,12 @@ TEST(ShelfStatusItem, TheMenuIsBuiltAfreshEachTimeItOpensAndOnRequest)
 {
     ShelfTrayMenu::State state;
     int reads = 0;
-    ShelfStatusItem item([&] { ++reads; return state; }, {});
+    ShelfStatusItem item(
+        [&] {
+            ++reads;
+            return state;
+        },
+        {});
     EXPECT_EQ(ShelfStatusItem::toolTip(), QString::fromUtf8("Shelves — click for the menu, or drop files here"));
 
     // Offscreen there is no tray: nothing is installed, and the menu still follows the shelves.

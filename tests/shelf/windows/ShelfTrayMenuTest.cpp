@@ -55,7 +55,7 @@ bool showsSymbol(const QAction *action, const char *name)
 class ShelfTrayMenuTest : public ::testing::Test
 {
 protected:
-    ShelfTrayMenuTest() : library(std::nullopt, std::nullopt, environment()) {}
+    ShelfTrayMenuTest() : library(std::nullopt, std::nullopt, environment()) { }
 
     ShelfEnvironment environment()
     {
@@ -126,9 +126,10 @@ TEST_F(ShelfTrayMenuTest, WithoutShelvesOnlyTheFixedRows)
     // A hidden clipboard shelf is never listed.
     library.newShelf(QStringLiteral("Clips"), std::nullopt, ShelfKind::clipboard());
     fill();
-    EXPECT_EQ(rows(menu), (QStringList{"New Shelf", "Show Shelves\tMeta+Alt+S", "---", "Recent Shelves >",
-                                       "Clipboard History\tMeta+Alt+V", "---", "Open Kavvo",
-                                       QString::fromUtf8("Shelf Settings…")}));
+    EXPECT_EQ(
+        rows(menu),
+        (QStringList{"New Shelf", "Show Shelves\tMeta+Alt+S", "---", "Recent Shelves >",
+                     "Clipboard History\tMeta+Alt+V", "---", "Open Kavvo", QString::fromUtf8("Shelf Settings…")}));
     EXPECT_TRUE(showsSymbol(find(menu, "New Shelf"), "plus.rectangle.on.rectangle"));
     EXPECT_TRUE(showsSymbol(find(menu, "Show Shelves"), "eye"));
     EXPECT_TRUE(showsSymbol(find(menu, "Recent Shelves"), "clock.arrow.circlepath"));
@@ -145,8 +146,9 @@ TEST_F(ShelfTrayMenuTest, OpenShelvesAreCheckedWhileOnScreenAndToggledOneByOne)
     visible = {second->id()};
     fill();
 
-    EXPECT_EQ(rows(menu).mid(0, 5), (QStringList{"New Shelf", "Hide Shelves\tMeta+Alt+S", "---", "[ ] Shelf",
-                                                 QString::fromUtf8("[x] Shelf 2 — 1 item")}));
+    EXPECT_EQ(rows(menu).mid(0, 5),
+              (QStringList{"New Shelf", "Hide Shelves\tMeta+Alt+S", "---", "[ ] Shelf",
+                           QString::fromUtf8("[x] Shelf 2 — 1 item")}));
     EXPECT_EQ(rows(menu).at(5), "---");
     EXPECT_TRUE(showsSymbol(find(menu, "Hide Shelves"), "eye.slash"));
     EXPECT_FALSE(showsSymbol(find(menu, "Hide Shelves"), "eye"));
@@ -160,8 +162,8 @@ TEST_F(ShelfTrayMenuTest, OpenShelvesAreCheckedWhileOnScreenAndToggledOneByOne)
     // Only the clipboard shelf on screen: still something to hide, still not listed.
     visible = {clips->id()};
     fill();
-    EXPECT_EQ(rows(menu).mid(1, 4), (QStringList{"Hide Shelves\tMeta+Alt+S", "---", "[ ] Shelf",
-                                                 QString::fromUtf8("[ ] Shelf 2 — 1 item")}));
+    EXPECT_EQ(rows(menu).mid(1, 4),
+              (QStringList{"Hide Shelves\tMeta+Alt+S", "---", "[ ] Shelf", QString::fromUtf8("[ ] Shelf 2 — 1 item")}));
 }
 
 TEST_F(ShelfTrayMenuTest, RecentShelvesSayWhenTheyClosedAndReopenOrClear)
@@ -177,8 +179,9 @@ TEST_F(ShelfTrayMenuTest, RecentShelvesSayWhenTheyClosedAndReopenOrClear)
     fill();
 
     QMenu &recent = recentMenu();
-    EXPECT_EQ(rows(recent), (QStringList{QString::fromUtf8("Newer — 1 item"), QString::fromUtf8("Older — 2 items"),
-                                         "---", "Clear Recent Shelves"}));
+    EXPECT_EQ(rows(recent),
+              (QStringList{QString::fromUtf8("Newer — 1 item"), QString::fromUtf8("Older — 2 items"), "---",
+                           "Clear Recent Shelves"}));
     EXPECT_EQ(recent.actions().at(0)->toolTip(), "Closed 3 days ago");
     EXPECT_TRUE(recent.toolTipsVisible());
 
@@ -188,8 +191,8 @@ TEST_F(ShelfTrayMenuTest, RecentShelvesSayWhenTheyClosedAndReopenOrClear)
     find(menu, "Open Kavvo")->trigger();
     find(menu, "Shelf Settings")->trigger();
     find(menu, "New Shelf")->trigger();
-    EXPECT_EQ(calls, (QStringList{"reopen Older", "clearRecent", "clipboardHistory", "openKavvo", "settings",
-                                  "newShelf"}));
+    EXPECT_EQ(calls,
+              (QStringList{"reopen Older", "clearRecent", "clipboardHistory", "openKavvo", "settings", "newShelf"}));
 
     // A recent shelf without a close date has no tooltip.
     ShelfTrayMenu::State state = this->state();

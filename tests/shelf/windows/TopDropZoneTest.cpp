@@ -207,8 +207,8 @@ TEST(TopDropZoneView, TheTabsLookFromItsState)
         {true, 0.5, 1, true, QSizeF(300, 92), 1.0, 0.5, 0.45},
     };
     for (const Case &c : cases) {
-        const TopDropZoneView::Appearance look = TopDropZoneView::appearance(c.targeted, c.openness, c.emphasis,
-                                                                             c.reduceMotion);
+        const TopDropZoneView::Appearance look =
+            TopDropZoneView::appearance(c.targeted, c.openness, c.emphasis, c.reduceMotion);
         EXPECT_EQ(look.tabSize, c.size);
         EXPECT_DOUBLE_EQ(look.scale, c.scale);
         EXPECT_DOUBLE_EQ(look.opacity, c.opacity);
