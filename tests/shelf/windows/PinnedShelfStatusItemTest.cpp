@@ -2,10 +2,13 @@
 
 #include "shelf/model/ShelfStore.h"
 #include "shelf/windows/PinnedShelfStatusItem.h"
+#include "support/Artifacts.h"
 #include "support/QtPrinters.h"
 #include "views/design/Surface.h"
 
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
 #include <QPalette>
 
 #include <memory>
@@ -86,6 +89,18 @@ TEST(PinnedShelfStatusItem, TheIconIsTintedAndCarriesTheCount)
     EXPECT_TRUE(near(oneIcon.pixelColor(17, 23), red));
     EXPECT_NE(oneIcon, PinnedShelfStatusItem::render(two, 32, 1.0));
     EXPECT_NE(PinnedShelfStatusItem::render(many, 32, 1.0), PinnedShelfStatusItem::render(two, 32, 1.0));
+
+    // The three looks side by side, at twice the size, for a person to look at.
+    QImage strip(QSize(3 * 72, 72), QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::darkGray);
+    QPainter painter(&strip);
+    for (int i = 0; const PinnedShelfStatusItem::Look &look : {empty, one, many})
+        painter.drawImage(QPoint(4 + 72 * i++, 4), PinnedShelfStatusItem::render(look, 32, 2.0));
+    painter.end();
+    QLabel label;
+    label.setPixmap(QPixmap::fromImage(strip));
+    label.resize(strip.size());
+    saveArtifact(label, QStringLiteral("pinned-tray-icons"));
 }
 
 TEST(PinnedShelfStatusItem, RedrawnWhenTheShelfChangesAndQuietOnceItIsGone)
