@@ -115,8 +115,7 @@ void PinnedShelfStatusItem::refresh()
     if (!m_shelf)
         return;
     m_look = lookOf(*m_shelf, QGuiApplication::palette());
-    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    m_rendered = QIcon(QPixmap::fromImage(render(m_look, kIconSide, ratio)));
+    m_rendered = QIcon(QPixmap::fromImage(render(m_look, kIconSide, qApp->devicePixelRatio())));
     if (m_icon) {
         m_icon->setIcon(m_rendered);
         m_icon->setToolTip(m_look.toolTip);
