@@ -18,6 +18,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <vector>
+
 namespace RecipeSteps {
 
 namespace {
@@ -51,6 +53,14 @@ QCoro::Task<RecipeRunState> prepare(RecipeRunState state, ExportPreset preset, b
         return true;
     });
     co_await std::move(making);
+    // Every conversion starts now, so that together they use every core; the files are then
+    // written one by one in their order, each taking its finished conversion, so that names
+    // are given in item order.
+    std::vector<QCoro::Task<std::optional<ExportEstimate>>> converting;
+    for (const QString &file : std::as_const(state.files)) {
+        if (!imagesOnly || isImage(file))
+            converting.push_back(services.estimate(file, preset, nullptr));
+    }
     QStringList files;
     for (const QString &file : std::as_const(state.files)) {
         if (imagesOnly && !isImage(file)) {
