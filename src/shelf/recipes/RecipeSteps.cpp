@@ -182,7 +182,10 @@ QCoro::Task<RecipeRunState> apply(ShelfRecipeStep step, RecipeRunState state, QS
             QList<ShelfItem> items;
             for (const QString &file : std::as_const(state.files))
                 items.append(ShelfItem::file(file));
-            environment.clipboard->setMimeData(ShelfCopyData::forItems(items));
+            std::unique_ptr<QMimeData> data = ShelfCopyData::forItems(items);
+            // Pasted as text, the files are their paths, one a line.
+            data->setText(state.files.join(QLatin1Char('\n')));
+            environment.clipboard->setMimeData(std::move(data));
         }
         state.message = QStringLiteral("Copied ") + RecipeNames::fileCount(state.files.size());
         co_return state;

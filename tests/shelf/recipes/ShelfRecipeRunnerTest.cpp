@@ -305,6 +305,7 @@ TEST_F(ShelfRecipeRunnerTest, CopyMarksTheClipboardAsTheAppsOwn)
     for (const QString &path : paths)
         urls.append(QUrl::fromLocalFile(path));
     EXPECT_EQ(data->urls(), urls);
+    EXPECT_EQ(data->text(), paths.join(QLatin1Char('\n')));
 }
 
 TEST_F(ShelfRecipeRunnerTest, CancellationIsNoticedOnlyBetweenSteps)
