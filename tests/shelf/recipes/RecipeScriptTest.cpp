@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "RecipeFixtures.h"
-#include "platform/core/Paths.h"
 #include "shelf/export/ShelfExportBackend.h"
 #include "shelf/recipes/RecipeScript.h"
 #include "shelf/recipes/ShelfRecipeRunner.h"
@@ -9,6 +8,7 @@
 #include "support/QtPrinters.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -125,13 +125,15 @@ TEST_F(RecipeScriptTest, EveryPathArrivesAsOneArgumentAndNothingElseRuns)
     qunsetenv("RECORD");
     EXPECT_EQ(notice, QStringLiteral("args.sh: 2"));
     EXPECT_EQ(read(record), QFile::encodeName(odd) + '\0' + QFile::encodeName(dash) + '\0');
-    for (const QString &folder : {dir.path(), scripts(), QDir::currentPath(), Paths::cacheDir()}) {
-        QStringList found;
-        for (const QString &name : QDir(folder).entryList(QDir::Files))
-            if (name.startsWith(QStringLiteral("pwned")))
-                found.append(name);
-        EXPECT_TRUE(found.isEmpty()) << folder.toStdString();
+    // Not in the inputs' folder, the test home (the Scripts and work folders among it) or here.
+    QStringList pwned;
+    for (const QString &folder : {dir.path(), QDir::homePath()}) {
+        QDirIterator files(folder, {QStringLiteral("pwned*")}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            pwned.append(files.next());
     }
+    pwned += QDir::current().entryList({QStringLiteral("pwned*")}, QDir::Files);
+    EXPECT_TRUE(pwned.isEmpty()) << pwned.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(RecipeScriptFirstLine, SkipsBlankLinesAndTrimsSpacesAndTabs)
