@@ -17,8 +17,10 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QThread>
 
-#include <vector>
+#include <algorithm>
+#include <deque>
 
 namespace RecipeSteps {
 
@@ -53,24 +55,32 @@ QCoro::Task<RecipeRunState> prepare(RecipeRunState state, ExportPreset preset, b
         return true;
     });
     co_await std::move(making);
-    // Every conversion starts now, so that together they use every core; the files are then
-    // written one by one in their order, each taking its finished conversion, so that names
-    // are given in item order.
-    std::vector<QCoro::Task<std::optional<ExportEstimate>>> converting;
+    // The conversions run ahead of the writing, a few per core, so that together they use every
+    // core while only a bounded number of converted files waits in memory; the files are then
+    // written one by one in their order, each taking its finished conversion, so that names are
+    // given in item order.
+    QStringList toConvert;
     for (const QString &file : std::as_const(state.files)) {
         if (!imagesOnly || isImage(file))
-            converting.push_back(services.estimate(file, preset, nullptr));
+            toConvert.append(file);
     }
+    const qsizetype ahead = 2 * std::max(1, QThread::idealThreadCount());
+    std::deque<QCoro::Task<std::optional<ExportEstimate>>> converting;
+    qsizetype started = 0;
     QStringList files;
     for (const QString &file : std::as_const(state.files)) {
         if (imagesOnly && !isImage(file)) {
             files.append(file);
             continue;
         }
+        while (started < toConvert.size() && qsizetype(converting.size()) < ahead)
+            converting.push_back(services.estimate(toConvert.at(started++), preset, nullptr));
         QCoro::Task<QString> preparing = services.prepare(file, preset, folder);
         const QString prepared = co_await std::move(preparing);
         files.append(prepared);
         state.created.insert(prepared);
+        // This file's conversion has been used: the next one may start.
+        converting.pop_front();
     }
     state.files = files;
     state.message.reset();
