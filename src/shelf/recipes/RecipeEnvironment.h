@@ -4,10 +4,10 @@ class DesktopServices;
 class ShelfServices;
 class SystemClipboard;
 
-// What a recipe run uses of the world: the export engine for output folders, conversions,
-// archives and copies; the clipboard for the copy step; the desktop for the reveal step. A run
-// goes without what is null: the copy and reveal steps then do nothing but their message. All
-// must outlive the run.
+// What a recipe run uses of the world: the export engine for the work folder, conversions and
+// archives (without it a run fails as the export does, unable to make its folder); the clipboard
+// for the copy step and the desktop for the reveal step (without them those steps only leave
+// their message). All must outlive the run.
 struct RecipeEnvironment
 {
     ShelfServices *services = nullptr;
