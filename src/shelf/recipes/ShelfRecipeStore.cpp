@@ -99,11 +99,11 @@ void ShelfRecipeStore::revealScriptsFolder()
 {
     const QString folder = scriptsFolder();
     if (!Paths::ensureDir(folder))
-        qCWarning(lcRecipes, "Couldn't create scripts folder: %s", qUtf8Printable(folder));
+        qCWarning(lcRecipes, "Couldn't create scripts folder: %s is not a folder", qUtf8Printable(folder));
     if (!m_desktop)
         return;
     if (QFileInfo(folder).isDir())
         m_desktop->open(folder);
     else
-        m_desktop->reveal({folder});
+        m_desktop->reveal({QFileInfo(folder).absolutePath()});
 }

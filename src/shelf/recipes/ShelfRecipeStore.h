@@ -39,8 +39,8 @@ public:
     // The regular files of the Scripts folder (no hidden ones, no folders, no links), in a file
     // manager's order; empty when the folder is missing or can't be listed.
     QStringList availableScripts() const;
-    // Creates the Scripts folder when needed and shows it in the file manager (its parent,
-    // with it selected, when it could not be made).
+    // Creates the Scripts folder when needed and opens it in the file manager; when it could
+    // not be made, shows the folder that should hold it instead.
     void revealScriptsFolder();
 
 Q_SIGNALS:

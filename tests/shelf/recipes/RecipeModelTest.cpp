@@ -199,4 +199,12 @@ TEST_F(ShelfRecipeStoreTest, ScriptsFolderIsListedInFileManagerOrderAndMadeOnlyW
     ASSERT_TRUE(QFile::link(folder + QStringLiteral("/b.sh"), folder + QStringLiteral("/link.sh")));
     EXPECT_EQ(store.availableScripts(), (QStringList{"a2.sh", "a10.sh", "b.sh"}));
     QDir(folder).removeRecursively();
+
+    // A file where the folder should be: its parent is shown instead.
+    ASSERT_TRUE(RecipeFixtures::write(folder, "not a folder"));
+    desktop.calls.clear();
+    store.revealScriptsFolder();
+    EXPECT_EQ(desktop.calls, QStringList{QStringLiteral("revealed [") + Paths::dataDir() + QLatin1Char(']')});
+    EXPECT_TRUE(store.availableScripts().isEmpty());
+    QFile::remove(folder);
 }
