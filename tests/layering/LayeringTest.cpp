@@ -47,6 +47,7 @@ const std::map<std::string, std::vector<std::string>> buildsOn = {
     {"shelf/model", {"domain", "platform/fs", "platform/desktop"}},
     {"shelf/export", {"shelf/model", "preview"}},
     {"shelf/windows", {"shelf/model", "shelf/export", "views/design", "platform/x11"}},
+    {"shelf/recipes", {"shelf/export", "shelf/model", "platform/fs", "platform/desktop", "domain"}},
     // The clipboard's tags take the shelves' colours.
     {"clipboard/engine", {"shelf/model", "domain", "platform/fs", "platform/desktop"}},
 

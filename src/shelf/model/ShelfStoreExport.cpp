@@ -9,6 +9,7 @@
 #include "platform/fs/Bookmark.h"
 #include "shelf/model/ShelfExportError.h"
 #include "shelf/model/ShelfServices.h"
+#include "shelf/model/Webloc.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
@@ -58,35 +59,6 @@ std::optional<QString> safeName(const std::optional<QString> &name)
     if (cleaned.isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String(".."))
         return std::nullopt;
     return cleaned;
-}
-
-QString xmlEscaped(const QString &text)
-{
-    return text.toHtmlEscaped();
-}
-
-// An Internet-location file: an XML property list with the one key "URL".
-QByteArray weblocData(const QUrl &url)
-{
-    const QString string = QString::fromUtf8(url.toEncoded());
-    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                             "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                             "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                             "<plist version=\"1.0\">\n"
-                             "<dict>\n"
-                             "\t<key>URL</key>\n"
-                             "\t<string>")
-        + xmlEscaped(string).toUtf8() + QByteArrayLiteral("</string>\n</dict>\n</plist>\n");
-}
-
-// Writes a new file; never replaces one that appeared since its name was chosen.
-void writeNew(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        file.remove();
-        throw ShelfExportError(ShelfExportError::Kind::cannotWrite, PathRules::lastComponent(path));
-    }
 }
 
 QString linkName(const ShelfItem &item)
@@ -220,7 +192,7 @@ QCoro::Task<> ShelfStore::exportItems()
             switch (item.content.kind) {
             case ShelfItem::Content::Kind::link: {
                 const QString target = freeURL(linkName(item) + QStringLiteral(".webloc"), folder);
-                writeNew(target, weblocData(item.content.url));
+                Webloc::writeNew(item.content.url, target);
                 outputs.append(target);
                 break;
             }

@@ -5,7 +5,7 @@
 #include "platform/core/Logging.h"
 #include "shelf/model/PasteboardReader.h"
 #include "shelf/model/ShelfCache.h"
-#include "shelf/model/ShelfPasteboardMarker.h"
+#include "shelf/model/ShelfCopyData.h"
 #include "shelf/model/ShelfServices.h"
 
 #include <QClipboard>
@@ -211,46 +211,9 @@ void ShelfStore::copy(const QList<ShelfItem> &items)
 {
     if (items.isEmpty())
         return;
-    QList<QUrl> urls;
-    QList<QUrl> files;
-    QStringList strings;
-    for (const ShelfItem &item : items) {
-        switch (item.content.kind) {
-        case ShelfItem::Content::Kind::file:
-            urls.append(item.content.url);
-            files.append(item.content.url);
-            break;
-        case ShelfItem::Content::Kind::link:
-            urls.append(item.content.url);
-            strings.append(QString::fromUtf8(item.content.url.toEncoded()));
-            break;
-        case ShelfItem::Content::Kind::text:
-            strings.append(item.content.text);
-            break;
-        }
-    }
-
-    auto *data = new QMimeData;
-    data->setData(ShelfPasteboardMarker::type(), QByteArray());
-    if (!urls.isEmpty()) {
-        QByteArray list;
-        for (const QUrl &url : std::as_const(urls))
-            list += url.toEncoded() + "\r\n";
-        data->setData(QStringLiteral("text/uri-list"), list);
-    }
-    if (!files.isEmpty()) {
-        // So that file managers paste the files themselves.
-        QByteArray copied = "copy";
-        for (const QUrl &url : std::as_const(files))
-            copied += '\n' + url.toEncoded();
-        data->setData(QStringLiteral("x-special/gnome-copied-files"), copied);
-    }
-    if (!strings.isEmpty())
-        data->setText(strings.join(QStringLiteral("\n\n")));
+    std::unique_ptr<QMimeData> data = ShelfCopyData::forItems(items);
     if (QClipboard *board = clipboard())
-        board->setMimeData(data, QClipboard::Clipboard);
-    else
-        delete data;
+        board->setMimeData(data.release(), QClipboard::Clipboard);
     showNotice(items.size() == 1 ? QStringLiteral("Copied") : QStringLiteral("Copied %1 items").arg(items.size()));
 }
 

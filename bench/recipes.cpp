@@ -1,0 +1,200 @@
+// The "Email Ready" recipe (resize for e-mail, then zip) over 50 photos of 4000 x 3000 and a
+// PDF, beside vipsthumbnail shrinking the same photos to 2048 px, one process per core, and zip
+// packing its outputs with the PDF. The recipe's counter gui_max_stall_ms is the longest time
+// the GUI thread stayed away from its event loop during the run.
+#include <benchmark/benchmark.h>
+
+#include "shelf/export/ShelfExportBackend.h"
+#include "shelf/recipes/ShelfRecipeRunner.h"
+#include "support/StallMeter.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kPhotos = 50;
+QTemporaryDir *inputDir = nullptr;
+QStringList photoPaths;
+QString pdfPath;
+
+QByteArray drawPhoto(int variant)
+{
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 4000, 3000);
+    sky.setColorAt(0, QColor::fromHsv((variant * 70) % 360, 120, 230));
+    sky.setColorAt(1, QColor::fromHsv((variant * 70 + 150) % 360, 200, 90));
+    painter.fillRect(image.rect(), sky);
+    QRandomGenerator random(variant + 1);
+    for (int i = 0; i < 4000; ++i) {
+        painter.setPen(QColor::fromRgb(random.generate()));
+        painter.drawEllipse(random.bounded(4000), random.bounded(3000), random.bounded(200), random.bounded(200));
+    }
+    painter.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return jpeg;
+}
+
+void writeInputs()
+{
+    inputDir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/kavvo-bench-recipes-XXXXXX"));
+    QList<QByteArray> variants;
+    for (int v = 0; v < 5; ++v)
+        variants.append(drawPhoto(v));
+    for (int i = 0; i < kPhotos; ++i) {
+        const QString path = inputDir->filePath(QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(variants[i % 5]) != variants[i % 5].size())
+            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        photoPaths.append(path);
+    }
+    pdfPath = inputDir->filePath(QStringLiteral("Invoice.pdf"));
+    QPdfWriter pdf(pdfPath);
+    QPainter painter(&pdf);
+    for (int page = 0; page < 5; ++page) {
+        if (page > 0)
+            pdf.newPage();
+        painter.drawText(QPointF(200, 200), QStringLiteral("Page %1").arg(page + 1));
+    }
+}
+
+// A new modification time for every photo, so that no conversion of an earlier round is reused.
+void touchPhotos(int round)
+{
+    for (const QString &path : std::as_const(photoPaths)) {
+        const timespec times[2] = {{1'700'000'000 + round, 0}, {1'700'000'000 + round, 0}};
+        utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+    }
+}
+
+void BM_RecipeEmailReady(benchmark::State &state)
+{
+    ShelfExportBackend backend;
+    QList<ShelfItem> items;
+    for (const QString &path : std::as_const(photoPaths))
+        items.append(ShelfItem::file(path));
+    items.append(ShelfItem::file(pdfPath));
+    const ShelfRecipe recipe = ShelfRecipe::examples().at(0);
+    double longestStall = 0;
+    QString causes;
+    const auto threadCpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+    };
+    double maxBusy = 0;
+    double lastCpu = 0;
+    QTimer tick;
+    tick.setInterval(2);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double cpu = threadCpuMs();
+        maxBusy = std::max(maxBusy, cpu - lastCpu);
+        lastCpu = cpu;
+    });
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        touchPhotos(++round);
+        state.ResumeTiming();
+        StallMeter meter;
+        meter.start();
+        lastCpu = threadCpuMs();
+        tick.start();
+        bool ok = true;
+        try {
+            const ShelfRecipeResult result = QCoro::waitFor(ShelfRecipeRunner::run(recipe, items, {&backend}));
+            ok = result.outputs.size() == 1 && result.message == QStringLiteral("Zipped 51 files");
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "run failed: %s\n", error.what());
+            ok = false;
+        }
+        tick.stop();
+        const double stall = meter.stopMs();
+        if (stall > longestStall) {
+            longestStall = stall;
+            causes = meter.causes();
+        }
+        if (!ok)
+            state.SkipWithError("the recipe failed");
+    }
+    state.counters["gui_max_busy_ms"] = maxBusy;
+    state.counters["gui_max_stall_ms"] = longestStall;
+    if (longestStall > 16)
+        std::fprintf(stderr, "longest GUI stall %.1f ms:\n%s\n", longestStall, qPrintable(causes));
+}
+BENCHMARK(BM_RecipeEmailReady)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// vipsthumbnail at 2048 px, one process per core, then zip of its outputs and the PDF.
+void BM_VipsThumbnailAndZip(benchmark::State &state)
+{
+    const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
+    if (vips.isEmpty() || zip.isEmpty()) {
+        state.SkipWithError("vipsthumbnail or zip is not installed (scripts/install-deps installs libvips-tools and zip)");
+        return;
+    }
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir out;
+        state.ResumeTiming();
+        QtConcurrent::blockingMap(&pool, photoPaths, [&](const QString &path) {
+            QProcess::execute(vips, {path, QStringLiteral("--size"), QStringLiteral("2048"), QStringLiteral("-o"),
+                                     out.filePath(QStringLiteral("%s.jpg[Q=80]"))});
+        });
+        QStringList arguments{QStringLiteral("-q"), QStringLiteral("-j"), out.filePath(QStringLiteral("Photos.zip"))};
+        for (const QString &name : QDir(out.path()).entryList({QStringLiteral("*.jpg")}, QDir::Files))
+            arguments.append(out.filePath(name));
+        arguments.append(pdfPath);
+        QProcess::execute(zip, arguments);
+        if (arguments.size() != kPhotos + 4 || !QFile::exists(out.filePath(QStringLiteral("Photos.zip"))))
+            state.SkipWithError("vipsthumbnail or zip failed");
+    }
+}
+BENCHMARK(BM_VipsThumbnailAndZip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    writeInputs();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete inputDir;
+    return 0;
+}
