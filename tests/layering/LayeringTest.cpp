@@ -46,6 +46,7 @@ const std::map<std::string, std::vector<std::string>> buildsOn = {
 
     {"shelf/model", {"domain", "platform/fs", "platform/desktop"}},
     {"shelf/export", {"shelf/model", "preview"}},
+    {"shelf/triggers", {"platform/x11", "platform/core"}},
     // The clipboard's tags take the shelves' colours.
     {"clipboard/engine", {"shelf/model", "domain", "platform/fs", "platform/desktop"}},
 
