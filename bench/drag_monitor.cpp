@@ -149,8 +149,8 @@ int main(int argc, char **argv)
     const double offRate = double(off.switches) / off.wall;
     const double onRate = double(on.switches) / on.wall;
     const double heldShare = held.cpu / held.wall * 100;
-    std::printf("Button up, monitor off: %lld context switches in %.1f s (%.2f/s)\n", static_cast<long long>(off.switches),
-                off.wall, offRate);
+    std::printf("Button up, monitor off: %lld context switches in %.1f s (%.2f/s)\n",
+                static_cast<long long>(off.switches), off.wall, offRate);
     std::printf("Button up, monitor on:  %lld context switches in %.1f s (%.2f/s), CPU %.3f s\n",
                 static_cast<long long>(on.switches), on.wall, onRate, on.cpu);
     // Within one wake a second of the figure with the monitor off.

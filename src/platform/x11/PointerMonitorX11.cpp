@@ -30,7 +30,8 @@ std::unique_ptr<PointerMonitorX11> PointerMonitorX11::create(XConnection &connec
     return std::unique_ptr<PointerMonitorX11>(new PointerMonitorX11(connection, extension->major_opcode));
 }
 
-PointerMonitorX11::PointerMonitorX11(XConnection &connection, quint8 opcode) : m_connection(connection), m_opcode(opcode)
+PointerMonitorX11::PointerMonitorX11(XConnection &connection, quint8 opcode)
+    : m_connection(connection), m_opcode(opcode)
 {
     readLeftButton();
     m_filter = m_connection.addEventFilter([this](const xcb_generic_event_t *event) { return handleEvent(event); });

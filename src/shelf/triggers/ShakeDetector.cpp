@@ -25,9 +25,9 @@ bool ShakeDetector::add(qreal x, double time)
     direction = -direction;
     extreme = x;
     reversalTimes.push_back(time);
-    reversalTimes.erase(std::remove_if(reversalTimes.begin(), reversalTimes.end(),
-                                       [&](double r) { return time - r > window; }),
-                        reversalTimes.end());
+    reversalTimes.erase(
+        std::remove_if(reversalTimes.begin(), reversalTimes.end(), [&](double r) { return time - r > window; }),
+        reversalTimes.end());
     if (int(reversalTimes.size()) < minReversals)
         return false;
     reset();

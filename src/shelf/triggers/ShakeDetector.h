@@ -14,8 +14,8 @@ struct ShakeDetector
     qreal minTravel = 24;
     double window = 0.6;
 
-    int direction = 0;  // 0 none yet, 1 rightwards, -1 leftwards
-    qreal extreme = 0;  // the start point while direction is 0, else the farthest x of this stroke
+    int direction = 0; // 0 none yet, 1 rightwards, -1 leftwards
+    qreal extreme = 0; // the start point while direction is 0, else the farthest x of this stroke
     bool hasStart = false;
     std::vector<double> reversalTimes; // of the reversals within the window, oldest first
 

@@ -93,7 +93,7 @@ void ShelfDragMonitor::tick()
         }
         return;
     }
-    // The next tick is asked for first: a callback may switch the triggers, never the poll.
+    // The next tick is asked for before any callback runs; the poll itself ends only at release.
     m_timer->start();
 
     const ScreenCoordinates coordinates = ScreenCoordinates::current();
@@ -110,15 +110,19 @@ void ShelfDragMonitor::tick()
     if (m_drags->changeCount() == m_dragCountAtPress)
         return; // nothing is being dragged since the press
 
-    const QList<QScreen *> screens = QGuiApplication::screens();
+    // frames() lists the screens in QGuiApplication::screens() order.
+    const QList<ScreenFrame> screenFrames = coordinates.frames();
     QList<QRectF> frames;
-    frames.reserve(screens.size());
-    for (const QScreen *screen : screens)
-        frames.append(coordinates.toYUp(QRectF(screen->geometry())));
-    const auto holding = std::find_if(frames.cbegin(), frames.cend(), [&](const QRectF &f) { return holdsPointer(f, p); });
-    if (holding == frames.cend())
+    frames.reserve(screenFrames.size());
+    for (const ScreenFrame &f : screenFrames)
+        frames.append(f.frame);
+    const auto holding =
+        std::find_if(frames.cbegin(), frames.cend(), [&](const QRectF &f) { return holdsPointer(f, p); });
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const qsizetype index = holding - frames.cbegin();
+    if (holding == frames.cend() || index >= screens.size())
         return;
-    QScreen *screen = screens.at(holding - frames.cbegin());
+    QScreen *screen = screens.at(index);
     const QRectF frame = *holding;
 
     if (m_edgesEnabled) {
@@ -126,8 +130,7 @@ void ShelfDragMonitor::tick()
         if (!self)
             return;
     }
-    if (m_topEnabled && !m_topShown
-        && isTopCentre(p, frame, maxY(coordinates.toYUp(QRectF(screen->availableGeometry()))))) {
+    if (m_topEnabled && !m_topShown && isTopCentre(p, frame, maxY(screenFrames.at(index).visibleFrame))) {
         m_topShown = true;
         if (m_onTop) {
             const TopHandler onTop = m_onTop;
@@ -172,12 +175,13 @@ std::optional<ShelfEdge> ShelfDragMonitor::edge(QPointF p, const QRectF &frame, 
         return ShelfEdge::left;
     if (p.x() >= maxX(frame) - 2)
         return adjoined([](const QRectF &s) { return s.x(); }, maxX(frame)) ? std::nullopt
-                                                                             : std::optional(ShelfEdge::right);
+                                                                            : std::optional(ShelfEdge::right);
     return std::nullopt;
 }
 
 bool ShelfDragMonitor::isTopCentre(QPointF p, const QRectF &frame, qreal visibleTop)
 {
     const qreal topBar = maxY(frame) - visibleTop;
-    return std::abs(p.x() - frame.center().x()) <= topHalfWidth && p.y() >= maxY(frame) - (std::max<qreal>(24, topBar) + 6);
+    return std::abs(p.x() - frame.center().x()) <= topHalfWidth
+        && p.y() >= maxY(frame) - (std::max<qreal>(24, topBar) + 6);
 }

@@ -9,9 +9,9 @@ namespace {
 struct Strokes
 {
     const char *name;
-    qreal stroke;        // length of each stroke
+    qreal stroke;         // length of each stroke
     int samplesPerStroke; // the stroke is walked in this many equal steps
-    double step;         // seconds between samples
+    double step;          // seconds between samples
     int strokes;
     std::vector<int> fires; // indexes of the samples at which add() returned true
 };
@@ -65,9 +65,9 @@ TEST(ShakeDetectorTest, SlowReversalsGiveWayToQuickOnes)
 {
     ShakeDetector detector;
     const std::vector<std::pair<qreal, double>> samples = {
-        {0, 0.0}, {30, 0.1},              // start, direction
-        {0, 1.0}, {30, 2.0},              // two slow reversals
-        {0, 2.1}, {30, 2.2}, {0, 2.3},    // three quick ones: with the one at 2.0, four within 0.6 s
+        {0, 0.0}, {30, 0.1},           // start, direction
+        {0, 1.0}, {30, 2.0},           // two slow reversals
+        {0, 2.1}, {30, 2.2}, {0, 2.3}, // three quick ones: with the one at 2.0, four within 0.6 s
     };
     std::vector<bool> results;
     for (const auto &[x, t] : samples)

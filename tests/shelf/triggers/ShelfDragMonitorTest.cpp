@@ -28,7 +28,9 @@ protected:
         ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
         frame = ScreenCoordinates::current().frameOf(*QGuiApplication::primaryScreen()).frame;
         monitor.start([this](QPointF p) { shakes.push_back(p); },
-                      [this](ShelfEdge e, QPointF p) { edges.push_back({e, p}); },
+                      [this](ShelfEdge e, QPointF p) {
+                          edges.push_back({e, p});
+                      },
                       [this](QScreen *screen) { tops.push_back(screen); }, [this] { ++dragEnds; });
     }
 

@@ -49,7 +49,10 @@ protected:
         presses->setPressHandler([this] { ++pressCount; });
         xdotool({"mousemove", "400", "500"});
     }
-    void TearDown() override { QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}); }
+    void TearDown() override
+    {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
 
     void pressAndWait()
     {
@@ -88,9 +91,9 @@ TEST_F(ShelfDragMonitorX11Test, FiveStrokesWithTheButtonHeldAreOneShake)
     pressAndWait();
     EXPECT_TRUE(monitor->isPolling());
     QTest::qWait(50);
-    xdotool({"mousemove", "424", "500", "sleep", "0.06", "mousemove", "400", "500", "sleep", "0.06",
-             "mousemove", "424", "500", "sleep", "0.06", "mousemove", "400", "500", "sleep", "0.06",
-             "mousemove", "424", "500", "sleep", "0.06"});
+    xdotool({"mousemove", "424",       "500",       "sleep", "0.06",  "mousemove", "400",       "500", "sleep",
+             "0.06",      "mousemove", "424",       "500",   "sleep", "0.06",      "mousemove", "400", "500",
+             "sleep",     "0.06",      "mousemove", "424",   "500",   "sleep",     "0.06"});
     QTest::qWait(100);
     EXPECT_EQ(shakes, 1);
     releaseAndWait();
@@ -116,8 +119,8 @@ TEST_F(ShelfDragMonitorX11Test, TheTopBandFiresOnceAndTheReleaseEndsTheDrag)
     pressAndWait();
     startDrag();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    xdotool({"mousemove", QString::number(screen.center().x()), "3", "sleep", "0.1", "mousemove", "400", "500",
-             "sleep", "0.1", "mousemove", QString::number(screen.center().x()), "3", "sleep", "0.1"});
+    xdotool({"mousemove", QString::number(screen.center().x()), "3", "sleep", "0.1", "mousemove", "400", "500", "sleep",
+             "0.1", "mousemove", QString::number(screen.center().x()), "3", "sleep", "0.1"});
     ASSERT_EQ(tops.size(), 1u);
     EXPECT_EQ(tops[0], QGuiApplication::primaryScreen());
     EXPECT_EQ(dragEnds, 0);
