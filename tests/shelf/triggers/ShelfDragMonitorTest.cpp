@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "platform/x11/ScreenCoordinates.h"
+#include "platform/x11/X11Layers.h"
 #include "shelf/triggers/ShelfDragMonitor.h"
 #include "support/FakePointerMonitor.h"
 #include "support/FakeSelectionWatcher.h"
@@ -227,4 +228,17 @@ TEST(ShelfDragMonitorWithoutDisplayTest, StartOnlyKeepsTheCallbacks)
     EXPECT_FALSE(noDrags.isPolling());
     EXPECT_EQ(clock.pendingCount(), 0);
     EXPECT_FALSE(called);
+}
+
+// Offscreen, as on a desktop without X11, the layers have neither source to give.
+TEST(ShelfDragMonitorWithoutDisplayTest, TheLayersGiveNoSourcesWithoutX11)
+{
+    ManualClock clock;
+    X11Layers x11;
+    EXPECT_EQ(x11.pointerMonitor(), nullptr);
+    EXPECT_EQ(x11.dragSelection(), nullptr);
+    ShelfDragMonitor monitor(x11.pointerMonitor(), x11.dragSelection(), clock);
+    monitor.start([](QPointF) {}, {}, {}, {});
+    EXPECT_FALSE(monitor.isPolling());
+    EXPECT_EQ(clock.pendingCount(), 0);
 }
