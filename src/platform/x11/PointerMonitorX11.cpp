@@ -102,7 +102,11 @@ PointerState PointerMonitorX11::query()
     xcb_connection_t *c = m_connection.connection();
     Reply<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(c, xcb_query_pointer(c, m_connection.root()), nullptr), &std::free);
-    m_connection.scheduleDrain();
+    // Events read while waiting are handed on here and now rather than through a queued drain:
+    // this runs 60 times a second during a press, and a posted call per poll costs about as
+    // much as the poll itself. Inside a drain this returns at once and that drain's loop reads
+    // them.
+    m_connection.drainEvents();
     if (!pointer)
         return {};
     return {ScreenCoordinates::fromDevicePixels(QPoint(pointer->root_x, pointer->root_y),

@@ -11,7 +11,9 @@ class XConnection;
 // A PointerMonitor over XInput2: raw button presses of every master pointer, selected on the
 // root window, arrive even while another client holds a grab. Raw events carry the physical
 // button, so the left button is the one that the server's pointer mapping turns into button 1;
-// the mapping is read again when it changes. query() asks the server for the pointer at once.
+// the mapping is read again when it changes. query() asks the server for the pointer at once
+// and then hands the events that came meanwhile to the connection's filters, so their handlers
+// may run inside it.
 class PointerMonitorX11 : public PointerMonitor
 {
 public:

@@ -83,6 +83,8 @@ void ShelfDragMonitor::tick()
 {
     const QPointer<ShelfDragMonitor> self(this);
     const PointerState pointer = m_pointer->query();
+    if (!self)
+        return; // the events handed on meanwhile may have ended this monitor
     if (!pointer.leftDown) {
         m_polling = false;
         const bool topShown = m_topShown;
