@@ -48,6 +48,7 @@ const std::map<std::string, std::vector<std::string>> buildsOn = {
     {"shelf/export", {"shelf/model", "preview"}},
     {"shelf/windows", {"shelf/model", "shelf/export", "views/design", "platform/x11"}},
     {"shelf/recipes", {"shelf/export", "shelf/model", "platform/fs", "platform/desktop", "domain"}},
+    {"shelf/triggers", {"platform/x11", "platform/core"}},
     // The clipboard's tags take the shelves' colours.
     {"clipboard/engine", {"shelf/model", "domain", "platform/fs", "platform/desktop"}},
 

@@ -2,6 +2,8 @@
 
 #include "platform/core/Logging.h"
 #include "platform/x11/HotKeyGrabberX11.h"
+#include "platform/x11/PointerMonitorX11.h"
+#include "platform/x11/SelectionWatcherX11.h"
 #include "platform/x11/WindowActivationX11.h"
 #include "platform/x11/XConnection.h"
 
@@ -40,6 +42,30 @@ WindowActivation *X11Layers::windowActivation()
     if (!m_activation)
         m_activation = std::make_unique<WindowActivationX11>();
     return m_activation->connected() ? m_activation.get() : nullptr;
+}
+
+PointerMonitor *X11Layers::pointerMonitor()
+{
+    if (!m_pointerTried) {
+        XConnection *open = connection();
+        if (!open)
+            return nullptr;
+        m_pointerTried = true;
+        m_pointer = PointerMonitorX11::create(*open);
+    }
+    return m_pointer.get();
+}
+
+SelectionWatcher *X11Layers::dragSelection()
+{
+    if (!m_dragSelectionTried) {
+        XConnection *open = connection();
+        if (!open)
+            return nullptr;
+        m_dragSelectionTried = true;
+        m_dragSelection = SelectionWatcherX11::create(*open, "XdndSelection");
+    }
+    return m_dragSelection.get();
 }
 
 std::unique_ptr<GlobalHotKey> X11Layers::createHotKey(quint32 keyCode, quint32 modifiers, GlobalHotKey::Handler handler)

@@ -7,6 +7,10 @@
 
 class HotKeyGrabber;
 class HotKeyGrabberX11;
+class PointerMonitor;
+class PointerMonitorX11;
+class SelectionWatcher;
+class SelectionWatcherX11;
 class WindowActivation;
 class WindowActivationX11;
 class XConnection;
@@ -36,6 +40,12 @@ public:
     // The window manager's activation; null without X11.
     WindowActivation *windowActivation();
 
+    // Left-button presses anywhere and the pointer; null without X11 or XInput 2.2.
+    PointerMonitor *pointerMonitor();
+    // Counts the owners of "XdndSelection", which every drag that starts takes; null without
+    // X11 or XFixes.
+    SelectionWatcher *dragSelection();
+
     // A hot key registered with the display server's grabber; null when it can't be had (see
     // GlobalHotKey::create). It must go before the layers.
     std::unique_ptr<GlobalHotKey> createHotKey(quint32 keyCode, quint32 modifiers, GlobalHotKey::Handler handler);
@@ -45,5 +55,9 @@ private:
     std::unique_ptr<XConnection> m_connection;
     std::unique_ptr<HotKeyGrabberX11> m_grabber;
     std::unique_ptr<WindowActivationX11> m_activation;
+    std::unique_ptr<PointerMonitorX11> m_pointer;
+    std::unique_ptr<SelectionWatcherX11> m_dragSelection;
+    bool m_pointerTried = false;
+    bool m_dragSelectionTried = false;
     bool m_reported = false;
 };
