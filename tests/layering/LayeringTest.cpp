@@ -50,12 +50,13 @@ const std::map<std::string, std::vector<std::string>> buildsOn = {
     {"clipboard/engine", {"shelf/model", "domain", "platform/fs", "platform/desktop"}},
 
     {"views/design", {"domain", "platform/desktop"}},
+    {"shelf/windows", {"shelf/model", "shelf/export", "views/design", "platform/x11"}},
     {"views/preview", {"preview", "domain"}},
     {"views/library", {"app", "views/design", "views/preview"}},
     {"views/dashboard", {"views/library"}},
     {"views/shell", {"views/dashboard", "views/library", "app", "views/design", "platform/x11"}},
 
-    {"", {"views/shell", "shelf/export"}},
+    {"", {"views/shell", "shelf/export", "shelf/windows"}},
 };
 
 // Includes that break the layering and stay until the layers move, each with a comment on why
