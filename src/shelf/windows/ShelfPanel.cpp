@@ -7,6 +7,7 @@
 #include <QEasingCurve>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -20,6 +21,18 @@ ShelfPanel::ShelfPanel(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::ClickFocus);
     setAcceptDrops(true);
+    // Shelves are dark in light and dark desktops alike; the accent stays the desktop's.
+    QPalette dark = palette();
+    const QColor text(255, 255, 255);
+    const QColor secondary(235, 235, 245, 153);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
+        dark.setColor(role, text);
+    dark.setColor(QPalette::PlaceholderText, secondary);
+    dark.setColor(QPalette::Window, QColor(30, 30, 32));
+    dark.setColor(QPalette::Base, QColor(44, 44, 46));
+    dark.setColor(QPalette::AlternateBase, QColor(58, 58, 60));
+    dark.setColor(QPalette::Button, QColor(58, 58, 60));
+    setPalette(dark);
     resize(compactSize);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

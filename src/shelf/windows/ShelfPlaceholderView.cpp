@@ -5,6 +5,7 @@
 #include "views/design/TextStyle.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,19 +24,13 @@ ShelfPlaceholderView::ShelfPlaceholderView(ShelfStore &shelf, std::function<void
     : QWidget(parent), m_shelf(&shelf)
 {
     setObjectName(QStringLiteral("shelfPlaceholderView"));
-    QPalette dark = palette();
-    dark.setColor(QPalette::WindowText, QColor(255, 255, 255));
-    dark.setColor(QPalette::ButtonText, QColor(255, 255, 255));
-    dark.setColor(QPalette::Window, kCardColor);
-    setPalette(dark);
-
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("shelfName"));
     m_name->setFont(TextStyles::font(TextStyle::headline));
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("closeShelfButton"));
     m_close->setAutoRaise(true);
-    m_close->setIcon(Symbol::icon(QStringLiteral("xmark")));
+    m_close->setIcon(QIcon(Symbol::pixmap(QStringLiteral("xmark"), 14, QColor(255, 255, 255, 200))));
     m_close->setToolTip(QStringLiteral("Close Shelf"));
     connect(m_close, &QToolButton::clicked, this, [close = std::move(close)] {
         if (close)

@@ -125,8 +125,9 @@ TEST(MultiFileDragHandle, APressWithoutADragClicksAndAPressThatMovesDragsOnceWit
         send(handle, QEvent::MouseButtonRelease, c.moves.isEmpty() ? QPoint(10, 10) : c.moves.last());
         EXPECT_EQ(drags.size(), c.drags) << c.name;
         EXPECT_EQ(clicks, c.clicks) << c.name;
-        if (!drags.isEmpty())
+        if (!drags.isEmpty()) {
             EXPECT_EQ(drags.first(), c.urls) << c.name;
+        }
         // The label never takes the pointer itself.
         EXPECT_TRUE(handle.label()->testAttribute(Qt::WA_TransparentForMouseEvents)) << c.name;
     }
