@@ -210,7 +210,7 @@ void ShelfController::show(const Shelf &shelf, std::optional<QPointF> near, std:
                            bool animated)
 {
     if (!isOpen(shelf)) {
-        qCInfo(lcShelf, "a shelf no longer open is not shown");
+        qCDebug(lcShelf, "a shelf no longer open is not shown");
         return;
     }
     ShelfPanel *panel = this->panel(shelf->id());

@@ -96,6 +96,18 @@ TEST_F(ShelfControllerTest, ToggleMakesAShelfAtTheTopRightThenHidesItThenShowsIt
     EXPECT_EQ(library().open().size(), 1);
     EXPECT_EQ(panelOf(shelf), panel);
     EXPECT_TRUE(panel->isVisible());
+
+    // Shown again while it fades out, it stays on screen where it was.
+    panel->stopAnimations();
+    panel->move(300, 300);
+    controller->toggle();
+    controller->toggle();
+    settle();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->pos(), QPoint(300, 300));
+    EXPECT_EQ(panel->windowOpacity(), 1.0);
+    EXPECT_TRUE(controller->isVisible());
+    EXPECT_TRUE(library().visibleIDs().contains(shelf->id()));
 }
 
 TEST_F(ShelfControllerTest, ToggleShowsOpenUnpinnedRegularShelvesCascadingAndNeverBringsBackPinnedOnes)
