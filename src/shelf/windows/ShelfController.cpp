@@ -198,6 +198,11 @@ ShelfPanel *ShelfController::makePanel(const Shelf &shelf)
             self->close(alive);
     }));
     connect(panel, &ShelfPanel::activated, this, [this, id = shelf->id()] { m_frontID = id; });
+    // Closed by the window manager, a shelf only hides, as by the shelves' hot key.
+    connect(panel, &ShelfPanel::closeRequested, this, [this, weakShelf] {
+        if (const Shelf alive = weakShelf.lock())
+            hide(alive);
+    });
     connect(panel, &ShelfPanel::dropped, this, [weakShelf](const QMimeData &data) {
         if (const Shelf alive = weakShelf.lock())
             alive->runInstant(InstantAction::add, ItemProvider::fromDrop(data));

@@ -2,6 +2,7 @@
 
 #include "platform/x11/WindowDesktops.h"
 
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEasingCurve>
@@ -127,6 +128,16 @@ bool ShelfPanel::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate)
         Q_EMIT activated();
     return QWidget::event(event);
+}
+
+void ShelfPanel::closeEvent(QCloseEvent *event)
+{
+    if (event->spontaneous()) {
+        event->ignore();
+        Q_EMIT closeRequested();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void ShelfPanel::mousePressEvent(QMouseEvent *event)

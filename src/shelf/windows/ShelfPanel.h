@@ -56,9 +56,13 @@ Q_SIGNALS:
     void activated();
     // Something was dropped onto the panel.
     void dropped(const QMimeData &data);
+    // The window manager asked the panel to close (Alt+F4, a taskbar's menu): the panel stays
+    // on screen and leaves it to its owner.
+    void closeRequested();
 
 protected:
     bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;

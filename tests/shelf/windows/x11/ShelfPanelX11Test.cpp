@@ -156,4 +156,20 @@ TEST_F(ShelfPanelX11Test, MetaAltSShowsAShelfAndSendsItAwayAgain)
     clock.advance(ShelfController::kFadeOut);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(controller.library().open().size(), 1);
+
+    // Closed by the window manager once clicked, the shelf hides as by the hot key.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+s")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.isVisible(); }, 5000));
+    clock.advance(ShelfController::kFadeIn);
+    panel->stopAnimations();
+    const QPoint at = panel->mapToGlobal(panel->rect().center());
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isActiveWindow(); }, 5000));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isVisible(); }, 5000));
+    EXPECT_TRUE(controller.library().visibleIDs().isEmpty());
+    clock.advance(ShelfController::kFadeOut);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(controller.panel(controller.library().open().first()->id()), panel);
 }
