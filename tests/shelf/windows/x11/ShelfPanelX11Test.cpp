@@ -58,7 +58,22 @@ public:
         std::free(reply);
         return value;
     }
-    bool windowManagerRuns() { return cardinal(m_root, "_NET_SUPPORTING_WM_CHECK").has_value(); }
+    // A window manager owns the screen's manager selection while it runs, and names the same
+    // window in _NET_SUPPORTING_WM_CHECK once it manages the screen (the property alone may be
+    // left over from a manager that has gone).
+    bool windowManagerRuns()
+    {
+        static constexpr char kName[] = "WM_S0";
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, std::strlen(kName), kName), nullptr);
+        const xcb_atom_t selection = atom ? atom->atom : XCB_NONE;
+        std::free(atom);
+        xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, selection), nullptr);
+        const xcb_window_t window = owner ? owner->owner : XCB_NONE;
+        std::free(owner);
+        return window != XCB_NONE && cardinal(m_root, "_NET_SUPPORTING_WM_CHECK") == window;
+    }
 
 private:
     xcb_connection_t *m_connection;
