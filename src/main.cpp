@@ -2,12 +2,18 @@
 // process (the library store or its in-memory stand-in, the full-text index, the platform
 // layers) and hands them to the App, which opens the library window. The process keeps running
 // when the last window closes.
+#include "ShelfControllerBridge.h"
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
+#include "platform/core/Defaults.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SystemClock.h"
 #include "platform/desktop/DesktopPortal.h"
+#include "platform/desktop/DesktopServicesLinux.h"
 #include "platform/desktop/InstanceChannel.h"
+#include "shelf/export/ShelfExportBackend.h"
+#include "shelf/model/ShelfLibrary.h"
+#include "shelf/windows/ShelfController.h"
 #include "views/shell/App.h"
 #include "views/shell/LoggingShelfInbox.h"
 #include "views/shell/PlatformLayers.h"
@@ -46,6 +52,23 @@ int main(int argc, char **argv)
     SearchIndexService searchIndex;
     SystemClock clock;
     PlatformLayers platform;
+    Defaults defaults;
+
+    // The shelves: their library (read now), their panels and the Meta+Alt+S hot key.
+    ShelfExportBackend shelfServices;
+    DesktopServicesLinux shelfDesktop;
+    ShelfEnvironment shelfEnvironment;
+    shelfEnvironment.services = &shelfServices;
+    shelfEnvironment.desktop = &shelfDesktop;
+    shelfEnvironment.folderChooser = &platform.folderChooser;
+    shelfEnvironment.clock = &clock;
+    ShelfController shelves(ShelfLibrary::defaultFolder(), ShelfStore::defaultSaveURL(), shelfEnvironment, clock,
+                            &defaults, [&platform](GlobalHotKey::Handler handler) {
+                                return platform.x11.createHotKey(GlobalHotKey::shelfDefault.keyCode,
+                                                                 GlobalHotKey::shelfDefault.modifiers,
+                                                                 std::move(handler));
+                            });
+    ShelfControllerBridge shelfBridge(shelves);
 
     LibraryEnvironment environment;
     environment.fileActions = &platform.fileActions;
@@ -54,11 +77,12 @@ int main(int argc, char **argv)
     environment.sound = &platform.sound;
     environment.searchIndex = &searchIndex;
     environment.clock = &clock;
+    environment.shelf = &shelfBridge;
     LoggingShelfInbox inbox;
     // Without even an in-memory store there is nothing to run on.
     std::optional<App> app;
     try {
-        app.emplace(LibraryContainer::open(Paths::dataDir()), environment, nullptr, &inbox);
+        app.emplace(LibraryContainer::open(Paths::dataDir()), environment, &shelfBridge, &inbox);
     } catch (const std::exception &error) {
         qCritical("Kavvo can't run: no library store could be opened (%s).", error.what());
         return 1;

@@ -46,19 +46,19 @@ const std::map<std::string, std::vector<std::string>> buildsOn = {
 
     {"shelf/model", {"domain", "platform/fs", "platform/desktop"}},
     {"shelf/export", {"shelf/model", "preview"}},
-    {"shelf/windows", {"shelf/model", "shelf/export", "views/design", "platform/x11"}},
     {"shelf/recipes", {"shelf/export", "shelf/model", "platform/fs", "platform/desktop", "domain"}},
     {"shelf/triggers", {"platform/x11", "platform/core"}},
     // The clipboard's tags take the shelves' colours.
     {"clipboard/engine", {"shelf/model", "domain", "platform/fs", "platform/desktop"}},
 
     {"views/design", {"domain", "platform/desktop"}},
+    {"shelf/windows", {"shelf/triggers", "shelf/model", "shelf/export", "views/design", "platform/x11"}},
     {"views/preview", {"preview", "domain"}},
     {"views/library", {"app", "views/design", "views/preview"}},
     {"views/dashboard", {"views/library"}},
     {"views/shell", {"views/dashboard", "views/library", "app", "views/design", "platform/x11"}},
 
-    {"", {"views/shell", "shelf/export"}},
+    {"", {"views/shell", "shelf/export", "shelf/windows"}},
 };
 
 // Includes that break the layering and stay until the layers move, each with a comment on why

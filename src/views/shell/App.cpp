@@ -2,6 +2,7 @@
 
 #include "app/ClipboardHistoryControl.h"
 #include "app/LibraryViewModel.h"
+#include "app/ShelfControl.h"
 #include "platform/x11/WindowActivation.h"
 #include "views/preview/PreviewWindow.h"
 #include "views/shell/LibraryMenus.h"
@@ -86,6 +87,19 @@ void App::reopen()
     connect(menus, &LibraryMenus::clipboardHistoryRequested, this, [this] {
         if (ClipboardHistoryControl *history = m_library->clipboardHistory())
             history->toggle();
+    });
+    // The shelf commands (the toolbar's Shelf button among them) go to the shelves, if any.
+    connect(menus, &LibraryMenus::toggleShelvesRequested, this, [this] {
+        if (ShelfControl *shelf = m_library->shelf())
+            shelf->toggleShelves();
+    });
+    connect(menus, &LibraryMenus::newShelfRequested, this, [this] {
+        if (ShelfControl *shelf = m_library->shelf())
+            shelf->newShelf();
+    });
+    connect(menus, &LibraryMenus::addClipboardToShelfRequested, this, [this] {
+        if (ShelfControl *shelf = m_library->shelf())
+            shelf->addClipboard();
     });
     activate(m_window);
     startUp();

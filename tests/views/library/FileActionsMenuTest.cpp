@@ -16,6 +16,9 @@ class RecordingShelf : public ShelfControl
 {
 public:
     void addFiles(const QStringList &paths) override { added.append(paths); }
+    void toggleShelves() override { }
+    void newShelf() override { }
+    void addClipboard() override { }
     QList<QStringList> added;
 };
 

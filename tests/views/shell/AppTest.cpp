@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/LibraryViewModel.h"
+#include "app/ShelfControl.h"
 #include "platform/core/Paths.h"
 #include "support/FakeFolderChooser.h"
 #include "support/FakeTextClipboard.h"
@@ -24,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -32,6 +34,17 @@ class CountingEntryPoints : public ShelfEntryPoints
 public:
     void installSystemEntryPoints() override { ++installs; }
     int installs = 0;
+};
+
+// The shelves, recording which command reached them.
+class RecordingShelves : public ShelfControl
+{
+public:
+    void addFiles(const QStringList &paths) override { calls.append(QStringLiteral("add ") + paths.join(u',')); }
+    void toggleShelves() override { calls.append(QStringLiteral("toggle")); }
+    void newShelf() override { calls.append(QStringLiteral("new")); }
+    void addClipboard() override { calls.append(QStringLiteral("clipboard")); }
+    QStringList calls;
 };
 
 class RecordingInbox : public ShelfInboxControl
@@ -334,3 +347,17 @@ TEST_F(AppTest, SpaceInTheLibraryWindowOpensThePreviewWindow)
 }
 
 } // namespace
+
+TEST_F(AppTest, TheShelfCommandsAndTheToolbarsShelfButtonReachTheShelves)
+{
+    RecordingShelves shelves;
+    environment.shelf = &shelves;
+    const std::unique_ptr<App> app = makeApp();
+    reopen(*app);
+    LibraryWindow *window = app->libraryWindow();
+    for (const char *name : {"toggleShelvesAction", "newShelfAction", "addClipboardToShelfAction"})
+        window->findChild<QAction *>(QString::fromLatin1(name))->trigger();
+    window->findChild<QToolButton *>(QStringLiteral("shelfButton"))->click();
+    EXPECT_EQ(shelves.calls, (QStringList{QStringLiteral("toggle"), QStringLiteral("new"), QStringLiteral("clipboard"),
+                                          QStringLiteral("toggle")}));
+}

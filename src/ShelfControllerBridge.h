@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/ShelfControl.h"
+#include "shelf/model/ShelfItem.h"
+#include "shelf/windows/ShelfController.h"
+#include "views/shell/ShelfEntryPoints.h"
+
+// The shelf controller as the library window and the application reach it: the two sides
+// live in folders that don't know each other, so the composition root joins them here.
+class ShelfControllerBridge : public ShelfControl, public ShelfEntryPoints
+{
+public:
+    explicit ShelfControllerBridge(ShelfController &controller) : m_controller(controller) { }
+
+    void addFiles(const QStringList &paths) override
+    {
+        QList<ShelfItem> items;
+        for (const QString &path : paths)
+            items.append(ShelfItem::file(path));
+        if (!items.isEmpty())
+            m_controller.add(items);
+    }
+    void toggleShelves() override { m_controller.toggle(); }
+    void newShelf() override { m_controller.newShelf(); }
+    void addClipboard() override { m_controller.addClipboard(); }
+    void installSystemEntryPoints() override { m_controller.installSystemEntryPoints(); }
+
+private:
+    ShelfController &m_controller;
+};

@@ -1,0 +1,174 @@
+#include "shelf/windows/ShelfPanel.h"
+
+#include "platform/x11/WindowDesktops.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEasingCurve>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+#include <QWindow>
+
+ShelfPanel::ShelfPanel(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("shelfPanel"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFocusPolicy(Qt::ClickFocus);
+    setAcceptDrops(true);
+    // Shelves are dark in light and dark desktops alike; the accent stays the desktop's.
+    QPalette dark = palette();
+    const QColor text(255, 255, 255);
+    const QColor secondary(235, 235, 245, 153);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
+        dark.setColor(role, text);
+    dark.setColor(QPalette::PlaceholderText, secondary);
+    dark.setColor(QPalette::Window, QColor(30, 30, 32));
+    dark.setColor(QPalette::Base, QColor(44, 44, 46));
+    dark.setColor(QPalette::AlternateBase, QColor(58, 58, 60));
+    dark.setColor(QPalette::Button, QColor(58, 58, 60));
+    setPalette(dark);
+    resize(compactSize);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The native window exists from now on, so that it is on every desktop before it first maps.
+    create();
+    if (QWindow *window = windowHandle())
+        WindowDesktops::showOnAllDesktops(*window);
+}
+
+ShelfPanel::~ShelfPanel() = default;
+
+void ShelfPanel::setContent(QWidget *content)
+{
+    if (m_content == content)
+        return;
+    delete m_content.data();
+    m_content = content;
+    if (content)
+        layout()->addWidget(content);
+}
+
+void ShelfPanel::orderFront()
+{
+    const bool wasVisible = isVisible();
+    show();
+    raise();
+    // A mapped window's desktop belongs to the window manager: ask it again.
+    if (!wasVisible)
+        if (QWindow *window = windowHandle())
+            WindowDesktops::showOnAllDesktops(*window);
+}
+
+void ShelfPanel::animate(const QByteArray &property, const QVariant &from, const QVariant &to,
+                         std::chrono::milliseconds duration, int easing)
+{
+    stopAnimations();
+    auto *animation = new QPropertyAnimation(this, property, this);
+    animation->setDuration(int(duration.count()));
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    animation->setEasingCurve(static_cast<QEasingCurve::Type>(easing));
+    m_animation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ShelfPanel::fadeIn(std::chrono::milliseconds duration)
+{
+    setWindowOpacity(0.0);
+    animate("windowOpacity", 0.0, 1.0, duration, QEasingCurve::InOutQuad);
+}
+
+void ShelfPanel::fadeOut(std::chrono::milliseconds duration)
+{
+    animate("windowOpacity", windowOpacity(), 0.0, duration, QEasingCurve::InOutQuad);
+}
+
+void ShelfPanel::slideIn(const QRect &from, const QRect &to, std::chrono::milliseconds duration)
+{
+    setGeometry(from);
+    setWindowOpacity(1.0);
+    animate("geometry", from, to, duration, QEasingCurve::OutCubic);
+}
+
+void ShelfPanel::animateGeometry(const QRect &to)
+{
+    animate("geometry", geometry(), to, std::chrono::milliseconds(200), QEasingCurve::InOutQuad);
+}
+
+void ShelfPanel::stopAnimations()
+{
+    if (m_animation) {
+        QPropertyAnimation *running = m_animation;
+        m_animation = nullptr;
+        const QVariant end = running->endValue();
+        const QByteArray property = running->propertyName();
+        running->stop();
+        // A slide or resize cut short ends where it was going; a fade ends opaque.
+        if (property == "geometry")
+            setGeometry(end.toRect());
+    }
+    setWindowOpacity(1.0);
+}
+
+bool ShelfPanel::accepts(const QMimeData &data)
+{
+    return data.hasUrls() || data.hasText() || data.hasImage();
+}
+
+bool ShelfPanel::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        Q_EMIT activated();
+    return QWidget::event(event);
+}
+
+void ShelfPanel::closeEvent(QCloseEvent *event)
+{
+    if (event->spontaneous()) {
+        event->ignore();
+        Q_EMIT closeRequested();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void ShelfPanel::mousePressEvent(QMouseEvent *event)
+{
+    // Presses that reach the panel itself fell on its background: they move it.
+    if (event->button() == Qt::LeftButton) {
+        if (QWindow *window = windowHandle())
+            window->startSystemMove();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void ShelfPanel::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData() && accepts(*event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void ShelfPanel::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData() && accepts(*event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void ShelfPanel::dropEvent(QDropEvent *event)
+{
+    if (!event->mimeData() || !accepts(*event->mimeData()))
+        return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    Q_EMIT dropped(*event->mimeData());
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QPointer>
+#include <QSize>
+#include <QUuid>
+#include <QWidget>
+
+#include <chrono>
+#include <optional>
+
+class QMimeData;
+class QPropertyAnimation;
+
+// The window of one shelf: a frameless floating tool window on every desktop that stays above
+// other windows, shows without taking focus, draws nothing of its own (its content draws the
+// card) and moves when dragged by its background. It still takes focus once clicked, so that
+// its text fields take typing. Closing it only hides it: the shelf controller keeps it and
+// decides when it goes. Drops of files, links and text are handed on through `dropped`.
+class ShelfPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize compactSize{200, 232};
+    static constexpr QSize expandedSize{340, 460};
+
+    explicit ShelfPanel(QWidget *parent = nullptr);
+    ~ShelfPanel() override;
+
+    std::optional<QUuid> shelfID() const { return m_shelfID; }
+    void setShelfID(const std::optional<QUuid> &id) { m_shelfID = id; }
+
+    // Hosts `content` filling the panel, in place of (and deleting) the previous one.
+    void setContent(QWidget *content);
+    QWidget *content() const { return m_content.data(); }
+
+    // Shows the panel above other windows, without activating it.
+    void orderFront();
+    // Fades the window's opacity from 0 to 1 over `duration`.
+    void fadeIn(std::chrono::milliseconds duration);
+    // Fades the opacity down to 0 over `duration`; the controller orders the panel out once
+    // it is done.
+    void fadeOut(std::chrono::milliseconds duration);
+    // Moves the panel from `from` to `to` (Qt global coordinates), easing out, over `duration`.
+    void slideIn(const QRect &from, const QRect &to, std::chrono::milliseconds duration);
+    // Animates the panel's own resize to `to`.
+    void animateGeometry(const QRect &to);
+    // Stops any running fade or slide, leaving the panel fully opaque.
+    void stopAnimations();
+
+    // Whether the mime data holds anything a shelf takes: files, links or text.
+    static bool accepts(const QMimeData &data);
+
+Q_SIGNALS:
+    // The panel became the active window (clicked, or its field focused).
+    void activated();
+    // Something was dropped onto the panel.
+    void dropped(const QMimeData &data);
+    // The window manager asked the panel to close (Alt+F4, a taskbar's menu): the panel stays
+    // on screen and leaves it to its owner.
+    void closeRequested();
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void animate(const QByteArray &property, const QVariant &from, const QVariant &to,
+                 std::chrono::milliseconds duration, int easing);
+
+    std::optional<QUuid> m_shelfID;
+    QPointer<QWidget> m_content;
+    QPointer<QPropertyAnimation> m_animation;
+};
