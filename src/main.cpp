@@ -62,12 +62,25 @@ int main(int argc, char **argv)
     shelfEnvironment.desktop = &shelfDesktop;
     shelfEnvironment.folderChooser = &platform.folderChooser;
     shelfEnvironment.clock = &clock;
+    // The app is made after the shelves; the tray's rows that open its windows reach it here.
+    App *shell = nullptr;
+    ShelfController::Desktop shelfDesktopHooks;
+    shelfDesktopHooks.hotKeys = [&platform](GlobalHotKey::Handler handler) {
+        return platform.x11.createHotKey(GlobalHotKey::shelfDefault.keyCode, GlobalHotKey::shelfDefault.modifiers,
+                                         std::move(handler));
+    };
+    shelfDesktopHooks.pointer = platform.x11.pointerMonitor();
+    shelfDesktopHooks.drags = platform.x11.dragSelection();
+    shelfDesktopHooks.openApp = [&shell] {
+        if (shell)
+            shell->reopen();
+    };
+    shelfDesktopHooks.settings = [&shell] {
+        if (shell)
+            shell->showSettings();
+    };
     ShelfController shelves(ShelfLibrary::defaultFolder(), ShelfStore::defaultSaveURL(), shelfEnvironment, clock,
-                            &defaults, [&platform](GlobalHotKey::Handler handler) {
-                                return platform.x11.createHotKey(GlobalHotKey::shelfDefault.keyCode,
-                                                                 GlobalHotKey::shelfDefault.modifiers,
-                                                                 std::move(handler));
-                            });
+                            &defaults, std::move(shelfDesktopHooks));
     ShelfControllerBridge shelfBridge(shelves);
 
     LibraryEnvironment environment;
@@ -87,6 +100,7 @@ int main(int argc, char **argv)
         qCritical("Kavvo can't run: no library store could be opened (%s).", error.what());
         return 1;
     }
+    shell = &*app;
     app->setWindowActivation(platform.x11.windowActivation());
     InstanceChannel channel(socketPath);
     channel.listen([&app](const InstanceChannel::Request &received) { return app->handle(received); });

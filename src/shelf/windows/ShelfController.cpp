@@ -7,7 +7,11 @@
 #include "shelf/model/InstantAction.h"
 #include "shelf/model/ItemProvider.h"
 #include "shelf/model/ShelfSettings.h"
+#include "shelf/triggers/ShelfDragMonitor.h"
+#include "shelf/windows/PinnedShelfStatusItem.h"
 #include "shelf/windows/ShelfPanel.h"
+#include "shelf/windows/ShelfStatusItem.h"
+#include "shelf/windows/TopDropZone.h"
 #include "shelf/windows/ShelfPlaceholderView.h"
 #include "shelf/windows/ShelfPlacement.h"
 
@@ -17,13 +21,14 @@
 #include <algorithm>
 
 ShelfController::ShelfController(std::optional<QString> folder, std::optional<QString> legacyFile,
-                                 ShelfEnvironment environment, Clock &clock, Defaults *defaults,
-                                 HotKeyFactory hotKeys, QObject *parent)
+                                 ShelfEnvironment environment, Clock &clock, Defaults *defaults, Desktop desktop,
+                                 QObject *parent)
     : QObject(parent),
       m_clock(clock),
       m_defaults(defaults),
-      m_hotKeys(std::move(hotKeys)),
-      m_library(std::make_unique<ShelfLibrary>(std::move(folder), std::move(legacyFile), environment))
+      m_desktop(std::move(desktop)),
+      m_library(std::make_unique<ShelfLibrary>(std::move(folder), std::move(legacyFile), environment)),
+      m_dragMonitor(std::make_unique<ShelfDragMonitor>(m_desktop.pointer, m_desktop.drags, clock))
 {
     connect(m_library.get(), &ShelfLibrary::openChanged, this, &ShelfController::shelvesChanged);
     connect(m_library.get(), &ShelfLibrary::visibleIDsChanged, this, &ShelfController::shelvesChanged);
@@ -31,8 +36,12 @@ ShelfController::ShelfController(std::optional<QString> folder, std::optional<QS
 
 ShelfController::~ShelfController()
 {
-    // The hot key goes first: its handler calls into the controller.
+    // The hot key and the triggers go first: their handlers call into the controller.
     m_hotKey.reset();
+    m_dragMonitor.reset();
+    m_dropZone.reset();
+    m_pinnedItems.clear();
+    m_statusItem.reset();
     for (const QPointer<ShelfPanel> &panel : std::as_const(m_panels))
         delete panel.data();
 }
@@ -87,9 +96,9 @@ void ShelfController::installSystemEntryPoints()
         return;
     m_installed = true;
     installTray();
-    if (m_hotKeys) {
+    if (m_desktop.hotKeys) {
         const QPointer<ShelfController> self(this);
-        m_hotKey = m_hotKeys([self] {
+        m_hotKey = m_desktop.hotKeys([self] {
             if (self)
                 self->toggle();
         });
@@ -114,7 +123,81 @@ void ShelfController::installSystemEntryPoints()
 
 void ShelfController::installTray()
 {
-    // The application's tray item is installed here once it exists.
+    const QPointer<ShelfController> self(this);
+    m_statusItem = std::make_unique<ShelfStatusItem>(
+        [self] { return self ? self->trayState() : ShelfTrayMenu::State{}; }, trayActions());
+    m_statusItem->install();
+    // Tray hosts that keep a copy of the menu get a fresh one whenever the shelves change.
+    connect(this, &ShelfController::shelvesChanged, m_statusItem.get(), &ShelfStatusItem::rebuild);
+}
+
+ShelfTrayMenu::State ShelfController::trayState() const
+{
+    QSet<QUuid> visible;
+    for (const Shelf &shelf : visibleShelves())
+        visible.insert(shelf->id());
+    return ShelfTrayMenu::stateOf(*m_library, visible, m_clock.now());
+}
+
+ShelfTrayMenu::Actions ShelfController::trayActions()
+{
+    const QPointer<ShelfController> self(this);
+    // Finds an open or recent shelf by id; rows chosen after the shelf went do nothing.
+    const auto find = [self](const QUuid &id, bool recent) -> Shelf {
+        if (!self)
+            return {};
+        for (const Shelf &shelf : recent ? self->m_library->recent() : self->m_library->open()) {
+            if (shelf->id() == id)
+                return shelf;
+        }
+        return {};
+    };
+    ShelfTrayMenu::Actions actions;
+    actions.newShelf = [self] {
+        if (self)
+            self->newShelf();
+    };
+    actions.toggleAll = [self] {
+        if (self)
+            self->toggle();
+    };
+    actions.toggleShelf = [self, find](const QUuid &id) {
+        if (const Shelf shelf = find(id, false))
+            self->toggle(shelf);
+    };
+    actions.reopen = [self, find](const QUuid &id) {
+        if (const Shelf shelf = find(id, true))
+            self->reopen(shelf);
+    };
+    actions.clearRecent = [self] {
+        if (self)
+            self->m_library->clearRecent();
+    };
+    actions.clipboardHistory = m_desktop.clipboardHistory;
+    actions.openKavvo = m_desktop.openApp;
+    actions.settings = m_desktop.settings;
+    return actions;
+}
+
+PinnedShelfStatusItem *ShelfController::pinnedItem(const QUuid &id) const
+{
+    const auto found = m_pinnedItems.find(id);
+    return found == m_pinnedItems.end() ? nullptr : found->second.get();
+}
+
+TopDropZone &ShelfController::dropZone()
+{
+    if (!m_dropZone) {
+        const QPointer<ShelfController> self(this);
+        m_dropZone = std::make_unique<TopDropZone>(m_clock, [self](const QList<ShelfItem> &items) {
+            if (!self || items.isEmpty())
+                return;
+            const Shelf target = self->targetShelf();
+            target->add(items);
+            self->show(target);
+        });
+    }
+    return *m_dropZone;
 }
 
 void ShelfController::startFeeds()
@@ -125,11 +208,22 @@ void ShelfController::startFeeds()
 void ShelfController::addPinnedItem(const Shelf &shelf)
 {
     m_pinnedItemIDs.append(shelf->id());
+    const QPointer<ShelfController> self(this);
+    const std::weak_ptr<ShelfStore> weak = shelf;
+    m_pinnedItems[shelf->id()] = std::make_unique<PinnedShelfStatusItem>(shelf.get(), [self, weak] {
+        const Shelf shelf = weak.lock();
+        if (self && shelf && self->isOpen(shelf))
+            self->toggle(shelf);
+    });
 }
 
 void ShelfController::removePinnedItem(const QUuid &id)
 {
     m_pinnedItemIDs.removeAll(id);
+    if (const auto found = m_pinnedItems.find(id); found != m_pinnedItems.end()) {
+        found->second->remove();
+        m_pinnedItems.erase(found);
+    }
 }
 
 void ShelfController::toggle()
@@ -386,6 +480,27 @@ void ShelfController::applyDragSettings()
     m_dragSettings.shakeEnabled = read(ShelfSettings::shakeKey());
     m_dragSettings.edgesEnabled = read(ShelfSettings::edgeKey());
     m_dragSettings.topEnabled = read(ShelfSettings::notchKey());
+    m_dragMonitor->setShakeEnabled(m_dragSettings.shakeEnabled);
+    m_dragMonitor->setEdgesEnabled(m_dragSettings.edgesEnabled);
+    m_dragMonitor->setTopEnabled(m_dragSettings.topEnabled);
+    const QPointer<ShelfController> self(this);
+    m_dragMonitor->start(
+        [self](QPointF point) {
+            if (self)
+                self->openForDrag(point);
+        },
+        [self](ShelfEdge edge, QPointF point) {
+            if (self)
+                self->openDocked(edge, point);
+        },
+        [self](QScreen *screen) {
+            if (self)
+                self->dropZone().show(screen);
+        },
+        [self] {
+            if (self && self->m_dropZone)
+                self->m_dropZone->hide();
+        });
     Q_EMIT dragSettingsChanged();
 }
 

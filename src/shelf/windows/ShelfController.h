@@ -5,7 +5,9 @@
 #include "shelf/model/ShelfItem.h"
 #include "shelf/model/ShelfLibrary.h"
 #include "shelf/windows/DragTriggerSettings.h"
-#include "shelf/windows/ShelfEdge.h"
+#include "shelf/windows/ShelfDesktop.h"
+#include "shelf/windows/ShelfTrayMenu.h"
+#include "shelf/triggers/ShelfEdge.h"
 
 #include <QHash>
 #include <QList>
@@ -18,12 +20,17 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
 class Clock;
 class Defaults;
+class PinnedShelfStatusItem;
+class ShelfDragMonitor;
 class ShelfPanel;
+class ShelfStatusItem;
+class TopDropZone;
 
 // The one owner of the shelf windows, made once by the composition root: it holds the library
 // of all shelves, makes one panel per shelf on its first show, places, docks, shows, hides,
@@ -36,8 +43,8 @@ class ShelfController : public QObject
 
 public:
     using Shelf = ShelfLibrary::Shelf;
-    // Registers the shelves' hot key with its handler; null when it can't be had.
-    using HotKeyFactory = std::function<std::unique_ptr<GlobalHotKey>(GlobalHotKey::Handler)>;
+    using HotKeyFactory = ShelfDesktop::HotKeyFactory;
+    using Desktop = ShelfDesktop;
 
     static constexpr std::chrono::milliseconds kFadeIn{180};
     static constexpr std::chrono::milliseconds kSlideIn{220};
@@ -47,10 +54,10 @@ public:
 
     // Makes the library over `folder` (reading its index at once) with `environment`. The
     // delays run on `clock`; the drag trigger switches are read from `defaults` (all on
-    // without it); `hotKeys` registers the hot key at install (none without it).
+    // without it); `desktop` gives the hot key, the drag triggers' sources and the tray's
+    // links into the app.
     ShelfController(std::optional<QString> folder, std::optional<QString> legacyFile, ShelfEnvironment environment,
-                    Clock &clock, Defaults *defaults = nullptr, HotKeyFactory hotKeys = {},
-                    QObject *parent = nullptr);
+                    Clock &clock, Defaults *defaults = nullptr, Desktop desktop = {}, QObject *parent = nullptr);
     ~ShelfController() override;
 
     ShelfLibrary &library() { return *m_library; }
@@ -63,6 +70,15 @@ public:
     const DragTriggerSettings &dragSettings() const { return m_dragSettings; }
     // The pinned shelves that have a tray item, in the library's pinned order.
     const QList<QUuid> &pinnedItemIDs() const { return m_pinnedItemIDs; }
+    PinnedShelfStatusItem *pinnedItem(const QUuid &id) const;
+    // The app's tray item, once installed.
+    ShelfStatusItem *statusItem() const { return m_statusItem.get(); }
+    ShelfDragMonitor &dragMonitor() { return *m_dragMonitor; }
+    // The top drop zone, made on first use.
+    TopDropZone &dropZone();
+    // The tray menu's snapshot of the shelves now, and what its rows do.
+    ShelfTrayMenu::State trayState() const;
+    ShelfTrayMenu::Actions trayActions();
 
     // The one-time launch set-up: the hot key, the pinned items, the shelves that were on
     // screen at the last quit (without animation) and the drag triggers. Later calls do nothing.
@@ -139,7 +155,7 @@ private:
 
     Clock &m_clock;
     Defaults *m_defaults = nullptr;
-    HotKeyFactory m_hotKeys;
+    Desktop m_desktop;
     std::unique_ptr<ShelfLibrary> m_library;
     QHash<QUuid, QPointer<ShelfPanel>> m_panels;
     // Panels fading out, by shelf, with the number of the fade still to end.
@@ -150,4 +166,8 @@ private:
     bool m_installed = false;
     DragTriggerSettings m_dragSettings;
     QList<QUuid> m_pinnedItemIDs;
+    std::map<QUuid, std::unique_ptr<PinnedShelfStatusItem>> m_pinnedItems;
+    std::unique_ptr<ShelfStatusItem> m_statusItem;
+    std::unique_ptr<ShelfDragMonitor> m_dragMonitor;
+    std::unique_ptr<TopDropZone> m_dropZone;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/x11/ScreenCoordinates.h"
-#include "shelf/windows/ShelfEdge.h"
+#include "shelf/triggers/ShelfEdge.h"
 
 #include <QList>
 #include <QPointF>

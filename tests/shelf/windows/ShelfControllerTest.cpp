@@ -5,15 +5,24 @@
 
 #include "platform/core/Defaults.h"
 #include "shelf/model/ShelfSettings.h"
+#include "shelf/triggers/ShelfDragMonitor.h"
+#include "shelf/windows/DropReceiverView.h"
+#include "shelf/windows/PinnedShelfStatusItem.h"
 #include "shelf/windows/ShelfPanel.h"
+#include "shelf/windows/ShelfStatusItem.h"
+#include "shelf/windows/TopDropZone.h"
 #include "support/FakeHotKeyGrabber.h"
+#include "support/FakePointerMonitor.h"
+#include "support/FakeSelectionWatcher.h"
 #include "support/ManualClock.h"
 #include "support/TempHome.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QToolButton>
 
@@ -36,10 +45,19 @@ protected:
         ShelfEnvironment environment;
         environment.clock = &clock;
         return std::make_unique<ShelfController>(home.path() + QStringLiteral("/Shelves"), std::nullopt, environment,
-                                                 clock, &defaults, [this](GlobalHotKey::Handler handler) {
-                                                     return GlobalHotKey::create(1, 0x1800, std::move(handler),
-                                                                                 registry, &grabber);
-                                                 });
+                                                 clock, &defaults, desktop());
+    }
+
+    ShelfController::Desktop desktop()
+    {
+        ShelfController::Desktop desktop;
+        desktop.hotKeys = [this](GlobalHotKey::Handler handler) {
+            return GlobalHotKey::create(1, 0x1800, std::move(handler), registry, &grabber);
+        };
+        desktop.pointer = &pointer;
+        desktop.drags = &drags;
+        desktop.openApp = [this] { ++appOpened; };
+        return desktop;
     }
 
     ShelfLibrary &library() { return controller->library(); }
@@ -65,6 +83,9 @@ protected:
     Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
     HotKeyRegistry registry;
     FakeHotKeyGrabber grabber{registry};
+    FakePointerMonitor pointer;
+    FakeSelectionWatcher drags;
+    int appOpened = 0;
     std::unique_ptr<ShelfController> controller;
 };
 
@@ -411,4 +432,111 @@ TEST_F(ShelfControllerTest, ThePlaceholderShowsTheCountAndItsCloseButtonClosesTh
     content->findChild<QToolButton *>(QStringLiteral("closeShelfButton"))->click();
     EXPECT_FALSE(controller->isVisible());
     EXPECT_TRUE(library().recent().contains(shelf));
+}
+
+namespace {
+
+// Five strokes of 40 points after the starting point, left and right, one poll apart: a shake.
+void shake(FakePointerMonitor &pointer, ManualClock &clock, QPointF at)
+{
+    pointer.press(at);
+    for (int stroke = 0; stroke <= 5; ++stroke) {
+        pointer.moveTo(at + QPointF(stroke % 2 ? 40 : 0, 0));
+        clock.advance(16ms);
+    }
+    pointer.release();
+    clock.advance(16ms);
+}
+
+QStringList rowTexts(const QMenu &menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu.actions())
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text().section(u'\t', 0, 0));
+    return texts;
+}
+
+} // namespace
+
+TEST_F(ShelfControllerTest, AShakeWhileTheButtonIsHeldOpensAShelfUnlessTheSettingIsOff)
+{
+    controller->installSystemEntryPoints();
+    shake(pointer, clock, QPointF(300, 400));
+    settle();
+    ASSERT_EQ(controller->visibleShelves().size(), 1);
+    EXPECT_FALSE(controller->dragMonitor().isPolling());
+
+    controller->hide(controller->visibleShelves().first());
+    settle();
+    defaults.setBool(ShelfSettings::shakeKey(), false);
+    EXPECT_FALSE(controller->dragMonitor().shakeEnabled());
+    shake(pointer, clock, QPointF(300, 400));
+    settle();
+    EXPECT_TRUE(controller->visibleShelves().isEmpty());
+    EXPECT_EQ(library().open().size(), 1);
+}
+
+TEST_F(ShelfControllerTest, ADragIntoTheTopBandOpensTheDropZoneWhoseDropGoesOnTheTargetShelf)
+{
+    controller->installSystemEntryPoints();
+    // A drag begins at the middle of the screen and goes up to the top centre.
+    pointer.press(QPointF(400, 400));
+    drags.bump();
+    clock.advance(16ms);
+    pointer.moveTo(QPointF(400, 4));
+    clock.advance(16ms);
+    TopDropZone &zone = controller->dropZone();
+    ASSERT_TRUE(zone.isVisible());
+    EXPECT_EQ(zone.window()->geometry(), TopDropZone::frame(QRect(0, 0, 800, 800)));
+
+    QMimeData data;
+    data.setText(QStringLiteral("dropped words"));
+    QDragEnterEvent enter(QPoint(150, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(zone.window(), &enter);
+    QDropEvent drop(QPointF(150, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(zone.window(), &drop);
+    ASSERT_EQ(controller->visibleShelves().size(), 1);
+    EXPECT_EQ(controller->visibleShelves().first()->items().size(), 1);
+
+    // The release ends the drag and closes the zone.
+    pointer.release();
+    clock.advance(16ms);
+    settle();
+    EXPECT_FALSE(zone.isVisible());
+}
+
+TEST_F(ShelfControllerTest, TheTrayMenuAndThePinnedItemsFollowTheShelves)
+{
+    controller->installSystemEntryPoints();
+    ShelfStatusItem *tray = controller->statusItem();
+    ASSERT_NE(tray, nullptr);
+    tray->rebuild();
+    EXPECT_EQ(rowTexts(*tray->menu()), (QStringList{"New Shelf", "Show Shelves", "-", "Recent Shelves",
+                                                    "Clipboard History", "-", "Open Kavvo", "Shelf Settings…"}));
+
+    const Shelf shelf = controller->newShelf();
+    shelf->add({ShelfItem::text(QStringLiteral("one"))});
+    settle();
+    tray->rebuild(); // as the menu is about to open
+    const QStringList rows = rowTexts(*tray->menu());
+    EXPECT_EQ(rows.at(1), "Hide Shelves");
+    EXPECT_TRUE(rows.contains(shelf->displayName() + QStringLiteral(" — 1 item"))) << rows.join(u'|').toStdString();
+    for (QAction *action : tray->menu()->actions()) {
+        if (action->text().startsWith(QStringLiteral("Open Kavvo")))
+            action->trigger();
+    }
+    EXPECT_EQ(appOpened, 1);
+
+    controller->setPinned(shelf, true);
+    PinnedShelfStatusItem *pinned = controller->pinnedItem(shelf->id());
+    ASSERT_NE(pinned, nullptr);
+    EXPECT_EQ(pinned->look().count, 1);
+    pinned->click();
+    settle();
+    EXPECT_TRUE(controller->visibleShelves().isEmpty());
+    pinned->click();
+    settle();
+    EXPECT_EQ(controller->visibleShelves().size(), 1);
+    controller->setPinned(shelf, false);
+    EXPECT_EQ(controller->pinnedItem(shelf->id()), nullptr);
 }

@@ -153,10 +153,10 @@ TEST_F(ShelfPanelX11Test, MetaAltSShowsAShelfAndSendsItAwayAgain)
     ShelfEnvironment environment;
     environment.clock = &clock;
     ShelfController controller(home.path() + QStringLiteral("/Shelves"), std::nullopt, environment, clock, nullptr,
-                               [this](GlobalHotKey::Handler handler) {
+                               ShelfController::Desktop{[this](GlobalHotKey::Handler handler) {
                                    return x11.createHotKey(GlobalHotKey::shelfDefault.keyCode,
                                                            GlobalHotKey::shelfDefault.modifiers, std::move(handler));
-                               });
+                               }});
     controller.installSystemEntryPoints();
     ASSERT_TRUE(controller.hasHotKey()) << "Meta+Alt+S could not be had";
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/x11/GlobalHotKey.h"
+
+#include <functional>
+#include <memory>
+
+class PointerMonitor;
+class SelectionWatcher;
+
+// What the shelf controller reaches of the desktop and of the rest of the app. Each part may be
+// missing: the shelves then go without it.
+struct ShelfDesktop
+{
+    // Registers the shelves' hot key with its handler; null when it can't be had.
+    using HotKeyFactory = std::function<std::unique_ptr<GlobalHotKey>(GlobalHotKey::Handler)>;
+
+    // Registers Meta+Alt+S at install.
+    HotKeyFactory hotKeys;
+    // The pointer and the drag selection that the drag triggers watch.
+    PointerMonitor *pointer = nullptr;
+    SelectionWatcher *drags = nullptr;
+    // The tray menu's rows that open the rest of the app.
+    std::function<void()> clipboardHistory;
+    std::function<void()> openApp;
+    std::function<void()> settings;
+};
