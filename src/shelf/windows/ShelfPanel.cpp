@@ -1,15 +1,19 @@
 #include "shelf/windows/ShelfPanel.h"
 
+#include "platform/x11/Compositing.h"
 #include "platform/x11/WindowDesktops.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEasingCurve>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainterPath>
 #include <QPalette>
 #include <QPropertyAnimation>
+#include <QRegion>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -121,6 +125,30 @@ void ShelfPanel::stopAnimations()
 bool ShelfPanel::accepts(const QMimeData &data)
 {
     return data.hasUrls() || data.hasText() || data.hasImage();
+}
+
+void ShelfPanel::showEvent(QShowEvent *event)
+{
+    m_composited = Compositing::isActive();
+    updateShape();
+    QWidget::showEvent(event);
+}
+
+void ShelfPanel::resizeEvent(QResizeEvent *event)
+{
+    updateShape();
+    QWidget::resizeEvent(event);
+}
+
+void ShelfPanel::updateShape()
+{
+    if (m_composited || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        clearMask();
+        return;
+    }
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    setMask(QRegion(card.toFillPolygon().toPolygon()));
 }
 
 bool ShelfPanel::event(QEvent *event)

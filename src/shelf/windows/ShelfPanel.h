@@ -23,6 +23,8 @@ class ShelfPanel : public QWidget
 public:
     static constexpr QSize compactSize{200, 232};
     static constexpr QSize expandedSize{340, 460};
+    // The radius of the card that the panel's content draws.
+    static constexpr int cornerRadius = 16;
 
     explicit ShelfPanel(QWidget *parent = nullptr);
     ~ShelfPanel() override;
@@ -62,6 +64,8 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -69,10 +73,14 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // Without a compositor the transparent corners would show black: the window's shape is
+    // then cut to the rounded card.
+    void updateShape();
     void animate(const QByteArray &property, const QVariant &from, const QVariant &to,
                  std::chrono::milliseconds duration, int easing);
 
     std::optional<QUuid> m_shelfID;
     QPointer<QWidget> m_content;
     QPointer<QPropertyAnimation> m_animation;
+    bool m_composited = true;
 };

@@ -1,6 +1,8 @@
 #include "shelf/windows/ShelfPlaceholderView.h"
 
 #include "shelf/model/ShelfStore.h"
+#include "shelf/windows/MultiFileDragHandle.h"
+#include "shelf/windows/ShelfPanel.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
 
@@ -14,7 +16,6 @@
 
 namespace {
 
-constexpr qreal kCornerRadius = 14;
 // The dark card of every shelf panel, 92 % opaque.
 const QColor kCardColor(30, 30, 32, 235);
 
@@ -40,10 +41,13 @@ ShelfPlaceholderView::ShelfPlaceholderView(ShelfStore &shelf, std::function<void
     header->addWidget(m_name, 1);
     header->addWidget(m_close);
 
-    m_count = new QLabel(this);
+    m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("shelfCount"));
     m_count->setAlignment(Qt::AlignCenter);
     m_count->setFont(TextStyles::font(TextStyle::title3));
+    // The count is the shelf's pile: dragging it hands every file out at once.
+    m_pile = new MultiFileDragHandle(m_count, this);
+    m_pile->setObjectName(QStringLiteral("shelfPile"));
     m_notice = new QLabel(this);
     m_notice->setObjectName(QStringLiteral("shelfNotice"));
     m_notice->setAlignment(Qt::AlignCenter);
@@ -53,11 +57,12 @@ ShelfPlaceholderView::ShelfPlaceholderView(ShelfStore &shelf, std::function<void
     layout->setContentsMargins(12, 10, 8, 12);
     layout->addLayout(header);
     layout->addStretch(1);
-    layout->addWidget(m_count);
+    layout->addWidget(m_pile);
     layout->addWidget(m_notice);
     layout->addStretch(1);
 
-    for (auto changed : {&ShelfStore::nameChanged, &ShelfStore::itemsChanged, &ShelfStore::noticeChanged})
+    for (auto changed : {&ShelfStore::nameChanged, &ShelfStore::itemsChanged, &ShelfStore::noticeChanged,
+                         &ShelfStore::resultsChanged})
         connect(&shelf, changed, this, &ShelfPlaceholderView::refresh);
     refresh();
 }
@@ -75,6 +80,8 @@ void ShelfPlaceholderView::refresh()
         return;
     m_name->setText(m_shelf->displayName());
     m_count->setText(countText(m_shelf->items().size()));
+    m_pile->setUrls(m_shelf->dragURLs());
+    m_pile->setToolTip(m_pile->urls().isEmpty() ? QString() : QStringLiteral("Drag to hand the files on"));
     m_notice->setText(m_shelf->notice().value_or(QString()));
 }
 
@@ -83,7 +90,7 @@ void ShelfPlaceholderView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), ShelfPanel::cornerRadius, ShelfPanel::cornerRadius);
     painter.fillPath(card, kCardColor);
     painter.setPen(QColor(255, 255, 255, 40));
     painter.drawPath(card);

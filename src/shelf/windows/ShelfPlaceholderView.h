@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class MultiFileDragHandle;
 class QLabel;
 class QToolButton;
 class ShelfStore;
@@ -30,6 +31,7 @@ private:
 
     QPointer<ShelfStore> m_shelf;
     QLabel *m_name = nullptr;
+    MultiFileDragHandle *m_pile = nullptr;
     QLabel *m_count = nullptr;
     QLabel *m_notice = nullptr;
     QToolButton *m_close = nullptr;

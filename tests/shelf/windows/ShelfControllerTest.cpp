@@ -7,6 +7,7 @@
 #include "shelf/model/ShelfSettings.h"
 #include "shelf/triggers/ShelfDragMonitor.h"
 #include "shelf/windows/DropReceiverView.h"
+#include "shelf/windows/MultiFileDragHandle.h"
 #include "shelf/windows/PinnedShelfStatusItem.h"
 #include "shelf/windows/ShelfPanel.h"
 #include "shelf/windows/ShelfStatusItem.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
@@ -428,6 +430,14 @@ TEST_F(ShelfControllerTest, ThePlaceholderShowsTheCountAndItsCloseButtonClosesTh
     EXPECT_EQ(count->text(), QStringLiteral("1 item"));
     shelf->add({ShelfItem::text(QStringLiteral("y"))});
     EXPECT_EQ(count->text(), QStringLiteral("2 items"));
+    // The count is the pile that hands the shelf's files out in one drag.
+    auto *pile = content->findChild<MultiFileDragHandle *>(QStringLiteral("shelfPile"));
+    ASSERT_NE(pile, nullptr);
+    EXPECT_TRUE(pile->urls().isEmpty());
+    const QString file = home.path() + QStringLiteral("/report.pdf");
+    QFile(file).open(QIODevice::WriteOnly);
+    shelf->add({ShelfItem::file(file)});
+    EXPECT_EQ(pile->urls(), QList<QUrl>{QUrl::fromLocalFile(file)});
 
     content->findChild<QToolButton *>(QStringLiteral("closeShelfButton"))->click();
     EXPECT_FALSE(controller->isVisible());
