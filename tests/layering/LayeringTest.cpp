@@ -48,6 +48,8 @@ const std::map<std::string, std::vector<std::string>> buildsOn = {
     {"shelf/export", {"shelf/model", "preview"}},
     // The clipboard's tags take the shelves' colours.
     {"clipboard/engine", {"shelf/model", "domain", "platform/fs", "platform/desktop"}},
+    {"clipboard/recorder", {"clipboard/engine", "shelf/model", "platform/x11", "platform/desktop", "preview"}},
+    {"clipboard/panel", {"clipboard/recorder"}},
 
     {"views/design", {"domain", "platform/desktop"}},
     {"views/preview", {"preview", "domain"}},
