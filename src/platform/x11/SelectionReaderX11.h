@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/x11/SelectionReader.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QPromise>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include <xcb/xcb.h>
+
+class Clock;
+class XConnection;
+
+// A SelectionReader over Kavvo's own X connection. Each request converts the selection into a
+// property of a window made for that request alone (so a late answer to a request that timed
+// out lands nowhere), waits for the owner's SelectionNotify through the connection's event
+// filters, and reads the property in slices of at most 1 MiB, one slice per turn of the event
+// loop, so that even a large picture never holds the GUI thread for long. Data sent in pieces
+// (the INCR protocol) is collected as the owner writes each piece. Requests run one at a time
+// in the order they were made.
+class SelectionReaderX11 : public QObject, public SelectionReader
+{
+    Q_OBJECT
+
+public:
+    // Bytes read per slice of a property.
+    static constexpr quint32 sliceBytes = 1 << 20;
+
+    SelectionReaderX11(XConnection &connection, Clock &clock, const QByteArray &selection = "CLIPBOARD",
+                       QObject *parent = nullptr);
+    // Requests still waiting end with nothing.
+    ~SelectionReaderX11() override;
+
+    QFuture<std::optional<QStringList>> formats(std::chrono::milliseconds timeout) override;
+    QFuture<std::optional<QByteArray>> data(const QString &format, std::chrono::milliseconds timeout) override;
+
+private:
+    struct Request
+    {
+        quint64 id = 0;
+        xcb_atom_t target = XCB_NONE;
+        std::chrono::milliseconds timeout{0};
+        std::function<void(std::optional<QByteArray>)> done;
+        xcb_window_t window = XCB_NONE;
+        bool incremental = false;
+        bool notified = false;
+        quint32 offset = 0; // in 32-bit units, for slices of a property read in place
+        QByteArray data;
+    };
+
+    xcb_atom_t atom(const QByteArray &name);
+    QList<QString> atomNames(const QList<xcb_atom_t> &atoms);
+    void enqueue(xcb_atom_t target, std::chrono::milliseconds timeout,
+                 std::function<void(std::optional<QByteArray>)> done);
+    void startNext();
+    bool handle(const xcb_generic_event_t *event);
+    void readSlice(quint64 id);
+    void readPiece();
+    void finish(std::optional<QByteArray> data);
+
+    XConnection &m_connection;
+    Clock &m_clock;
+    xcb_atom_t m_selection;
+    xcb_atom_t m_property;
+    xcb_atom_t m_targets;
+    xcb_atom_t m_incr;
+    int m_filter = 0;
+    quint64 m_nextId = 1;
+    std::unique_ptr<Request> m_current;
+    std::deque<std::unique_ptr<Request>> m_queue;
+    QHash<QByteArray, xcb_atom_t> m_atoms;
+    QHash<xcb_atom_t, QString> m_names;
+};
