@@ -1,6 +1,7 @@
 #include "clipboard/recorder/ClipPasteboardCandidates.h"
 
 #include "clipboard/engine/ClipFactory.h"
+#include "clipboard/engine/ClipboardStorage.h"
 #include "preview/HeifImage.h"
 #include "shelf/model/PasteboardReader.h"
 
@@ -104,7 +105,12 @@ std::optional<ClipCandidate> ClipPasteboardCandidates::candidate(const QString &
 QFuture<std::optional<ClipCandidate>> ClipPasteboardCandidates::candidateLater(const QString &format,
                                                                               const QByteArray &bytes)
 {
-    if (!isImageFormat(format) || format == kPng)
+    if (!isImageFormat(format))
         return QtFuture::makeReadyFuture(candidate(format, bytes));
-    return QtConcurrent::run([format, bytes] { return candidate(format, bytes); });
+    return QtConcurrent::run([format, bytes] {
+        std::optional<ClipCandidate> image = candidate(format, bytes);
+        if (image)
+            image->pngHash = ClipboardStorage::hash(image->png);
+        return image;
+    });
 }

@@ -23,7 +23,8 @@ std::optional<QString> chosenFormat(const QStringList &offered);
 // are decoded and encoded as PNG here, so this may take a while for a large picture.
 std::optional<ClipCandidate> candidate(const QString &format, const QByteArray &bytes);
 
-// candidate() on a worker thread when it has a picture to convert; a finished future otherwise.
+// candidate() on a worker thread for a picture, which also gets its content hash there; a
+// finished future otherwise.
 QFuture<std::optional<ClipCandidate>> candidateLater(const QString &format, const QByteArray &bytes);
 
 } // namespace ClipPasteboardCandidates

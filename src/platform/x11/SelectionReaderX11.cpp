@@ -4,10 +4,18 @@
 #include "platform/core/Logging.h"
 #include "platform/x11/XConnection.h"
 
+#include <QTimer>
+
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// The pause before the next slice or piece is read. A queued call would come back before the
+// loop waits again (the X events read meanwhile queue their own calls), so a large transfer
+// would hold the GUI thread to its end; a timer lets the loop serve everything else between
+// two reads.
+constexpr std::chrono::milliseconds yieldDelay{1};
 
 template<typename T>
 std::shared_ptr<QPromise<std::optional<T>>> startedPromise()
@@ -179,8 +187,12 @@ bool SelectionReaderX11::handle(const xcb_generic_event_t *event)
         const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
         if (notify->window != m_current->window)
             return false;
-        if (m_current->incremental && notify->atom == m_property && notify->state == XCB_PROPERTY_NEW_VALUE)
-            readPiece();
+        if (m_current->incremental && notify->atom == m_property && notify->state == XCB_PROPERTY_NEW_VALUE) {
+            // Read in a turn of its own: pieces may follow each other faster than the loop
+            // that hands out the events would ever end.
+            const quint64 id = m_current->id;
+            QTimer::singleShot(yieldDelay, this, [this, id] { readPiece(id); });
+        }
         return true;
     }
     return false;
@@ -216,15 +228,17 @@ void SelectionReaderX11::readSlice(quint64 id)
     const bool more = reply->bytes_after > 0;
     std::free(reply);
     if (more) {
-        QMetaObject::invokeMethod(this, [this, id] { readSlice(id); }, Qt::QueuedConnection);
+        QTimer::singleShot(yieldDelay, this, [this, id] { readSlice(id); });
         return;
     }
     xcb_delete_property(c, m_current->window, m_property);
     finish(std::move(m_current->data));
 }
 
-void SelectionReaderX11::readPiece()
+void SelectionReaderX11::readPiece(quint64 id)
 {
+    if (!m_current || m_current->id != id)
+        return;
     xcb_connection_t *c = m_connection.connection();
     xcb_get_property_reply_t *reply = xcb_get_property_reply(
         c, xcb_get_property(c, 1, m_current->window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1fffffff), nullptr);

@@ -60,7 +60,7 @@ private:
     void startNext();
     bool handle(const xcb_generic_event_t *event);
     void readSlice(quint64 id);
-    void readPiece();
+    void readPiece(quint64 id);
     void finish(std::optional<QByteArray> data);
 
     XConnection &m_connection;

@@ -189,7 +189,9 @@ TEST_F(ClipboardRecorderTest, EachCopyGivesOneCandidateFromOneFormat)
     const Clip jpegClip = history->clips().value(0);
     QFile stored(history->imageURL(jpegClip).value_or(QUrl()).toLocalFile());
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(stored.read(8).startsWith("\x89PNG"));
+    const QByteArray storedPng = stored.readAll();
+    EXPECT_TRUE(storedPng.startsWith("\x89PNG"));
+    EXPECT_EQ(jpegClip.imageHash, ClipboardStorage::hash(storedPng)) << "hashed as the history hashes";
 }
 
 TEST_F(ClipboardRecorderTest, CopiesGivingNothingUsableAreConsumed)
@@ -343,6 +345,7 @@ TEST_F(ClipboardRecorderTest, ImagesOfAnInMemoryHistoryAreNotRecognised)
     inMemory.start();
     copy({{"image/png", encoded(picture(), "PNG")}});
     clock.advance(500ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !inMemory.isReading(); }));
     ASSERT_EQ(memory.clips().size(), 1);
     EXPECT_EQ(inMemory.pendingRecognitions(), 0);
 }
