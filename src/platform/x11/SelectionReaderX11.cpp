@@ -4,18 +4,17 @@
 #include "platform/core/Logging.h"
 #include "platform/x11/XConnection.h"
 
-#include <QTimer>
+#include <QFutureWatcher>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// The pause before the next slice or piece is read. A queued call would come back before the
-// loop waits again (the X events read meanwhile queue their own calls), so a large transfer
-// would hold the GUI thread to its end; a timer lets the loop serve everything else between
-// two reads.
-constexpr std::chrono::milliseconds yieldDelay{1};
+// The most room made ahead for a transfer, whatever size the owner announces.
+constexpr quint32 maxReserve = 256u << 20;
 
 template<typename T>
 std::shared_ptr<QPromise<std::optional<T>>> startedPromise()
@@ -42,11 +41,17 @@ SelectionReaderX11::SelectionReaderX11(XConnection &connection, Clock &clock, co
     m_property = atom(QByteArrayLiteral("KAVVO_SELECTION"));
     m_targets = atom(QByteArrayLiteral("TARGETS"));
     m_incr = atom(QByteArrayLiteral("INCR"));
+    // Its own thread, so that busy shared workers never hold up a copy; fetches run one at a time.
+    m_pool.setMaxThreadCount(1);
     m_filter = m_connection.addEventFilter([this](const xcb_generic_event_t *event) { return handle(event); });
 }
 
 SelectionReaderX11::~SelectionReaderX11()
 {
+    // The workers use the connection: they end before it may go. The server answers each
+    // request at once, so this is no real wait.
+    for (auto &[token, future] : m_fetches)
+        future.waitForFinished();
     m_connection.removeEventFilter(m_filter);
     std::deque<std::unique_ptr<Request>> waiting = std::move(m_queue);
     if (m_current) {
@@ -136,6 +141,7 @@ void SelectionReaderX11::enqueue(xcb_atom_t target, std::chrono::milliseconds ti
                                  std::function<void(std::optional<QByteArray>)> done)
 {
     auto request = std::make_unique<Request>();
+    request->data = std::make_shared<QByteArray>();
     request->id = m_nextId++;
     request->target = target;
     request->timeout = timeout;
@@ -188,71 +194,109 @@ bool SelectionReaderX11::handle(const xcb_generic_event_t *event)
         if (notify->window != m_current->window)
             return false;
         if (m_current->incremental && notify->atom == m_property && notify->state == XCB_PROPERTY_NEW_VALUE) {
-            // Read in a turn of its own: pieces may follow each other faster than the loop
-            // that hands out the events would ever end.
-            const quint64 id = m_current->id;
-            QTimer::singleShot(yieldDelay, this, [this, id] { readPiece(id); });
+            ++m_current->piecesWaiting;
+            readPiece(m_current->id);
         }
         return true;
     }
     return false;
 }
 
+void SelectionReaderX11::fetch(bool remove, quint32 offset, quint32 length, std::function<void(Fetched)> then)
+{
+    xcb_connection_t *c = m_connection.connection();
+    const xcb_get_property_cookie_t cookie = xcb_get_property(c, remove, m_current->window, m_property,
+                                                              XCB_GET_PROPERTY_TYPE_ANY, offset, length);
+    xcb_flush(c);
+    // A worker waits for the reply and adds its bytes to the request's data: a large property
+    // takes a while to come over, and fresh memory to fill. Only one fetch of a request runs at
+    // a time, and the data is handed over with the future.
+    auto promise = std::make_shared<QPromise<Fetched>>();
+    promise->start();
+    const QFuture<Fetched> future = promise->future();
+    const quint64 token = m_nextFetch++;
+    m_fetches.emplace(token, future);
+    m_pool.start([c, cookie, promise, data = m_current->data, incr = m_incr] {
+        Fetched fetched;
+        if (xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr)) {
+            fetched.answered = true;
+            fetched.type = reply->type;
+            fetched.length = xcb_get_property_value_length(reply);
+            fetched.bytesAfter = reply->bytes_after;
+            const char *value = static_cast<const char *>(xcb_get_property_value(reply));
+            if (reply->type == incr) {
+                // The value is a lower bound of the size to come, which is room made at once.
+                quint32 size = 0;
+                if (fetched.length >= 4)
+                    std::memcpy(&size, value, sizeof size);
+                data->reserve(qsizetype(std::min<quint32>(size, maxReserve)));
+            } else if (reply->type != XCB_NONE) {
+                if (data->isEmpty())
+                    data->reserve(qsizetype(std::min<quint64>(quint64(fetched.length) + fetched.bytesAfter, maxReserve)));
+                data->append(value, fetched.length);
+            }
+            std::free(reply);
+        }
+        promise->addResult(fetched);
+        promise->finish();
+    });
+    auto *watcher = new QFutureWatcher<Fetched>(this);
+    const quint64 id = m_current->id;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, token, id, then = std::move(then)] {
+        watcher->deleteLater();
+        const Fetched fetched = watcher->result();
+        m_fetches.erase(token);
+        // Events read while the worker waited sit in the queue without waking the notifier.
+        m_connection.scheduleDrain();
+        if (m_current && m_current->id == id)
+            then(fetched);
+    });
+    watcher->setFuture(future);
+}
+
 void SelectionReaderX11::readSlice(quint64 id)
 {
-    if (!m_current || m_current->id != id)
-        return;
-    xcb_connection_t *c = m_connection.connection();
-    xcb_get_property_reply_t *reply =
-        xcb_get_property_reply(c,
-                               xcb_get_property(c, 0, m_current->window, m_property, XCB_GET_PROPERTY_TYPE_ANY,
-                                                m_current->offset, sliceBytes / 4),
-                               nullptr);
-    m_connection.scheduleDrain();
-    if (!reply || reply->type == XCB_NONE) {
-        std::free(reply);
-        finish(std::nullopt);
-        return;
-    }
-    if (m_current->offset == 0 && reply->type == m_incr) {
-        // The data follows in pieces: deleting the property asks for the first one.
-        std::free(reply);
-        m_current->incremental = true;
+    fetch(false, m_current->offset, sliceBytes / 4, [this, id](const Fetched &fetched) {
+        if (!fetched.answered || fetched.type == XCB_NONE) {
+            finish(std::nullopt);
+            return;
+        }
+        xcb_connection_t *c = m_connection.connection();
+        if (m_current->offset == 0 && fetched.type == m_incr) {
+            // The data follows in pieces: deleting the property asks for the first one.
+            m_current->incremental = true;
+            xcb_delete_property(c, m_current->window, m_property);
+            xcb_flush(c);
+            return;
+        }
+        m_current->offset += quint32(fetched.length) / 4;
+        if (fetched.bytesAfter > 0) {
+            readSlice(id);
+            return;
+        }
         xcb_delete_property(c, m_current->window, m_property);
-        xcb_flush(c);
-        return;
-    }
-    const int length = xcb_get_property_value_length(reply);
-    m_current->data.append(static_cast<const char *>(xcb_get_property_value(reply)), length);
-    m_current->offset += quint32(length) / 4;
-    const bool more = reply->bytes_after > 0;
-    std::free(reply);
-    if (more) {
-        QTimer::singleShot(yieldDelay, this, [this, id] { readSlice(id); });
-        return;
-    }
-    xcb_delete_property(c, m_current->window, m_property);
-    finish(std::move(m_current->data));
+        finish(std::move(*m_current->data));
+    });
 }
 
 void SelectionReaderX11::readPiece(quint64 id)
 {
-    if (!m_current || m_current->id != id)
+    // One piece at a time, so that they are put together in order.
+    if (m_current->fetching || m_current->piecesWaiting == 0)
         return;
-    xcb_connection_t *c = m_connection.connection();
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 1, m_current->window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1fffffff), nullptr);
-    m_connection.scheduleDrain();
-    if (!reply) {
-        finish(std::nullopt);
-        return;
-    }
-    const int length = xcb_get_property_value_length(reply);
-    m_current->data.append(static_cast<const char *>(xcb_get_property_value(reply)), length);
-    std::free(reply);
-    xcb_flush(c);
-    if (length == 0)
-        finish(std::move(m_current->data)); // an empty piece ends the transfer
+    --m_current->piecesWaiting;
+    m_current->fetching = true;
+    fetch(true, 0, 0x1fffffff, [this, id](const Fetched &fetched) {
+        m_current->fetching = false;
+        if (!fetched.answered) {
+            finish(std::nullopt);
+            return;
+        }
+        if (fetched.length == 0)
+            finish(std::move(*m_current->data)); // an empty piece ends the transfer
+        else
+            readPiece(id);
+    });
 }
 
 void SelectionReaderX11::finish(std::optional<QByteArray> data)

@@ -6,8 +6,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QPromise>
+#include <QThreadPool>
 
+#include <cstdlib>
 #include <deque>
+#include <map>
 #include <functional>
 #include <memory>
 
@@ -19,10 +22,10 @@ class XConnection;
 // A SelectionReader over Kavvo's own X connection. Each request converts the selection into a
 // property of a window made for that request alone (so a late answer to a request that timed
 // out lands nowhere), waits for the owner's SelectionNotify through the connection's event
-// filters, and reads the property in slices of at most 1 MiB, one slice per turn of the event
-// loop, so that even a large picture never holds the GUI thread for long. Data sent in pieces
-// (the INCR protocol) is collected as the owner writes each piece. Requests run one at a time
-// in the order they were made.
+// filters, and reads the property in slices of at most 1 MiB whose replies are waited for on a
+// worker thread, so that even a large picture never holds the GUI thread for long. Data sent in
+// pieces (the INCR protocol) is collected as the owner writes each piece. Requests run one at a
+// time in the order they were made.
 class SelectionReaderX11 : public QObject, public SelectionReader
 {
     Q_OBJECT
@@ -50,7 +53,18 @@ private:
         bool incremental = false;
         bool notified = false;
         quint32 offset = 0; // in 32-bit units, for slices of a property read in place
-        QByteArray data;
+        bool fetching = false;
+        int piecesWaiting = 0; // pieces the owner wrote that are not read yet
+        std::shared_ptr<QByteArray> data; // filled by the fetches' workers
+    };
+
+    // What one read of the property gave; its bytes went into the request's data.
+    struct Fetched
+    {
+        bool answered = false;
+        xcb_atom_t type = XCB_NONE;
+        int length = 0;
+        quint32 bytesAfter = 0;
     };
 
     xcb_atom_t atom(const QByteArray &name);
@@ -59,6 +73,9 @@ private:
                  std::function<void(std::optional<QByteArray>)> done);
     void startNext();
     bool handle(const xcb_generic_event_t *event);
+    // Asks for (part of) the current request's property, adds what comes to its data, and
+    // calls `then` back on the GUI thread, unless the request ended meanwhile.
+    void fetch(bool remove, quint32 offset, quint32 length, std::function<void(Fetched)> then);
     void readSlice(quint64 id);
     void readPiece(quint64 id);
     void finish(std::optional<QByteArray> data);
@@ -72,6 +89,9 @@ private:
     int m_filter = 0;
     quint64 m_nextId = 1;
     std::unique_ptr<Request> m_current;
+    std::map<quint64, QFuture<Fetched>> m_fetches; // replies still waited for
+    quint64 m_nextFetch = 1;
+    QThreadPool m_pool;
     std::deque<std::unique_ptr<Request>> m_queue;
     QHash<QByteArray, xcb_atom_t> m_atoms;
     QHash<xcb_atom_t, QString> m_names;
