@@ -81,7 +81,7 @@ void TestSelectionOwner::serve()
             const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(event);
             if (m_transfer.active && notify->window == m_transfer.requestor && notify->atom == m_transfer.property
                 && notify->state == XCB_PROPERTY_DELETE)
-                sendPiece();
+                sendChunk();
         }
         std::free(event);
     }
@@ -107,7 +107,7 @@ void TestSelectionOwner::answer(const xcb_selection_request_event_t &request)
         if (found == formats.cend()) {
             property = XCB_NONE;
         } else if (found->second.size() > chunkBytes) {
-            // In pieces: announce the size, then write a piece each time the requestor deletes one.
+            // In chunks: announce the size, then write a chunk each time the requestor deletes one.
             const uint32_t size = uint32_t(found->second.size());
             const uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
             xcb_change_window_attributes(m_connection, request.requestor, XCB_CW_EVENT_MASK, mask);
@@ -129,13 +129,13 @@ void TestSelectionOwner::answer(const xcb_selection_request_event_t &request)
     xcb_flush(m_connection);
 }
 
-void TestSelectionOwner::sendPiece()
+void TestSelectionOwner::sendChunk()
 {
     const qsizetype size = std::min<qsizetype>(chunkBytes, m_transfer.data.size() - m_transfer.sent);
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_transfer.requestor, m_transfer.property,
                         m_transfer.type, 8, uint32_t(size), m_transfer.data.constData() + m_transfer.sent);
     m_transfer.sent += size;
     if (size == 0)
-        m_transfer.active = false; // the empty piece ends it
+        m_transfer.active = false; // the empty chunk ends it
     xcb_flush(m_connection);
 }

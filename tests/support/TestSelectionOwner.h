@@ -12,7 +12,7 @@
 
 // Another X client for tests: owns the CLIPBOARD selection with the formats the test chooses
 // and serves requests for them on a thread of its own, over its own connection. Data larger
-// than `chunkBytes` goes in pieces (INCR). While `silent`, requests are received and never
+// than `chunkBytes` goes in chunks (INCR). While `silent`, requests are received and never
 // answered, as a hung application does.
 class TestSelectionOwner
 {
@@ -45,7 +45,7 @@ private:
     xcb_atom_t atom(const QByteArray &name);
     void serve();
     void answer(const xcb_selection_request_event_t &request);
-    void sendPiece();
+    void sendChunk();
 
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_window = XCB_NONE;

@@ -19,6 +19,6 @@ public:
 
     // The formats the owner offers (its TARGETS, by name).
     virtual QFuture<std::optional<QStringList>> formats(std::chrono::milliseconds timeout) = 0;
-    // The bytes of one format; large data arrives in pieces and is put together here.
+    // The bytes of one format; large data arrives in chunks and is put together here.
     virtual QFuture<std::optional<QByteArray>> data(const QString &format, std::chrono::milliseconds timeout) = 0;
 };

@@ -194,8 +194,8 @@ bool SelectionReaderX11::handle(const xcb_generic_event_t *event)
         if (notify->window != m_current->window)
             return false;
         if (m_current->incremental && notify->atom == m_property && notify->state == XCB_PROPERTY_NEW_VALUE) {
-            ++m_current->piecesWaiting;
-            readPiece(m_current->id);
+            ++m_current->chunksWaiting;
+            readChunk(m_current->id);
         }
         return true;
     }
@@ -263,7 +263,7 @@ void SelectionReaderX11::readSlice(quint64 id)
         }
         xcb_connection_t *c = m_connection.connection();
         if (m_current->offset == 0 && fetched.type == m_incr) {
-            // The data follows in pieces: deleting the property asks for the first one.
+            // The data follows in chunks: deleting the property asks for the first one.
             m_current->incremental = true;
             xcb_delete_property(c, m_current->window, m_property);
             xcb_flush(c);
@@ -279,12 +279,12 @@ void SelectionReaderX11::readSlice(quint64 id)
     });
 }
 
-void SelectionReaderX11::readPiece(quint64 id)
+void SelectionReaderX11::readChunk(quint64 id)
 {
-    // One piece at a time, so that they are put together in order.
-    if (m_current->fetching || m_current->piecesWaiting == 0)
+    // One chunk at a time, so that they are put together in order.
+    if (m_current->fetching || m_current->chunksWaiting == 0)
         return;
-    --m_current->piecesWaiting;
+    --m_current->chunksWaiting;
     m_current->fetching = true;
     fetch(true, 0, 0x1fffffff, [this, id](const Fetched &fetched) {
         m_current->fetching = false;
@@ -293,9 +293,9 @@ void SelectionReaderX11::readPiece(quint64 id)
             return;
         }
         if (fetched.length == 0)
-            finish(std::move(*m_current->data)); // an empty piece ends the transfer
+            finish(std::move(*m_current->data)); // an empty chunk ends the transfer
         else
-            readPiece(id);
+            readChunk(id);
     });
 }
 

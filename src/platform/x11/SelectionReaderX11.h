@@ -24,7 +24,7 @@ class XConnection;
 // out lands nowhere), waits for the owner's SelectionNotify through the connection's event
 // filters, and reads the property in slices of at most 1 MiB whose replies are waited for on a
 // worker thread, so that even a large picture never holds the GUI thread for long. Data sent in
-// pieces (the INCR protocol) is collected as the owner writes each piece. Requests run one at a
+// chunks (the INCR protocol) is collected as the owner writes each chunk. Requests run one at a
 // time in the order they were made.
 class SelectionReaderX11 : public QObject, public SelectionReader
 {
@@ -54,7 +54,7 @@ private:
         bool notified = false;
         quint32 offset = 0; // in 32-bit units, for slices of a property read in place
         bool fetching = false;
-        int piecesWaiting = 0; // pieces the owner wrote that are not read yet
+        int chunksWaiting = 0; // chunks the owner wrote that are not read yet
         std::shared_ptr<QByteArray> data; // filled by the fetches' workers
     };
 
@@ -77,7 +77,7 @@ private:
     // calls `then` back on the GUI thread, unless the request ended meanwhile.
     void fetch(bool remove, quint32 offset, quint32 length, std::function<void(Fetched)> then);
     void readSlice(quint64 id);
-    void readPiece(quint64 id);
+    void readChunk(quint64 id);
     void finish(std::optional<QByteArray> data);
 
     XConnection &m_connection;

@@ -68,9 +68,9 @@ TEST_F(SelectionReaderX11Test, ReadsTheFormatsThenTheDataOfOne)
     EXPECT_EQ(owner.requests(), 3);
 }
 
-TEST_F(SelectionReaderX11Test, LargeDataArrivesWholeInSlicesAndPieces)
+TEST_F(SelectionReaderX11Test, LargeDataArrivesWholeInSlicesAndChunks)
 {
-    // Above the owner's piece size: sent in pieces; and a property of several slices.
+    // Above the owner's chunk size: sent in chunks; and a property of several slices.
     for (const qsizetype size : {qsizetype(3 * TestSelectionOwner::chunkBytes + 17), qsizetype(20 << 20)}) {
         const QByteArray bytes = randomBytes(size);
         owner.own({{"image/png", bytes}});
