@@ -50,6 +50,8 @@ const std::map<std::string, std::vector<std::string>> buildsOn = {
     {"shelf/triggers", {"platform/x11", "platform/core"}},
     // The clipboard's tags take the shelves' colours.
     {"clipboard/engine", {"shelf/model", "domain", "platform/fs", "platform/desktop"}},
+    {"clipboard/recorder", {"clipboard/engine", "shelf/model", "platform/x11", "platform/desktop", "preview"}},
+    {"clipboard/panel", {"clipboard/recorder"}},
 
     {"views/design", {"domain", "platform/desktop"}},
     {"shelf/windows", {"shelf/triggers", "shelf/model", "shelf/export", "views/design", "platform/x11"}},

@@ -16,9 +16,12 @@ struct ClipCandidate
     QUrl link;
     QByteArray png;
     QList<QUrl> files;
+    // The image's content hash (ClipboardStorage::hash of `png`) when the caller already has
+    // it, worked out away from the GUI thread; empty to have it worked out when recorded.
+    QString pngHash;
 
-    static ClipCandidate fromText(const QString &text) { return {Kind::text, text, {}, {}, {}}; }
-    static ClipCandidate fromLink(const QUrl &url) { return {Kind::link, {}, url, {}, {}}; }
-    static ClipCandidate fromImage(const QByteArray &png) { return {Kind::image, {}, {}, png, {}}; }
-    static ClipCandidate fromFiles(const QList<QUrl> &urls) { return {Kind::files, {}, {}, {}, urls}; }
+    static ClipCandidate fromText(const QString &text) { return {Kind::text, text, {}, {}, {}, {}}; }
+    static ClipCandidate fromLink(const QUrl &url) { return {Kind::link, {}, url, {}, {}, {}}; }
+    static ClipCandidate fromImage(const QByteArray &png) { return {Kind::image, {}, {}, png, {}, {}}; }
+    static ClipCandidate fromFiles(const QList<QUrl> &urls) { return {Kind::files, {}, {}, {}, urls, {}}; }
 };

@@ -136,7 +136,7 @@ std::optional<Draft> draft(const QList<ClipCandidate> &candidates, const std::op
         if (candidate.kind == ClipCandidate::Kind::image && !candidate.png.isEmpty()) {
             Clip clip = base;
             clip.kind = ClipKind::image;
-            clip.imageHash = ClipboardStorage::hash(candidate.png);
+            clip.imageHash = candidate.pngHash.isEmpty() ? ClipboardStorage::hash(candidate.png) : candidate.pngHash;
             return Draft{clip, candidate.png};
         }
     }

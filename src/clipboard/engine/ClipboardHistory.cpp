@@ -79,6 +79,8 @@ ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemC
         setLimit(std::max(snapshot->limit, 1));
         // Only over a history that was read: an unreadable one may still name the pictures.
         m_storage->removeImagesExcept(imageFileNames(m_clips));
+        // One-time codes are promised to go when they expire, also while the app was closed.
+        purgeExpired(m_clock.now());
     }
 }
 

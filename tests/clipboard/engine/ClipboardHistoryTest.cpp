@@ -293,6 +293,21 @@ TEST_F(ClipboardHistoryTest, ExpiryPurgeAndClearing)
     Q_UNUSED(plain);
 }
 
+TEST_F(ClipboardHistoryTest, CodesThatExpiredWhileClosedGoWhenTheHistoryLoads)
+{
+    {
+        auto history = open();
+        history->record(text("1234"));
+        history->record(text("plain"));
+        history->flush();
+    }
+    clock.advance(1min);
+    EXPECT_EQ(texts(open()->clips()), (QStringList{"plain", "1234"})) << "not expired yet";
+    clock.advance(2min);
+    EXPECT_EQ(texts(open()->clips()), (QStringList{"plain"}));
+    EXPECT_FALSE(readAll(historyFile()).contains("1234")) << "the purge is saved";
+}
+
 TEST_F(ClipboardHistoryTest, Tags)
 {
     ClipboardHistory history(std::nullopt, m_board);

@@ -1,0 +1,309 @@
+#include "platform/x11/SelectionReaderX11.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/Logging.h"
+#include "platform/x11/XConnection.h"
+
+#include <QFutureWatcher>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The most room made ahead for a transfer, whatever size the owner announces.
+constexpr quint32 maxReserve = 256u << 20;
+
+template<typename T>
+std::shared_ptr<QPromise<std::optional<T>>> startedPromise()
+{
+    auto promise = std::make_shared<QPromise<std::optional<T>>>();
+    promise->start();
+    return promise;
+}
+
+template<typename T>
+void fulfil(QPromise<std::optional<T>> &promise, std::optional<T> value)
+{
+    promise.addResult(std::move(value));
+    promise.finish();
+}
+
+} // namespace
+
+SelectionReaderX11::SelectionReaderX11(XConnection &connection, Clock &clock, const QByteArray &selection,
+                                       QObject *parent)
+    : QObject(parent), m_connection(connection), m_clock(clock)
+{
+    m_selection = atom(selection);
+    m_property = atom(QByteArrayLiteral("KAVVO_SELECTION"));
+    m_targets = atom(QByteArrayLiteral("TARGETS"));
+    m_incr = atom(QByteArrayLiteral("INCR"));
+    // Its own thread, so that busy shared workers never hold up a copy; fetches run one at a time.
+    m_pool.setMaxThreadCount(1);
+    m_filter = m_connection.addEventFilter([this](const xcb_generic_event_t *event) { return handle(event); });
+}
+
+SelectionReaderX11::~SelectionReaderX11()
+{
+    // The workers use the connection: they end before it may go. The server answers each
+    // request at once, so this is no real wait.
+    for (auto &[token, future] : m_fetches)
+        future.waitForFinished();
+    m_connection.removeEventFilter(m_filter);
+    std::deque<std::unique_ptr<Request>> waiting = std::move(m_queue);
+    if (m_current) {
+        xcb_destroy_window(m_connection.connection(), m_current->window);
+        xcb_flush(m_connection.connection());
+        waiting.push_front(std::move(m_current));
+    }
+    for (const std::unique_ptr<Request> &request : waiting)
+        request->done(std::nullopt);
+}
+
+xcb_atom_t SelectionReaderX11::atom(const QByteArray &name)
+{
+    const auto known = m_atoms.constFind(name);
+    if (known != m_atoms.cend())
+        return *known;
+    xcb_connection_t *c = m_connection.connection();
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr);
+    m_connection.scheduleDrain();
+    if (!reply)
+        return XCB_NONE;
+    const xcb_atom_t value = reply->atom;
+    std::free(reply);
+    m_atoms.insert(name, value);
+    m_names.insert(value, QString::fromLatin1(name));
+    return value;
+}
+
+QList<QString> SelectionReaderX11::atomNames(const QList<xcb_atom_t> &atoms)
+{
+    // All unknown names are asked for at once, then the replies collected: one round trip.
+    xcb_connection_t *c = m_connection.connection();
+    QHash<xcb_atom_t, xcb_get_atom_name_cookie_t> asked;
+    for (const xcb_atom_t atom : atoms) {
+        if (atom != XCB_NONE && !m_names.contains(atom) && !asked.contains(atom))
+            asked.insert(atom, xcb_get_atom_name(c, atom));
+    }
+    for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
+        if (xcb_get_atom_name_reply_t *reply = xcb_get_atom_name_reply(c, it.value(), nullptr)) {
+            const QByteArray name(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
+            m_names.insert(it.key(), QString::fromLatin1(name));
+            m_atoms.insert(name, it.key());
+            std::free(reply);
+        }
+    }
+    if (!asked.isEmpty())
+        m_connection.scheduleDrain();
+    QList<QString> names;
+    for (const xcb_atom_t atom : atoms) {
+        const auto found = m_names.constFind(atom);
+        if (found != m_names.cend())
+            names.append(*found);
+    }
+    return names;
+}
+
+QFuture<std::optional<QStringList>> SelectionReaderX11::formats(std::chrono::milliseconds timeout)
+{
+    auto promise = startedPromise<QStringList>();
+    QPointer<SelectionReaderX11> self(this);
+    enqueue(m_targets, timeout, [self, promise](std::optional<QByteArray> bytes) {
+        if (!self || !bytes) {
+            fulfil<QStringList>(*promise, std::nullopt);
+            return;
+        }
+        QList<xcb_atom_t> atoms(bytes->size() / qsizetype(sizeof(xcb_atom_t)));
+        std::memcpy(atoms.data(), bytes->constData(), size_t(atoms.size()) * sizeof(xcb_atom_t));
+        fulfil<QStringList>(*promise, QStringList(self->atomNames(atoms)));
+    });
+    return promise->future();
+}
+
+QFuture<std::optional<QByteArray>> SelectionReaderX11::data(const QString &format, std::chrono::milliseconds timeout)
+{
+    auto promise = startedPromise<QByteArray>();
+    const xcb_atom_t target = atom(format.toLatin1());
+    if (target == XCB_NONE) {
+        fulfil<QByteArray>(*promise, std::nullopt);
+        return promise->future();
+    }
+    enqueue(target, timeout, [promise](std::optional<QByteArray> bytes) { fulfil(*promise, std::move(bytes)); });
+    return promise->future();
+}
+
+void SelectionReaderX11::enqueue(xcb_atom_t target, std::chrono::milliseconds timeout,
+                                 std::function<void(std::optional<QByteArray>)> done)
+{
+    auto request = std::make_unique<Request>();
+    request->data = std::make_shared<QByteArray>();
+    request->id = m_nextId++;
+    request->target = target;
+    request->timeout = timeout;
+    request->done = std::move(done);
+    m_queue.push_back(std::move(request));
+    if (!m_current)
+        startNext();
+}
+
+void SelectionReaderX11::startNext()
+{
+    if (m_current || m_queue.empty())
+        return;
+    m_current = std::move(m_queue.front());
+    m_queue.pop_front();
+    xcb_connection_t *c = m_connection.connection();
+    m_current->window = xcb_generate_id(c);
+    const uint32_t values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_current->window, m_connection.root(), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, values);
+    xcb_convert_selection(c, m_current->window, m_selection, m_current->target, m_property, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    const quint64 id = m_current->id;
+    m_clock.callAfter(m_current->timeout, this, [this, id] {
+        if (!m_current || m_current->id != id)
+            return;
+        qCDebug(lcPlatform, "The clipboard's owner did not answer in time");
+        finish(std::nullopt);
+    });
+}
+
+bool SelectionReaderX11::handle(const xcb_generic_event_t *event)
+{
+    if (!m_current)
+        return false;
+    const quint8 type = event->response_type & 0x7f;
+    if (type == XCB_SELECTION_NOTIFY) {
+        const auto *notify = reinterpret_cast<const xcb_selection_notify_event_t *>(event);
+        if (notify->requestor != m_current->window || m_current->notified)
+            return false;
+        m_current->notified = true;
+        if (notify->property == XCB_NONE)
+            finish(std::nullopt); // refused, or no owner at all
+        else
+            readSlice(m_current->id);
+        return true;
+    }
+    if (type == XCB_PROPERTY_NOTIFY) {
+        const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (notify->window != m_current->window)
+            return false;
+        if (m_current->incremental && notify->atom == m_property && notify->state == XCB_PROPERTY_NEW_VALUE) {
+            ++m_current->chunksWaiting;
+            readChunk(m_current->id);
+        }
+        return true;
+    }
+    return false;
+}
+
+void SelectionReaderX11::fetch(bool remove, quint32 offset, quint32 length, std::function<void(Fetched)> then)
+{
+    xcb_connection_t *c = m_connection.connection();
+    const xcb_get_property_cookie_t cookie = xcb_get_property(c, remove, m_current->window, m_property,
+                                                              XCB_GET_PROPERTY_TYPE_ANY, offset, length);
+    xcb_flush(c);
+    // A worker waits for the reply and adds its bytes to the request's data: a large property
+    // takes a while to come over, and fresh memory to fill. Only one fetch of a request runs at
+    // a time, and the data is handed over with the future.
+    auto promise = std::make_shared<QPromise<Fetched>>();
+    promise->start();
+    const QFuture<Fetched> future = promise->future();
+    const quint64 token = m_nextFetch++;
+    m_fetches.emplace(token, future);
+    m_pool.start([c, cookie, promise, data = m_current->data, incr = m_incr] {
+        Fetched fetched;
+        if (xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr)) {
+            fetched.answered = true;
+            fetched.type = reply->type;
+            fetched.length = xcb_get_property_value_length(reply);
+            fetched.bytesAfter = reply->bytes_after;
+            const char *value = static_cast<const char *>(xcb_get_property_value(reply));
+            if (reply->type == incr) {
+                // The value is a lower bound of the size to come, which is room made at once.
+                quint32 size = 0;
+                if (fetched.length >= 4)
+                    std::memcpy(&size, value, sizeof size);
+                data->reserve(qsizetype(std::min<quint32>(size, maxReserve)));
+            } else if (reply->type != XCB_NONE) {
+                if (data->isEmpty())
+                    data->reserve(qsizetype(std::min<quint64>(quint64(fetched.length) + fetched.bytesAfter, maxReserve)));
+                data->append(value, fetched.length);
+            }
+            std::free(reply);
+        }
+        promise->addResult(fetched);
+        promise->finish();
+    });
+    auto *watcher = new QFutureWatcher<Fetched>(this);
+    const quint64 id = m_current->id;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, token, id, then = std::move(then)] {
+        watcher->deleteLater();
+        const Fetched fetched = watcher->result();
+        m_fetches.erase(token);
+        // Events read while the worker waited sit in the queue without waking the notifier.
+        m_connection.scheduleDrain();
+        if (m_current && m_current->id == id)
+            then(fetched);
+    });
+    watcher->setFuture(future);
+}
+
+void SelectionReaderX11::readSlice(quint64 id)
+{
+    fetch(false, m_current->offset, sliceBytes / 4, [this, id](const Fetched &fetched) {
+        if (!fetched.answered || fetched.type == XCB_NONE) {
+            finish(std::nullopt);
+            return;
+        }
+        xcb_connection_t *c = m_connection.connection();
+        if (m_current->offset == 0 && fetched.type == m_incr) {
+            // The data follows in chunks: deleting the property asks for the first one.
+            m_current->incremental = true;
+            xcb_delete_property(c, m_current->window, m_property);
+            xcb_flush(c);
+            return;
+        }
+        m_current->offset += quint32(fetched.length) / 4;
+        if (fetched.bytesAfter > 0) {
+            readSlice(id);
+            return;
+        }
+        xcb_delete_property(c, m_current->window, m_property);
+        finish(std::move(*m_current->data));
+    });
+}
+
+void SelectionReaderX11::readChunk(quint64 id)
+{
+    // One chunk at a time, so that they are put together in order.
+    if (m_current->fetching || m_current->chunksWaiting == 0)
+        return;
+    --m_current->chunksWaiting;
+    m_current->fetching = true;
+    fetch(true, 0, 0x1fffffff, [this, id](const Fetched &fetched) {
+        m_current->fetching = false;
+        if (!fetched.answered) {
+            finish(std::nullopt);
+            return;
+        }
+        if (fetched.length == 0)
+            finish(std::move(*m_current->data)); // an empty chunk ends the transfer
+        else
+            readChunk(id);
+    });
+}
+
+void SelectionReaderX11::finish(std::optional<QByteArray> data)
+{
+    std::unique_ptr<Request> request = std::move(m_current);
+    xcb_destroy_window(m_connection.connection(), request->window);
+    xcb_flush(m_connection.connection());
+    request->done(std::move(data));
+    startNext();
+}
