@@ -177,7 +177,7 @@ QCoro::Task<> ClipboardRecorder::recognizeText(Clip clip)
     if (outcome.kind == OCRService::Outcome::Kind::text && history)
         history->setOCRText(clip.id, outcome.value);
     else if (outcome.kind == OCRService::Outcome::Kind::failed)
-        qCCritical(lcClipboard, "Clip OCR failed: %s", qPrintable(outcome.value));
+        qCWarning(lcClipboard, "Clip OCR failed: %s", qPrintable(outcome.value));
 }
 
 void ClipboardRecorder::updatePurgeTimer()
