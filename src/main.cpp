@@ -4,16 +4,20 @@
 // when the last window closes.
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
+#include "platform/core/Logging.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SystemClock.h"
 #include "platform/desktop/DesktopPortal.h"
 #include "platform/desktop/InstanceChannel.h"
+#include "platform/desktop/PrimarySelectionLinux.h"
+#include "platform/desktop/ShareSpool.h"
+#include "shelf/feeds/ShelfInbox.h"
 #include "views/shell/App.h"
-#include "views/shell/LoggingShelfInbox.h"
 #include "views/shell/PlatformLayers.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTextStream>
 #include <QThreadPool>
 
@@ -32,8 +36,22 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     // One process per user: a later `kavvo` hands its request to the running one and ends.
-    const InstanceChannel::Request request =
+    InstanceChannel::Request request =
         InstanceChannel::requestFor(QApplication::arguments().mid(1), QDir::currentPath());
+    ShareSpool shareSpool(ShareSpool::defaultFolder());
+    // What `--share…` hands over waits in the spool for whichever process takes kavvo://share.
+    if (request.cmd == QLatin1String("share") || request.cmd == QLatin1String("share-text")) {
+        QFile input;
+        input.open(stdin, QIODevice::ReadOnly);
+        const QList<ShareSpool::Item> items = request.cmd == QLatin1String("share")
+            ? ShareSpool::itemsForEntries(request.args)
+            : ShareSpool::itemsForText(request.args.value(0), input);
+        if (!shareSpool.write(items)) {
+            QTextStream(stderr) << QStringLiteral("Kavvo couldn’t prepare what to share.") << Qt::endl;
+            return 1;
+        }
+        request = {QStringLiteral("url"), {QStringLiteral("kavvo://share")}};
+    }
     const QString socketPath = InstanceChannel::defaultSocketPath();
     if (const auto reply = InstanceChannel::sendToRunning(socketPath, request)) {
         if (!reply->ok)
@@ -54,7 +72,14 @@ int main(int argc, char **argv)
     environment.sound = &platform.sound;
     environment.searchIndex = &searchIndex;
     environment.clock = &clock;
-    LoggingShelfInbox inbox;
+    PrimarySelectionLinux primarySelection;
+    ShelfInbox inbox(shareSpool, primarySelection);
+    // Until the shelves take batches, what arrives is only counted (never its content).
+    inbox.setDelivery([](const QList<ShelfItem> &items, bool newShelf) {
+        qCInfo(lcShelfInbox, "Delivered %lld item(s)%s", qlonglong(items.size()), newShelf ? " for a new shelf" : "");
+    });
+    // Where the tray will show that the selection held nothing to add.
+    inbox.setNotice([](const QString &message) { qCInfo(lcShelfInbox, "Notice: %s", qUtf8Printable(message)); });
     // Without even an in-memory store there is nothing to run on.
     std::optional<App> app;
     try {

@@ -46,6 +46,7 @@ const std::map<std::string, std::vector<std::string>> buildsOn = {
 
     {"shelf/model", {"domain", "platform/fs", "platform/desktop"}},
     {"shelf/export", {"shelf/model", "preview"}},
+    {"shelf/feeds", {"shelf/model", "shelf/export", "platform/fs", "platform/desktop", "platform/core"}},
     // The clipboard's tags take the shelves' colours.
     {"clipboard/engine", {"shelf/model", "domain", "platform/fs", "platform/desktop"}},
 
@@ -55,7 +56,7 @@ const std::map<std::string, std::vector<std::string>> buildsOn = {
     {"views/dashboard", {"views/library"}},
     {"views/shell", {"views/dashboard", "views/library", "app", "views/design", "platform/x11"}},
 
-    {"", {"views/shell", "shelf/export"}},
+    {"", {"views/shell", "shelf/export", "shelf/feeds"}},
 };
 
 // Includes that break the layering and stay until the layers move, each with a comment on why

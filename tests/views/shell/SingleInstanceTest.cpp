@@ -75,14 +75,39 @@ TEST_F(SingleInstanceTest, TheSecondProcessHandsOverItsFileAndUrlAndExits)
     const QString file = home.filePath(QStringLiteral("notes.txt"));
     QFile(file).open(QIODevice::WriteOnly);
 
-    EXPECT_EQ(runSecond({file}), 0) << secondOutput.toStdString();
-    EXPECT_EQ(runSecond({QStringLiteral("kavvo://share")}), 0) << secondOutput.toStdString();
+    // Each hand-over reaches the running instance's inbox as one batch, and only its size is
+    // logged there, never its content.
+    const struct
+    {
+        QStringList arguments;
+        QString delivered;
+    } cases[] = {
+        {{file, QStringLiteral("kavvo://new")}, QStringLiteral("Delivered 1 item(s)")},
+        {{QStringLiteral("kavvo://new")}, QStringLiteral("Delivered 0 item(s) for a new shelf")},
+        {{QStringLiteral("kavvo://add?text=hi")}, QStringLiteral("Delivered 1 item(s)")},
+        {{QStringLiteral("--share"), file, QStringLiteral("https://example.com/"), QStringLiteral("a note")},
+         QStringLiteral("Delivered 3 item(s)")},
+        {{QStringLiteral("--share-text"), QStringLiteral("some shared words")}, QStringLiteral("Delivered 1 item(s)")},
+    };
+    for (const auto &[arguments, delivered] : cases) {
+        const qsizetype before = output().count(delivered);
+        EXPECT_EQ(runSecond(arguments), 0) << secondOutput.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return output().count(delivered) > before; }, 10000))
+            << arguments.join(u' ').toStdString() << "\n" << output().toStdString();
+    }
     EXPECT_EQ(runSecond({}), 0) << secondOutput.toStdString();
+    EXPECT_FALSE(output().contains(QStringLiteral("some shared words")));
+    EXPECT_FALSE(output().contains(QStringLiteral("text=hi")));
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
 
-    const QString fileLine = QStringLiteral("Received ") + QUrl::fromLocalFile(file).toString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return output().contains(fileLine); }, 10000)) << output().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return output().contains(QStringLiteral("Received URL kavvo://share")); }, 10000))
-        << output().toStdString();
+TEST_F(SingleInstanceTest, NothingToAddFromTheSelectionIsAnErrorOfTheClient)
+{
+    startFirst();
+    // The offscreen platform has no selection.
+    EXPECT_EQ(runSecond({QStringLiteral("--add-selection")}), 1);
+    EXPECT_TRUE(secondOutput.contains(QStringLiteral("Kavvo couldn’t find any files, links or text to add.")))
+        << secondOutput.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
@@ -96,8 +121,8 @@ TEST_F(SingleInstanceTest, AStaleSocketFromACrashedRunDoesNotStopTheNextOne)
     first.close();
     firstOutput.clear();
     startFirst();
-    EXPECT_EQ(runSecond({QStringLiteral("kavvo://again")}), 0) << secondOutput.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return output().contains(QStringLiteral("Received URL kavvo://again")); }, 10000))
+    EXPECT_EQ(runSecond({QStringLiteral("kavvo://new")}), 0) << secondOutput.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return output().contains(QStringLiteral("for a new shelf")); }, 10000))
         << output().toStdString();
 }
 
