@@ -19,6 +19,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QEventLoop>
 
 #include <cstdio>
 #include <vector>
@@ -124,8 +126,14 @@ void BM_ArrivalLatency(benchmark::State &state)
         file.open(QIODevice::WriteOnly);
         file.write(QByteArray(256 * 1024, 'x'));
         file.close();
-        while (arrived == before && timer.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (arrived != before || timer.elapsed() > 10000)
+                loop.quit();
+        });
+        poll.start(10);
+        loop.exec();
         times.push_back(BenchFigures::secondsOf(timer));
     }
     const double worst = *std::max_element(times.begin(), times.end());
@@ -168,13 +176,15 @@ void BM_StartWatching(benchmark::State &state)
         watcher.watch(folders, [](const QUuid &, const QList<QUrl> &) { });
         slowest = std::max(slowest, BenchFigures::secondsOf(timer) * 1000);
     }
-    // Idle: the event loop waits while nothing changes.
+    // Idle: the event loop waits while nothing changes (the one timer that ends the wait is
+    // the only wake-up expected).
     QCoreApplication::processEvents();
     const long before = voluntarySwitches();
     QElapsedTimer idle;
     idle.start();
-    while (idle.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 3000 - int(idle.elapsed()));
+    QEventLoop loop;
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    loop.exec();
     const double perSecond = double(voluntarySwitches() - before) / BenchFigures::secondsOf(idle);
     state.counters["start_ms"] = slowest;
     state.counters["idle_wakeups_per_s"] = perSecond;

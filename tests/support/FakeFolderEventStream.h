@@ -14,6 +14,8 @@ public:
         ++starts;
         return startable;
     }
+    // Events go on as the test sends them: none wait.
+    void flush() override { }
     void stop() override
     {
         folders.clear();

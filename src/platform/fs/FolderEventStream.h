@@ -17,6 +17,9 @@ public:
     static constexpr quint32 mustScanSubDirs = 0x1;
     // The folder itself was deleted, moved or unmounted.
     static constexpr quint32 rootChanged = 0x20;
+    // The child was created, or moved in or out, at this event (not only written or changed).
+    static constexpr quint32 itemCreated = 0x100;
+    static constexpr quint32 itemRenamed = 0x800;
 
     struct Event
     {
@@ -31,6 +34,8 @@ public:
     // Watches these folders (in place of any before) and hands their events to `handler`.
     // False when nothing can be watched at all.
     virtual bool start(const QStringList &folders, Handler handler) = 0;
+    // Hands on at once every event of a change made so far, without waiting for the latency.
+    virtual void flush() = 0;
     // Stops watching; no event is handed on after this returns.
     virtual void stop() = 0;
 };

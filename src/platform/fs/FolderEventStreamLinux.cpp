@@ -65,6 +65,15 @@ void FolderEventStreamLinux::stop()
     m_fd = -1;
 }
 
+void FolderEventStreamLinux::flush()
+{
+    if (m_fd < 0)
+        return;
+    readEvents();
+    if (m_deliveryDue)
+        deliver();
+}
+
 void FolderEventStreamLinux::readEvents()
 {
     alignas(inotify_event) char buffer[64 * 1024];
@@ -91,8 +100,11 @@ void FolderEventStreamLinux::readEvents()
                     m_folders.remove(event->wd);
                 continue;
             }
-            if (event->len > 0)
-                queue({folder + QLatin1Char('/') + QFile::decodeName(event->name), 0});
+            if (event->len > 0) {
+                const quint32 flags = (event->mask & IN_CREATE ? itemCreated : 0)
+                    | (event->mask & (IN_MOVED_FROM | IN_MOVED_TO) ? itemRenamed : 0);
+                queue({folder + QLatin1Char('/') + QFile::decodeName(event->name), flags});
+            }
         }
     }
 }
@@ -115,6 +127,8 @@ void FolderEventStreamLinux::queue(Event event)
 
 void FolderEventStreamLinux::deliver()
 {
+    // The latency call of a batch delivered early is stale.
+    ++m_run;
     m_deliveryDue = false;
     const QList<Event> batch = std::exchange(m_batch, {});
     m_inBatch.clear();

@@ -27,6 +27,7 @@ public:
     ~FolderEventStreamLinux() override;
 
     bool start(const QStringList &folders, Handler handler) override;
+    void flush() override;
     void stop() override;
 
 private:
@@ -43,7 +44,7 @@ private:
     Handler m_handler;
     QList<Event> m_batch;
     QSet<std::pair<QString, quint32>> m_inBatch;
-    quint64 m_run = 0; // a delivery of an earlier run is stale
+    quint64 m_run = 0; // a delivery of an earlier run or batch is stale
     bool m_deliveryDue = false;
     bool m_limitLogged = false;
 };

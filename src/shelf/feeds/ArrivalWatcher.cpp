@@ -1,5 +1,6 @@
 #include "shelf/feeds/ArrivalWatcher.h"
 
+#include "platform/core/BackgroundRelease.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Logging.h"
 #include "shelf/feeds/ArrivalFilter.h"
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstring>
 #include <optional>
@@ -82,30 +85,68 @@ double ArrivalWatcher::now() const
 void ArrivalWatcher::watch(const QList<Folder> &folders, Handler onArrival)
 {
     stop();
-    for (const Folder &folder : folders) {
-        const QString key = canonicalPath(folder.path);
-        m_watched.insert(key, Watched{folder.id, folder.path, listing(key)});
-    }
+    for (const Folder &folder : folders)
+        m_watched.insert(canonicalPath(folder.path), Watched{folder.id, folder.path, {}});
     if (m_watched.isEmpty())
         return;
     m_handler = std::move(onArrival);
     const quint64 run = m_run;
+    // Watching starts before the listings, so that nothing created between the two is missed.
     const bool started = m_stream.start(m_watched.keys(), [this, run](const QList<FolderEventStream::Event> &events) {
-        if (run == m_run)
+        if (run != m_run)
+            return;
+        if (isListing())
+            m_early.append(events);
+        else
             handle(events);
     });
     if (!started)
         qCWarning(lcShelf, "Could not start watching %lld folder(s)", qlonglong(m_watched.size()));
+    m_listingsLeft = m_watched.size();
+    for (const QString &key : m_watched.keys()) {
+        QtConcurrent::run([key] { return listing(key); }).then(this, [this, run, key](QSet<QString> names) {
+            if (run == m_run)
+                listed(key, std::move(names));
+        });
+    }
+}
+
+void ArrivalWatcher::listed(const QString &folder, QSet<QString> names)
+{
+    const auto found = m_watched.find(folder);
+    if (found != m_watched.end())
+        found->known = std::move(names);
+    if (m_listingsLeft > 1) {
+        --m_listingsLeft;
+        return;
+    }
+    // Every change a listing may show has its event queued by now: taken at once, it joins
+    // those that came while listing. A child created or moved in since watching began is new,
+    // listed or not; one that was only written was there before.
+    m_stream.flush();
+    m_listingsLeft = 0;
+    const QList<FolderEventStream::Event> early = std::exchange(m_early, {});
+    for (const FolderEventStream::Event &event : early) {
+        if (!(event.flags & (FolderEventStream::itemCreated | FolderEventStream::itemRenamed)))
+            continue;
+        const auto parent = m_watched.find(parentOf(event.path));
+        if (parent != m_watched.end())
+            parent->known.remove(nameOf(event.path));
+    }
+    handle(early);
 }
 
 void ArrivalWatcher::stop()
 {
     ++m_run;
     m_stream.stop();
+    m_listingsLeft = 0;
+    m_early.clear();
     m_checkScheduled = false;
     m_batchOpen.clear();
     m_pending.clear();
-    m_watched.clear();
+    // The names of large folders are let go of off the GUI thread.
+    BackgroundRelease::release(std::exchange(m_watched, {}));
     m_tracker.clear();
     m_handler = nullptr;
 }

@@ -23,6 +23,10 @@ class Clock;
 // settled children of each folder as one batch collected over a short window. What was in a
 // folder when watching began is never reported, nor is anything once reported. Idle (no
 // timer runs) while nothing arrives. GUI thread only.
+//
+// The folders are listed on pool threads, so that large ones never hold up the GUI thread;
+// events that come meanwhile wait for the listings, and a child created or moved in since
+// watching began counts as new even when a listing already shows it.
 class ArrivalWatcher : public QObject
 {
     Q_OBJECT
@@ -59,6 +63,8 @@ public:
 
     // Files followed now (for tests and diagnostics).
     qsizetype followedCount() const { return m_tracker.paths().size(); }
+    // True while the folders of the last watch() are still being listed.
+    bool isListing() const { return m_listingsLeft > 0; }
 
 private:
     struct Watched
@@ -68,6 +74,7 @@ private:
         QSet<QString> known;
     };
 
+    void listed(const QString &folder, QSet<QString> names);
     void handle(const QList<FolderEventStream::Event> &events);
     void rescan(const QString &path);
     void consider(const QString &path);
@@ -84,6 +91,8 @@ private:
     QHash<QString, Watched> m_watched; // by canonical path
     QHash<QUuid, QList<QUrl>> m_pending;
     QSet<QUuid> m_batchOpen;
+    qsizetype m_listingsLeft = 0;
+    QList<FolderEventStream::Event> m_early; // events that came while listing
     bool m_checkScheduled = false;
     quint64 m_run = 0; // timers of an earlier watch are stale
     Handler m_handler;

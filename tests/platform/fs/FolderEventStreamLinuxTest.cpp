@@ -56,8 +56,19 @@ TEST_F(FolderEventStreamLinuxTest, DirectChildrenOnlyInOneBatchPerLatency)
     EXPECT_TRUE(batches.isEmpty()) << "nothing before the latency has passed";
     settle();
     ASSERT_EQ(batches.size(), 1);
-    // Each path once, however many times it changed.
-    EXPECT_EQ(batches.front(), (QList<Event>{{one + QStringLiteral("/a.txt"), 0}, {two + QStringLiteral("/b.txt"), 0}}));
+    // Each path once per kind of change, however many times it changed.
+    EXPECT_EQ(batches.front(), (QList<Event>{{one + QStringLiteral("/a.txt"), FolderEventStream::itemCreated},
+                                             {one + QStringLiteral("/a.txt"), 0},
+                                             {two + QStringLiteral("/b.txt"), FolderEventStream::itemCreated},
+                                             {two + QStringLiteral("/b.txt"), 0}}));
+
+    // Flushed: what happened so far goes on at once, without waiting for the latency.
+    touch(two + QStringLiteral("/c.txt"));
+    stream.flush();
+    ASSERT_EQ(batches.size(), 2);
+    EXPECT_TRUE(batches.back().contains(Event{two + QStringLiteral("/c.txt"), FolderEventStream::itemCreated}));
+    clock.advance(1s);
+    EXPECT_EQ(batches.size(), 2);
 }
 
 TEST_F(FolderEventStreamLinuxTest, AFolderThatGoesAwayIsFlaggedAndNothingComesAfterStop)

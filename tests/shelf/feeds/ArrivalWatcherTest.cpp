@@ -163,6 +163,7 @@ protected:
     void watch(const QString &folder)
     {
         watcher.watch({{id, folder}}, [this](const QUuid &, const QList<QUrl> &files) { reported.append(files); });
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !watcher.isListing(); }, 5000));
     }
     void event(const QString &path, quint32 flags = 0) { stream.send({{path, flags}}); }
 
@@ -182,6 +183,21 @@ TEST_F(ArrivalRulesTest, AnOverflowRescansTheFolderAndFindsWhatCameMeanwhile)
     event(ArrivalWatcher::canonicalPath(root.path()), FolderEventStream::mustScanSubDirs);
     clock.advance(4s);
     EXPECT_EQ(reported, QList<QUrl>{QUrl::fromLocalFile(root.filePath(QStringLiteral("unseen.txt")))});
+}
+
+TEST_F(ArrivalRulesTest, WhatIsCreatedWhileTheFolderIsListedIsNewAndWhatWasThereIsNot)
+{
+    const QString folder = ArrivalWatcher::canonicalPath(root.path());
+    writeFile(folder + QStringLiteral("/old.txt"));
+    writeFile(folder + QStringLiteral("/created.txt"));
+    watcher.watch({{id, root.path()}}, [this](const QUuid &, const QList<QUrl> &files) { reported.append(files); });
+    ASSERT_TRUE(watcher.isListing());
+    // Both are in the listing; only one was created since watching began.
+    event(folder + QStringLiteral("/old.txt"));
+    event(folder + QStringLiteral("/created.txt"), FolderEventStream::itemCreated);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !watcher.isListing(); }, 5000));
+    clock.advance(4s);
+    EXPECT_EQ(reported, QList<QUrl>{QUrl::fromLocalFile(root.filePath(QStringLiteral("created.txt")))});
 }
 
 TEST_F(ArrivalRulesTest, APartialSiblingHoldsAFileAndAFileThatNeverSettlesIsGivenUp)
