@@ -178,7 +178,14 @@ void BM_StartWatching(benchmark::State &state)
     }
     // Idle: the event loop waits while nothing changes (the one timer that ends the wait is
     // the only wake-up expected).
-    QCoreApplication::processEvents();
+    // The listings of the last start finish first.
+    while (watcher.isListing())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    {
+        QEventLoop settle;
+        QTimer::singleShot(500, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
     const long before = voluntarySwitches();
     QElapsedTimer idle;
     idle.start();

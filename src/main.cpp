@@ -26,6 +26,34 @@
 
 int main(int argc, char **argv)
 {
+    // One process per user: a later `kavvo` hands its request to the running one and ends. It
+    // does so before any GUI starts, so that handing over stays quick.
+    InstanceChannel::Request request;
+    ShareSpool shareSpool(ShareSpool::defaultFolder());
+    const QString socketPath = InstanceChannel::defaultSocketPath();
+    {
+        QCoreApplication client(argc, argv);
+        request = InstanceChannel::requestFor(QCoreApplication::arguments().mid(1), QDir::currentPath());
+        // What `--share…` hands over waits in the spool for whichever process takes kavvo://share.
+        if (request.cmd == QLatin1String("share") || request.cmd == QLatin1String("share-text")) {
+            QFile input;
+            input.open(stdin, QIODevice::ReadOnly);
+            const QList<ShareSpool::Item> items = request.cmd == QLatin1String("share")
+                ? ShareSpool::itemsForEntries(request.args)
+                : ShareSpool::itemsForText(request.args.value(0), input);
+            if (!shareSpool.write(items)) {
+                QTextStream(stderr) << QStringLiteral("Kavvo couldn’t prepare what to share.") << Qt::endl;
+                return 1;
+            }
+            request = {QStringLiteral("url"), {QStringLiteral("kavvo://share")}};
+        }
+        if (const auto reply = InstanceChannel::sendToRunning(socketPath, request)) {
+            if (!reply->ok)
+                QTextStream(stderr) << reply->error << Qt::endl;
+            return reply->ok ? 0 : 1;
+        }
+    }
+
     // The desktop's own folder dialog, through the portal where one runs (decided before Qt
     // loads its platform theme).
     DesktopPortal::preferPortalDialogs();
@@ -34,30 +62,6 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(KAVVO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("app.kavvo.Kavvo"));
     QApplication::setQuitOnLastWindowClosed(false);
-
-    // One process per user: a later `kavvo` hands its request to the running one and ends.
-    InstanceChannel::Request request =
-        InstanceChannel::requestFor(QApplication::arguments().mid(1), QDir::currentPath());
-    ShareSpool shareSpool(ShareSpool::defaultFolder());
-    // What `--share…` hands over waits in the spool for whichever process takes kavvo://share.
-    if (request.cmd == QLatin1String("share") || request.cmd == QLatin1String("share-text")) {
-        QFile input;
-        input.open(stdin, QIODevice::ReadOnly);
-        const QList<ShareSpool::Item> items = request.cmd == QLatin1String("share")
-            ? ShareSpool::itemsForEntries(request.args)
-            : ShareSpool::itemsForText(request.args.value(0), input);
-        if (!shareSpool.write(items)) {
-            QTextStream(stderr) << QStringLiteral("Kavvo couldn’t prepare what to share.") << Qt::endl;
-            return 1;
-        }
-        request = {QStringLiteral("url"), {QStringLiteral("kavvo://share")}};
-    }
-    const QString socketPath = InstanceChannel::defaultSocketPath();
-    if (const auto reply = InstanceChannel::sendToRunning(socketPath, request)) {
-        if (!reply->ok)
-            QTextStream(stderr) << reply->error << Qt::endl;
-        return reply->ok ? 0 : 1;
-    }
 
     // The full-text index lives as long as the application; it does nothing when its database
     // cannot be opened.
