@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFuture>
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstring>
@@ -90,6 +90,7 @@ void ArrivalWatcher::watch(const QList<Folder> &folders, Handler onArrival)
     if (m_watched.isEmpty())
         return;
     m_handler = std::move(onArrival);
+    m_listingsLeft = m_watched.size();
     const quint64 run = m_run;
     // Watching starts before the listings, so that nothing created between the two is missed.
     const bool started = m_stream.start(m_watched.keys(), [this, run](const QList<FolderEventStream::Event> &events) {
@@ -102,12 +103,15 @@ void ArrivalWatcher::watch(const QList<Folder> &folders, Handler onArrival)
     });
     if (!started)
         qCWarning(lcShelf, "Could not start watching %lld folder(s)", qlonglong(m_watched.size()));
-    m_listingsLeft = m_watched.size();
+    // Each listing's end comes back through the event loop, never within this call.
     for (const QString &key : m_watched.keys()) {
-        QtConcurrent::run([key] { return listing(key); }).then(this, [this, run, key](QSet<QString> names) {
+        auto *finished = new QFutureWatcher<QSet<QString>>(this);
+        connect(finished, &QFutureWatcherBase::finished, this, [this, finished, run, key] {
+            finished->deleteLater();
             if (run == m_run)
-                listed(key, std::move(names));
+                listed(key, finished->result());
         });
+        finished->setFuture(QtConcurrent::run([key] { return listing(key); }));
     }
 }
 

@@ -47,6 +47,7 @@ public:
     // A folder's settled files, by the folder's path as it was given.
     using Handler = std::function<void(const QUuid &folderId, const QList<QUrl> &files)>;
 
+    // The stream and the clock outlive the watcher.
     ArrivalWatcher(FolderEventStream &stream, Clock &clock, Timing timing, QObject *parent = nullptr);
     ArrivalWatcher(FolderEventStream &stream, Clock &clock, QObject *parent = nullptr)
         : ArrivalWatcher(stream, clock, Timing{}, parent)

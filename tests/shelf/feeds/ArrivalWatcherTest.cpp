@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -198,6 +200,18 @@ TEST_F(ArrivalRulesTest, WhatIsCreatedWhileTheFolderIsListedIsNewAndWhatWasThere
     ASSERT_TRUE(QTest::qWaitFor([this] { return !watcher.isListing(); }, 5000));
     clock.advance(4s);
     EXPECT_EQ(reported, QList<QUrl>{QUrl::fromLocalFile(root.filePath(QStringLiteral("created.txt")))});
+}
+
+TEST_F(ArrivalRulesTest, AWatcherGoneBeforeItsListingsEndIsLeftAlone)
+{
+    for (int i = 0; i < 200; ++i)
+        writeFile(root.filePath(QStringLiteral("file-%1").arg(i)));
+    auto gone = std::make_unique<ArrivalWatcher>(stream, clock);
+    gone->watch({{id, root.path()}}, [](const QUuid &, const QList<QUrl> &) { FAIL(); });
+    ASSERT_TRUE(gone->isListing());
+    gone.reset();
+    QTest::qWait(200);
+    EXPECT_TRUE(stream.folders.isEmpty());
 }
 
 TEST_F(ArrivalRulesTest, APartialSiblingHoldsAFileAndAFileThatNeverSettlesIsGivenUp)
