@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/core/SystemClock.h"
+#include "platform/desktop/InstanceChannel.h"
 #include "platform/fs/FolderEventStreamLinux.h"
 #include "shelf/feeds/ArrivalWatcher.h"
 #include "support/BenchFigures.h"
@@ -43,13 +44,16 @@ public:
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(QStringLiteral(KAVVO_EXECUTABLE), {});
         m_process.waitForStarted(10000);
-        // Up once a second process's hand-over is delivered.
-        file = m_home.filePath(QStringLiteral("notes.txt"));
-        QFile(file).open(QIODevice::WriteOnly);
+        // Up once it answers on its socket (a client started before that would become the
+        // instance itself).
+        const QString socket = m_home.filePath(QStringLiteral("run/kavvo/instance.sock"));
+        const InstanceChannel::Request reopen{QStringLiteral("reopen"), {}};
         QElapsedTimer waited;
         waited.start();
-        while (!handOver() && waited.elapsed() < 60000)
+        while (!InstanceChannel::sendToRunning(socket, reopen, std::chrono::seconds(1)) && waited.elapsed() < 60000)
             QThread::msleep(100);
+        file = m_home.filePath(QStringLiteral("notes.txt"));
+        QFile(file).open(QIODevice::WriteOnly);
     }
     ~Instance()
     {

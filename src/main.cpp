@@ -94,7 +94,15 @@ int main(int argc, char **argv)
     }
     app->setWindowActivation(platform.x11.windowActivation());
     InstanceChannel channel(socketPath);
-    channel.listen([&app](const InstanceChannel::Request &received) { return app->handle(received); });
+    if (!channel.listen([&app](const InstanceChannel::Request &received) { return app->handle(received); })) {
+        // Another `kavvo` may have become the instance while this one started: it takes the
+        // request instead. Otherwise the app runs without the channel.
+        if (const auto reply = InstanceChannel::sendToRunning(socketPath, request)) {
+            if (!reply->ok)
+                QTextStream(stderr) << reply->error << Qt::endl;
+            return reply->ok ? 0 : 1;
+        }
+    }
     // The first process opens its own window, and hands its own files to the inbox.
     app->reopen();
     if (request.cmd != QLatin1String("reopen"))

@@ -179,7 +179,18 @@ bool InstanceChannel::bindSocket()
     auto bound = [&] { return ::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0; };
     bool ok = bound();
     if (!ok && errno == EADDRINUSE) {
-        // Nobody answered on it, so whatever was left there is stale.
+        // Another instance may have started since this one found nobody there: one that
+        // accepts keeps its socket. Otherwise whatever was left there is stale.
+        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool live =
+            probe >= 0 && ::connect(probe, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+        if (probe >= 0)
+            ::close(probe);
+        if (live) {
+            qCInfo(lcPlatform, "Another instance listens on %s.", qUtf8Printable(m_socketPath));
+            ::close(listener);
+            return false;
+        }
         ::unlink(path.constData());
         ok = bound();
     }

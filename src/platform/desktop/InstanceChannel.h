@@ -71,8 +71,8 @@ public:
                                               std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     // Becomes the instance: listens on the socket (replacing a stale one) in a folder only the
-    // user can enter, and hands each request to `handler`. False when it cannot; the app then
-    // runs without the channel.
+    // user can enter, and hands each request to `handler`. False when it cannot, or when
+    // another instance started meanwhile and listens there (its socket is left alone).
     bool listen(Handler handler);
     bool isListening() const;
 

@@ -200,6 +200,18 @@ TEST_F(InstanceChannelTest, AStaleSocketFileIsReplaced)
     EXPECT_TRUE(sendWhileServing({QStringLiteral("reopen"), {}}).has_value());
 }
 
+TEST_F(InstanceChannelTest, ALiveInstanceKeepsItsSocketFromALaterOne)
+{
+    InstanceChannel first(socketPath);
+    ASSERT_TRUE(first.listen(recorder));
+    {
+        InstanceChannel later(socketPath);
+        EXPECT_FALSE(later.listen(recorder));
+    }
+    EXPECT_TRUE(QFileInfo::exists(socketPath));
+    expectStillServing(first);
+}
+
 TEST_F(InstanceChannelTest, AnUnwritableRuntimeFolderLeavesTheAppWithoutTheChannel)
 {
     if (::geteuid() == 0)
