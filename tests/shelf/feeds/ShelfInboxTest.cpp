@@ -218,11 +218,16 @@ TEST_F(ShelfInboxTest, TheSelectionIsAddedOrTheUserIsToldThereWasNothing)
     EXPECT_EQ(notices, QStringList(2, ShelfInbox::nothingToAddMessage));
     EXPECT_TRUE(batches.isEmpty());
 
+    // A FIFO handed over is only named, never opened: reading it would wait for a writer.
+    const QString fifo = home.path() + QStringLiteral("/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const struct
     {
         QMap<QString, QByteArray> formats;
         QList<Content> expected;
     } cases[] = {
+        {{{QStringLiteral("text/uri-list"), QUrl::fromLocalFile(fifo).toEncoded()}},
+         {Content::file(QUrl::fromLocalFile(fifo))}},
         {{{QStringLiteral("text/plain"), " selected words "}}, {Content::fromText(QStringLiteral(" selected words "))}},
         {{{QStringLiteral("text/uri-list"), "file:///tmp/a\r\nfile:///tmp/b\r\n"},
           {QStringLiteral("text/plain"), "a b"}},
