@@ -6,20 +6,24 @@
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Logging.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SystemClock.h"
 #include "platform/desktop/DesktopPortal.h"
 #include "platform/desktop/DesktopServicesLinux.h"
 #include "platform/desktop/InstanceChannel.h"
+#include "platform/desktop/PrimarySelectionLinux.h"
+#include "platform/desktop/ShareSpool.h"
 #include "shelf/export/ShelfExportBackend.h"
+#include "shelf/feeds/ShelfInbox.h"
 #include "shelf/model/ShelfLibrary.h"
 #include "shelf/windows/ShelfController.h"
 #include "views/shell/App.h"
-#include "views/shell/LoggingShelfInbox.h"
 #include "views/shell/PlatformLayers.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTextStream>
 #include <QThreadPool>
 
@@ -28,6 +32,34 @@
 
 int main(int argc, char **argv)
 {
+    // One process per user: a later `kavvo` hands its request to the running one and ends. It
+    // does so before any GUI starts, so that handing over stays quick.
+    InstanceChannel::Request request;
+    ShareSpool shareSpool(ShareSpool::defaultFolder());
+    const QString socketPath = InstanceChannel::defaultSocketPath();
+    {
+        QCoreApplication client(argc, argv);
+        request = InstanceChannel::requestFor(QCoreApplication::arguments().mid(1), QDir::currentPath());
+        // What `--share…` hands over waits in the spool for whichever process takes kavvo://share.
+        if (request.cmd == QLatin1String("share") || request.cmd == QLatin1String("share-text")) {
+            QFile input;
+            input.open(stdin, QIODevice::ReadOnly);
+            const QList<ShareSpool::Item> items = request.cmd == QLatin1String("share")
+                ? ShareSpool::itemsForEntries(request.args)
+                : ShareSpool::itemsForText(request.args.value(0), input);
+            if (!shareSpool.write(items)) {
+                QTextStream(stderr) << QStringLiteral("Kavvo couldn’t prepare what to share.") << Qt::endl;
+                return 1;
+            }
+            request = {QStringLiteral("url"), {QStringLiteral("kavvo://share")}};
+        }
+        if (const auto reply = InstanceChannel::sendToRunning(socketPath, request)) {
+            if (!reply->ok)
+                QTextStream(stderr) << reply->error << Qt::endl;
+            return reply->ok ? 0 : 1;
+        }
+    }
+
     // The desktop's own folder dialog, through the portal where one runs (decided before Qt
     // loads its platform theme).
     DesktopPortal::preferPortalDialogs();
@@ -36,16 +68,6 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(KAVVO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("app.kavvo.Kavvo"));
     QApplication::setQuitOnLastWindowClosed(false);
-
-    // One process per user: a later `kavvo` hands its request to the running one and ends.
-    const InstanceChannel::Request request =
-        InstanceChannel::requestFor(QApplication::arguments().mid(1), QDir::currentPath());
-    const QString socketPath = InstanceChannel::defaultSocketPath();
-    if (const auto reply = InstanceChannel::sendToRunning(socketPath, request)) {
-        if (!reply->ok)
-            QTextStream(stderr) << reply->error << Qt::endl;
-        return reply->ok ? 0 : 1;
-    }
 
     // The full-text index lives as long as the application; it does nothing when its database
     // cannot be opened.
@@ -91,7 +113,11 @@ int main(int argc, char **argv)
     environment.searchIndex = &searchIndex;
     environment.clock = &clock;
     environment.shelf = &shelfBridge;
-    LoggingShelfInbox inbox;
+    PrimarySelectionLinux primarySelection;
+    ShelfInbox inbox(shareSpool, primarySelection);
+    // What other programs hand over goes onto the target shelf (or a new one), which shows.
+    inbox.setDelivery([&shelves](const QList<ShelfItem> &items, bool newShelf) { shelves.add(items, newShelf); });
+    inbox.setNotice([&shelves](const QString &message) { shelves.notify(message); });
     // Without even an in-memory store there is nothing to run on.
     std::optional<App> app;
     try {
@@ -103,7 +129,15 @@ int main(int argc, char **argv)
     shell = &*app;
     app->setWindowActivation(platform.x11.windowActivation());
     InstanceChannel channel(socketPath);
-    channel.listen([&app](const InstanceChannel::Request &received) { return app->handle(received); });
+    if (!channel.listen([&app](const InstanceChannel::Request &received) { return app->handle(received); })) {
+        // Another `kavvo` may have become the instance while this one started: it takes the
+        // request instead. Otherwise the app runs without the channel.
+        if (const auto reply = InstanceChannel::sendToRunning(socketPath, request)) {
+            if (!reply->ok)
+                QTextStream(stderr) << reply->error << Qt::endl;
+            return reply->ok ? 0 : 1;
+        }
+    }
     // The first process opens its own window, and hands its own files to the inbox.
     app->reopen();
     if (request.cmd != QLatin1String("reopen"))

@@ -48,6 +48,7 @@ const std::map<std::string, std::vector<std::string>> buildsOn = {
     {"shelf/export", {"shelf/model", "preview"}},
     {"shelf/recipes", {"shelf/export", "shelf/model", "platform/fs", "platform/desktop", "domain"}},
     {"shelf/triggers", {"platform/x11", "platform/core"}},
+    {"shelf/feeds", {"shelf/model", "shelf/export", "platform/fs", "platform/desktop", "platform/core"}},
     // The clipboard's tags take the shelves' colours.
     {"clipboard/engine", {"shelf/model", "domain", "platform/fs", "platform/desktop"}},
     {"clipboard/recorder", {"clipboard/engine", "shelf/model", "platform/x11", "platform/desktop", "preview"}},
@@ -60,7 +61,7 @@ const std::map<std::string, std::vector<std::string>> buildsOn = {
     {"views/dashboard", {"views/library"}},
     {"views/shell", {"views/dashboard", "views/library", "app", "views/design", "platform/x11"}},
 
-    {"", {"views/shell", "shelf/export", "shelf/windows"}},
+    {"", {"views/shell", "shelf/export", "shelf/windows", "shelf/feeds"}},
 };
 
 // Includes that break the layering and stay until the layers move, each with a comment on why

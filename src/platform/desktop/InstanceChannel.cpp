@@ -96,18 +96,25 @@ InstanceChannel::Request InstanceChannel::requestFor(const QStringList &argument
 {
     if (arguments.isEmpty())
         return {QStringLiteral("reopen"), {}};
-    if (arguments.size() == 1 && arguments.front().startsWith(QStringLiteral("kavvo:"), Qt::CaseInsensitive))
+    const QString first = arguments.front();
+    if (arguments.size() == 1 && first.startsWith(QStringLiteral("kavvo:"), Qt::CaseInsensitive))
         return {QStringLiteral("url"), arguments};
-    Request request{QStringLiteral("open"), {}};
+    if (first == QLatin1String("--add-selection"))
+        return {QStringLiteral("service"), {}};
+    if (first == QLatin1String("--share-text"))
+        return {QStringLiteral("share-text"), {arguments.mid(1).join(QLatin1Char(' '))}};
+    // A file is an argument that names something existing or starts with "file:"; it goes as
+    // its absolute file URL. Anything else goes as it came.
     const QDir base(workingDir);
-    for (const QString &argument : arguments) {
-        const bool isFile =
-            argument.startsWith(QStringLiteral("file:")) || QFileInfo::exists(base.absoluteFilePath(argument));
-        if (isFile && !argument.startsWith(QStringLiteral("file:")))
-            request.args.append(QUrl::fromLocalFile(QDir::cleanPath(base.absoluteFilePath(argument))).toString());
-        else
-            request.args.append(argument);
-    }
+    auto entry = [&base](const QString &argument) {
+        if (argument.startsWith(QStringLiteral("file:")) || !QFileInfo::exists(base.absoluteFilePath(argument)))
+            return argument;
+        return QUrl::fromLocalFile(QDir::cleanPath(base.absoluteFilePath(argument))).toString();
+    };
+    const bool share = first == QLatin1String("--share");
+    Request request{share ? QStringLiteral("share") : QStringLiteral("open"), {}};
+    for (const QString &argument : share ? arguments.mid(1) : arguments)
+        request.args.append(entry(argument));
     return request;
 }
 
@@ -172,7 +179,18 @@ bool InstanceChannel::bindSocket()
     auto bound = [&] { return ::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0; };
     bool ok = bound();
     if (!ok && errno == EADDRINUSE) {
-        // Nobody answered on it, so whatever was left there is stale.
+        // Another instance may have started since this one found nobody there: one that
+        // accepts keeps its socket. Otherwise whatever was left there is stale.
+        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool live =
+            probe >= 0 && ::connect(probe, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+        if (probe >= 0)
+            ::close(probe);
+        if (live) {
+            qCInfo(lcPlatform, "Another instance listens on %s.", qUtf8Printable(m_socketPath));
+            ::close(listener);
+            return false;
+        }
         ::unlink(path.constData());
         ok = bound();
     }

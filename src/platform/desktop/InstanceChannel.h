@@ -29,7 +29,7 @@ class InstanceChannel : public QObject
 public:
     struct Request
     {
-        QString cmd; // "reopen", "open" or "url"
+        QString cmd; // "reopen", "open", "url" or "service" (and "share", "share-text" on the client)
         QStringList args;
 
         bool operator==(const Request &) const = default;
@@ -59,8 +59,11 @@ public:
     // $XDG_RUNTIME_DIR/kavvo/instance.sock.
     static QString defaultSocketPath();
 
-    // What `kavvo ARGS…` asks of the running instance: a plain reopen, a lone kavvo: URL, or
-    // files and URLs to open (relative paths made absolute against `workingDir`).
+    // What `kavvo ARGS…` asks of the running instance: a plain reopen ("reopen"), a lone kavvo:
+    // URL ("url"), files and URLs to open ("open"; relative paths made absolute against
+    // `workingDir`), the desktop's selection (`--add-selection`: "service"), or what to put in
+    // the share spool first (`--share ITEM…`: "share" with entries like "open"'s;
+    // `--share-text TEXT`: "share-text" with the text, "-" for standard input).
     static Request requestFor(const QStringList &arguments, const QString &workingDir);
 
     // Sends `request` to the instance listening on `socketPath`; nothing when none answers.
@@ -68,8 +71,8 @@ public:
                                               std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     // Becomes the instance: listens on the socket (replacing a stale one) in a folder only the
-    // user can enter, and hands each request to `handler`. False when it cannot; the app then
-    // runs without the channel.
+    // user can enter, and hands each request to `handler`. False when it cannot, or when
+    // another instance started meanwhile and listens there (its socket is left alone).
     bool listen(Handler handler);
     bool isListening() const;
 

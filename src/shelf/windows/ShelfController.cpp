@@ -179,6 +179,14 @@ ShelfTrayMenu::Actions ShelfController::trayActions()
     return actions;
 }
 
+void ShelfController::notify(const QString &message)
+{
+    if (m_statusItem && m_statusItem->isInstalled())
+        m_statusItem->showMessage(message);
+    else
+        qCInfo(lcShelf, "%s", qUtf8Printable(message));
+}
+
 PinnedShelfStatusItem *ShelfController::pinnedItem(const QUuid &id) const
 {
     const auto found = m_pinnedItems.find(id);

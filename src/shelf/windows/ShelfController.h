@@ -117,6 +117,9 @@ public:
     void addClipboard();
     // Adds the items to a new shelf or to the target shelf and shows it.
     void add(const QList<ShelfItem> &items, bool toNewShelf = false);
+    // Tells the user something that happened away from any window (a hand-over with nothing
+    // to add): a notification of the tray item, else a log line.
+    void notify(const QString &message);
     // Reads the three trigger switches (a missing or non-Bool value counts as on).
     void applyDragSettings();
 

@@ -40,6 +40,12 @@ void ShelfStatusItem::install()
     m_icon->show();
 }
 
+void ShelfStatusItem::showMessage(const QString &message)
+{
+    if (m_icon)
+        m_icon->showMessage(QStringLiteral("Kavvo"), message, QSystemTrayIcon::Information);
+}
+
 void ShelfStatusItem::rebuild()
 {
     ShelfTrayMenu::fill(*m_menu, m_state ? m_state() : ShelfTrayMenu::State{}, m_actions);

@@ -27,6 +27,9 @@ public:
     void install();
     bool isInstalled() const { return m_icon != nullptr; }
 
+    // Shows a notification from the tray item ("Kavvo" as its title).
+    void showMessage(const QString &message);
+
     // Builds the menu again from the current state.
     void rebuild();
     QMenu *menu() const { return m_menu.get(); }

@@ -3,13 +3,13 @@
 #include "app/ClipboardHistoryControl.h"
 #include "app/LibraryViewModel.h"
 #include "app/ShelfControl.h"
+#include "platform/desktop/ShelfInboxControl.h"
 #include "platform/x11/WindowActivation.h"
 #include "views/preview/PreviewWindow.h"
 #include "views/shell/LibraryMenus.h"
 #include "views/shell/LibraryWindow.h"
 #include "views/shell/RootView.h"
 #include "views/shell/ShelfEntryPoints.h"
-#include "views/shell/ShelfInboxControl.h"
 #include "views/shell/WelcomeView.h"
 
 #include <QApplication>
@@ -152,6 +152,11 @@ InstanceChannel::Reply App::handle(const InstanceChannel::Request &request)
             urls.append(QUrl(arg));
         if (m_inbox)
             m_inbox->receive(urls);
+        return {};
+    }
+    if (request.cmd == QLatin1String("service")) {
+        if (m_inbox && !m_inbox->addSelection())
+            return {false, QStringLiteral("Kavvo couldn’t find any files, links or text to add.")};
         return {};
     }
     return {false, QStringLiteral("Kavvo didn’t understand the request.")};

@@ -50,7 +50,8 @@ public:
     void reopen();
     void showSettings();
     // A request of this process's own arguments or of another `kavvo` process: a reopen, or
-    // files and URLs for the shelf inbox (which opens no library window).
+    // files and URLs for the shelf inbox, or the desktop's selection for it (which open no
+    // library window). Nothing readable on the selection is an error the client shows.
     InstanceChannel::Reply handle(const InstanceChannel::Request &request);
 
     // The start-up task of a newly shown library window: attaches the store, shows the

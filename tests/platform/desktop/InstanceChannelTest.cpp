@@ -139,6 +139,13 @@ TEST_F(InstanceChannelTest, RequestsFollowTheArguments)
         {{QStringLiteral("file:///a/b"), QStringLiteral("kavvo://x")},
          {QStringLiteral("open"), {QStringLiteral("file:///a/b"), QStringLiteral("kavvo://x")}}},
         {{QStringLiteral("https://example.com/")}, {QStringLiteral("open"), {QStringLiteral("https://example.com/")}}},
+        {{QStringLiteral("--add-selection")}, {QStringLiteral("service"), {}}},
+        {{QStringLiteral("--share"), QStringLiteral("notes.txt"), QStringLiteral("words")},
+         {QStringLiteral("share"),
+          {QUrl::fromLocalFile(work.filePath(QStringLiteral("notes.txt"))).toString(), QStringLiteral("words")}}},
+        {{QStringLiteral("--share-text"), QStringLiteral("-")}, {QStringLiteral("share-text"), {QStringLiteral("-")}}},
+        {{QStringLiteral("--share-text"), QStringLiteral("two"), QStringLiteral("words")},
+         {QStringLiteral("share-text"), {QStringLiteral("two words")}}},
     };
     for (const auto &[arguments, expected] : cases) {
         const InstanceChannel::Request request = InstanceChannel::requestFor(arguments, work.path());
@@ -191,6 +198,18 @@ TEST_F(InstanceChannelTest, AStaleSocketFileIsReplaced)
     InstanceChannel channel(socketPath);
     ASSERT_TRUE(channel.listen(recorder));
     EXPECT_TRUE(sendWhileServing({QStringLiteral("reopen"), {}}).has_value());
+}
+
+TEST_F(InstanceChannelTest, ALiveInstanceKeepsItsSocketFromALaterOne)
+{
+    InstanceChannel first(socketPath);
+    ASSERT_TRUE(first.listen(recorder));
+    {
+        InstanceChannel later(socketPath);
+        EXPECT_FALSE(later.listen(recorder));
+    }
+    EXPECT_TRUE(QFileInfo::exists(socketPath));
+    expectStillServing(first);
 }
 
 TEST_F(InstanceChannelTest, AnUnwritableRuntimeFolderLeavesTheAppWithoutTheChannel)

@@ -13,7 +13,7 @@
 #include "views/shell/LibraryWindow.h"
 #include "views/shell/RootView.h"
 #include "views/shell/ShelfEntryPoints.h"
-#include "views/shell/ShelfInboxControl.h"
+#include "platform/desktop/ShelfInboxControl.h"
 #include "views/shell/WelcomeView.h"
 
 #include <QApplication>
@@ -52,8 +52,15 @@ class RecordingInbox : public ShelfInboxControl
 public:
     void receive(const QList<QUrl> &urls) override { received.append(urls); }
     void handleGetURL(const QString &text) override { urlTexts.append(text); }
+    bool addSelection() override
+    {
+        ++selectionReads;
+        return selectionReadable;
+    }
     QList<QUrl> received;
     QStringList urlTexts;
+    int selectionReads = 0;
+    bool selectionReadable = false;
 };
 
 class AppTest : public ::testing::Test
@@ -209,6 +216,13 @@ TEST_F(AppTest, HandedOverFilesAndUrlsGoToTheInboxWithoutAWindow)
     EXPECT_EQ(inbox.received,
               (QList<QUrl>{QUrl(QStringLiteral("file:///tmp/a.txt")), QUrl(QStringLiteral("kavvo://x"))}));
     EXPECT_EQ(inbox.urlTexts, QStringList{QStringLiteral("kavvo://share")});
+    // Nothing readable on the selection: the client is told so, to show it.
+    const InstanceChannel::Reply empty = app.handle({QStringLiteral("service"), {}});
+    EXPECT_FALSE(empty.ok);
+    EXPECT_EQ(empty.error, QStringLiteral("Kavvo couldn’t find any files, links or text to add."));
+    inbox.selectionReadable = true;
+    EXPECT_TRUE(app.handle({QStringLiteral("service"), {}}).ok);
+    EXPECT_EQ(inbox.selectionReads, 2);
     EXPECT_EQ(app.libraryWindow(), nullptr);
 
     EXPECT_FALSE(app.handle({QStringLiteral("launch-rockets"), {}}).ok);
