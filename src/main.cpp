@@ -116,7 +116,11 @@ int main(int argc, char **argv)
     PrimarySelectionLinux primarySelection;
     ShelfInbox inbox(shareSpool, primarySelection);
     // What other programs hand over goes onto the target shelf (or a new one), which shows.
-    inbox.setDelivery([&shelves](const QList<ShelfItem> &items, bool newShelf) { shelves.add(items, newShelf); });
+    // The log counts what arrives, never its content.
+    inbox.setDelivery([&shelves](const QList<ShelfItem> &items, bool newShelf) {
+        qCInfo(lcShelfInbox, "Delivered %lld item(s)%s", qlonglong(items.size()), newShelf ? " for a new shelf" : "");
+        shelves.add(items, newShelf);
+    });
     inbox.setNotice([&shelves](const QString &message) { shelves.notify(message); });
     // Without even an in-memory store there is nothing to run on.
     std::optional<App> app;
