@@ -6,9 +6,9 @@
 
 #include "shelf/export/ShelfExportBackend.h"
 #include "shelf/recipes/ShelfRecipeRunner.h"
+#include "support/BenchPhotos.h"
 #include "support/StallMeter.h"
 
-#include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
@@ -17,16 +17,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <time.h>
 
@@ -40,40 +36,10 @@ QTemporaryDir *inputDir = nullptr;
 QStringList photoPaths;
 QString pdfPath;
 
-QByteArray drawPhoto(int variant)
-{
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, 4000, 3000);
-    sky.setColorAt(0, QColor::fromHsv((variant * 70) % 360, 120, 230));
-    sky.setColorAt(1, QColor::fromHsv((variant * 70 + 150) % 360, 200, 90));
-    painter.fillRect(image.rect(), sky);
-    QRandomGenerator random(variant + 1);
-    for (int i = 0; i < 4000; ++i) {
-        painter.setPen(QColor::fromRgb(random.generate()));
-        painter.drawEllipse(random.bounded(4000), random.bounded(3000), random.bounded(200), random.bounded(200));
-    }
-    painter.end();
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
-    return jpeg;
-}
-
 void writeInputs()
 {
     inputDir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/kavvo-bench-recipes-XXXXXX"));
-    QList<QByteArray> variants;
-    for (int v = 0; v < 5; ++v)
-        variants.append(drawPhoto(v));
-    for (int i = 0; i < kPhotos; ++i) {
-        const QString path = inputDir->filePath(QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(variants[i % 5]) != variants[i % 5].size())
-            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-        photoPaths.append(path);
-    }
+    photoPaths = BenchPhotos::write(inputDir->path(), kPhotos);
     pdfPath = inputDir->filePath(QStringLiteral("Invoice.pdf"));
     QPdfWriter pdf(pdfPath);
     QPainter painter(&pdf);
@@ -81,15 +47,6 @@ void writeInputs()
         if (page > 0)
             pdf.newPage();
         painter.drawText(QPointF(200, 200), QStringLiteral("Page %1").arg(page + 1));
-    }
-}
-
-// A new modification time for every photo, so that no conversion of an earlier round is reused.
-void touchPhotos(int round)
-{
-    for (const QString &path : std::as_const(photoPaths)) {
-        const timespec times[2] = {{1'700'000'000 + round, 0}, {1'700'000'000 + round, 0}};
-        utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
     }
 }
 
@@ -120,7 +77,7 @@ void BM_RecipeEmailReady(benchmark::State &state)
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        touchPhotos(++round);
+        BenchPhotos::touch(photoPaths, ++round);
         state.ResumeTiming();
         StallMeter meter;
         meter.start();

@@ -8,8 +8,8 @@
 #include "shelf/export/ShelfExportBackend.h"
 #include "shelf/export/ShelfExportService.h"
 #include "shelf/model/ShelfStore.h"
+#include "support/BenchPhotos.h"
 
-#include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,16 +18,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <time.h>
 
@@ -40,49 +36,10 @@ constexpr int kPhotos = 50;
 QTemporaryDir *photoDir = nullptr;
 QStringList photoPaths;
 
-QByteArray drawPhoto(int variant)
-{
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, 4000, 3000);
-    sky.setColorAt(0, QColor::fromHsv((variant * 70) % 360, 120, 230));
-    sky.setColorAt(1, QColor::fromHsv((variant * 70 + 150) % 360, 200, 90));
-    painter.fillRect(image.rect(), sky);
-    QRandomGenerator random(variant + 1);
-    for (int i = 0; i < 4000; ++i) {
-        painter.setPen(QColor::fromRgb(random.generate()));
-        painter.drawEllipse(random.bounded(4000), random.bounded(3000), random.bounded(200), random.bounded(200));
-    }
-    painter.end();
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
-    return jpeg;
-}
-
 void writePhotos()
 {
     photoDir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/kavvo-bench-export-XXXXXX"));
-    QList<QByteArray> variants;
-    for (int v = 0; v < 5; ++v)
-        variants.append(drawPhoto(v));
-    for (int i = 0; i < kPhotos; ++i) {
-        const QString path = photoDir->filePath(QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(variants[i % 5]) != variants[i % 5].size())
-            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-        photoPaths.append(path);
-    }
-}
-
-// A new modification time for every photo, so that no encoding of an earlier round is reused.
-void touchPhotos(int round)
-{
-    for (const QString &path : std::as_const(photoPaths)) {
-        const timespec times[2] = {{1'700'000'000 + round, 0}, {1'700'000'000 + round, 0}};
-        utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-    }
+    photoPaths = BenchPhotos::write(photoDir->path(), kPhotos);
 }
 
 void BM_ShelfEstimateAndExportEmail(benchmark::State &state)
@@ -116,7 +73,7 @@ void BM_ShelfEstimateAndExportEmail(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         shelf.clear();
-        touchPhotos(++round);
+        BenchPhotos::touch(photoPaths, ++round);
         state.ResumeTiming();
         sinceTick.start();
         lastCpu = threadCpuMs();
