@@ -1,8 +1,9 @@
 #include "domain/DateText.h"
 
+#include "domain/IcuConversions.h"
+
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
-#include <unicode/simpletz.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -14,23 +15,6 @@ namespace {
 
 enum class Style { Date, Time, DateTime };
 
-icu::Locale icuLocale(const QLocale &locale)
-{
-    if (locale.language() == QLocale::C)
-        return icu::Locale("en_US_POSIX");
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale result = icu::Locale::forLanguageTag(locale.bcp47Name().toStdString(), status);
-    return U_SUCCESS(status) ? result : icu::Locale::getRoot();
-}
-
-std::unique_ptr<icu::TimeZone> icuZoneById(const QByteArray &id)
-{
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id.toStdString())));
-    if (!zone || *zone == icu::TimeZone::getUnknown())
-        return nullptr;
-    return zone;
-}
-
 // Whether ICU knows the zone's id (IANA ids it does; a zone Qt made up, such as "UTC+05:30"
 // or a POSIX TZ rule, it may not). Remembered per thread.
 bool icuKnowsZone(const QByteArray &id)
@@ -38,22 +22,11 @@ bool icuKnowsZone(const QByteArray &id)
     thread_local std::map<QByteArray, bool> known;
     if (auto it = known.find(id); it != known.end())
         return it->second;
-    const bool result = icuZoneById(id) != nullptr;
+    const bool result = IcuConversions::zoneById(id) != nullptr;
     if (known.size() >= 64)
         known.clear();
     known.emplace(id, result);
     return result;
-}
-
-// The ICU zone for a Qt zone; one that ICU doesn't know becomes a fixed-offset zone at the
-// offset the date has there.
-std::unique_ptr<icu::TimeZone> icuZone(const QTimeZone &zone, const QDateTime &at)
-{
-    const QByteArray id = zone.id();
-    if (std::unique_ptr<icu::TimeZone> known = icuZoneById(id))
-        return known;
-    return std::make_unique<icu::SimpleTimeZone>(zone.offsetFromUtc(at) * 1000,
-                                                 icu::UnicodeString::fromUTF8(id.toStdString()));
 }
 
 icu::DateFormat *createFormat(Style style, const icu::Locale &locale)
@@ -82,10 +55,10 @@ icu::DateFormat *formatter(Style style, const QLocale &locale, const QTimeZone &
     const Key key{int(style), locale.bcp47Name(), zoneId, offset};
     if (auto it = cache.find(key); it != cache.end())
         return it->second.get();
-    std::unique_ptr<icu::DateFormat> format(createFormat(style, icuLocale(locale)));
+    std::unique_ptr<icu::DateFormat> format(createFormat(style, IcuConversions::locale(locale)));
     if (!format)
         return nullptr;
-    format->adoptTimeZone(icuZone(zone, at).release());
+    format->adoptTimeZone(IcuConversions::zone(zone, at).release());
     if (cache.size() >= 32)
         cache.clear();
     return cache.emplace(key, std::move(format)).first->second.get();

@@ -1,9 +1,10 @@
 #include "domain/RelativeDateText.h"
 
+#include "domain/IcuConversions.h"
+
 #include <unicode/calendar.h>
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
-#include <unicode/simpletz.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -11,26 +12,6 @@
 #include <memory>
 
 namespace {
-
-icu::Locale icuLocale(const QLocale &locale)
-{
-    if (locale.language() == QLocale::C)
-        return icu::Locale("en_US_POSIX");
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale result = icu::Locale::forLanguageTag(locale.bcp47Name().toStdString(), status);
-    return U_SUCCESS(status) ? result : icu::Locale::getRoot();
-}
-
-// The ICU zone of a Qt zone; one that ICU doesn't know becomes a fixed-offset zone at the
-// offset `at` has there.
-icu::TimeZone *icuZone(const QTimeZone &zone, const QDateTime &at)
-{
-    const icu::UnicodeString id = icu::UnicodeString::fromUTF8(zone.id().toStdString());
-    std::unique_ptr<icu::TimeZone> known(icu::TimeZone::createTimeZone(id));
-    if (known && *known != icu::TimeZone::getUnknown())
-        return known.release();
-    return new icu::SimpleTimeZone(zone.offsetFromUtc(at) * 1000, id);
-}
 
 struct Unit
 {
@@ -58,9 +39,9 @@ QString named(const QDateTime &date, const QDateTime &now, const QTimeZone &zone
 {
     if (!date.isValid() || !now.isValid() || !zone.isValid())
         return {};
-    const icu::Locale where = icuLocale(locale);
+    const icu::Locale where = IcuConversions::locale(locale);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(icuZone(zone, now), where, status));
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(IcuConversions::zone(zone, now).release(), where, status));
     if (U_FAILURE(status) || !calendar)
         return {};
     calendar->setTime(UDate(now.toMSecsSinceEpoch()), status);
