@@ -152,11 +152,13 @@ TEST_F(ShelfPanelX11Test, MetaAltSShowsAShelfAndSendsItAwayAgain)
     ManualClock clock;
     ShelfEnvironment environment;
     environment.clock = &clock;
+    ShelfController::Desktop desktop;
+    desktop.hotKeys = [this](GlobalHotKey::Handler handler) {
+        return x11.createHotKey(GlobalHotKey::shelfDefault.keyCode, GlobalHotKey::shelfDefault.modifiers,
+                                std::move(handler));
+    };
     ShelfController controller(home.path() + QStringLiteral("/Shelves"), std::nullopt, environment, clock, nullptr,
-                               ShelfController::Desktop{[this](GlobalHotKey::Handler handler) {
-                                   return x11.createHotKey(GlobalHotKey::shelfDefault.keyCode,
-                                                           GlobalHotKey::shelfDefault.modifiers, std::move(handler));
-                               }});
+                               std::move(desktop));
     controller.installSystemEntryPoints();
     ASSERT_TRUE(controller.hasHotKey()) << "Meta+Alt+S could not be had";
 
