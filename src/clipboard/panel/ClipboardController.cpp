@@ -3,6 +3,7 @@
 #include "clipboard/panel/ClipboardPanel.h"
 #include "clipboard/panel/ClipboardTitleList.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
+#include "platform/core/Clock.h"
 #include "platform/x11/WindowActivation.h"
 
 #include <QCursor>
@@ -25,7 +26,7 @@ QRect screenAreaUnderPointer()
 
 ClipboardController::ClipboardController(const std::optional<QString> &folder, SystemClipboard &board, Clock &clock,
                                          Desktop desktop, QObject *parent)
-    : QObject(parent), m_history(folder, board, clock), m_desktop(std::move(desktop))
+    : QObject(parent), m_clock(clock), m_history(folder, board, clock), m_desktop(std::move(desktop))
 { }
 
 ClipboardController::~ClipboardController()
@@ -84,6 +85,7 @@ void ClipboardController::show()
         m_panel = new ClipboardPanel(new ClipboardTitleList(m_history));
         connect(m_panel, &ClipboardPanel::hideRequested, this, &ClipboardController::hide);
     }
+    m_history.purgeExpired(m_clock.now());
     m_session.begin();
     if (!m_panel->isVisible())
         m_panel->move(ClipboardPanel::placement(screenAreaUnderPointer(), m_panel->size()));

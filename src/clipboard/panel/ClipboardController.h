@@ -67,7 +67,7 @@ public:
 
     // Counts an opening (also when the panel is visible already) and shows the panel, fading
     // in from nothing: placed anew on the screen under the pointer when it was hidden, left
-    // where it is otherwise.
+    // where it is otherwise. Expired clips (one-time codes) go first.
     void show();
     // Fades the panel out and hides it; nothing when it is hidden.
     void hide();
@@ -79,6 +79,7 @@ public:
     ClipboardPanel *panel() const;
 
 private:
+    Clock &m_clock;
     ClipboardHistory m_history;
     ClipboardSession m_session;
     Desktop m_desktop;

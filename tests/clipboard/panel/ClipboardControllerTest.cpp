@@ -196,4 +196,12 @@ TEST_F(ClipboardControllerTest, ThePanelListsTheTitlesNewestFirstAndFollowsTheHi
     controller.history().record({ClipCandidate::fromText("newest")});
     controller.history().deleteClips({controller.history().clips().last().id});
     EXPECT_EQ(rows(), (QStringList{"newest", "newer"}));
+
+    // A one-time code whose time is up is gone when the panel opens.
+    controller.history().record({ClipCandidate::fromText("482913")});
+    controller.hide();
+    clock.advance(121s);
+    EXPECT_EQ(rows().size(), 3);
+    controller.show();
+    EXPECT_EQ(rows(), (QStringList{"newest", "newer"}));
 }
