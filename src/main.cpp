@@ -2,7 +2,10 @@
 // process (the library store or its in-memory stand-in, the full-text index, the platform
 // layers) and hands them to the App, which opens the library window. The process keeps running
 // when the last window closes.
+#include "ClipboardControllerBridge.h"
+#include "ClipboardRecorderFactory.h"
 #include "ShelfControllerBridge.h"
+#include "clipboard/panel/ClipboardController.h"
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/core/Defaults.h"
@@ -14,9 +17,11 @@
 #include "platform/desktop/InstanceChannel.h"
 #include "platform/desktop/PrimarySelectionLinux.h"
 #include "platform/desktop/ShareSpool.h"
+#include "platform/desktop/SystemClipboardLinux.h"
 #include "shelf/export/ShelfExportBackend.h"
 #include "shelf/feeds/ShelfInbox.h"
 #include "shelf/model/ShelfLibrary.h"
+#include "shelf/model/ShelfSettings.h"
 #include "shelf/windows/ShelfController.h"
 #include "views/shell/App.h"
 #include "views/shell/PlatformLayers.h"
@@ -76,6 +81,37 @@ int main(int argc, char **argv)
     PlatformLayers platform;
     Defaults defaults;
 
+    // The clipboard history: loaded now; its panel and recorder are made on first use. Until the
+    // shelves' feeds take it over, recording follows the shelves' clipboard setting (off unless
+    // the user turned it on), and Meta+Alt+V is installed at once. Without X11 neither can be
+    // had; that is logged once.
+    SystemClipboardLinux clipboardBoard;
+    ClipboardRecorderFactory clipboardRecorders(platform.x11, clock);
+    ClipboardController::Desktop clipboardDesktop;
+    clipboardDesktop.hotKeys = [&platform](GlobalHotKey::Handler handler) {
+        return platform.x11.createHotKey(ClipboardController::hotKeyCombination.keyCode,
+                                         ClipboardController::hotKeyCombination.modifiers, std::move(handler));
+    };
+    clipboardDesktop.recorder = [&clipboardRecorders](ClipboardHistory &history) {
+        return clipboardRecorders.make(history);
+    };
+    clipboardDesktop.activation = platform.x11.windowActivation();
+    ClipboardController clipboard(ClipboardHistory::defaultFolder(), clipboardBoard, clock,
+                                  std::move(clipboardDesktop));
+    ClipboardControllerBridge clipboardBridge(clipboard);
+    clipboard.installHotKey();
+    const auto followRecordingSetting = [&clipboard, &defaults] {
+        if (defaults.boolValue(ShelfSettings::clipboardKey(), false))
+            clipboard.startRecording();
+        else
+            clipboard.stopRecording();
+    };
+    followRecordingSetting();
+    QObject::connect(&defaults, &Defaults::changed, &clipboard, [followRecordingSetting](const QString &key) {
+        if (key == ShelfSettings::clipboardKey())
+            followRecordingSetting();
+    });
+
     // The shelves: their library (read now), their panels and the Meta+Alt+S hot key.
     ShelfExportBackend shelfServices;
     DesktopServicesLinux shelfDesktop;
@@ -93,6 +129,7 @@ int main(int argc, char **argv)
     };
     shelfDesktopHooks.pointer = platform.x11.pointerMonitor();
     shelfDesktopHooks.drags = platform.x11.dragSelection();
+    shelfDesktopHooks.clipboardHistory = [&clipboard] { clipboard.toggle(); };
     shelfDesktopHooks.openApp = [&shell] {
         if (shell)
             shell->reopen();
@@ -122,6 +159,7 @@ int main(int argc, char **argv)
         shelves.add(items, newShelf);
     });
     inbox.setNotice([&shelves](const QString &message) { shelves.notify(message); });
+    environment.clipboardHistory = &clipboardBridge;
     // Without even an in-memory store there is nothing to run on.
     std::optional<App> app;
     try {

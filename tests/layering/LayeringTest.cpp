@@ -61,7 +61,7 @@ const std::map<std::string, std::vector<std::string>> buildsOn = {
     {"views/dashboard", {"views/library"}},
     {"views/shell", {"views/dashboard", "views/library", "app", "views/design", "platform/x11"}},
 
-    {"", {"views/shell", "shelf/export", "shelf/windows", "shelf/feeds"}},
+    {"", {"views/shell", "shelf/export", "shelf/windows", "shelf/feeds", "clipboard/panel"}},
 };
 
 // Includes that break the layering and stay until the layers move, each with a comment on why

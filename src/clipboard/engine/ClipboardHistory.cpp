@@ -10,7 +10,9 @@
 #include "platform/fs/Bookmark.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QHash>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -60,11 +62,12 @@ ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemC
       m_saveTimer(m_clock)
 {
     m_saveTimer.setInterval(saveDelay);
-    connect(&m_saveTimer, &ClockTimer::timeout, this, &ClipboardHistory::flush);
+    connect(&m_saveTimer, &ClockTimer::timeout, this, &ClipboardHistory::saveWhenImagesWritten);
+    m_imageWriter.setMaxThreadCount(1);
     // A change made just before quitting is written before the process ends.
     if (QCoreApplication *app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
-            if (hasPendingSave())
+            if (hasPendingSave() || m_saveAfterImages)
                 flush();
         });
     }
@@ -86,7 +89,7 @@ ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemC
 
 ClipboardHistory::~ClipboardHistory()
 {
-    if (hasPendingSave())
+    if (hasPendingSave() || m_saveAfterImages)
         flush();
 }
 
@@ -182,14 +185,63 @@ std::optional<Clip> ClipboardHistory::stored(const Clip &clip, const std::option
 {
     if (!png || !m_storage)
         return clip;
-    try {
-        Clip withImage = clip;
-        withImage.imageFileName = m_storage->writeImage(*png, clip.id);
-        return withImage;
-    } catch (const AppError &error) {
-        qCWarning(lcClipboard, "Could not save copied image: %s", qUtf8Printable(error.message()));
-        return std::nullopt;
+    // A large picture takes a good part of a second to write: the clip names its file at once,
+    // and the file follows from the writer's thread.
+    Clip withImage = clip;
+    withImage.imageFileName = ClipboardStorage::imageName(clip.id);
+    const QUuid id = clip.id;
+    QFuture<std::optional<QString>> write =
+        QtConcurrent::run(&m_imageWriter, [storage = *m_storage, bytes = *png, id]() -> std::optional<QString> {
+            try {
+                storage.writeImage(bytes, id);
+                return std::nullopt;
+            } catch (const AppError &error) {
+                return error.message();
+            }
+        });
+    m_imageWrites.insert(id, write);
+    // A watcher rather than a continuation: a future holds one continuation only, and those
+    // who wait for the picture may attach theirs.
+    auto *watcher = new QFutureWatcher<std::optional<QString>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id] {
+        watcher->deleteLater();
+        finishImageWrite(id);
+    });
+    watcher->setFuture(write);
+    return withImage;
+}
+
+QFuture<std::optional<QString>> ClipboardHistory::imageWrite(const QUuid &id) const
+{
+    return m_imageWrites.value(id, QtFuture::makeReadyFuture(std::optional<QString>()));
+}
+
+void ClipboardHistory::finishImageWrite(const QUuid &id)
+{
+    const auto pending = m_imageWrites.constFind(id);
+    if (pending == m_imageWrites.cend())
+        return; // taken in by a flush already
+    const std::optional<QString> problem = pending->result();
+    m_imageWrites.erase(pending);
+    if (problem) {
+        qCWarning(lcClipboard, "Could not save copied image: %s", qUtf8Printable(*problem));
+        remove([&](const Clip &clip) { return clip.id == id; });
+    } else if (!imageFileNames(m_clips).contains(ClipboardStorage::imageName(id))) {
+        m_storage->deleteImage(ClipboardStorage::imageName(id));
     }
+    if (m_imageWrites.isEmpty() && m_saveAfterImages) {
+        m_saveAfterImages = false;
+        flush();
+    }
+}
+
+void ClipboardHistory::saveWhenImagesWritten()
+{
+    if (!m_imageWrites.isEmpty()) {
+        m_saveAfterImages = true;
+        return;
+    }
+    flush();
 }
 
 void ClipboardHistory::putFirst(const Clip &clip)
@@ -495,6 +547,11 @@ void ClipboardHistory::scheduleSave()
 
 void ClipboardHistory::flush()
 {
+    m_saveAfterImages = false;
+    // The saved state never names a picture that is not on disk yet.
+    m_imageWriter.waitForDone();
+    while (!m_imageWrites.isEmpty())
+        finishImageWrite(m_imageWrites.constBegin().key());
     m_saveTimer.stop();
     if (!m_storage)
         return;

@@ -10,10 +10,13 @@
 #include "platform/core/ClockTimer.h"
 
 #include <QDateTime>
+#include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
 
@@ -29,7 +32,8 @@ class SystemClipboard;
 // user's tags, the limit and the applications whose copies are never recorded. A repeated copy
 // of the same content renews the existing clip; the list is kept within the limit (pinned clips
 // are exempt), and the whole state is saved 0.5 s after the last change (and at once when the
-// application quits).
+// application quits). A copied picture's file is written on a worker thread of the history's
+// own, one file at a time; the state is saved only once every picture it names is on disk.
 class ClipboardHistory : public QObject
 {
     Q_OBJECT
@@ -53,6 +57,11 @@ public:
     const QList<ClipTag> &tags() const { return m_tags; }
     int limit() const { return m_limit; }
     const QSet<QString> &ignoredBundleIDs() const { return m_ignoredBundleIDs; }
+
+    // The writing of the clip's picture file: gives nothing once the file is on disk (at once
+    // when no write is pending), or the failure's message (the clip is then dropped).
+    QFuture<std::optional<QString>> imageWrite(const QUuid &id) const;
+    bool hasPendingImageWrites() const { return !m_imageWrites.isEmpty(); }
 
     // Only publish the change; the operations below schedule their own saves.
     void setClips(const QList<Clip> &clips);
@@ -106,7 +115,7 @@ public:
     // Adds the tag to every one of the clips when one of them lacks it, else removes it.
     void toggleTag(const QUuid &tagID, const QSet<QUuid> &clipIDs);
 
-    // Writes the state now and cancels a pending save.
+    // Writes the state now and cancels a pending save; waits for pictures still being written.
     void flush();
 
 Q_SIGNALS:
@@ -121,6 +130,11 @@ private:
 
     void trim();
     void scheduleSave();
+    // The save timer's save: put off while pictures are being written.
+    void saveWhenImagesWritten();
+    // Takes the outcome of a finished picture write: a failed one drops its clip, a picture no
+    // clip names any more (deleted or trimmed meanwhile) goes.
+    void finishImageWrite(const QUuid &id);
     void update(const QSet<QUuid> &ids, const std::function<void(Clip &)> &change);
     void updateTag(const QUuid &id, const std::function<void(ClipTag &)> &change);
     void remove(const std::function<bool(const Clip &)> &condition);
@@ -139,4 +153,9 @@ private:
     Clock &m_clock;
     ClockTimer m_saveTimer;
     QSet<QString> m_scopedPaths;
+    // Picture writes not yet taken in, by clip: each gives its failure's message, or nothing.
+    QHash<QUuid, QFuture<std::optional<QString>>> m_imageWrites;
+    bool m_saveAfterImages = false;
+    // Last, so that its thread ends before the rest goes.
+    QThreadPool m_imageWriter;
 };

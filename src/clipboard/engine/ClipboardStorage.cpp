@@ -541,11 +541,16 @@ QString ClipboardStorage::writeImage(const QByteArray &png, const QUuid &id) con
 {
     if (!Paths::ensureDir(imagesPath()))
         throw ClipboardStorageError(ClipboardStorageError::Reason::cannotCreateFolder, imagesPath());
-    const QString name = UuidText::toString(id) + QStringLiteral(".png");
+    const QString name = imageName(id);
     QString problem;
     if (!writeOwnFile(imagesPath() + QLatin1Char('/') + name, png, &problem))
         throw ClipboardStorageError(ClipboardStorageError::Reason::cannotWrite, name, problem);
     return name;
+}
+
+QString ClipboardStorage::imageName(const QUuid &id)
+{
+    return UuidText::toString(id) + QStringLiteral(".png");
 }
 
 void ClipboardStorage::deleteImage(const QString &name) const

@@ -54,6 +54,8 @@ public:
     // Writes PNG bytes as "Images/<ID>.png" (replacing a file of that name) and returns the
     // name. Throws ClipboardStorageError.
     QString writeImage(const QByteArray &png, const QUuid &id) const;
+    // The name `writeImage` gives the picture of that clip.
+    static QString imageName(const QUuid &id);
 
     // Removes one file of the image folder when it exists; logs a failure, never throws.
     void deleteImage(const QString &name) const;

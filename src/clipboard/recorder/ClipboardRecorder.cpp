@@ -170,6 +170,14 @@ QCoro::Task<> ClipboardRecorder::recognizeText(Clip clip)
     QPointer<ClipboardRecorder> self(this);
     QPointer<ClipboardHistory> history(&m_history);
     ++m_recognitions;
+    // The picture's file is still being written on the history's worker.
+    const std::optional<QString> unsaved = co_await m_history.imageWrite(clip.id);
+    if (!self)
+        co_return;
+    if (unsaved || !history) {
+        --m_recognitions;
+        co_return;
+    }
     const OCRService::Outcome outcome = co_await m_ocr.recognize(file->toLocalFile());
     if (!self)
         co_return;

@@ -1,6 +1,7 @@
 #include "platform/x11/X11Layers.h"
 
 #include "platform/core/Logging.h"
+#include "platform/x11/ClipboardChangeCounter.h"
 #include "platform/x11/HotKeyGrabberX11.h"
 #include "platform/x11/PointerMonitorX11.h"
 #include "platform/x11/SelectionWatcherX11.h"
@@ -66,6 +67,18 @@ SelectionWatcher *X11Layers::dragSelection()
         m_dragSelection = SelectionWatcherX11::create(*open, "XdndSelection");
     }
     return m_dragSelection.get();
+}
+
+SelectionWatcher *X11Layers::clipboardChanges()
+{
+    if (!m_clipboardChangesTried) {
+        XConnection *open = connection();
+        if (!open)
+            return nullptr;
+        m_clipboardChangesTried = true;
+        m_clipboardChanges = ClipboardChangeCounter::create(*open);
+    }
+    return m_clipboardChanges.get();
 }
 
 std::unique_ptr<GlobalHotKey> X11Layers::createHotKey(quint32 keyCode, quint32 modifiers, GlobalHotKey::Handler handler)

@@ -45,6 +45,9 @@ public:
     // Counts the owners of "XdndSelection", which every drag that starts takes; null without
     // X11 or XFixes.
     SelectionWatcher *dragSelection();
+    // Counts the owners of CLIPBOARD, which every copy in any application takes; null without
+    // X11 or XFixes.
+    SelectionWatcher *clipboardChanges();
 
     // A hot key registered with the display server's grabber; null when it can't be had (see
     // GlobalHotKey::create). It must go before the layers.
@@ -57,7 +60,9 @@ private:
     std::unique_ptr<WindowActivationX11> m_activation;
     std::unique_ptr<PointerMonitorX11> m_pointer;
     std::unique_ptr<SelectionWatcherX11> m_dragSelection;
+    std::unique_ptr<SelectionWatcher> m_clipboardChanges;
     bool m_pointerTried = false;
     bool m_dragSelectionTried = false;
+    bool m_clipboardChangesTried = false;
     bool m_reported = false;
 };

@@ -145,6 +145,7 @@ TEST_F(ClipboardHistoryTest, ImageIsWrittenOnceAndDeletedWithItsClip)
     auto history = open();
     const Clip clip = *history->record(image("png bytes"));
     EXPECT_EQ(clip.imageFileName, clip.id.toString(QUuid::WithoutBraces).toUpper() + ".png");
+    EXPECT_FALSE(history->imageWrite(clip.id).result()) << "written";
     EXPECT_EQ(readAll(imagePath(clip)), "png bytes");
     EXPECT_EQ(history->imageURL(clip), QUrl::fromLocalFile(imagePath(clip)));
 
@@ -185,6 +186,31 @@ QByteArray imageHistory(const QList<std::pair<int, QString>> &clips)
 }
 
 } // namespace
+
+// Pictures are written on the history's worker; no saved state names one before it is on disk,
+// whether the save comes from the timer or from a flush.
+TEST_F(ClipboardHistoryTest, TheSavedStateWaitsForItsPictures)
+{
+    const QByteArray png(8 * 1024 * 1024, 'p');
+    for (const bool byTimer : {true, false}) {
+        SCOPED_TRACE(byTimer ? "timer" : "flush");
+        QDir(folder()).removeRecursively();
+        auto history = open();
+        const Clip clip = *history->record(image(png + QByteArray::number(byTimer)));
+        if (byTimer) {
+            clock.advance(ClipboardHistory::saveDelay);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(historyFile()); }, 5000));
+        } else {
+            history->flush();
+        }
+        EXPECT_EQ(QFileInfo(imagePath(clip)).size(), png.size() + 1) << "the picture is on disk before the state";
+        const std::optional<ClipboardStorage::Snapshot> saved = ClipboardStorage(folder()).load();
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->clips.size(), 1);
+        EXPECT_EQ(saved->clips.first().imageFileName, clip.imageFileName);
+        EXPECT_FALSE(history->hasPendingImageWrites());
+    }
+}
 
 TEST_F(ClipboardHistoryTest, APictureGoesOnlyWithTheLastClipThatNamesIt)
 {
@@ -269,6 +295,7 @@ TEST_F(ClipboardHistoryTest, TrimmingSparesPinnedClips)
         history->setPinned(pins, true);
         history->setLimit(3);
         const Clip picture = *history->record(image("pic"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !history->hasPendingImageWrites(); }, 5000));
         EXPECT_FALSE(QFileInfo::exists(imagePath(picture))) << "the trimmed image clip takes its file along";
     }
 }
@@ -554,8 +581,11 @@ TEST_F(ClipboardHistoryTest, AFullDiskKeepsTheHistoryInMemory)
         FileSizeLimit full(4096);
         history->record(text(big));
         history->flush();
-        EXPECT_FALSE(history->record(image(QByteArray(64 * 1024, 'p'))))
-            << "an image that can't be saved isn't recorded";
+        const std::optional<Clip> picture = history->record(image(QByteArray(64 * 1024, 'p')));
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(history->imageWrite(picture->id).result()) << "failed";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !history->hasPendingImageWrites(); }, 5000))
+            << "an image that can't be saved drops its clip";
     }
     EXPECT_EQ(readAll(historyFile()), before) << "the old file survives a failed save";
     EXPECT_EQ(texts(history->clips()), (QStringList{big, "saved before"}));

@@ -74,6 +74,8 @@ protected:
     {
         clock.advance(span);
         EXPECT_TRUE(QTest::qWaitFor([this] { return !recorder->isReading() || reader.waitingCount() > 0; }, 5000));
+        // A copied picture's file is written on the history's worker.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !history->hasPendingImageWrites(); }, 5000));
     }
 
     QStringList clipTexts() const

@@ -148,6 +148,7 @@ TEST_F(ClipboardRecorderX11Test, EachCopyBecomesOneClip)
     ASSERT_TRUE(recordedAfterChange(count, 2000));
     const Clip image = history->clips()[0];
     EXPECT_EQ(image.kind, ClipKind::image);
+    EXPECT_FALSE(history->imageWrite(image.id).result()) << "the picture's file is written";
     const QImage stored(history->imageURL(image).value_or(QUrl()).toLocalFile(), "PNG");
     EXPECT_EQ(stored.size(), QSize(64, 48)) << "stored as PNG";
 

@@ -1,0 +1,167 @@
+// The clipboard panel with a full history: 5,000 clips, 500 of them pictures. Prints the time
+// from toggle() (what Meta+Alt+V runs) to the panel's first painted frame over repeated
+// show-and-hide rounds (goal: 95th percentile 50 ms at most), and the process's resident memory
+// with the history loaded and the panel shown once. Runs offscreen unless QT_QPA_PLATFORM says
+// otherwise.
+//
+// Options: --rounds N (toggle rounds, 40 by default).
+#include "clipboard/engine/ClipboardHistory.h"
+#include "clipboard/panel/ClipboardController.h"
+#include "clipboard/panel/ClipboardPanel.h"
+#include "platform/core/SystemClock.h"
+#include "platform/desktop/SystemClipboard.h"
+
+#include "support/BenchFigures.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int kClips = 5000;
+constexpr int kPictures = 500;
+
+class NullClipboard : public SystemClipboard
+{
+public:
+    void setMimeData(std::unique_ptr<QMimeData>) override { }
+    const QMimeData *mimeData() const override { return nullptr; }
+};
+
+double millisecondsOf(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+int option(int argc, char **argv, const char *name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], name) == 0)
+            return std::max(1, atoi(argv[i + 1]));
+    }
+    return fallback;
+}
+
+void wait(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A small screenshot-like picture of noise, different for every `seed`.
+QByteArray picture(int seed)
+{
+    QImage image(160, 100, QImage::Format_RGB32);
+    QRandomGenerator random(quint32(seed + 1));
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = random.generate() | 0xff000000;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+QString text(int i)
+{
+    return QStringLiteral("Clip %1: a line copied from an editor, with a few more words to make it typical").arg(i);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(variable, home.path().toUtf8());
+    QApplication application(argc, argv);
+    SystemClock clock;
+    NullClipboard board;
+    // The memory is measured in a process of its own that only loads the history and shows the
+    // panel once, without the pictures and the writing that this one holds.
+    if (argc == 3 && qstrcmp(argv[1], "--resident") == 0) {
+        ClipboardController controller(QString::fromLocal8Bit(argv[2]), board, clock, {});
+        controller.show();
+        controller.panel()->repaint();
+        wait(1000);
+        std::printf("%.1f %lld\n", BenchFigures::residentMB(),
+                    static_cast<long long>(controller.history().clips().size()));
+        return 0;
+    }
+    const int rounds = option(argc, argv, "--rounds", 40);
+    const QString folder = home.path() + QStringLiteral("/Clipboard");
+
+    QList<QByteArray> pictures;
+    for (int p = 0; p < kPictures; ++p)
+        pictures.append(picture(p));
+    {
+        ClipboardHistory history(folder, board, clock);
+        history.setLimit(kClips);
+        for (int i = 0; i < kClips; ++i) {
+            if (i % (kClips / kPictures) == 0)
+                history.record({ClipCandidate::fromImage(pictures.at(i / (kClips / kPictures)))});
+            else
+                history.record({ClipCandidate::fromText(text(i))});
+        }
+        history.flush();
+    }
+
+    ClipboardController controller(folder, board, clock, {});
+    if (controller.history().clips().size() != kClips) {
+        std::fprintf(stderr, "the history holds %lld clips\n",
+                     static_cast<long long>(controller.history().clips().size()));
+        return 1;
+    }
+    std::vector<double> toggles;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        controller.toggle();
+        controller.panel()->repaint();
+        toggles.push_back(millisecondsOf(timer));
+        if (!controller.isVisible()) {
+            std::fprintf(stderr, "toggle did not show the panel\n");
+            return 1;
+        }
+        // The rest of the round (the fades, the hide) is not timed.
+        wait(int(ClipboardPanel::fadeInDuration.count()) + 30);
+        controller.toggle();
+        wait(int(ClipboardPanel::fadeOutDuration.count()) + 30);
+    }
+    QProcess measure;
+    measure.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--resident"), folder});
+    measure.waitForFinished(120000);
+    const QList<QByteArray> figures = measure.readAllStandardOutput().trimmed().split(' ');
+    const double loaded = figures.value(0).toDouble();
+
+    std::printf("%d clips, %d of them pictures\n", kClips, kPictures);
+    std::printf("toggle to the panel painted: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms "
+                "(goal: 95th percentile 50 ms at most: %s)\n",
+                BenchFigures::percentile(toggles, 0.5), BenchFigures::percentile(toggles, 0.95),
+                *std::max_element(toggles.begin(), toggles.end()),
+                qPrintable(BenchFigures::verdict(BenchFigures::percentile(toggles, 0.95) <= 50)));
+    std::printf("resident memory: %.1f MB with the history (%s clips) loaded and the panel shown once\n", loaded,
+                figures.value(1).constData());
+
+    return 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "clipboard/recorder/ClipboardRecorder.h"
+#include "clipboard/recorder/SourceAppResolver.h"
+#include "platform/desktop/DesktopEntriesLinux.h"
+#include "platform/x11/SelectionReaderX11.h"
+#include "platform/x11/SourceAppsX11.h"
+#include "platform/x11/X11Layers.h"
+#include "platform/x11/XConnection.h"
+
+#include <memory>
+#include <optional>
+
+class ClipboardHistory;
+class Clock;
+
+// Makes the clipboard controller's recorder over the X server: the change count of CLIPBOARD,
+// the reader of other applications' copies and the applications they come from, all made with
+// the recorder on its first use. Nothing without X11 (native Wayland, offscreen). Must outlive
+// the recorder it made.
+class ClipboardRecorderFactory
+{
+public:
+    ClipboardRecorderFactory(X11Layers &x11, Clock &clock) : m_x11(x11), m_clock(clock) { }
+
+    std::unique_ptr<ClipboardRecorder> make(ClipboardHistory &history)
+    {
+        XConnection *connection = m_x11.connection();
+        SelectionWatcher *changes = m_x11.clipboardChanges();
+        if (!connection || !changes)
+            return nullptr;
+        m_reader = std::make_unique<SelectionReaderX11>(*connection, m_clock);
+        m_resolver.emplace(m_entries, DesktopEntriesLinux::searchFolders());
+        m_apps = std::make_unique<SourceAppsX11>(
+            *connection, [this](const WindowAppIdentity &identity) { return m_resolver->resolve(identity); },
+            [this](const QString &id) { return m_resolver->name(id); });
+        return std::make_unique<ClipboardRecorder>(history, *changes, *m_reader, *m_apps, m_clock);
+    }
+
+private:
+    X11Layers &m_x11;
+    Clock &m_clock;
+    DesktopEntriesLinux m_entries{DesktopEntriesLinux::searchFolders()};
+    std::optional<SourceAppResolver> m_resolver;
+    std::unique_ptr<SelectionReaderX11> m_reader;
+    std::unique_ptr<SourceAppsX11> m_apps;
+};

@@ -1,0 +1,121 @@
+#include "clipboard/panel/ClipboardController.h"
+
+#include "clipboard/panel/ClipboardPanel.h"
+#include "clipboard/panel/ClipboardTitleList.h"
+#include "clipboard/recorder/ClipboardRecorder.h"
+#include "platform/core/Clock.h"
+#include "platform/x11/WindowActivation.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+// The available area of the screen under the pointer, else of the primary screen; empty
+// without screens.
+QRect screenAreaUnderPointer()
+{
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
+
+ClipboardController::ClipboardController(const std::optional<QString> &folder, SystemClipboard &board, Clock &clock,
+                                         Desktop desktop, QObject *parent)
+    : QObject(parent), m_clock(clock), m_history(folder, board, clock), m_desktop(std::move(desktop))
+{ }
+
+ClipboardController::~ClipboardController()
+{
+    // The panel is a top-level window of its own: it goes with the controller.
+    delete m_panel.data();
+}
+
+ClipboardRecorder *ClipboardController::recorder()
+{
+    if (!m_recorderMade) {
+        m_recorderMade = true;
+        if (m_desktop.recorder)
+            m_recorder = m_desktop.recorder(m_history);
+    }
+    return m_recorder.get();
+}
+
+bool ClipboardController::startRecording()
+{
+    ClipboardRecorder *made = recorder();
+    if (!made)
+        return false;
+    made->start();
+    return true;
+}
+
+void ClipboardController::stopRecording()
+{
+    if (m_recorder)
+        m_recorder->stop();
+}
+
+bool ClipboardController::isRecording() const
+{
+    return m_recorder && m_recorder->isRunning();
+}
+
+bool ClipboardController::installHotKey()
+{
+    if (m_hotKey)
+        return true;
+    if (!m_desktop.hotKeys)
+        return false;
+    QPointer<ClipboardController> self(this);
+    m_hotKey = m_desktop.hotKeys([self] {
+        if (self)
+            self->toggle();
+    });
+    return m_hotKey != nullptr;
+}
+
+void ClipboardController::show()
+{
+    if (!m_panel) {
+        m_panel = new ClipboardPanel(new ClipboardTitleList(m_history));
+        connect(m_panel, &ClipboardPanel::hideRequested, this, &ClipboardController::hide);
+    }
+    m_history.purgeExpired(m_clock.now());
+    m_session.begin();
+    if (!m_panel->isVisible())
+        m_panel->move(ClipboardPanel::placement(screenAreaUnderPointer(), m_panel->size()));
+    m_panel->present();
+    // The toolkit's own request may be refused when the showing came from another application
+    // (a hot key, the tray): the window manager is asked on the user's behalf as well.
+    if (m_desktop.activation)
+        m_desktop.activation->requestActivation(m_panel->winId(), 0);
+}
+
+void ClipboardController::hide()
+{
+    if (m_panel)
+        m_panel->dismiss();
+}
+
+void ClipboardController::toggle()
+{
+    if (isVisible())
+        hide();
+    else
+        show();
+}
+
+ClipboardPanel *ClipboardController::panel() const
+{
+    return m_panel.data();
+}
+
+bool ClipboardController::isVisible() const
+{
+    return m_panel && m_panel->isVisible() && !m_panel->isDismissing();
+}

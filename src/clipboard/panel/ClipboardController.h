@@ -1,0 +1,90 @@
+#pragma once
+
+#include "clipboard/engine/ClipboardHistory.h"
+#include "clipboard/panel/ClipboardSession.h"
+#include "platform/x11/GlobalHotKey.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ClipboardPanel;
+class ClipboardRecorder;
+class Clock;
+class SystemClipboard;
+class WindowActivation;
+
+// The one owner of the clipboard history's parts, made by the application: the history (loaded
+// when the controller is made), the recorder (made on first use, never started by itself), the
+// panel with the session that counts its openings (made at the first showing and kept), and
+// the Meta+Alt+V hot key once installed. Shows the panel on the screen under the pointer with
+// a short fade and hides it again on Escape or when focus goes to another window. GUI thread
+// only.
+class ClipboardController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The V key with control and option: Meta+Alt+V.
+    static constexpr GlobalHotKey::KeyCombination hotKeyCombination{9, 0x1800};
+
+    // What the controller reaches of the desktop; each part may be missing, and the controller
+    // then goes without it.
+    struct Desktop
+    {
+        // Registers the hot key with its handler; null when it can't be had.
+        std::function<std::unique_ptr<GlobalHotKey>(GlobalHotKey::Handler)> hotKeys;
+        // Makes the recorder over the history; null when other applications' copies can't be
+        // watched (no X11).
+        std::function<std::unique_ptr<ClipboardRecorder>(ClipboardHistory &)> recorder;
+        // Activates the panel on behalf of the user when it is shown from elsewhere.
+        WindowActivation *activation = nullptr;
+    };
+
+    // The history is kept in `folder` (in memory only without one).
+    ClipboardController(const std::optional<QString> &folder, SystemClipboard &board, Clock &clock, Desktop desktop,
+                        QObject *parent = nullptr);
+    ~ClipboardController() override;
+
+    ClipboardHistory &history() { return m_history; }
+    const ClipboardSession &session() const { return m_session; }
+    // Made on first use; null without a way to watch the clipboard.
+    ClipboardRecorder *recorder();
+
+    // Starts recording (again): what is on the clipboard now is left alone. False without a
+    // recorder.
+    bool startRecording();
+    void stopRecording();
+    bool isRecording() const;
+
+    // Registers Meta+Alt+V once: pressing it hides the panel when it is visible and shows it
+    // otherwise. False when the key can't be had; it may be tried again.
+    bool installHotKey();
+    bool hasHotKey() const { return m_hotKey != nullptr; }
+
+    // Counts an opening (also when the panel is visible already) and shows the panel, fading
+    // in from nothing: placed anew on the screen under the pointer when it was hidden, left
+    // where it is otherwise. Expired clips (one-time codes) go first.
+    void show();
+    // Fades the panel out and hides it; nothing when it is hidden.
+    void hide();
+    void toggle();
+    // The panel exists, is shown and not on its way out.
+    bool isVisible() const;
+
+    // Null until the first show().
+    ClipboardPanel *panel() const;
+
+private:
+    Clock &m_clock;
+    ClipboardHistory m_history;
+    ClipboardSession m_session;
+    Desktop m_desktop;
+    std::unique_ptr<ClipboardRecorder> m_recorder;
+    bool m_recorderMade = false;
+    std::unique_ptr<GlobalHotKey> m_hotKey;
+    QPointer<ClipboardPanel> m_panel;
+};

@@ -1,0 +1,172 @@
+#include "clipboard/panel/ClipboardPanel.h"
+
+#include "platform/x11/Compositing.h"
+#include "platform/x11/WindowDesktops.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPainterPath>
+#include <QPalette>
+#include <QPropertyAnimation>
+#include <QRegion>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <cmath>
+
+QPoint ClipboardPanel::placement(const QRect &available, const QSize &size)
+{
+    const double centreX = available.x() + available.width() / 2.0;
+    const double centreY = available.y() + 0.38 * available.height();
+    return {int(std::lround(centreX - size.width() / 2.0)), int(std::lround(centreY - size.height() / 2.0))};
+}
+
+ClipboardPanel::ClipboardPanel(QWidget *content, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_content(content)
+{
+    setObjectName(QStringLiteral("clipboardPanel"));
+    setWindowTitle(QStringLiteral("Clipboard History"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    // Dark in light and dark desktops alike, as the shelves are; the accent stays the desktop's.
+    QPalette dark = palette();
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
+        dark.setColor(role, QColor(255, 255, 255));
+    dark.setColor(QPalette::PlaceholderText, QColor(235, 235, 245, 153));
+    dark.setColor(QPalette::Window, QColor(30, 30, 32));
+    dark.setColor(QPalette::Base, QColor(30, 30, 32));
+    dark.setColor(QPalette::AlternateBase, QColor(44, 44, 46));
+    dark.setColor(QPalette::Button, QColor(58, 58, 60));
+    setPalette(dark);
+    setMinimumSize(smallestSize);
+    resize(defaultSize);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (content)
+        layout->addWidget(content);
+    // The native window exists from now on, so that it is on every desktop before it first maps.
+    create();
+    if (QWindow *window = windowHandle())
+        WindowDesktops::showOnAllDesktops(*window);
+}
+
+ClipboardPanel::~ClipboardPanel() = default;
+
+void ClipboardPanel::present()
+{
+    m_dismissing = false;
+    m_activeSinceShown = isActiveWindow();
+    ++m_showings;
+    if (m_animation)
+        m_animation->stop();
+    setWindowOpacity(0.0);
+    show();
+    raise();
+    activateWindow();
+    fade(1.0, fadeInDuration);
+}
+
+void ClipboardPanel::dismiss()
+{
+    if (!isVisible() || m_dismissing)
+        return;
+    m_dismissing = true;
+    fade(0.0, fadeOutDuration);
+}
+
+void ClipboardPanel::fade(qreal to, std::chrono::milliseconds duration)
+{
+    if (m_animation)
+        m_animation->stop();
+    auto *animation = new QPropertyAnimation(this, "windowOpacity", this);
+    animation->setStartValue(windowOpacity());
+    animation->setEndValue(to);
+    animation->setDuration(int(duration.count()));
+    if (to == 0.0) {
+        connect(animation, &QPropertyAnimation::finished, this, [this] {
+            if (!m_dismissing)
+                return;
+            m_dismissing = false;
+            hide();
+            setWindowOpacity(1.0);
+        });
+    }
+    m_animation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool ClipboardPanel::ownsWindow(const QWidget *window) const
+{
+    for (const QWidget *widget = window; widget; widget = widget->parentWidget()) {
+        if (widget == this)
+            return true;
+    }
+    return false;
+}
+
+bool ClipboardPanel::event(QEvent *event)
+{
+    // Focus may pass to one of the panel's own windows (a dialog, a menu) through a moment with
+    // no active window: it is looked at once the events of the change are in. A deactivation
+    // from before the panel was last shown counts for nothing.
+    if (event->type() == QEvent::WindowActivate)
+        m_activeSinceShown = true;
+    else if (event->type() == QEvent::WindowDeactivate && m_activeSinceShown && isVisible() && !m_dismissing)
+        QTimer::singleShot(0, this, [this, showing = m_showings] {
+            if (showing == m_showings)
+                checkFocusLeft();
+        });
+    return QWidget::event(event);
+}
+
+void ClipboardPanel::checkFocusLeft()
+{
+    if (!isVisible() || m_dismissing)
+        return;
+    if (ownsWindow(QApplication::activePopupWidget()) || ownsWindow(QApplication::activeModalWidget()) ||
+        ownsWindow(QApplication::activeWindow()))
+        return;
+    Q_EMIT hideRequested();
+}
+
+void ClipboardPanel::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Q_EMIT hideRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ClipboardPanel::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    Q_EMIT hideRequested();
+}
+
+void ClipboardPanel::showEvent(QShowEvent *event)
+{
+    m_composited = Compositing::isActive();
+    updateShape();
+    QWidget::showEvent(event);
+}
+
+void ClipboardPanel::resizeEvent(QResizeEvent *event)
+{
+    updateShape();
+    QWidget::resizeEvent(event);
+}
+
+void ClipboardPanel::updateShape()
+{
+    if (m_composited || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        clearMask();
+        return;
+    }
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    setMask(QRegion(card.toFillPolygon().toPolygon()));
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+
+#include <chrono>
+
+class QPropertyAnimation;
+
+// The clipboard history's window: a frameless floating tool window above other windows that
+// takes focus when shown, so that its fields take typing at once. It hosts one content view,
+// which draws the card; without a compositor the window's shape is cut to the card's rounded
+// corners. It asks to be hidden on Escape and when focus goes to a window that isn't its own
+// (its menus and dialogs keep it). Closing it only asks to hide it.
+class ClipboardPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize defaultSize{820, 520};
+    static constexpr QSize smallestSize{640, 380};
+    static constexpr int cornerRadius = 16;
+    static constexpr std::chrono::milliseconds fadeInDuration{140};
+    static constexpr std::chrono::milliseconds fadeOutDuration{120};
+
+    // Where a panel of `size` goes in the `available` area of a screen (Qt coordinates):
+    // centred across, its centre 38 % of the height down from the top.
+    static QPoint placement(const QRect &available, const QSize &size);
+
+    explicit ClipboardPanel(QWidget *content, QWidget *parent = nullptr);
+    ~ClipboardPanel() override;
+
+    QWidget *content() const { return m_content.data(); }
+
+    // Shows the panel in front from opacity 0, fading in, and makes it the active window.
+    void present();
+    // Fades out, then hides the panel and sets its opacity back to 1. Nothing while hidden.
+    void dismiss();
+    // True from dismiss() until the panel is hidden.
+    bool isDismissing() const { return m_dismissing; }
+
+Q_SIGNALS:
+    // Escape, a close request or focus gone to another window: the owner hides the panel.
+    void hideRequested();
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Whether `window` is the panel or one of its own menus, dialogs or other child windows.
+    bool ownsWindow(const QWidget *window) const;
+    void checkFocusLeft();
+    void updateShape();
+    void fade(qreal to, std::chrono::milliseconds duration);
+
+    QPointer<QWidget> m_content;
+    QPointer<QPropertyAnimation> m_animation;
+    bool m_dismissing = false;
+    bool m_activeSinceShown = false;
+    quint64 m_showings = 0;
+    bool m_composited = true;
+};

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "clipboard/panel/ClipboardController.h"
+#include "clipboard/panel/ClipboardPanel.h"
+#include "clipboard/panel/ClipboardTitleList.h"
+#include "clipboard/recorder/ClipboardRecorder.h"
+#include "platform/x11/HotKeyRegistry.h"
+#include "support/FakeHotKeyGrabber.h"
+#include "support/FakeSelectionReader.h"
+#include "support/FakeSelectionWatcher.h"
+#include "support/FakeSourceApps.h"
+#include "support/FakeSystemClipboard.h"
+#include "support/FakeWindowActivation.h"
+#include "support/ManualClock.h"
+#include "support/QtPrinters.h"
+
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const FakeHotKeyGrabber::Key metaAltV{9, 0x1800};
+
+class ClipboardControllerTest : public ::testing::Test
+{
+protected:
+    ClipboardController::Desktop desktop()
+    {
+        ClipboardController::Desktop hooks;
+        hooks.hotKeys = [this](GlobalHotKey::Handler handler) {
+            return GlobalHotKey::create(ClipboardController::hotKeyCombination.keyCode,
+                                        ClipboardController::hotKeyCombination.modifiers, std::move(handler), registry,
+                                        &grabber);
+        };
+        hooks.recorder = [this](ClipboardHistory &history) {
+            ++recordersMade;
+            return std::make_unique<ClipboardRecorder>(history, changes, reader, apps, clock);
+        };
+        hooks.activation = &activation;
+        return hooks;
+    }
+
+    bool hidden() { return QTest::qWaitFor([this] { return !controller.panel()->isVisible(); }, 2000); }
+
+    QTemporaryDir dir;
+    ManualClock clock;
+    FakeSystemClipboard board;
+    HotKeyRegistry registry;
+    FakeHotKeyGrabber grabber{registry};
+    FakeSelectionWatcher changes;
+    FakeSelectionReader reader;
+    FakeSourceApps apps;
+    FakeWindowActivation activation;
+    int recordersMade = 0;
+    ClipboardController controller{dir.path() + "/Clipboard", board, clock, desktop()};
+};
+
+} // namespace
+
+TEST(ClipboardPanelPlacement, CentredAcrossWithItsCentre38PercentDown)
+{
+    const struct
+    {
+        QRect available;
+        QSize size;
+        QPoint expected;
+    } cases[] = {
+        {{0, 0, 1920, 1080}, {820, 520}, {550, 150}},
+        // A top panel and a second screen to the left: the origin is the area's own.
+        {{-1280, 32, 1280, 992}, {820, 520}, {-1050, 149}},
+        // A panel larger than the area sticks out on both sides alike.
+        {{0, 0, 800, 600}, {1000, 700}, {-100, -122}},
+        // No screen at all: an empty area puts the panel's centre at the origin.
+        {{}, {820, 520}, {-410, -260}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ClipboardPanel::placement(c.available, c.size), c.expected) << c.expected.x() << "," << c.expected.y();
+}
+
+TEST_F(ClipboardControllerTest, ShowHideToggleAndTheOpeningCount)
+{
+    EXPECT_FALSE(controller.panel()) << "the panel is made at its first showing";
+    EXPECT_FALSE(controller.isVisible());
+    controller.hide();
+
+    controller.show();
+    ASSERT_TRUE(controller.panel());
+    EXPECT_TRUE(controller.isVisible());
+    EXPECT_EQ(controller.session().openCount(), 1);
+    EXPECT_EQ(controller.panel()->size(), ClipboardPanel::defaultSize);
+    EXPECT_EQ(controller.panel()->minimumSize(), ClipboardPanel::smallestSize);
+    EXPECT_EQ(activation.requests.size(), 1);
+
+    // Showing a visible panel counts an opening and fades it in again, without moving it.
+    controller.panel()->move(10, 20);
+    controller.show();
+    EXPECT_EQ(controller.session().openCount(), 2);
+    EXPECT_EQ(controller.panel()->pos(), QPoint(10, 20));
+    EXPECT_LT(controller.panel()->windowOpacity(), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return controller.panel()->windowOpacity() == 1.0; }, 2000));
+
+    controller.toggle();
+    EXPECT_FALSE(controller.isVisible()) << "on its way out";
+    ASSERT_TRUE(hidden());
+    EXPECT_EQ(controller.panel()->windowOpacity(), 1.0);
+
+    // A resized panel keeps its size, and is placed anew when shown from hidden.
+    controller.panel()->resize(700, 400);
+    controller.toggle();
+    EXPECT_TRUE(controller.isVisible());
+    EXPECT_EQ(controller.session().openCount(), 3);
+    EXPECT_EQ(controller.panel()->size(), QSize(700, 400));
+    EXPECT_NE(controller.panel()->pos(), QPoint(10, 20));
+
+    // Showing while it fades out brings it back.
+    controller.hide();
+    controller.show();
+    QTest::qWait(300);
+    EXPECT_TRUE(controller.panel()->isVisible());
+    EXPECT_TRUE(controller.isVisible());
+}
+
+TEST_F(ClipboardControllerTest, EscapeAndACloseRequestHideThePanel)
+{
+    for (const bool byEscape : {true, false}) {
+        controller.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.panel()));
+        if (byEscape)
+            QTest::keyClick(controller.panel()->content(), Qt::Key_Escape);
+        else
+            controller.panel()->close();
+        EXPECT_TRUE(hidden()) << (byEscape ? "Escape" : "close");
+    }
+}
+
+TEST_F(ClipboardControllerTest, TheHotKeyIsInstalledOnceAndToggles)
+{
+    EXPECT_TRUE(grabber.calls.isEmpty()) << "nothing is registered before it is asked for";
+    ASSERT_TRUE(controller.installHotKey());
+    EXPECT_TRUE(controller.installHotKey());
+    EXPECT_EQ(grabber.calls, QStringList{"grabbed " + FakeHotKeyGrabber::text(metaAltV)});
+
+    ASSERT_TRUE(grabber.press(metaAltV));
+    EXPECT_TRUE(controller.isVisible());
+    ASSERT_TRUE(grabber.press(metaAltV));
+    EXPECT_FALSE(controller.isVisible());
+    EXPECT_EQ(controller.session().openCount(), 1);
+}
+
+TEST_F(ClipboardControllerTest, AKeyHeldElsewhereLeavesNoHotKey)
+{
+    grabber.taken.insert(metaAltV);
+    EXPECT_FALSE(controller.installHotKey());
+    EXPECT_FALSE(controller.hasHotKey());
+    controller.show();
+    EXPECT_TRUE(controller.isVisible()) << "the panel stays reachable";
+}
+
+TEST_F(ClipboardControllerTest, TheRecorderIsMadeOnFirstUseAndNeverStartsByItself)
+{
+    EXPECT_EQ(recordersMade, 0);
+    EXPECT_FALSE(controller.isRecording());
+    controller.stopRecording();
+    ASSERT_TRUE(controller.recorder());
+    EXPECT_FALSE(controller.isRecording());
+    ASSERT_TRUE(controller.startRecording());
+    EXPECT_TRUE(controller.isRecording());
+    controller.stopRecording();
+    EXPECT_FALSE(controller.isRecording());
+    EXPECT_EQ(recordersMade, 1);
+
+    ClipboardController without(std::nullopt, board, clock, {});
+    EXPECT_FALSE(without.recorder());
+    EXPECT_FALSE(without.startRecording());
+    EXPECT_FALSE(without.installHotKey());
+}
+
+TEST_F(ClipboardControllerTest, ThePanelListsTheTitlesNewestFirstAndFollowsTheHistory)
+{
+    controller.history().record({ClipCandidate::fromText("older")});
+    controller.history().record({ClipCandidate::fromText("newer")});
+    controller.show();
+    auto *titles = qobject_cast<ClipboardTitleList *>(controller.panel()->content());
+    ASSERT_TRUE(titles);
+    const auto rows = [&] {
+        QStringList list;
+        const QAbstractItemModel *model = titles->list()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            list.append(model->index(row, 0).data().toString());
+        return list;
+    };
+    EXPECT_EQ(rows(), (QStringList{"newer", "older"}));
+    controller.history().record({ClipCandidate::fromText("newest")});
+    controller.history().deleteClips({controller.history().clips().last().id});
+    EXPECT_EQ(rows(), (QStringList{"newest", "newer"}));
+
+    // A one-time code whose time is up is gone when the panel opens.
+    controller.history().record({ClipCandidate::fromText("482913")});
+    controller.hide();
+    clock.advance(121s);
+    EXPECT_EQ(rows().size(), 3);
+    controller.show();
+    EXPECT_EQ(rows(), (QStringList{"newest", "newer"}));
+}
