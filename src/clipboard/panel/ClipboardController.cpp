@@ -84,6 +84,7 @@ void ClipboardController::show()
     if (!m_panel) {
         m_panel = new ClipboardPanel(new ClipboardTitleList(m_history));
         connect(m_panel, &ClipboardPanel::hideRequested, this, &ClipboardController::hide);
+        connect(m_panel, &ClipboardPanel::focusLeft, this, [this] { m_focusLeftAt = m_clock.uptime(); });
     }
     m_history.purgeExpired(m_clock.now());
     m_session.begin();
@@ -104,6 +105,12 @@ void ClipboardController::hide()
 
 void ClipboardController::toggle()
 {
+    // A click on a button that toggles the panel first takes the focus from it, which hides it;
+    // the click that follows at once means hide, not show again.
+    const bool justLeft = m_focusLeftAt && m_clock.uptime() - *m_focusLeftAt < kFocusLeftGrace;
+    m_focusLeftAt.reset();
+    if (justLeft && !isVisible())
+        return;
     if (isVisible())
         hide();
     else

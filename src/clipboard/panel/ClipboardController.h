@@ -30,6 +30,8 @@ class ClipboardController : public QObject
 public:
     // The V key with control and option: Meta+Alt+V.
     static constexpr GlobalHotKey::KeyCombination hotKeyCombination{9, 0x1800};
+    // How long after focus left the panel a toggle counts as the click that took it away.
+    static constexpr double kFocusLeftGrace = 0.4;
 
     // What the controller reaches of the desktop; each part may be missing, and the controller
     // then goes without it.
@@ -87,4 +89,6 @@ private:
     bool m_recorderMade = false;
     std::unique_ptr<GlobalHotKey> m_hotKey;
     QPointer<ClipboardPanel> m_panel;
+    // When focus last left the panel (uptime seconds), until the next toggle.
+    std::optional<double> m_focusLeftAt;
 };

@@ -129,6 +129,7 @@ void ClipboardPanel::checkFocusLeft()
     if (ownsWindow(QApplication::activePopupWidget()) || ownsWindow(QApplication::activeModalWidget()) ||
         ownsWindow(QApplication::activeWindow()))
         return;
+    Q_EMIT focusLeft();
     Q_EMIT hideRequested();
 }
 

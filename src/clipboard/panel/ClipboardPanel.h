@@ -44,6 +44,8 @@ public:
 Q_SIGNALS:
     // Escape, a close request or focus gone to another window: the owner hides the panel.
     void hideRequested();
+    // Focus went to a window that isn't the panel's own; hideRequested() follows.
+    void focusLeft();
 
 protected:
     bool event(QEvent *event) override;

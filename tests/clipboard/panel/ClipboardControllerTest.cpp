@@ -205,3 +205,26 @@ TEST_F(ClipboardControllerTest, ThePanelListsTheTitlesNewestFirstAndFollowsTheHi
     controller.show();
     EXPECT_EQ(rows(), (QStringList{"newest", "newer"}));
 }
+
+TEST_F(ClipboardControllerTest, AToggleRightAfterFocusLeftThePanelLeavesItHidden)
+{
+    // A click on the toolbar's button takes the focus first (which hides the panel), then
+    // toggles: that click means hide.
+    controller.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.panel()));
+    Q_EMIT controller.panel()->focusLeft();
+    Q_EMIT controller.panel()->hideRequested();
+    clock.advance(100ms);
+    controller.toggle();
+    EXPECT_FALSE(controller.isVisible());
+    EXPECT_TRUE(hidden());
+
+    // Later, a toggle shows it again.
+    controller.show();
+    Q_EMIT controller.panel()->focusLeft();
+    Q_EMIT controller.panel()->hideRequested();
+    EXPECT_TRUE(hidden());
+    clock.advance(1s);
+    controller.toggle();
+    EXPECT_TRUE(controller.isVisible());
+}
