@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/desktop/DesktopSettings.h"
+#include "platform/x11/Compositing.h"
 #include "shelf/windows/DropReceiverView.h"
 #include "shelf/windows/TopDropZoneView.h"
 
@@ -63,6 +64,11 @@ void TopDropZone::show(QScreen *screen)
     m_view->settleTargeting();
     if (screen)
         m_window->setGeometry(frame(screen->geometry()));
+    // Without a compositor the window's transparent parts would show black: it is cut to the tab.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !Compositing::isActive())
+        m_window->setMask(TopDropZoneView::openShape());
+    else
+        m_window->clearMask();
     m_window->show();
     m_window->raise();
     m_model.setOpen(true);

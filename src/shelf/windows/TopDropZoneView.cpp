@@ -118,6 +118,11 @@ void TopDropZoneView::settleTargeting()
     setEmphasis(m_model.isTargeted() ? 1 : 0);
 }
 
+QRegion TopDropZoneView::openShape()
+{
+    return QRegion(tabPath(QRectF(QPointF(0, 0), openSize), cornerRadius).toFillPolygon().toPolygon());
+}
+
 void TopDropZoneView::settle()
 {
     settleTargeting();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRegion>
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
@@ -42,6 +43,8 @@ public:
     static Appearance appearance(bool targeted, qreal openness, qreal emphasis, bool reduceMotion);
     // The space above the symbol and text: clear of a notch (30) or of the top edge (22).
     static int rowTopPadding(bool hasNotch);
+    // The open tab's outline in a window of the open size: square top corners, rounded bottom.
+    static QRegion openShape();
 
     explicit TopDropZoneView(TopDropZoneModel &model, QWidget *parent = nullptr);
     ~TopDropZoneView() override;
