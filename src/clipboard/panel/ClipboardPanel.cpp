@@ -6,10 +6,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QPainterPath>
 #include <QPalette>
 #include <QPropertyAnimation>
-#include <QRegion>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -150,7 +148,7 @@ void ClipboardPanel::closeEvent(QCloseEvent *event)
 
 void ClipboardPanel::showEvent(QShowEvent *event)
 {
-    m_composited = Compositing::isActive();
+    m_cutToShape = Compositing::needsWindowShape();
     updateShape();
     QWidget::showEvent(event);
 }
@@ -163,11 +161,8 @@ void ClipboardPanel::resizeEvent(QResizeEvent *event)
 
 void ClipboardPanel::updateShape()
 {
-    if (m_composited || QGuiApplication::platformName() != QLatin1String("xcb")) {
+    if (m_cutToShape)
+        setMask(Compositing::roundedShape(size(), cornerRadius));
+    else
         clearMask();
-        return;
-    }
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    setMask(QRegion(card.toFillPolygon().toPolygon()));
 }

@@ -66,5 +66,5 @@ private:
     bool m_dismissing = false;
     bool m_activeSinceShown = false;
     quint64 m_showings = 0;
-    bool m_composited = true;
+    bool m_cutToShape = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QPainterPath>
 
 #include <xcb/xcb.h>
 
@@ -30,6 +31,18 @@ bool isActive()
     const bool active = owner && owner->owner != XCB_WINDOW_NONE;
     std::free(owner);
     return active;
+}
+
+bool needsWindowShape()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") && !isActive();
+}
+
+QRegion roundedShape(const QSize &size, qreal radius)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
+    return QRegion(shape.toFillPolygon().toPolygon());
 }
 
 } // namespace Compositing

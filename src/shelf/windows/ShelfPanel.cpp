@@ -7,13 +7,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEasingCurve>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainterPath>
 #include <QPalette>
 #include <QPropertyAnimation>
-#include <QRegion>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -129,7 +126,7 @@ bool ShelfPanel::accepts(const QMimeData &data)
 
 void ShelfPanel::showEvent(QShowEvent *event)
 {
-    m_composited = Compositing::isActive();
+    m_cutToShape = Compositing::needsWindowShape();
     updateShape();
     QWidget::showEvent(event);
 }
@@ -142,13 +139,10 @@ void ShelfPanel::resizeEvent(QResizeEvent *event)
 
 void ShelfPanel::updateShape()
 {
-    if (m_composited || QGuiApplication::platformName() != QLatin1String("xcb")) {
+    if (m_cutToShape)
+        setMask(Compositing::roundedShape(size(), cornerRadius));
+    else
         clearMask();
-        return;
-    }
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    setMask(QRegion(card.toFillPolygon().toPolygon()));
 }
 
 bool ShelfPanel::event(QEvent *event)

@@ -82,5 +82,5 @@ private:
     std::optional<QUuid> m_shelfID;
     QPointer<QWidget> m_content;
     QPointer<QPropertyAnimation> m_animation;
-    bool m_composited = true;
+    bool m_cutToShape = false;
 };

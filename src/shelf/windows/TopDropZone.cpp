@@ -65,7 +65,7 @@ void TopDropZone::show(QScreen *screen)
     if (screen)
         m_window->setGeometry(frame(screen->geometry()));
     // Without a compositor the window's transparent parts would show black: it is cut to the tab.
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && !Compositing::isActive())
+    if (Compositing::needsWindowShape())
         m_window->setMask(TopDropZoneView::openShape());
     else
         m_window->clearMask();
