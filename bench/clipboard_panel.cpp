@@ -42,20 +42,6 @@ public:
     const QMimeData *mimeData() const override { return nullptr; }
 };
 
-double millisecondsOf(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-int option(int argc, char **argv, const char *name, int fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], name) == 0)
-            return std::max(1, atoi(argv[i + 1]));
-    }
-    return fallback;
-}
-
 void wait(int milliseconds)
 {
     QEventLoop loop;
@@ -108,7 +94,7 @@ int main(int argc, char **argv)
                     static_cast<long long>(controller.history().clips().size()));
         return 0;
     }
-    const int rounds = option(argc, argv, "--rounds", 40);
+    const int rounds = BenchFigures::option(argc, argv, "--rounds", 40);
     const QString folder = home.path() + QStringLiteral("/Clipboard");
 
     QList<QByteArray> pictures;
@@ -138,7 +124,7 @@ int main(int argc, char **argv)
         timer.start();
         controller.toggle();
         controller.panel()->repaint();
-        toggles.push_back(millisecondsOf(timer));
+        toggles.push_back(BenchFigures::millisecondsOf(timer));
         if (!controller.isVisible()) {
             std::fprintf(stderr, "toggle did not show the panel\n");
             return 1;

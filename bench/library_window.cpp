@@ -14,6 +14,8 @@
 #include "store/ModelContainer.h"
 #include "views/shell/LibrarySplitView.h"
 
+#include "support/BenchFigures.h"
+
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -70,11 +72,6 @@ IndexBatch makeBatch(const QUuid &rootID, int fileCount)
     batch.totalSeen = fileCount;
     batch.isComplete = true;
     return batch;
-}
-
-double millisecondsOf(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 double percentile(std::vector<double> values, double p)
@@ -152,7 +149,7 @@ int main(int argc, char **argv)
             timer.start();
             QTest::keyClick(search, ch.toLatin1());
             view.repaint();
-            keys.push_back(millisecondsOf(timer));
+            keys.push_back(BenchFigures::millisecondsOf(timer));
         }
         // From the last key to the results of the whole phrase on screen.
         timer.start();
@@ -163,7 +160,7 @@ int main(int argc, char **argv)
             return 1;
         }
         view.repaint();
-        settles.push_back(millisecondsOf(timer));
+        settles.push_back(BenchFigures::millisecondsOf(timer));
         std::printf("run %d: %lld results for \"%s\"\n", run + 1, static_cast<long long>(model.files().size()),
                     qPrintable(phrase));
     }

@@ -57,20 +57,6 @@ private:
     std::vector<Pending> m_pending;
 };
 
-double millisecondsOf(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-int option(int argc, char **argv, const char *name, int fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], name) == 0)
-            return std::max(1, atoi(argv[i + 1]));
-    }
-    return fallback;
-}
-
 void paintVisible(ShelfController &controller)
 {
     for (const ShelfController::Shelf &shelf : controller.visibleShelves())
@@ -87,8 +73,8 @@ int main(int argc, char **argv)
     for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
         qputenv(variable, home.path().toUtf8());
     QApplication application(argc, argv);
-    const int rounds = option(argc, argv, "--rounds", 40);
-    const int launches = option(argc, argv, "--launches", 5);
+    const int rounds = BenchFigures::option(argc, argv, "--rounds", 40);
+    const int launches = BenchFigures::option(argc, argv, "--launches", 5);
     const QString folder = home.path() + QStringLiteral("/Shelves");
 
     ImmediateClock clock;
@@ -109,7 +95,7 @@ int main(int argc, char **argv)
         timer.start();
         controller->toggle();
         controller->panel(*controller->frontID())->repaint();
-        toggles.push_back(millisecondsOf(timer));
+        toggles.push_back(BenchFigures::millisecondsOf(timer));
         if (controller->visibleShelves().size() != kShelves) {
             std::fprintf(stderr, "toggle showed %lld shelves\n", static_cast<long long>(controller->visibleShelves().size()));
             return 1;
@@ -134,7 +120,7 @@ int main(int argc, char **argv)
         controller = std::make_unique<ShelfController>(folder, std::nullopt, environment, clock);
         controller->installSystemEntryPoints();
         paintVisible(*controller);
-        restores.push_back(millisecondsOf(timer));
+        restores.push_back(BenchFigures::millisecondsOf(timer));
         if (controller->visibleShelves().size() != kShelves) {
             std::fprintf(stderr, "launch restored %lld shelves\n",
                          static_cast<long long>(controller->visibleShelves().size()));
