@@ -208,6 +208,20 @@ TopDropZone &ShelfController::dropZone()
     return *m_dropZone;
 }
 
+ShelfViewServices ShelfController::viewServices()
+{
+    ShelfViewServices services;
+    services.recipes = m_recipes;
+    services.thumbnails = m_desktop.thumbnails;
+    services.openSettings = m_desktop.settings;
+    const QPointer<ShelfController> self(this);
+    services.refreshPinned = [self] {
+        if (self)
+            self->refreshPinned();
+    };
+    return services;
+}
+
 void ShelfController::startFeeds()
 {
     // The shelf feeds start here once they exist.

@@ -5,6 +5,7 @@
 #include "shelf/model/ShelfItem.h"
 #include "shelf/model/ShelfLibrary.h"
 #include "shelf/windows/DragTriggerSettings.h"
+#include "shelf/views/ShelfViewServices.h"
 #include "shelf/windows/ShelfDesktop.h"
 #include "shelf/windows/ShelfTrayMenu.h"
 #include "shelf/triggers/ShelfEdge.h"
@@ -27,6 +28,7 @@
 class Clock;
 class Defaults;
 class PinnedShelfStatusItem;
+class ShelfRecipeActions;
 class ShelfDragMonitor;
 class ShelfPanel;
 class ShelfStatusItem;
@@ -123,6 +125,12 @@ public:
     // Reads the three trigger switches (a missing or non-Bool value counts as on).
     void applyDragSettings();
 
+    // The recipes the shelves' views list and run; none until the feeds provide them.
+    void setRecipeActions(ShelfRecipeActions *recipes) { m_recipes = recipes; }
+    // What each shelf's views are given: the recipes, thumbnails, the settings link and the
+    // pinned shelves' refresh.
+    ShelfViewServices viewServices();
+
     // The open shelves, in library order, whose panel is on screen (and not fading out).
     QList<Shelf> visibleShelves() const;
     bool isVisible() const { return !visibleShelves().isEmpty(); }
@@ -159,6 +167,7 @@ private:
     Clock &m_clock;
     Defaults *m_defaults = nullptr;
     Desktop m_desktop;
+    ShelfRecipeActions *m_recipes = nullptr;
     std::unique_ptr<ShelfLibrary> m_library;
     QHash<QUuid, QPointer<ShelfPanel>> m_panels;
     // Panels fading out, by shelf, with the number of the fade still to end.

@@ -6,6 +6,7 @@
 #include <memory>
 
 class PointerMonitor;
+class ThumbnailService;
 class SelectionWatcher;
 
 // What the shelf controller reaches of the desktop and of the rest of the app. Each part may be
@@ -24,4 +25,6 @@ struct ShelfDesktop
     std::function<void()> clipboardHistory;
     std::function<void()> openApp;
     std::function<void()> settings;
+    // Makes the shelf items' thumbnails off the GUI thread.
+    ThumbnailService *thumbnails = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "shelf/windows/ShelfPlaceholderView.h"
 
 #include "shelf/model/ShelfStore.h"
-#include "shelf/windows/MultiFileDragHandle.h"
+#include "shelf/views/MultiFileDragHandle.h"
 #include "shelf/windows/ShelfPanel.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"

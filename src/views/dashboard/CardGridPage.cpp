@@ -2,7 +2,7 @@
 
 #include "views/dashboard/AdaptiveGridLayout.h"
 #include "views/design/Surface.h"
-#include "views/library/ContentUnavailableView.h"
+#include "views/common/ContentUnavailableView.h"
 
 #include <QPainter>
 #include <QScrollArea>

@@ -5,7 +5,7 @@
 #include "views/design/Symbol.h"
 #include "views/design/SystemColor.h"
 #include "views/design/TextStyle.h"
-#include "views/library/LineLimitedLabel.h"
+#include "views/common/LineLimitedLabel.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -7,8 +7,8 @@
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
-#include "views/library/BusyIndicator.h"
-#include "views/library/ContentUnavailableView.h"
+#include "views/common/BusyIndicator.h"
+#include "views/common/ContentUnavailableView.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/FileRecord.h"
-#include "views/library/GestureTracker.h"
+#include "views/common/GestureTracker.h"
 
 #include <QHash>
 #include <QObject>

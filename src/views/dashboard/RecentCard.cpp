@@ -9,7 +9,7 @@
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
-#include "views/library/SelectionCheck.h"
+#include "views/common/SelectionCheck.h"
 
 #include <QCoro/QCoroTask>
 #include <QEvent>

@@ -3,10 +3,10 @@
 #include "app/LibraryViewModel.h"
 #include "views/design/Surface.h"
 #include "views/library/FileActionsMenu.h"
-#include "views/library/FileDrag.h"
+#include "views/common/FileDrag.h"
 #include "views/library/FileListModel.h"
 #include "views/library/FileTileDelegate.h"
-#include "views/library/SelectionCheck.h"
+#include "views/common/SelectionCheck.h"
 #include "views/library/TrashDropAnimation.h"
 
 #include <QContextMenuEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "views/library/FileGridLayout.h"
-#include "views/library/GestureTracker.h"
+#include "views/common/GestureTracker.h"
 
 #include <QAbstractItemView>
 #include <QList>

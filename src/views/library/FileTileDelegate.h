@@ -1,7 +1,7 @@
 #pragma once
 
-#include "views/library/TilePictureCache.h"
-#include "views/library/TileTextCache.h"
+#include "views/common/TilePictureCache.h"
+#include "views/common/TileTextCache.h"
 
 #include <QHash>
 #include <QPixmap>

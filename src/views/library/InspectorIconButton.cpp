@@ -1,7 +1,7 @@
 #include "views/library/InspectorIconButton.h"
 
 #include "views/design/Symbol.h"
-#include "views/library/BusyIndicator.h"
+#include "views/common/BusyIndicator.h"
 
 #include <QEvent>
 

@@ -8,11 +8,11 @@
 #include "views/design/Spacing.h"
 #include "views/design/Surface.h"
 #include "views/design/TextStyle.h"
-#include "views/library/ContentUnavailableView.h"
-#include "views/library/DisclosureSection.h"
+#include "views/common/ContentUnavailableView.h"
+#include "views/common/DisclosureSection.h"
 #include "views/library/InspectorIconButton.h"
 #include "views/library/InspectorPreview.h"
-#include "views/library/LineLimitedLabel.h"
+#include "views/common/LineLimitedLabel.h"
 #include "views/library/MultiSelectionSummary.h"
 
 #include <QHBoxLayout>

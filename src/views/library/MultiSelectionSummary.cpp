@@ -6,7 +6,7 @@
 #include "views/design/Spacing.h"
 #include "views/design/SystemColor.h"
 #include "views/design/TextStyle.h"
-#include "views/library/FileIconFan.h"
+#include "views/common/FileIconFan.h"
 
 #include <QLabel>
 #include <QLocale>

@@ -5,7 +5,7 @@
 #include "views/design/Symbol.h"
 #include "views/design/SystemColor.h"
 #include "views/design/TextStyle.h"
-#include "views/library/SidebarRow.h"
+#include "views/common/SidebarRow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

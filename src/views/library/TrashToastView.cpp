@@ -6,7 +6,7 @@
 #include "views/design/ShortcutText.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
-#include "views/library/MiddleElidedLabel.h"
+#include "views/common/MiddleElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

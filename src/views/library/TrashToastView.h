@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/library/FloatingCapsule.h"
+#include "views/common/FloatingCapsule.h"
 
 #include <QPointer>
 #include <QUuid>

@@ -5,7 +5,7 @@
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
 #include "views/library/InspectorView.h"
-#include "views/library/LineLimitedLabel.h"
+#include "views/common/LineLimitedLabel.h"
 #include "views/library/SidebarView.h"
 #include "views/shell/DetailsPane.h"
 #include "views/shell/LibraryWindow.h"

@@ -7,7 +7,7 @@
 #include "shelf/model/ShelfSettings.h"
 #include "shelf/triggers/ShelfDragMonitor.h"
 #include "shelf/windows/DropReceiverView.h"
-#include "shelf/windows/MultiFileDragHandle.h"
+#include "shelf/views/MultiFileDragHandle.h"
 #include "shelf/windows/PinnedShelfStatusItem.h"
 #include "shelf/windows/ShelfPanel.h"
 #include "shelf/windows/ShelfStatusItem.h"

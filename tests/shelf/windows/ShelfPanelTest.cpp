@@ -1,5 +1,5 @@
 // The shelf panel's window kind and life, and the multi-file drag handle's click and drag rules.
-#include "shelf/windows/MultiFileDragHandle.h"
+#include "shelf/views/MultiFileDragHandle.h"
 #include "shelf/windows/ShelfPanel.h"
 
 #include <QApplication>

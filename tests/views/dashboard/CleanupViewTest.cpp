@@ -3,8 +3,8 @@
 #include "views/dashboard/CleanupView.h"
 #include "views/dashboard/AdaptiveGridLayout.h"
 #include "views/dashboard/CleanupCardView.h"
-#include "views/library/ContentUnavailableView.h"
-#include "views/library/LineLimitedLabel.h"
+#include "views/common/ContentUnavailableView.h"
+#include "views/common/LineLimitedLabel.h"
 
 #include "support/LibraryViewFixture.h"
 

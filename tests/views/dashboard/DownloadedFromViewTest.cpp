@@ -3,8 +3,8 @@
 #include "views/dashboard/DownloadedFromView.h"
 #include "views/dashboard/AdaptiveGridLayout.h"
 #include "views/dashboard/DownloadSourceCard.h"
-#include "views/library/ContentUnavailableView.h"
-#include "views/library/LineLimitedLabel.h"
+#include "views/common/ContentUnavailableView.h"
+#include "views/common/LineLimitedLabel.h"
 
 #include "support/LibraryViewFixture.h"
 

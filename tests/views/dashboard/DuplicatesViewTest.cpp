@@ -3,8 +3,8 @@
 
 #include "views/dashboard/DuplicatesView.h"
 #include "views/dashboard/DuplicateGroupListModel.h"
-#include "views/library/BusyIndicator.h"
-#include "views/library/ContentUnavailableView.h"
+#include "views/common/BusyIndicator.h"
+#include "views/common/ContentUnavailableView.h"
 
 #include "support/LibraryViewFixture.h"
 

@@ -3,7 +3,7 @@
 
 #include "views/library/FileGridView.h"
 #include "support/LibraryViewFixture.h"
-#include "views/library/FileDrag.h"
+#include "views/common/FileDrag.h"
 #include "views/library/FileListModel.h"
 #include "views/library/FileTileDelegate.h"
 

@@ -3,12 +3,12 @@
 // dropped.
 
 #include "views/library/InspectorView.h"
-#include "views/library/ContentUnavailableView.h"
-#include "views/library/DisclosureSection.h"
-#include "views/library/FileIconFan.h"
+#include "views/common/ContentUnavailableView.h"
+#include "views/common/DisclosureSection.h"
+#include "views/common/FileIconFan.h"
 #include "views/library/InspectorIconButton.h"
 #include "views/library/InspectorPreview.h"
-#include "views/library/LineLimitedLabel.h"
+#include "views/common/LineLimitedLabel.h"
 #include "views/library/MultiSelectionSummary.h"
 
 #include "domain/ByteCountFormat.h"

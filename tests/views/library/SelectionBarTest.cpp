@@ -2,8 +2,8 @@
 
 #include "views/library/SelectionBar.h"
 #include "support/LibraryViewFixture.h"
-#include "views/library/SelectionCheck.h"
-#include "views/library/SelectionMode.h"
+#include "views/common/SelectionCheck.h"
+#include "views/common/SelectionMode.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -5,7 +5,7 @@
 #include "DarkPalette.h"
 #include "support/LibraryViewFixture.h"
 #include "support/QtPrinters.h"
-#include "views/library/SidebarRow.h"
+#include "views/common/SidebarRow.h"
 #include "platform/fs/Bookmark.h"
 
 #include <QAction>

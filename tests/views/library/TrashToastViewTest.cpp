@@ -4,7 +4,7 @@
 #include "library/actions/TrashFeedback.h"
 #include "platform/core/ClockTimer.h"
 #include "support/LibraryViewFixture.h"
-#include "views/library/MiddleElidedLabel.h"
+#include "views/common/MiddleElidedLabel.h"
 
 #include <QPushButton>
 #include <QTest>

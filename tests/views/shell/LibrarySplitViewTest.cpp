@@ -3,7 +3,7 @@
 #include "preview/PreviewCoordinator.h"
 #include "preview/PreviewPanel.h"
 #include "support/FakePreviewPanel.h"
-#include "views/library/LineLimitedLabel.h"
+#include "views/common/LineLimitedLabel.h"
 #include "views/shell/DetailsPane.h"
 #include "views/shell/EmptyStateView.h"
 #include "views/shell/FilterChipBar.h"

@@ -9,7 +9,7 @@
 #include "views/dashboard/HomeDashboardView.h"
 #include "views/dashboard/HomeDownloadRow.h"
 #include "views/dashboard/HomeDownloadsTable.h"
-#include "views/library/LineLimitedLabel.h"
+#include "views/common/LineLimitedLabel.h"
 #include "views/shell/LibrarySplitView.h"
 #include "views/shell/LibraryWindow.h"
 #include "views/shell/ResultsPane.h"

@@ -1,4 +1,4 @@
-#include "views/library/DisclosureSection.h"
+#include "views/common/DisclosureSection.h"
 
 #include "views/design/TextStyle.h"
 

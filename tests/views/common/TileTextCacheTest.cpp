@@ -1,7 +1,7 @@
 // The tiles' texts: broken into lines of a width, the last line elided, and laid out anew for
 // another text, font or width.
 
-#include "views/library/TileTextCache.h"
+#include "views/common/TileTextCache.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "views/library/TilePictureCache.h"
+#include "views/common/TilePictureCache.h"
 
 #include <QImage>
 #include <QPainter>

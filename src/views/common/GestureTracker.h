@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/ClockTimer.h"
-#include "views/library/SelectionMode.h"
+#include "views/common/SelectionMode.h"
 
 #include <QPointF>
 #include <QUuid>

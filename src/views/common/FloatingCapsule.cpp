@@ -1,4 +1,4 @@
-#include "views/library/FloatingCapsule.h"
+#include "views/common/FloatingCapsule.h"
 
 #include "views/design/Surface.h"
 

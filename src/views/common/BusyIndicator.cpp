@@ -1,4 +1,4 @@
-#include "views/library/BusyIndicator.h"
+#include "views/common/BusyIndicator.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

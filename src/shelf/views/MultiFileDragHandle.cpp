@@ -1,4 +1,4 @@
-#include "shelf/windows/MultiFileDragHandle.h"
+#include "shelf/views/MultiFileDragHandle.h"
 
 #include "platform/desktop/FileIcons.h"
 

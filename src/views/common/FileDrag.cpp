@@ -1,4 +1,4 @@
-#include "views/library/FileDrag.h"
+#include "views/common/FileDrag.h"
 
 #include "domain/FileRecord.h"
 #include "platform/desktop/FileIcons.h"

@@ -1,4 +1,4 @@
-#include "views/library/TileTextCache.h"
+#include "views/common/TileTextCache.h"
 
 #include <QFontMetricsF>
 #include <QTextLayout>

@@ -1,4 +1,4 @@
-#include "views/library/SidebarRow.h"
+#include "views/common/SidebarRow.h"
 
 #include "views/design/Radius.h"
 #include "views/design/Surface.h"

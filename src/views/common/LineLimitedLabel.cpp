@@ -1,4 +1,4 @@
-#include "views/library/LineLimitedLabel.h"
+#include "views/common/LineLimitedLabel.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
-#include "views/library/SelectionCheck.h"
+#include "views/common/SelectionCheck.h"
 
 #include "views/design/TextStyle.h"
-#include "views/library/FloatingCapsule.h"
+#include "views/common/FloatingCapsule.h"
 
 #include <QFontInfo>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "views/library/ContentUnavailableView.h"
+#include "views/common/ContentUnavailableView.h"
 
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"

@@ -1,4 +1,4 @@
-#include "views/library/FileIconFan.h"
+#include "views/common/FileIconFan.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "views/library/MiddleElidedLabel.h"
+#include "views/common/MiddleElidedLabel.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "views/library/GestureTracker.h"
+#include "views/common/GestureTracker.h"
 
 #include <QGuiApplication>
 #include <QLineF>

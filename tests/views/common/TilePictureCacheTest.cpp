@@ -2,7 +2,7 @@
 // another pixmap (another file, or the same file changed) and for another well size, never
 // served from what was kept for a different one.
 
-#include "views/library/TilePictureCache.h"
+#include "views/common/TilePictureCache.h"
 
 #include <QIcon>
 #include <QImage>

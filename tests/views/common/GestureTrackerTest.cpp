@@ -1,7 +1,7 @@
 // The gesture tracker of file items, driven by synthetic presses, moves and releases and a
 // clock moved by hand.
 
-#include "views/library/GestureTracker.h"
+#include "views/common/GestureTracker.h"
 #include "support/ManualClock.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "shelf/model/ShelfItem.h"
+
+#include <QList>
+
+#include <functional>
+
+// What the clipboard panel's views reach beyond the history. Each part may be missing: the
+// views then go without it.
+struct ClipboardViewServices
+{
+    // Puts items on the shelves' target shelf and shows it.
+    std::function<void(const QList<ShelfItem> &items)> addToShelf;
+    // Turns clipboard recording on (the history-off banner's "Turn On").
+    std::function<void()> turnOnRecording;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+class ShelfRecipeActions;
+class ThumbnailService;
+
+// What a shelf's views reach beyond their own shelf. Each part may be missing: the views then
+// go without it (no recipes, icons in place of thumbnails, no settings link).
+struct ShelfViewServices
+{
+    ShelfRecipeActions *recipes = nullptr;
+    ThumbnailService *thumbnails = nullptr;
+    // Brings the settings window forward.
+    std::function<void()> openSettings;
+    // Rebuilds the tray items of pinned shelves after a shelf's pin changed.
+    std::function<void()> refreshPinned;
+};
