@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/core/WorkerPool.h"
+
+#include <QCache>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+// The decoded pictures of image clips, for the rows' thumbnails and the preview pane. A picture
+// is decoded off the GUI thread, scaled down to fit the box it was asked for, and kept under its
+// file and box until the kept pictures pass the byte limit, when the least recently used go. A
+// clip's picture file is named after the clip, so a path never comes to name another picture.
+class ClipImageCache : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype defaultByteLimit = qsizetype(64) * 1024 * 1024;
+
+    explicit ClipImageCache(qsizetype byteLimit = defaultByteLimit, QObject *parent = nullptr);
+    ~ClipImageCache() override;
+
+    // The picture at `path` fitted into `box` device pixels (an empty box keeps its own size),
+    // when it was decoded; otherwise starts decoding it (once for concurrent requests) and gives
+    // none; imageReady() follows when it could be read. A file that can't be read is tried again
+    // on the next request.
+    std::optional<QImage> image(const QString &path, const QSize &box);
+
+    int pendingCount() const { return int(m_pending.size()); }
+
+Q_SIGNALS:
+    void imageReady(const QString &path, const QSize &box);
+
+private:
+    static QString keyOf(const QString &path, const QSize &box);
+
+    QCache<QString, QImage> m_cache;
+    QSet<QString> m_pending;
+    WorkerPool m_pool;
+};
