@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clipboard/engine/ClipboardHistory.h"
-#include "clipboard/panel/ClipboardSession.h"
+#include "clipboard/views/ClipboardSession.h"
 #include "platform/x11/GlobalHotKey.h"
 
 #include <QObject>
