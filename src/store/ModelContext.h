@@ -185,17 +185,19 @@ Q_SIGNALS:
 private:
     using Factory = std::function<std::shared_ptr<PersistentModel>(const QUuid &)>;
 
+    // Objects are not made with std::make_shared(): the identity map keeps weak references, and
+    // an object made so would hold its memory until its entry is dropped, long after it is let go.
     template <typename M>
     static Factory factory()
     {
-        return [](const QUuid &id) { return std::make_shared<M>(id); };
+        return [](const QUuid &id) { return std::shared_ptr<M>(new M(id)); };
     }
     // The same for faults, whose memory is recycled from the faults let go of while a list of
     // them is made (see modelsByID()).
     template <typename M>
     static Factory faultFactory()
     {
-        return [](const QUuid &id) { return std::allocate_shared<M>(RecycledModelMemory::Allocator<M>(), id); };
+        return [](const QUuid &id) { return RecycledModelMemory::makeShared<M>(id); };
     }
 
     struct Entity

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <new>
+#include <utility>
 
 // Memory for objects that a store makes by the thousand and lets go of by the thousand, such as
 // the records of one result list after another: while a Scope is open on a thread, the blocks of
@@ -45,6 +47,26 @@ public:
             return true;
         }
     };
+
+    // An object made in this memory whose block is given back as soon as its last owner lets go
+    // of it, however long weak references to it last: the owners are counted apart from it
+    // (unlike std::allocate_shared(), whose single block stays until the last weak reference goes).
+    template <typename T, typename... Args>
+    static std::shared_ptr<T> makeShared(Args &&...args)
+    {
+        void *block = take(sizeof(T));
+        T *object = nullptr;
+        try {
+            object = new (block) T(std::forward<Args>(args)...);
+        } catch (...) {
+            give(block, sizeof(T));
+            throw;
+        }
+        return std::shared_ptr<T>(object, [](T *made) {
+            made->~T();
+            give(made, sizeof(T));
+        });
+    }
 
     // A block of `bytes`: one kept on this thread when there is one of that size, else a new one.
     static void *take(std::size_t bytes);

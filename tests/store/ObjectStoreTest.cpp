@@ -6,6 +6,7 @@
 #include "store/SqliteDatabase.h"
 #include "store/SqliteError.h"
 #include "store/SqliteStatement.h"
+#include "store/RecycledModelMemory.h"
 #include "store/StorePageCheck.h"
 #include "support/TempHome.h"
 
@@ -19,7 +20,24 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's own count (its allocator interface, which g++ ships no header for).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 namespace {
+
+// The bytes the heap has handed out and not been given back.
+size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 std::shared_ptr<FileRecord> makeRecord(const QString &path, qint64 size = 10, double modified = 1000.0)
 {
@@ -114,6 +132,45 @@ TEST_F(ObjectStoreTest, OneStoredObjectIsOneInstance)
     ASSERT_EQ(first.size(), 1);
     ASSERT_EQ(second.size(), 1);
     EXPECT_EQ(first[0].get(), second[0].get());
+}
+
+// An object the identity map names gives its memory back as soon as its last owner lets it go,
+// not once the map drops its entry: the map's weak reference keeps no more than the owners' count.
+TEST_F(ObjectStoreTest, ReleasedObjectsGiveTheirMemoryBackAtOnce)
+{
+    constexpr int count = 3000;
+    for (int i = 0; i < count; ++i) {
+        FileRecord::Values v;
+        v.normalizedPath = QString::number(i);
+        context().insert(std::make_shared<FileRecord>(v));
+    }
+    context().save();
+    reopen();
+
+    QList<QUuid> ids;
+    {
+        auto records = context().fetch(Records());
+        ASSERT_EQ(records.size(), count);
+        for (const auto &record : records)
+            ids.append(record->id());
+        const size_t held = heapInUse();
+        records.clear();
+        const size_t released = held - std::min(held, heapInUse());
+        EXPECT_GE(released, count * sizeof(FileRecord)) << "each record's own memory is back on the heap";
+    }
+    {
+        // Faults: their blocks come back to the recycled memory at once.
+        const RecycledModelMemory::Scope recycling;
+        auto faults = context().faults<FileRecord>(ids);
+        ASSERT_EQ(faults.size(), count);
+        const size_t keptBefore = RecycledModelMemory::kept();
+        faults.clear();
+        EXPECT_EQ(RecycledModelMemory::kept(), keptBefore + count);
+    }
+    // The map still finds each object anew.
+    auto again = context().fetch(Records(Predicate::equal(FileRecord::normalizedPathAttribute, QStringLiteral("7"))));
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again[0]->id(), ids[7]);
 }
 
 TEST_F(ObjectStoreTest, FetchesSeePendingWork)

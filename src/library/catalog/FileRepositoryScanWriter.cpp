@@ -217,7 +217,9 @@ std::shared_ptr<FileRecord> insertRecord(ModelContext &ctx, const IndexedFile &f
     values.isScreenshot = file.isScreenshot;
     values.lastUsedAt = file.lastUsedAt;
     values.downloadAgent = file.downloadAgent;
-    auto record = std::make_shared<FileRecord>(values);
+    // Not make_shared(): the context's identity map keeps a weak reference, which would hold the
+    // record's memory after it is let go.
+    std::shared_ptr<FileRecord> record(new FileRecord(values));
     ctx.insert(record);
     return record;
 }
@@ -312,8 +314,9 @@ void writeMemberships(ModelContext &ctx, const IndexBatch &batch, const QList<Se
                     rowidsSeen.append(found->rowid);
             }
         } else {
-            auto created = std::make_shared<RootMembership>(TimeOrderedUuid::create(), batch.rootID, fileID,
-                                                            batch.files[i].relativePath, batch.generation);
+            std::shared_ptr<RootMembership> created(new RootMembership(TimeOrderedUuid::create(), batch.rootID,
+                                                                       fileID, batch.files[i].relativePath,
+                                                                       batch.generation));
             ctx.insert(created);
             byFile.insert(fileID, created);
         }
