@@ -46,7 +46,6 @@
 #include <optional>
 #include <stop_token>
 
-class CleanupCardReader;
 class Clock;
 class DuplicateScanner;
 class FileIndexer;

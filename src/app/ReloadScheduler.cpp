@@ -1,6 +1,5 @@
 #include "app/ReloadScheduler.h"
 
-#include "app/CleanupCardReader.h"
 #include "app/LibraryChangeCounter.h"
 #include "app/LibraryPage.h"
 #include "app/StoreJobs.h"
@@ -269,29 +268,22 @@ QCoro::Task<> ReloadScheduler::refreshCleanupCards()
 {
     if (!m_repository)
         co_return;
-    // Over a store file the cards are worked out beside the GUI thread, which would otherwise
-    // build a record for every file of the library; a store in memory is read here.
-    if (m_container && !m_container->isInMemory()) {
-        if (!m_cleanupReader || m_cleanupReader->storePath() != m_container->path())
-            m_cleanupReader = std::make_unique<CleanupCardReader>(m_container->path());
-        QPointer<ReloadScheduler> self(this);
-        const std::optional<QList<CleanupCard>> cards =
-            co_await m_cleanupReader->cards(m_duplicateFileIDs, QDateTime::currentDateTimeUtc());
-        if (!self)
-            co_return;
-        if (cards) {
-            m_state.setCleanupCards(*cards);
-            co_return;
-        }
-    }
-    Records available;
+    // The cards are worked out from the compact catalogue, without a record per file: wait for
+    // it without blocking, as the reloads do, and in a turn of their own, so that a pass over a
+    // large library never adds to the stretch of what asked for them.
+    QPointer<ReloadScheduler> self(this);
+    co_await m_repository->catalogReady();
+    if (!self || !m_repository)
+        co_return;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self || !m_repository)
+        co_return;
     try {
-        available = m_repository->allAvailableFiles();
+        m_state.setCleanupCards(
+            m_repository->cleanupCards(m_duplicateFileIDs, QDateTime::currentDateTimeUtc(), Calendar::current()));
     } catch (const std::exception &) {
         m_state.setCleanupCards({});
-        co_return;
     }
-    m_state.setCleanupCards(CleanupAnalyzer::cards(available, m_duplicateFileIDs, QDateTime::currentDateTimeUtc()));
 }
 
 QCoro::Task<> ReloadScheduler::refreshCleanupCardsUntilCurrent()

@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 
-class CleanupCardReader;
 class Clock;
 class FileRepository;
 class LibraryChangeCounter;
@@ -135,7 +134,6 @@ private:
     FileRepository *m_repository = nullptr;
     ModelContainer *m_container = nullptr;
     std::unique_ptr<LibraryChangeCounter> m_changes;    // the main context's writes to the library
-    std::unique_ptr<CleanupCardReader> m_cleanupReader; // over the store file, once a refresh needs it
     std::optional<QCoro::Task<>> m_cleanupRefresh;      // the refresh rounds a reload started
     bool m_cleanupRefreshAgain = false;                 // a reload came during the current round
     QSet<QUuid> m_duplicateFileIDs;

@@ -114,10 +114,9 @@ TEST_F(LibraryViewModelSuspendedWorkTest, AModelDestroyedWhileABatchWaitsForAnIn
     }
 }
 
-// A duplicate scan shows its groups, then waits for the clean-up cards, which are read over a
-// connection of their own, beside the GUI thread. A fresh model opens that connection with the
-// scan's request, and opening it writes: while the test holds the store's write lock, the cards
-// cannot arrive. A slot queued by the groups' signal runs while the scan waits.
+// A duplicate scan shows its groups, then waits for the clean-up cards, which are worked out in
+// a turn of the event loop of their own. A slot queued by the groups' signal runs while the scan
+// waits. (The test also holds the store's write lock meanwhile: the cards need no store.)
 class DuplicateScanWaitTest : public LibraryViewModelSuspendedWorkTest
 {
 protected:

@@ -35,10 +35,10 @@ const std::map<std::string, std::vector<std::string>> buildsOn = {
     {"store", {"domain", "platform/core"}},
 
     {"library/search", {"store", "domain"}},
-    {"library/catalog", {"library/search", "store", "domain"}},
+    {"library/tools", {"domain"}},
+    {"library/catalog", {"library/search", "library/tools", "store", "domain"}},
     {"library/scan", {"domain", "platform/fs", "platform/desktop"}},
     {"library/actions", {"domain", "platform/fs", "platform/desktop"}},
-    {"library/tools", {"domain"}},
 
     {"preview", {"domain", "platform/desktop"}},
 

@@ -4,6 +4,7 @@
 
 #include "domain/FileRecord.h"
 #include "domain/StoredValueCoding.h"
+#include "library/tools/CleanupAnalyzer.h"
 #include "platform/core/Logging.h"
 #include "platform/core/WorkerPool.h"
 #include "store/ModelContext.h"
@@ -33,7 +34,8 @@ const QList<int> kAttributes = {
     FileRecord::displayNameAttribute,     FileRecord::pathExtensionAttribute,  FileRecord::categoryRawAttribute,
     FileRecord::byteSizeAttribute,        FileRecord::createdAtAttribute,      FileRecord::modifiedAtAttribute,
     FileRecord::availabilityRawAttribute, FileRecord::downloadSourceAttribute, FileRecord::ocrTextAttribute,
-    FileRecord::isScreenshotAttribute,    FileRecord::downloadAgentAttribute,
+    FileRecord::isScreenshotAttribute,    FileRecord::downloadAgentAttribute,  FileRecord::normalizedPathAttribute,
+    FileRecord::lastUsedAtAttribute,
 };
 
 // A record made of stored values, read the way the record itself reads them.
@@ -55,6 +57,8 @@ public:
         values.id = m_query.uuid(0);
         values.displayName = text(column(FileRecord::displayNameAttribute));
         values.zip = isZip(column(FileRecord::pathExtensionAttribute));
+        values.installer = isInstaller(column(FileRecord::pathExtensionAttribute));
+        values.inDownloads = isInDownloads(column(FileRecord::normalizedPathAttribute));
         const auto category = caseOf<FileCategory>(column(FileRecord::categoryRawAttribute));
         values.category = category.value_or(FileCategory::documents);
         values.categoryKnown = category.has_value();
@@ -67,6 +71,7 @@ public:
         values.ocrText = text(column(FileRecord::ocrTextAttribute));
         values.isScreenshot = integer(column(FileRecord::isScreenshotAttribute)) != 0;
         values.downloadAgent = text(column(FileRecord::downloadAgentAttribute));
+        values.lastUsedAt = optionalSeconds(column(FileRecord::lastUsedAtAttribute));
     }
 
 private:
@@ -106,6 +111,17 @@ private:
         return StoredValueCoding::secondsOrZero(value);
     }
 
+    // A date that may be absent: NULL, or a cell the record reads as no date, reads as none.
+    std::optional<double> optionalSeconds(int column) const
+    {
+        const int type = sqlite3_column_type(m_stmt, column);
+        if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
+            return std::nullopt;
+        if (type == SQLITE_FLOAT)
+            return StoredValueCoding::toSeconds(sqlite3_column_double(m_stmt, column));
+        return StoredValueCoding::toSeconds(qint64(sqlite3_column_int64(m_stmt, column)));
+    }
+
     // The case whose name the text cell holds exactly; names are ASCII, so comparing the
     // cell's bytes is comparing its text.
     template <typename E>
@@ -120,6 +136,34 @@ private:
                 return value;
         }
         return std::nullopt;
+    }
+
+    // A text cell as UTF-8 bytes when they are all ASCII, else nothing.
+    std::optional<QByteArrayView> asciiText(int column) const
+    {
+        const QByteArrayView cell = bytes(column);
+        if (std::all_of(cell.begin(), cell.end(), [](char c) { return uchar(c) < 0x80; }))
+            return cell;
+        return std::nullopt;
+    }
+
+    bool isInstaller(int column) const
+    {
+        if (sqlite3_column_type(m_stmt, column) != SQLITE_TEXT)
+            return false;
+        if (const auto ascii = asciiText(column))
+            return CleanupAnalyzer::isInstaller(QString::fromLatin1(*ascii));
+        return CleanupAnalyzer::isInstaller(m_query.text(column));
+    }
+
+    bool isInDownloads(int column) const
+    {
+        if (sqlite3_column_type(m_stmt, column) != SQLITE_TEXT)
+            return false;
+        // Most paths are ASCII and hold no Downloads folder: looked for in the bytes.
+        if (const auto ascii = asciiText(column))
+            return QLatin1StringView(*ascii).contains(QLatin1String("/downloads/"), Qt::CaseInsensitive);
+        return CleanupAnalyzer::isInDownloads(m_query.text(column));
     }
 
     bool isZip(int column) const

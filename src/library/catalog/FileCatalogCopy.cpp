@@ -22,7 +22,7 @@ using Entry = FileCatalogTable::Entry;
 // older or newer build, another byte order) is not read. Raise the form whenever the table's
 // members or their meaning change.
 constexpr char kMagic[8] = {'K', 'A', 'V', 'V', 'O', 'C', 'A', 'T'};
-constexpr quint32 kForm = 1;
+constexpr quint32 kForm = 2;
 
 struct Header
 {
@@ -38,6 +38,7 @@ struct Header
     quint64 displayChars;
     quint64 stringCount; // besides the empty text at index 0
     quint64 textCount;
+    quint64 lastUseCount;
     quint64 deadSlots;
     quint64 unusedNameText;
     quint64 unusedDisplayText;
@@ -295,6 +296,7 @@ bool FileCatalogCopy::write(const FileCatalogTable &table, qint64 token, const Q
     header.displayChars = quint64(table.m_displayNames.size());
     header.stringCount = table.m_strings.size() - 1;
     header.textCount = quint64(table.m_texts.size());
+    header.lastUseCount = quint64(table.m_lastUses.size());
     header.deadSlots = quint64(table.m_deadSlots);
     header.unusedNameText = quint64(table.m_unusedNameText);
     header.unusedDisplayText = quint64(table.m_unusedDisplayText);
@@ -317,6 +319,10 @@ bool FileCatalogCopy::write(const FileCatalogTable &table, qint64 token, const Q
     for (auto it = table.m_texts.cbegin(); it != table.m_texts.cend(); ++it) {
         out.put(&it.key(), sizeof(QUuid));
         out.putText(it.value());
+    }
+    for (auto it = table.m_lastUses.cbegin(); it != table.m_lastUses.cend(); ++it) {
+        out.put(&it.key(), sizeof(QUuid));
+        out.put(&it.value(), sizeof(double));
     }
     out.flush();
     header.payloadSize = out.size();
@@ -394,7 +400,17 @@ std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qin
             return nullptr;
         t.m_texts.insert(id, std::move(text));
     }
-    if (!in.atEnd() || qsizetype(header.textCount) != t.m_texts.size())
+    if (qsizetype(header.textCount) != t.m_texts.size() || !in.fits(header.lastUseCount, sizeof(QUuid) + sizeof(double)))
+        return nullptr;
+    t.m_lastUses.reserve(qsizetype(header.lastUseCount));
+    for (quint64 i = 0; i < header.lastUseCount; ++i) {
+        QUuid id;
+        double seconds = 0;
+        if (!in.take(&id, sizeof id) || !in.take(&seconds, sizeof seconds))
+            return nullptr;
+        t.m_lastUses.insert(id, seconds);
+    }
+    if (!in.atEnd() || qsizetype(header.lastUseCount) != t.m_lastUses.size())
         return nullptr;
 
     // Every place an entry or an owner names lies inside what the copy holds, whatever it says.
@@ -404,6 +420,7 @@ std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qin
     const auto availabilities = quint64(allCases<AvailabilityState>().size());
     quint64 dead = 0;
     qsizetype withText = 0;
+    qsizetype withLastUse = 0;
     for (size_t slot = 0; slot < t.m_entries.size(); ++slot) {
         const Entry &entry = t.m_entries[slot];
         if (!entry.alive) {
@@ -420,10 +437,15 @@ std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qin
                 return nullptr;
             ++withText;
         }
+        if (entry.hasLastUse) {
+            if (!t.m_lastUses.contains(entry.id))
+                return nullptr;
+            ++withLastUse;
+        }
     }
     if (!fillIdShards(t, header.entryCount))
         return nullptr; // an id twice
-    if (dead != header.deadSlots || withText != t.m_texts.size() || header.unusedNameText > names
+    if (dead != header.deadSlots || withText != t.m_texts.size() || withLastUse != t.m_lastUses.size() || header.unusedNameText > names
         || header.unusedDisplayText > displayNames)
         return nullptr;
     quint64 previous = 0;

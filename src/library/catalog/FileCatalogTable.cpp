@@ -1,7 +1,9 @@
 #include "library/catalog/FileCatalogTable.h"
 
 #include "domain/FileRecord.h"
+#include "domain/StoredValueCoding.h"
 #include "domain/TextFolding.h"
+#include "library/tools/CleanupAnalyzer.h"
 
 #include <algorithm>
 #include <bit>
@@ -120,6 +122,9 @@ FileCatalogTable::Values FileCatalogTable::valuesOf(const FileRecord &record)
     values.availability = record.availability();
     values.zip = record.pathExtension().toLower() == QLatin1String("zip");
     values.isScreenshot = record.isScreenshot();
+    values.inDownloads = CleanupAnalyzer::isInDownloads(record.normalizedPath());
+    values.installer = CleanupAnalyzer::isInstaller(record.pathExtension());
+    values.lastUsedAt = StoredValueCoding::toSeconds(record.storedValue(FileRecord::lastUsedAtAttribute));
     return values;
 }
 
@@ -147,6 +152,14 @@ void FileCatalogTable::put(const Values &values)
     entry.availabilityValue = quint8(values.availability);
     entry.zip = values.zip;
     entry.isScreenshot = values.isScreenshot;
+    entry.inDownloads = values.inDownloads;
+    entry.installer = values.installer;
+    if (values.lastUsedAt) {
+        entry.hasLastUse = true;
+        m_lastUses.insert(entry.id, *values.lastUsedAt);
+    } else if (replacing) {
+        m_lastUses.remove(entry.id);
+    }
     entry.alive = true;
 
     const quint32 slot = replacing ? *it : quint32(m_entries.size());
@@ -207,6 +220,7 @@ void FileCatalogTable::put(const Values &values)
 void FileCatalogTable::remove(const QUuid &id)
 {
     m_texts.remove(id);
+    m_lastUses.remove(id);
     QHash<QUuid, quint32> &shard = shardFor(id);
     const auto it = shard.constFind(id);
     if (it == shard.constEnd())

@@ -9,6 +9,7 @@
 #include <QStringView>
 #include <QUuid>
 #include <array>
+#include <optional>
 #include <vector>
 
 class FileRecord;
@@ -41,6 +42,9 @@ public:
         bool hasText : 1 = false;         // recognised text that is not empty: see foldedText()
         bool alive : 1 = false;           // false for the slot of a removed record
         bool displayIsFolded : 1 = false; // the display name is its own folded form
+        bool inDownloads : 1 = false;     // the path lies in a Downloads folder (CleanupAnalyzer)
+        bool installer : 1 = false;       // the extension is an installer's (CleanupAnalyzer)
+        bool hasLastUse : 1 = false;      // a date of last use is kept: see lastUsedAt()
 
         FileCategory category() const { return FileCategory(categoryValue); }
         AvailabilityState availability() const { return AvailabilityState(availabilityValue); }
@@ -63,6 +67,9 @@ public:
         AvailabilityState availability = AvailabilityState::available;
         bool zip = false; // the extension, lower-cased, is "zip"
         bool isScreenshot = false;
+        bool inDownloads = false;
+        bool installer = false;
+        std::optional<double> lastUsedAt; // seconds since 2001, as stored
     };
 
     // Every slot, in chunks: the table never copies its entries to make room for more.
@@ -111,6 +118,11 @@ public:
     size_t textCount() const { return m_strings.size(); }
     // The folded recognised text of an entry (empty without one).
     QString foldedText(const Entry &entry) const { return entry.hasText ? m_texts.value(entry.id) : QString(); }
+    // When the file was last opened, else last modified, in seconds since 2001 as stored.
+    double touchedAt(const Entry &entry) const
+    {
+        return entry.hasLastUse ? m_lastUses.value(entry.id, entry.modifiedAt) : entry.modifiedAt;
+    }
     // Sets marks[i] (resized to the slots) to 1 for the live entries whose folded name contains
     // `keyword`, 0 for the others. The folded names lie in one text, so this is one search of it,
     // in `parts` pieces searched on as many threads (0: as many as the table's size is worth).
@@ -143,6 +155,8 @@ private:
     std::array<QHash<QUuid, quint32>, shardCount> m_slots;
     qsizetype m_deadSlots = 0;
     QHash<QUuid, QString> m_texts;
+    // The dates of last use, kept only for the few records that have one.
+    QHash<QUuid, double> m_lastUses;
     // Every folded name, each followed by a NUL (which no file name holds), written as entries
     // are put; the text of a replaced or removed name stays until the next compaction.
     QString m_names;

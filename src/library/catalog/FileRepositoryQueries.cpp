@@ -3,6 +3,7 @@
 #include "library/catalog/FileCatalog.h"
 #include "library/catalog/FileCatalogRootFiles.h"
 #include "library/catalog/FileCatalogSelection.h"
+#include "library/tools/CleanupAnalyzer.h"
 
 #include "domain/StandardOrder.h"
 #include "domain/StoredValueCoding.h"
@@ -425,6 +426,21 @@ QList<FileRepositoryQueries::DuplicateCandidate> FileRepositoryQueries::duplicat
 Records FileRepositoryQueries::allAvailableFiles()
 {
     return context().fetch(RecordFetch(notMissing()));
+}
+
+QList<CleanupCard> FileRepositoryQueries::cleanupCards(const QSet<QUuid> &duplicateFileIDs, const QDateTime &now,
+                                                       const Calendar &calendar)
+{
+    const FileCatalogTable &table = m_state.catalog().table();
+    CleanupAnalyzer::Collector collector(duplicateFileIDs, now, calendar);
+    const auto cloudOnly = quint8(AvailabilityState::cloudOnly);
+    for (const Entry &entry : table.entries()) {
+        if (!entry.alive || entry.isMissing() || entry.availabilityValue == cloudOnly)
+            continue;
+        collector.offer({entry.id, entry.byteSize, table.touchedAt(entry), entry.category(), bool(entry.inDownloads),
+                         bool(entry.installer), bool(entry.isScreenshot)});
+    }
+    return collector.take();
 }
 
 qint64 FileRepositoryQueries::fileCount()

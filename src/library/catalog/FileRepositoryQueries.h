@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/Calendar.h"
+#include "domain/CleanupCard.h"
 #include "domain/DownloadAgentGroup.h"
 #include "domain/DownloadSourceGroup.h"
 #include "domain/FileCategory.h"
@@ -85,6 +86,11 @@ public:
     Records files(const QList<QUuid> &ids, SortOption sort);
     // Every record that is not missing, in the store's order.
     Records allAvailableFiles();
+    // The clean-up cards of allAvailableFiles() (CleanupAnalyzer::cards()), worked out from the
+    // catalogue without building a record: the files of a card come in the catalogue's order,
+    // the store's, with records inserted since the last save after the others.
+    QList<CleanupCard> cleanupCards(const QSet<QUuid> &duplicateFileIDs, const QDateTime &now,
+                                    const Calendar &calendar);
     // The number of records of every availability, counted by the store.
     qint64 fileCount();
     // Removes the recognised text of every record and saves.

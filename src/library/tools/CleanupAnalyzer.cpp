@@ -1,26 +1,12 @@
 #include "library/tools/CleanupAnalyzer.h"
 
+#include "domain/StoredValueCoding.h"
+
+#include <algorithm>
 #include <array>
-#include <functional>
 
 namespace CleanupAnalyzer {
 
-namespace {
-
-// Disk images, packages and the Linux application bundles and package formats.
-bool isInstaller(const QString &extension)
-{
-    static constexpr std::array<QLatin1String, 8> installers{
-        QLatin1String("dmg"),      QLatin1String("pkg"),     QLatin1String("deb"),        QLatin1String("rpm"),
-        QLatin1String("appimage"), QLatin1String("flatpak"), QLatin1String("flatpakref"), QLatin1String("snap")};
-    for (QLatin1String installer : installers) {
-        if (extension.compare(installer, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 QString detail(CleanupCard::Kind kind)
 {
@@ -41,73 +27,110 @@ QString detail(CleanupCard::Kind kind)
     return {};
 }
 
-QList<CleanupCard> cards(const QList<std::shared_ptr<FileRecord>> &files, const QSet<QUuid> &duplicateFileIDs,
-                         const QDateTime &now, const Calendar &calendar)
+bool isInstaller(QStringView extension)
+{
+    // Disk images, packages and the Linux application bundles and package formats.
+    static constexpr std::array<QLatin1String, 8> installers{
+        QLatin1String("dmg"),      QLatin1String("pkg"),     QLatin1String("deb"),        QLatin1String("rpm"),
+        QLatin1String("appimage"), QLatin1String("flatpak"), QLatin1String("flatpakref"), QLatin1String("snap")};
+    for (QLatin1String installer : installers) {
+        if (extension.compare(installer, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool isInDownloads(QStringView normalizedPath)
+{
+    static constexpr QLatin1String segment("/downloads/");
+    // Folding and lower-casing agree on ASCII text; other letters are lower-cased as a whole.
+    const bool ascii = std::all_of(normalizedPath.begin(), normalizedPath.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return normalizedPath.contains(segment, Qt::CaseInsensitive);
+    return normalizedPath.toString().toLower().contains(segment);
+}
+
+namespace {
+
+// The rules in the order their cards are listed.
+constexpr std::array<CleanupCard::Kind, 6> kRules{
+    CleanupCard::Kind::duplicates,      CleanupCard::Kind::forgottenDownloads, CleanupCard::Kind::oldInstallers,
+    CleanupCard::Kind::oldScreenshots,  CleanupCard::Kind::largeOldVideos,     CleanupCard::Kind::largeFiles};
+
+} // namespace
+
+Collector::Collector(const QSet<QUuid> &duplicateFileIDs, const QDateTime &now, const Calendar &calendar)
+    : m_duplicateFileIDs(duplicateFileIDs)
 {
     auto cutoff = [&](int days) { return calendar.addDays(now, -days).value_or(now); };
-    const QDateTime cutoff30 = cutoff(30);
-    const QDateTime cutoff90 = cutoff(90);
-    const QDateTime cutoff180 = cutoff(180);
-
-    using Rule = std::function<bool(const FileRecord &, const QDateTime &touched)>;
-    struct Entry
-    {
-        CleanupCard::Kind kind;
-        Rule matches;
-    };
-    const std::array<Entry, 6> rules{{
-        {CleanupCard::Kind::duplicates,
-         [&](const FileRecord &file, const QDateTime &) { return duplicateFileIDs.contains(file.id()); }},
-        {CleanupCard::Kind::forgottenDownloads,
-         [&](const FileRecord &file, const QDateTime &touched) {
-             return file.normalizedPath().toLower().contains(QLatin1String("/downloads/"))
-                 && file.byteSize() >= forgottenDownloadMinBytes && touched < cutoff180;
-         }},
-        {CleanupCard::Kind::oldInstallers,
-         [&](const FileRecord &file, const QDateTime &touched) {
-             return isInstaller(file.pathExtension()) && touched < cutoff30;
-         }},
-        {CleanupCard::Kind::oldScreenshots,
-         [&](const FileRecord &file, const QDateTime &touched) {
-             return file.category() == FileCategory::images && file.isScreenshot() && touched < cutoff90;
-         }},
-        {CleanupCard::Kind::largeOldVideos,
-         [&](const FileRecord &file, const QDateTime &touched) {
-             return file.category() == FileCategory::videos && file.byteSize() >= largeOldVideoMinBytes
-                 && touched < cutoff180;
-         }},
-        {CleanupCard::Kind::largeFiles,
-         [&](const FileRecord &file, const QDateTime &) { return file.byteSize() >= largeFileMinBytes; }},
-    }};
-
-    std::array<CleanupCard, 6> built;
-    for (std::size_t i = 0; i < rules.size(); ++i) {
-        CleanupCard &card = built[i];
-        card.id = rules[i].kind;
+    m_cutoff30 = cutoff(30);
+    m_cutoff90 = cutoff(90);
+    m_cutoff180 = cutoff(180);
+    for (std::size_t i = 0; i < kRules.size(); ++i) {
+        CleanupCard &card = m_built[i];
+        card.id = kRules[i];
         card.title = title(card.id);
         card.detail = detail(card.id);
         card.symbol = symbol(card.id);
     }
-    for (const std::shared_ptr<FileRecord> &file : files) {
-        if (!file || file->availability() == AvailabilityState::cloudOnly)
-            continue;
-        const QDateTime touched = file->lastTouchedAt();
-        for (std::size_t i = 0; i < rules.size(); ++i) {
-            if (!rules[i].matches(*file, touched))
-                continue;
-            built[i].byteSize += file->byteSize();
-            built[i].count += 1;
-            built[i].fileIDs.append(file->id());
-            built[i].fileSizes.append(file->byteSize());
-        }
-    }
+}
 
+void Collector::offer(const Facts &file)
+{
+    // A file is old when it was last touched strictly before the cut-off; its date is made once,
+    // and only for a file that some dated rule would otherwise pick.
+    std::optional<QDateTime> touched;
+    const auto olderThan = [&](const QDateTime &cutoff) {
+        if (!touched)
+            touched = StoredValueCoding::dateFromSeconds(file.touchedSeconds);
+        return *touched < cutoff;
+    };
+    if (!m_duplicateFileIDs.isEmpty() && m_duplicateFileIDs.contains(file.id))
+        add(0, file);
+    if (file.inDownloads && file.byteSize >= forgottenDownloadMinBytes && olderThan(m_cutoff180))
+        add(1, file);
+    if (file.installer && olderThan(m_cutoff30))
+        add(2, file);
+    if (file.category == FileCategory::images && file.isScreenshot && olderThan(m_cutoff90))
+        add(3, file);
+    if (file.category == FileCategory::videos && file.byteSize >= largeOldVideoMinBytes && olderThan(m_cutoff180))
+        add(4, file);
+    if (file.byteSize >= largeFileMinBytes)
+        add(5, file);
+}
+
+void Collector::add(std::size_t rule, const Facts &file)
+{
+    CleanupCard &card = m_built[rule];
+    card.byteSize += file.byteSize;
+    card.count += 1;
+    card.fileIDs.append(file.id);
+    card.fileSizes.append(file.byteSize);
+}
+
+QList<CleanupCard> Collector::take()
+{
     QList<CleanupCard> result;
-    for (CleanupCard &card : built) {
+    for (CleanupCard &card : m_built) {
         if (card.count > 0)
             result.append(std::move(card));
     }
     return result;
+}
+
+QList<CleanupCard> cards(const QList<std::shared_ptr<FileRecord>> &files, const QSet<QUuid> &duplicateFileIDs,
+                         const QDateTime &now, const Calendar &calendar)
+{
+    Collector collector(duplicateFileIDs, now, calendar);
+    for (const std::shared_ptr<FileRecord> &file : files) {
+        if (!file || file->availability() == AvailabilityState::cloudOnly)
+            continue;
+        collector.offer({file->id(), file->byteSize(),
+                         StoredValueCoding::secondsFromDate(file->lastTouchedAt()), file->category(),
+                         isInDownloads(file->normalizedPath()), isInstaller(file->pathExtension()),
+                         file->isScreenshot()});
+    }
+    return collector.take();
 }
 
 } // namespace CleanupAnalyzer

@@ -7,7 +7,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QSet>
+#include <QStringView>
 #include <QUuid>
+#include <array>
 #include <memory>
 
 // The clean-up rules: which indexed files are worth a look (duplicates, forgotten downloads,
@@ -21,6 +23,47 @@ inline constexpr qint64 largeFileMinBytes = 100'000'000;
 
 // The text under a card's title.
 QString detail(CleanupCard::Kind kind);
+
+// Whether a file with this extension is an installer (disk images, packages, application
+// bundles), compared without case.
+bool isInstaller(QStringView extension);
+// Whether a normalised path lies in a Downloads folder (any "/downloads/" segment, without case).
+bool isInDownloads(QStringView normalizedPath);
+
+// What the rules read of one file: a record or a compact copy of it gives the same facts.
+struct Facts
+{
+    QUuid id;
+    qint64 byteSize = 0;
+    // When the file was last opened or else modified, as stored (seconds since 2001).
+    double touchedSeconds = 0;
+    FileCategory category = FileCategory::documents;
+    bool inDownloads = false; // isInDownloads() of its path
+    bool installer = false;   // isInstaller() of its extension
+    bool isScreenshot = false;
+};
+
+// Gathers the cards of files offered one at a time, in the order offered; reads nothing but
+// the facts, and works out a file's date only when a rule comes to it.
+class Collector
+{
+public:
+    Collector(const QSet<QUuid> &duplicateFileIDs, const QDateTime &now, const Calendar &calendar = Calendar::current());
+
+    // Offers a file that is not cloud-only.
+    void offer(const Facts &file);
+    // The cards in the order of cards() below; kinds that match no file are left out.
+    QList<CleanupCard> take();
+
+private:
+    void add(std::size_t rule, const Facts &file);
+
+    const QSet<QUuid> &m_duplicateFileIDs;
+    QDateTime m_cutoff30;
+    QDateTime m_cutoff90;
+    QDateTime m_cutoff180;
+    std::array<CleanupCard, 6> m_built;
+};
 
 // The cards for `files` (cloud-only records are left out), in the order duplicates, forgotten
 // downloads, old installers, old screenshots, large old videos, large files; kinds that match

@@ -174,12 +174,15 @@ std::vector<QString> fullRows(const FileCatalogTable &table)
                              .arg(e.modifiedAt, 0, 'g', 17)
                              .arg(e.createdAt, 0, 'g', 17)
                              .arg(table.text(e.source), table.text(e.agent), table.foldedText(e))
-                         + QStringLiteral("|%1|%2|%3|%4|%5")
+                         + QStringLiteral("|%1|%2|%3|%4|%5|%6|%7|%8")
                                .arg(e.categoryValue)
                                .arg(e.categoryKnown)
                                .arg(e.availabilityValue)
                                .arg(e.zip)
-                               .arg(e.isScreenshot));
+                               .arg(e.isScreenshot)
+                               .arg(e.inDownloads)
+                               .arg(e.installer)
+                               .arg(table.touchedAt(e), 0, 'g', 17));
     }
     return result;
 }
@@ -194,6 +197,7 @@ TEST_F(FileCatalogTest, ReadingTheStoreGivesWhatTheRecordsReadFromEveryKindOfCel
         QStringLiteral("plain.txt"),     QStringLiteral("UPPER.TXT"),   QStringLiteral("Résumé Final.pdf"),
         QStringLiteral("Straße.ZIP"),    QStringLiteral("archive.zIp"), QStringLiteral("dotted.Z\u0130P"),
         QStringLiteral("\uFEFFbom.txt"), QStringLiteral("odd cells"),   QStringLiteral("more odd cells"),
+        QStringLiteral("setup.DEB"),     QStringLiteral("Tool.AppImage"), QStringLiteral("used.dmg"),
     };
     for (const QString &name : names) {
         auto r = record(name, name.size());
@@ -204,6 +208,15 @@ TEST_F(FileCatalogTest, ReadingTheStoreGivesWhatTheRecordsReadFromEveryKindOfCel
         r->setDownloadAgent(name.startsWith(u'S') ? std::optional<QString>(QStringLiteral("firefox")) : std::nullopt);
         r->setIsScreenshot(name.startsWith(u'a'));
         r->setAvailability(name.startsWith(u'p') ? AvailabilityState::cloudOnly : AvailabilityState::available);
+        // Downloads folders in any case, and a path whose other letters are not ASCII.
+        if (name.startsWith(u's') || name.startsWith(u'T'))
+            r->setNormalizedPath(QStringLiteral("/home/u/Downloads/") + name);
+        else if (name.startsWith(u'R'))
+            r->setNormalizedPath(QStringLiteral("/home/ü/DOWNLOADS/sub/") + name);
+        else if (name.startsWith(u'U'))
+            r->setNormalizedPath(QStringLiteral("/home/u/my downloads/") + name);
+        if (name.startsWith(u'u') || name.startsWith(u'o'))
+            r->setLastUsedAt(utc(2024, 3, 4));
         context().insert(r);
     }
     context().save();
@@ -216,10 +229,11 @@ TEST_F(FileCatalogTest, ReadingTheStoreGivesWhatTheRecordsReadFromEveryKindOfCel
         raw.execute(
             QStringLiteral("UPDATE FileRecord SET categoryRaw = 'nonsense', availabilityRaw = NULL, byteSize = 'big', "
                            "modifiedAt = 1e15, createdAt = 'yesterday', isScreenshot = 'yes', downloadSource = X'41', "
-                           "ocrText = '', pathExtension = 7 WHERE displayName = 'odd cells'"));
+                           "ocrText = '', pathExtension = 7, lastUsedAt = 'then' WHERE displayName = 'odd cells'"));
         raw.execute(QStringLiteral("UPDATE FileRecord SET displayName = NULL, categoryRaw = 'images', "
                                    "availabilityRaw = 'missing', modifiedAt = -12345, isScreenshot = 2, "
-                                   "downloadAgent = '' WHERE displayName = 'more odd cells'"));
+                                   "downloadAgent = '', lastUsedAt = 1e15, normalizedPath = X'2F446F776E6C6F6164732F' "
+                                   "WHERE displayName = 'more odd cells'"));
     }
     reopen();
 
@@ -268,6 +282,8 @@ TEST_F(FileCatalogTest, ACopyReadBackEqualsTheCatalogueReadFromTheStore)
                      added->setOcrText(QStringLiteral("Total DUE %1").arg(i));
                  if (i % 17 == 0)
                      added->setAvailability(AvailabilityState::missing);
+                 if (i % 19 == 0)
+                     added->setLastUsedAt(utc(2024, 2, 1 + i % 20));
                  c.insert(added);
                  r.push_back(added);
              }
@@ -280,6 +296,8 @@ TEST_F(FileCatalogTest, ACopyReadBackEqualsTheCatalogueReadFromTheStore)
              r[13]->setOcrText(std::nullopt);
              r[5]->setOcrText(QStringLiteral("Straße"));
              r[7]->setDownloadSource(std::nullopt);
+             r[0]->setLastUsedAt(std::nullopt);
+             r[8]->setLastUsedAt(utc(2024, 5, 6));
              c.save();
          }},
         {"most removed, some added after them",
