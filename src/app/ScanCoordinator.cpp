@@ -175,8 +175,31 @@ QCoro::Task<> ScanCoordinator::startAccessAndScan(std::shared_ptr<FolderRoot> ro
         m_repository->storedFileLookup(rootID));
 }
 
+void ScanCoordinator::startFolderScan(const std::shared_ptr<FolderRoot> &root, const FolderChangePlan::FolderScan &scan)
+{
+    if (!m_repository || m_removingRootIDs.contains(root->id()))
+        return;
+    QList<FileIndexer::Folder> folders;
+    for (const QString &tree : scan.trees)
+        folders.append({tree, true});
+    for (const QString &folder : scan.folders)
+        folders.append({folder, false});
+    // The root keeps its state and generation: its files stay as the last whole scan left them,
+    // and the scan's last batch settles nothing (see handle()).
+    m_folderScanRootIDs.insert(root->id());
+    QPointer<ScanCoordinator> self(this);
+    m_services.indexer.scanFolders(
+        root->id(), QUrl::fromLocalFile(root->lastKnownPath()), root->lastScanGeneration(), std::move(folders),
+        [self](IndexBatch batch) -> QCoro::Task<> {
+            if (self)
+                co_await self->handle(std::move(batch));
+        },
+        m_repository->storedFileLookup(root->id()));
+}
+
 FolderAccessService::Access ScanCoordinator::openForScan(FolderRoot &root)
 {
+    m_folderScanRootIDs.remove(root.id());
     FolderAccessService::Access access = m_services.access.startAccess(root.id(), root.bookmarkData());
     if (access.refreshedBookmark) {
         root.setBookmarkData(*access.refreshedBookmark);
@@ -249,7 +272,12 @@ QCoro::Task<> ScanCoordinator::handle(IndexBatch batch)
         co_return;
     if (!co_await awaitIndexWrites(batch.rootID, batch.isComplete, std::move(write)))
         co_return;
-    if (batch.isComplete && !co_await settleRoot(batch))
+    // The last batch of a scan of some folders leaves the root as it is: the records it did not
+    // see lie in other folders.
+    const bool ofSomeFolders = m_folderScanRootIDs.contains(batch.rootID);
+    if (batch.isComplete && ofSomeFolders)
+        m_folderScanRootIDs.remove(batch.rootID);
+    else if (batch.isComplete && !co_await settleRoot(batch))
         co_return;
 
     if (m_hooks.progressReloadDue(batch.isComplete)) {
@@ -651,9 +679,11 @@ QCoro::Task<> ScanCoordinator::applyPendingChanges()
     QStringList scanningPaths;
     for (const auto &root : m_state.roots()) {
         const AccessState state = root->accessState();
-        if (state == AccessState::available && !rootPaths.contains(root->id()))
+        // A root whose folders are being scanned for earlier changes takes the new ones after.
+        const bool scanningFolders = m_folderScanRootIDs.contains(root->id());
+        if (state == AccessState::available && !scanningFolders && !rootPaths.contains(root->id()))
             rootPaths.insert(root->id(), root->lastKnownPath());
-        else if (state == AccessState::scanning)
+        else if (state == AccessState::scanning || (state == AccessState::available && scanningFolders))
             scanningPaths.append(root->lastKnownPath());
     }
     // Changes under a root that is being scanned wait for its scan to end, deletions included,
@@ -669,7 +699,11 @@ QCoro::Task<> ScanCoordinator::applyPendingChanges()
 
     const FolderChangePlan plan = FolderChangePlanner::plan(
         now, rootPaths, [](const QString &path) { return QFileInfo::exists(path); },
-        [](const QString &path) { return SkipRules::pathContainsSkippedSegment(path); });
+        [](const QString &path) { return SkipRules::pathContainsSkippedSegment(path); },
+        [](const QString &path) {
+            const QFileInfo info(path);
+            return info.isDir() && !info.isSymLink();
+        });
     QPointer<ScanCoordinator> self(this);
     if (!plan.removedPaths.isEmpty())
         co_await applyRemovals(plan.removedPaths);
@@ -684,7 +718,13 @@ QCoro::Task<> ScanCoordinator::applyPendingChanges()
     } else if (!plan.rootsToRescan.isEmpty()) {
         const QList<std::shared_ptr<FolderRoot>> roots = m_state.roots();
         for (const auto &root : roots) {
-            if (plan.rootsToRescan.contains(root->id()))
+            if (!plan.rootsToRescan.contains(root->id()))
+                continue;
+            // The changed folders alone when the plan names them; the whole root otherwise.
+            const auto folders = plan.folderScans.constFind(root->id());
+            if (folders != plan.folderScans.cend())
+                startFolderScan(root, *folders);
+            else
                 co_await startAccessAndScan(root, true);
             if (!self)
                 co_return;

@@ -4,6 +4,7 @@
 #include "domain/FolderRoot.h"
 #include "domain/IndexBatch.h"
 #include "library/scan/FolderAccessService.h"
+#include "library/scan/FolderChangePlan.h"
 #include "library/scan/ResolvedFolder.h"
 #include "library/search/SearchIndexService.h"
 
@@ -147,6 +148,9 @@ private:
     FolderAccessService::Access openForScan(FolderRoot &root);
     // The root's folder could not be opened: it needs reconnecting, its files stay, unavailable.
     QCoro::Task<> failAccess(std::shared_ptr<FolderRoot> root, QString message);
+    // Scans only the given folders of an available root, for the changes inside them: their
+    // files are stored and indexed as a scan's, and nothing else of the root is touched.
+    void startFolderScan(const std::shared_ptr<FolderRoot> &root, const FolderChangePlan::FolderScan &scan);
     // Whether the batch's root still takes it: a batch of a removed root, of a scan that a newer
     // one replaced, or of a root whose folder went away is dropped.
     bool takesBatch(const IndexBatch &batch);
@@ -175,6 +179,7 @@ private:
     SpentLists m_spent;
     std::map<QUuid, PendingIndexWrite> m_pendingIndexWrites; // each scanning root's running index write
     QSet<QUuid> m_removingRootIDs;                            // roots whose removal runs
+    QSet<QUuid> m_folderScanRootIDs; // roots whose running scan walks some of their folders only
     QStringList m_watchedPaths;
     QStringList m_pendingChangedPaths;
     ClockTimer *m_changeDebounce = nullptr; // the quiet period before the pending changes apply

@@ -283,12 +283,13 @@ TEST_F(LibraryViewModelScanTest, FollowsDeletionsAndNewFilesOnDisk)
     ASSERT_TRUE(QTest::qWaitFor([this] { return storedNames() == QStringList{"kept.txt", "other.txt"}; }, 5'000));
     EXPECT_EQ(hitCount(QStringLiteral("doomed")), 0);
 
-    // A new file is picked up by a rescan of its root.
+    // A new file is picked up by a scan of its folder alone: the root is not scanned again.
     write(QStringLiteral("sub/fresh.txt"));
     ASSERT_TRUE(waitAsTimePasses([this] { return storedNames().contains(QStringLiteral("fresh.txt")); }, 10'000));
     waitForScans();
-    EXPECT_EQ(rootAt(tree.path())->lastScanGeneration(), 2);
-    EXPECT_TRUE(namesOf(model->files()).contains(QStringLiteral("fresh.txt")));
+    EXPECT_EQ(rootAt(tree.path())->lastScanGeneration(), 1);
+    // The list shows it once the reload after the folder's scan has run.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return namesOf(model->files()).contains(QStringLiteral("fresh.txt")); }, 5'000));
     EXPECT_EQ(hitCount(QStringLiteral("fresh")), 1);
 
     // A folder that disappears takes its files with it.
@@ -545,6 +546,48 @@ TEST_F(LibraryViewModelScanTest, DeliveriesHalfASecondApartAreAppliedOnceAfterAQ
     EXPECT_EQ(hitCount(QStringLiteral("txt")), 1);
 }
 
+// A change scans the folders it touched and nothing else of the root: a record whose file went
+// without notice elsewhere stays (a scan of the root would have let it go), the root keeps its
+// generation, and the library never shows as scanning.
+TEST_F(LibraryViewModelScanTest, ChangesScanTheChangedFoldersOnly)
+{
+    write(QStringLiteral("kept.txt"));
+    write(QStringLiteral("sub/old.txt"));
+    add(tree.path());
+    waitForScans();
+    storeVanished(*model, *rootAt(tree.path()), {tree.filePath(QStringLiteral("unnoticed.txt"))});
+    bool scanning = false;
+    QObject::connect(model.get(), &LibraryViewModel::isIndexingChanged, model.get(), [&] {
+        scanning = scanning || model->isIndexing();
+    });
+
+    // A new file in a folder, and a new folder with a tree of its own.
+    write(QStringLiteral("sub/fresh.txt"));
+    write(QStringLiteral("new/a.txt"));
+    write(QStringLiteral("new/deeper/bravo.txt"));
+    deliverChanges({tree.filePath(QStringLiteral("sub/fresh.txt")), tree.filePath(QStringLiteral("new"))});
+    const QStringList expected = {"a.txt", "bravo.txt", "fresh.txt", "kept.txt", "old.txt", "unnoticed.txt"};
+    ASSERT_TRUE(waitAsTimePasses([&] { return storedNames() == expected; }, 10'000)) << storedNames().join(u',').toStdString();
+    ASSERT_TRUE(waitAsTimePasses([&] { return hitCount(QStringLiteral("bravo")) == 1; }, 10'000));
+    EXPECT_EQ(hitCount(QStringLiteral("fresh")), 1);
+    EXPECT_EQ(rootAt(tree.path())->lastScanGeneration(), 1);
+    EXPECT_EQ(rootAt(tree.path())->accessState(), AccessState::available);
+    EXPECT_FALSE(scanning);
+
+    // A file changed in place is read again from its folder.
+    write(QStringLiteral("sub/old.txt"), QByteArray(5000, 'x'));
+    deliverChanges({tree.filePath(QStringLiteral("sub/old.txt"))});
+    const auto sizeOfOld = [this] {
+        for (const auto &record : repository.allAvailableFiles())
+            if (record->displayName() == QLatin1String("old.txt"))
+                return record->byteSize();
+        return qint64(-1);
+    };
+    ASSERT_TRUE(waitAsTimePasses([&] { return sizeOfOld() == 5000; }, 10'000));
+    EXPECT_EQ(storedNames(), expected);
+    EXPECT_EQ(rootAt(tree.path())->lastScanGeneration(), 1);
+}
+
 TEST_F(LibraryViewModelScanTest, ChangesUnderHiddenOrSkippedFoldersAreIgnored)
 {
     write(QStringLiteral("kept.txt"));
@@ -558,11 +601,11 @@ TEST_F(LibraryViewModelScanTest, ChangesUnderHiddenOrSkippedFoldersAreIgnored)
     EXPECT_EQ(rootAt(tree.path())->lastScanGeneration(), 1);
     EXPECT_FALSE(model->isIndexing());
 
-    // An ordinary new file, delivered the same way, starts a rescan that finds it alone.
+    // An ordinary new file, delivered the same way, starts a scan of its folder that finds it alone.
     deliverChanges({write(QStringLiteral("src/fresh.txt"))});
     ASSERT_TRUE(QTest::qWaitFor([this] { return storedNames().contains(QStringLiteral("fresh.txt")); }, 10'000));
     waitForScans();
-    EXPECT_EQ(rootAt(tree.path())->lastScanGeneration(), 2);
+    EXPECT_EQ(rootAt(tree.path())->lastScanGeneration(), 1) << "its folder alone was scanned";
     EXPECT_EQ(storedNames(), (QStringList{"fresh.txt", "kept.txt"}));
 }
 

@@ -45,19 +45,50 @@ struct SpotlightInfo
     std::optional<QDateTime> lastUsedAt;
 };
 
-// One walk, moved forward by one worker job at a time.
+// One walk, moved forward by one worker job at a time: of the whole root, or of some folders
+// below it one after the other.
 struct Walk
 {
-    Walk(const QString &root, QThreadPool *attributes, const QUuid &id, std::shared_ptr<StoredFileLookup> storeLookup)
-        : rootPath(root), walker(root, DirectoryWalker::Status::deferred), attributePool(attributes), rootID(id),
-          lookup(std::move(storeLookup))
+    Walk(const QString &root, QThreadPool *attributes, const QUuid &id, std::shared_ptr<StoredFileLookup> storeLookup,
+         QList<FileIndexer::Folder> folders = {})
+        : rootPath(root), attributePool(attributes), rootID(id), lookup(std::move(storeLookup)),
+          parts(std::move(folders))
     {
         while (rootPath.size() > 1 && rootPath.endsWith(QLatin1Char('/')))
             rootPath.chop(1);
+        if (parts.isEmpty())
+            walker = std::make_unique<DirectoryWalker>(rootPath, DirectoryWalker::Status::deferred);
+    }
+
+    // Opens the walker of the next folder that can be read, with the projects that enclose it;
+    // false once there is none.
+    bool openNextPart()
+    {
+        while (!parts.isEmpty()) {
+            const FileIndexer::Folder part = parts.takeFirst();
+            wholeTree = part.wholeTree;
+            walker = std::make_unique<DirectoryWalker>(part.path, DirectoryWalker::Status::deferred);
+            if (!walker->open())
+                continue;
+            projects.clear();
+            if (QFileInfo::exists(rootPath + QStringLiteral("/.git")))
+                projects.append(rootPath);
+            // As the walk of the whole root would have found them on its way down.
+            QString folder = rootPath;
+            const QString below = part.path.size() > rootPath.size() ? part.path.mid(rootPath.size() + 1) : QString();
+            for (const QString &name : below.split(u'/', Qt::SkipEmptyParts)) {
+                folder += u'/' + name;
+                if (SkipRules::isProjectRoot(
+                        [&folder](const QString &marker) { return QFileInfo::exists(folder + u'/' + marker); }))
+                    projects.append(folder);
+            }
+            return true;
+        }
+        return false;
     }
 
     QString rootPath;
-    DirectoryWalker walker;
+    std::unique_ptr<DirectoryWalker> walker;
     // Where the files of a stretch have their attributes read, several at a time.
     QThreadPool *attributePool = nullptr;
     // Looks the files up in the store beside the walk, when given.
@@ -70,6 +101,10 @@ struct Walk
     // The project folders that enclose the current entry, outermost first.
     QStringList projects;
     QHash<QString, QDateTime> lastUsed;
+    // The folders still to walk, when the walk is of some folders.
+    QList<FileIndexer::Folder> parts;
+    // Whether the folder being walked is walked with the folders below it.
+    bool wholeTree = true;
 };
 
 // The category of a type and an extension. Classification is a pure function of the two, and
@@ -300,18 +335,22 @@ Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, StretchReader &re
     Step step;
     if (!walk.started) {
         walk.started = true;
-        if (!walk.walker.open()) {
+        if (walk.walker && !walk.walker->open()) {
             step.end = StepEnd::unreadable;
             return step;
         }
         walk.lastUsed = RecentlyUsed::lastUsedDates(); // once per scan
         walk.rootSkipped = SkipRules::pathContainsSkippedSegment(walk.rootPath);
         // A root that is a repository is one project throughout.
-        if (QFileInfo::exists(walk.rootPath + QStringLiteral("/.git")))
+        if (walk.walker && QFileInfo::exists(walk.rootPath + QStringLiteral("/.git")))
             walk.projects.append(walk.rootPath);
+        // A folder that cannot be read (gone since it changed) is passed over.
+        if (!walk.walker && !walk.openNextPart()) {
+            step.end = StepEnd::walkEnded;
+            return step;
+        }
     }
 
-    DirectoryWalker &walker = walk.walker;
     DirectoryWalker::Entry entry;
     qsizetype kept = 0;
     for (;;) {
@@ -319,7 +358,10 @@ Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, StretchReader &re
             step.end = StepEnd::cancelled;
             return step;
         }
+        DirectoryWalker &walker = *walk.walker;
         if (!walker.next(entry)) {
+            if (walk.openNextPart())
+                continue;
             step.end = StepEnd::walkEnded;
             return step;
         }
@@ -332,7 +374,7 @@ Step walkFiles(Walk &walk, const std::atomic<bool> &cancelled, StretchReader &re
             continue;
         case DirectoryWalker::Kind::directory:
             // A folder is never indexed itself.
-            if (SkipRules::shouldSkipDirectory(entry.name)) {
+            if (!walk.wholeTree || SkipRules::shouldSkipDirectory(entry.name)) {
                 walker.skipDescendants();
             } else if (SkipRules::isSavedWebPageAssetFolder(
                            entry.name, [&](const QString &sibling) { return walker.hasSibling(sibling); })) {
@@ -405,7 +447,8 @@ IndexBatch makeBatch(const QUuid &rootID, qint64 generation, ReadFiles read, qin
 // the next one starts, so one walk is never moved on by two jobs at once.
 QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr<const Lifetime> indexer,
                                    QThreadPool *pool, QThreadPool *attributePool, QUuid rootID, QUrl rootURL,
-                                   qint64 generation, BatchHandler onBatch, std::shared_ptr<StoredFileLookup> lookup)
+                                   qint64 generation, BatchHandler onBatch, std::shared_ptr<StoredFileLookup> lookup,
+                                   QList<Folder> folders)
 {
     // Awaited values are named: temporaries inside a co_await expression are not safe with
     // every compiler this builds with.
@@ -418,7 +461,7 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr
     // Lives on the scan's thread, for what it posts to itself.
     QObject context;
     auto walk = std::make_shared<Walk>(rootURL.isLocalFile() ? rootURL.toLocalFile() : QString(), attributePool, rootID,
-                                       std::move(lookup));
+                                       std::move(lookup), std::move(folders));
     const auto walkAhead = [&] {
         return QtConcurrent::run(pool, [walk, task] { return walkOn(walk, task->cancelled); });
     };
@@ -535,6 +578,20 @@ void FileIndexer::scan(const QUuid &rootID, const QUrl &rootURL, qint64 generati
     // Runs on by itself; the task object is not kept.
     runScan(task, m_lifetime, &m_pool, &m_attributePool, rootID, rootURL, generation, std::move(onBatch),
             std::move(lookup));
+}
+
+void FileIndexer::scanFolders(const QUuid &rootID, const QUrl &rootURL, qint64 generation, QList<Folder> folders,
+                              BatchHandler onBatch, std::shared_ptr<StoredFileLookup> lookup)
+{
+    if (folders.isEmpty())
+        return;
+    cancel(rootID);
+    if (!onBatch)
+        onBatch = [](IndexBatch) -> QCoro::Task<> { co_return; };
+    auto task = std::make_shared<ScanTask>();
+    m_tasks.insert(rootID, task);
+    runScan(task, m_lifetime, &m_pool, &m_attributePool, rootID, rootURL, generation, std::move(onBatch),
+            std::move(lookup), std::move(folders));
 }
 
 void FileIndexer::cancel(const QUuid &rootID)

@@ -52,6 +52,17 @@ public:
     // until the scan's last job is over.
     void scan(const QUuid &rootID, const QUrl &rootURL, qint64 generation, BatchHandler onBatch,
               std::shared_ptr<StoredFileLookup> lookup = nullptr);
+    // A folder below a root, walked with or without the folders below it.
+    struct Folder
+    {
+        QString path;
+        bool wholeTree = false;
+    };
+    // Like scan(), but walks only the given folders of the root, one after the other (those that
+    // cannot be read are passed over): the batches hold their files as a scan of the root would,
+    // and the last one is complete when every folder was walked. Nothing when `folders` is empty.
+    void scanFolders(const QUuid &rootID, const QUrl &rootURL, qint64 generation, QList<Folder> folders,
+                     BatchHandler onBatch, std::shared_ptr<StoredFileLookup> lookup = nullptr);
     // Cancels the root's scan, if any, and forgets it.
     void cancel(const QUuid &rootID);
     // Cancels and forgets every scan.
@@ -72,7 +83,8 @@ private:
     // scan is cancelled or the indexer is gone.
     static QCoro::Task<> runScan(std::shared_ptr<ScanTask> task, std::weak_ptr<const Lifetime> indexer,
                                  QThreadPool *pool, QThreadPool *attributePool, QUuid rootID, QUrl rootURL,
-                                 qint64 generation, BatchHandler onBatch, std::shared_ptr<StoredFileLookup> lookup);
+                                 qint64 generation, BatchHandler onBatch, std::shared_ptr<StoredFileLookup> lookup,
+                                 QList<Folder> folders = {});
 
     std::shared_ptr<const Lifetime> m_lifetime;
     QHash<QUuid, std::shared_ptr<ScanTask>> m_tasks; // the last scan started for each root

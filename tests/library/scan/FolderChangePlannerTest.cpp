@@ -103,3 +103,59 @@ TEST(FolderChangePlanner, AsksTheTestsOnlyAboutPathsStillInQuestionAndEachOnce)
     EXPECT_EQ(disk.skipAsked, (QStringList{"/x/Lib/node_modules/m.js", "/x/Lib/a.pdf", "/x/Lib/gone.pdf"}));
     EXPECT_EQ(disk.asked, (QStringList{"/x/Lib/a.pdf", "/x/Lib/gone.pdf"}));
 }
+
+// With folders told apart from files, a root rescans only what covers its existing changes.
+TEST(FolderChangePlanner, NamesTheFoldersToScanInsteadOfTheWholeRoot)
+{
+    using Scan = FolderChangePlan::FolderScan;
+    struct Case
+    {
+        const char *name;
+        QStringList changed;
+        QSet<QString> files;
+        QSet<QString> folders;
+        QHash<QUuid, Scan> expected;
+    };
+    QStringList many;
+    QSet<QString> manyFiles;
+    for (int i = 0; i <= FolderChangePlanner::kMaxFolderScans; ++i) {
+        many.append(QStringLiteral("/x/Lib/f%1/a.pdf").arg(i));
+        manyFiles.insert(many.last());
+    }
+    const Case cases[] = {
+        {"a new file scans its folder, not the folders below it",
+         {"/x/Lib/docs/a.pdf"},
+         {"/x/Lib/docs/a.pdf"},
+         {},
+         {{kLib, Scan{{"/x/Lib/docs"}, {}}}}},
+        {"a file right in the root scans the root's own files",
+         {"/x/Lib/a.pdf"},
+         {"/x/Lib/a.pdf"},
+         {},
+         {{kLib, Scan{{"/x/Lib"}, {}}}}},
+        {"a folder that appeared scans its whole tree, and covers changes inside it",
+         {"/x/Lib/new/", "/x/Lib/new/a.pdf", "/x/Lib/new/deep/b.pdf", "/x/Lib/new/deep/"},
+         {"/x/Lib/new/a.pdf", "/x/Lib/new/deep/b.pdf"},
+         {"/x/Lib/new", "/x/Lib/new/deep"},
+         {{kLib, Scan{{}, {"/x/Lib/new"}}}}},
+        {"a file of a nested root scans its folder in both roots",
+         {"/x/Lib/Sub/f.pdf"},
+         {"/x/Lib/Sub/f.pdf"},
+         {},
+         {{kLib, Scan{{"/x/Lib/Sub"}, {}}}, {kSub, Scan{{"/x/Lib/Sub"}, {}}}}},
+        {"gone and ignored paths scan nothing", {"/x/Lib/gone.pdf", "/x/Lib/.hidden"}, {}, {}, {}},
+        {"changes in too many folders scan the whole root", many, manyFiles, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const FolderChangePlan plan = FolderChangePlanner::plan(
+            c.changed, kRoots,
+            [&c](const QString &path) { return c.files.contains(path) || c.folders.contains(path); },
+            [](const QString &path) { return SkipRules::pathContainsSkippedSegment(path); },
+            [&c](const QString &path) { return c.folders.contains(path); });
+        EXPECT_EQ(plan.folderScans, c.expected);
+        if (!c.files.isEmpty()) {
+            EXPECT_TRUE(plan.rootsToRescan.contains(kLib)) << "the roots to rescan stay as they were";
+        }
+    }
+}
