@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace CleanupAnalyzer {
 
@@ -52,6 +53,13 @@ bool isInDownloads(QStringView normalizedPath)
 
 namespace {
 
+// Milliseconds since the stored dates' reference (1 January 2001, UTC).
+qint64 msSinceReference(const QDateTime &date)
+{
+    static const qint64 reference = StoredValueCoding::dateFromSeconds(0).toMSecsSinceEpoch();
+    return date.toMSecsSinceEpoch() - reference;
+}
+
 // The rules in the order their cards are listed.
 constexpr std::array<CleanupCard::Kind, 6> kRules{
     CleanupCard::Kind::duplicates,      CleanupCard::Kind::forgottenDownloads, CleanupCard::Kind::oldInstallers,
@@ -63,9 +71,9 @@ Collector::Collector(const QSet<QUuid> &duplicateFileIDs, const QDateTime &now, 
     : m_duplicateFileIDs(duplicateFileIDs)
 {
     auto cutoff = [&](int days) { return calendar.addDays(now, -days).value_or(now); };
-    m_cutoff30 = cutoff(30);
-    m_cutoff90 = cutoff(90);
-    m_cutoff180 = cutoff(180);
+    m_cutoff30 = msSinceReference(cutoff(30));
+    m_cutoff90 = msSinceReference(cutoff(90));
+    m_cutoff180 = msSinceReference(cutoff(180));
     for (std::size_t i = 0; i < kRules.size(); ++i) {
         CleanupCard &card = m_built[i];
         card.id = kRules[i];
@@ -77,13 +85,18 @@ Collector::Collector(const QSet<QUuid> &duplicateFileIDs, const QDateTime &now, 
 
 void Collector::offer(const Facts &file)
 {
-    // A file is old when it was last touched strictly before the cut-off; its date is made once,
-    // and only for a file that some dated rule would otherwise pick.
-    std::optional<QDateTime> touched;
-    const auto olderThan = [&](const QDateTime &cutoff) {
-        if (!touched)
-            touched = StoredValueCoding::dateFromSeconds(file.touchedSeconds);
-        return *touched < cutoff;
+    // A file is old when it was last touched strictly before the cut-off, compared as the dates
+    // compare: to the millisecond. Seconds well inside a date's range are compared as they are;
+    // the others are made into the date the record would read.
+    std::optional<qint64> touchedMs;
+    const auto olderThan = [&](qint64 cutoffMs) {
+        if (!touchedMs) {
+            const double seconds = file.touchedSeconds;
+            touchedMs = std::isfinite(seconds) && std::fabs(seconds) < 1e12
+                ? qint64(std::round(seconds * 1000.0))
+                : msSinceReference(StoredValueCoding::dateFromSeconds(seconds));
+        }
+        return *touchedMs < cutoffMs;
     };
     if (!m_duplicateFileIDs.isEmpty() && m_duplicateFileIDs.contains(file.id))
         add(0, file);

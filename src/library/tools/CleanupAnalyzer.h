@@ -59,9 +59,10 @@ private:
     void add(std::size_t rule, const Facts &file);
 
     const QSet<QUuid> &m_duplicateFileIDs;
-    QDateTime m_cutoff30;
-    QDateTime m_cutoff90;
-    QDateTime m_cutoff180;
+    // The cut-offs in milliseconds since the stored dates' reference.
+    qint64 m_cutoff30 = 0;
+    qint64 m_cutoff90 = 0;
+    qint64 m_cutoff180 = 0;
     std::array<CleanupCard, 6> m_built;
 };
 
