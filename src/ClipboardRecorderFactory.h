@@ -23,6 +23,9 @@ class ClipboardRecorderFactory
 public:
     ClipboardRecorderFactory(X11Layers &x11, Clock &clock) : m_x11(x11), m_clock(clock) { }
 
+    // The installed applications, also for the icons of the applications clips come from.
+    const DesktopEntries &entries() const { return m_entries; }
+
     std::unique_ptr<ClipboardRecorder> make(ClipboardHistory &history)
     {
         XConnection *connection = m_x11.connection();

@@ -6,6 +6,7 @@
 #include "ClipboardRecorderFactory.h"
 #include "ShelfControllerBridge.h"
 #include "clipboard/panel/ClipboardController.h"
+#include "clipboard/views/ClipAppIcons.h"
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/core/Defaults.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTextStream>
 #include <QThreadPool>
 
@@ -96,6 +98,17 @@ int main(int argc, char **argv)
         return clipboardRecorders.make(history);
     };
     clipboardDesktop.activation = platform.x11.windowActivation();
+    ClipAppIcons clipboardAppIcons(&clipboardRecorders.entries());
+    clipboardDesktop.appIcons = &clipboardAppIcons;
+    clipboardDesktop.defaults = &defaults;
+    // "Turn On" in the panel turns the setting on; recording follows the setting below.
+    clipboardDesktop.services.turnOnRecording = [&defaults] { defaults.setBool(ShelfSettings::clipboardKey(), true); };
+    // The shelves are made after the clipboard: "Add to Shelf" reaches them once they exist.
+    QPointer<ShelfController> clipboardShelves;
+    clipboardDesktop.services.addToShelf = [&clipboardShelves](const QList<ShelfItem> &items) {
+        if (clipboardShelves)
+            clipboardShelves->add(items);
+    };
     ClipboardController clipboard(ClipboardHistory::defaultFolder(), clipboardBoard, clock,
                                   std::move(clipboardDesktop));
     ClipboardControllerBridge clipboardBridge(clipboard);
@@ -141,6 +154,7 @@ int main(int argc, char **argv)
     ShelfController shelves(ShelfLibrary::defaultFolder(), ShelfStore::defaultSaveURL(), shelfEnvironment, clock,
                             &defaults, std::move(shelfDesktopHooks));
     ShelfControllerBridge shelfBridge(shelves);
+    clipboardShelves = &shelves;
 
     LibraryEnvironment environment;
     environment.fileActions = &platform.fileActions;

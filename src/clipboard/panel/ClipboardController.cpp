@@ -1,8 +1,9 @@
 #include "clipboard/panel/ClipboardController.h"
 
 #include "clipboard/panel/ClipboardPanel.h"
-#include "clipboard/panel/ClipboardTitleList.h"
+#include "clipboard/panel/ClipboardKeyMap.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
+#include "clipboard/views/ClipboardHistoryView.h"
 #include "platform/core/Clock.h"
 #include "platform/x11/WindowActivation.h"
 
@@ -82,7 +83,13 @@ bool ClipboardController::installHotKey()
 void ClipboardController::show()
 {
     if (!m_panel) {
-        m_panel = new ClipboardPanel(new ClipboardTitleList(m_history));
+        m_view = new ClipboardHistoryView(m_history, m_session, m_clock, m_images,
+                                          m_desktop.appIcons ? *m_desktop.appIcons : m_noIcons, m_desktop.defaults,
+                                          m_desktop.services);
+        m_view->setKeyMap([](const QKeyEvent &event) { return ClipboardKeyMap::key(event); });
+        connect(m_view, &ClipboardHistoryView::closeRequested, this, &ClipboardController::hide);
+        connect(m_view, &ClipboardHistoryView::showRequested, this, &ClipboardController::show);
+        m_panel = new ClipboardPanel(m_view);
         connect(m_panel, &ClipboardPanel::hideRequested, this, &ClipboardController::hide);
         connect(m_panel, &ClipboardPanel::focusLeft, this, [this] { m_focusLeftAt = m_clock.uptime(); });
     }
@@ -120,6 +127,11 @@ void ClipboardController::toggle()
 ClipboardPanel *ClipboardController::panel() const
 {
     return m_panel.data();
+}
+
+ClipboardHistoryView *ClipboardController::view() const
+{
+    return m_view.data();
 }
 
 bool ClipboardController::isVisible() const

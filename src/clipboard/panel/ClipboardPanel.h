@@ -21,7 +21,7 @@ class ClipboardPanel : public QWidget
 public:
     static constexpr QSize defaultSize{820, 520};
     static constexpr QSize smallestSize{640, 380};
-    static constexpr int cornerRadius = 16;
+    static constexpr int cornerRadius = 12;
     static constexpr std::chrono::milliseconds fadeInDuration{140};
     static constexpr std::chrono::milliseconds fadeOutDuration{120};
 

@@ -2,8 +2,8 @@
 
 #include "clipboard/panel/ClipboardController.h"
 #include "clipboard/panel/ClipboardPanel.h"
-#include "clipboard/panel/ClipboardTitleList.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
+#include "clipboard/views/ClipboardHistoryView.h"
 #include "platform/x11/HotKeyRegistry.h"
 #include "support/FakeHotKeyGrabber.h"
 #include "support/FakeSelectionReader.h"
@@ -14,6 +14,7 @@
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 
+#include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -183,11 +184,12 @@ TEST_F(ClipboardControllerTest, ThePanelListsTheTitlesNewestFirstAndFollowsTheHi
     controller.history().record({ClipCandidate::fromText("older")});
     controller.history().record({ClipCandidate::fromText("newer")});
     controller.show();
-    auto *titles = qobject_cast<ClipboardTitleList *>(controller.panel()->content());
-    ASSERT_TRUE(titles);
+    ASSERT_EQ(controller.panel()->content(), controller.view());
+    auto *clipList = controller.view()->findChild<QListView *>("clipList");
+    ASSERT_TRUE(clipList);
     const auto rows = [&] {
         QStringList list;
-        const QAbstractItemModel *model = titles->list()->model();
+        const QAbstractItemModel *model = clipList->model();
         for (int row = 0; row < model->rowCount(); ++row)
             list.append(model->index(row, 0).data().toString());
         return list;
@@ -204,6 +206,30 @@ TEST_F(ClipboardControllerTest, ThePanelListsTheTitlesNewestFirstAndFollowsTheHi
     EXPECT_EQ(rows().size(), 3);
     controller.show();
     EXPECT_EQ(rows(), (QStringList{"newest", "newer"}));
+}
+
+TEST_F(ClipboardControllerTest, ThePanelsKeysReachTheViewThroughTheSearchField)
+{
+    controller.history().record({ClipCandidate::fromText("first")});
+    controller.history().record({ClipCandidate::fromText("second")});
+    controller.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.panel()));
+    auto *field = controller.view()->findChild<QLineEdit *>("searchField");
+    ASSERT_TRUE(field);
+
+    // Ctrl+5 past the end is not taken: the field gets the key (and ignores it).
+    QTest::keyClick(field, Qt::Key_5, Qt::ControlModifier);
+    EXPECT_TRUE(controller.isVisible());
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(controller.view()->focusedClip()->text, "first");
+    QTest::keyClick(field, Qt::Key_A);
+    EXPECT_EQ(field->text(), "a");
+
+    // Ctrl+2 copies the second row and closes the panel.
+    field->clear();
+    QTest::keyClick(field, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(board.mimeData()->text(), "first");
+    EXPECT_TRUE(hidden());
 }
 
 TEST_F(ClipboardControllerTest, AToggleRightAfterFocusLeftThePanelLeavesItHidden)
