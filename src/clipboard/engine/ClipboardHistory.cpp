@@ -280,15 +280,8 @@ void ClipboardHistory::importShelfItems(const QList<ShelfItemImport> &items)
 
 QList<Clip> ClipboardHistory::results(const ClipQuery &query) const
 {
-    QHash<QUuid, QString> tagNames;
-    for (const ClipTag &tag : m_tags)
-        tagNames.insert(tag.id, tag.name);
-    QList<Clip> found;
-    for (const Clip &clip : m_clips) {
-        if (ClipFactory::matches(clip, query, tagNames))
-            found.append(clip);
-    }
-    return found;
+    m_search.retain(m_clips);
+    return m_search.results(m_clips, m_tags, query);
 }
 
 QList<ClipSource> ClipboardHistory::sources() const

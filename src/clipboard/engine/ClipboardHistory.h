@@ -5,6 +5,7 @@
 #include "clipboard/engine/ClipQuery.h"
 #include "clipboard/engine/ClipSource.h"
 #include "clipboard/engine/ClipTag.h"
+#include "clipboard/engine/ClipboardHistorySearch.h"
 #include "clipboard/engine/ClipboardStorage.h"
 #include "clipboard/engine/ShelfItemImport.h"
 #include "platform/core/ClockTimer.h"
@@ -153,6 +154,8 @@ private:
     Clock &m_clock;
     ClockTimer m_saveTimer;
     QSet<QString> m_scopedPaths;
+    // The folded search texts, kept between searches.
+    mutable ClipboardHistorySearch m_search;
     // Picture writes not yet taken in, by clip: each gives its failure's message, or nothing.
     QHash<QUuid, QFuture<std::optional<QString>>> m_imageWrites;
     bool m_saveAfterImages = false;
