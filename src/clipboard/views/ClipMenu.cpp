@@ -60,7 +60,7 @@ void fill(QMenu &menu, ClipboardHistory &history, ClipboardViewServices services
     }
 
     if (ids.size() >= 2) {
-        QAction *merge = menu.addAction(QStringLiteral("Merge %1 & Copy").arg(ids.size()));
+        QAction *merge = menu.addAction(QStringLiteral("Merge %1 && Copy").arg(ids.size()));
         merge->setObjectName(QStringLiteral("mergeAction"));
         QObject::connect(merge, &QAction::triggered, &menu, [store, ids, notify] {
             store->merge(ids.values());

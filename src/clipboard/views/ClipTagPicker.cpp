@@ -53,8 +53,11 @@ bool ClipTagPicker::showsTags() const
 void ClipTagPicker::rebuild()
 {
     while (QLayoutItem *item = m_flow->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            // A chip may be the sender of the press that changed the tags.
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     const QList<ClipTag> &tags = m_history.tags();

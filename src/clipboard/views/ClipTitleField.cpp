@@ -63,8 +63,9 @@ ClipTitleField::ClipTitleField(ClipboardHistory &history, const Clip &clip, QWid
     m_title->setFont(TextStyles::font(TextStyle::headline));
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_pencil->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(m_title, 1);
+    row->addWidget(m_title);
     row->addWidget(m_pencil, 0, Qt::AlignVCenter);
+    row->addStretch(1);
     connect(m_button, &QAbstractButton::clicked, this, &ClipTitleField::startEditing);
 
     m_field->setObjectName(QStringLiteral("clipTitleEdit"));
@@ -120,6 +121,13 @@ void ClipTitleField::cancel()
 {
     m_editing = false;
     refresh();
+}
+
+void ClipTitleField::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        refresh();
 }
 
 void ClipTitleField::refresh()

@@ -42,6 +42,9 @@ public:
     QAbstractButton *titleButton() const { return m_button; }
     ClipTextField *textField() const { return m_field; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void refresh();
 

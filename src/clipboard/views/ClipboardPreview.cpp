@@ -12,13 +12,13 @@
 #include "platform/core/ClockTimer.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/FileIcons.h"
-#include "views/common/LineLimitedLabel.h"
 #include "views/common/MiddleElidedLabel.h"
 #include "views/design/Radius.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -202,11 +202,26 @@ private:
     QImage m_image;
 };
 
+constexpr int buttonSymbolSide = 14;
+const char *const symbolProperty = "clipSymbol";
+
+const char *const prominentProperty = "clipProminent";
+
+// Draws the button's symbol in its text colour, taken from `palette` (the button's own when
+// none): a palette change reaches the pane before its buttons.
+void tintSymbol(QPushButton *button, const QString &symbol, const QPalette *palette = nullptr)
+{
+    button->setProperty(symbolProperty, symbol);
+    const QPalette &colors = palette ? *palette : button->palette();
+    const QColor ink = colors.color(button->property(prominentProperty).toBool() ? QPalette::HighlightedText
+                                                                                 : QPalette::ButtonText);
+    button->setIcon(symbol.isEmpty() ? QIcon() : QIcon(Symbol::pixmap(symbol, buttonSymbolSide, ink)));
+}
+
 QPushButton *iconButton(const QString &title, const QString &symbol, const QString &name, QWidget *parent)
 {
     auto *button = new QPushButton(title, parent);
-    if (!symbol.isEmpty())
-        button->setIcon(Symbol::icon(symbol));
+    tintSymbol(button, symbol);
     button->setObjectName(name);
     button->setToolTip(title);
     button->setMinimumHeight(20);
@@ -218,9 +233,9 @@ QPushButton *iconButton(const QString &title, const QString &symbol, const QStri
 
 QPushButton *prominentButton(const QString &title, const QString &symbol, const QString &name, QWidget *parent)
 {
-    auto *button = new QPushButton(Symbol::icon(symbol), title, parent);
+    auto *button = new QPushButton(title, parent);
     button->setObjectName(name);
-    button->setToolTip(title);
+    button->setToolTip(QString(title).replace(QStringLiteral("&&"), QStringLiteral("&")));
     button->setMinimumHeight(30);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setCursor(Qt::PointingHandCursor);
@@ -228,6 +243,8 @@ QPushButton *prominentButton(const QString &title, const QString &symbol, const 
     accent.setColor(QPalette::Button, accent.color(QPalette::Highlight));
     accent.setColor(QPalette::ButtonText, accent.color(QPalette::HighlightedText));
     button->setPalette(accent);
+    button->setProperty(prominentProperty, true);
+    tintSymbol(button, symbol);
     QFont font = button->font();
     font.setWeight(QFont::DemiBold);
     button->setFont(font);
@@ -352,7 +369,7 @@ ClipboardPreview::ClipboardPreview(ClipboardHistory &history, ClipImageCache &im
     m_multipleTags = new ClipTagPicker(history, {}, {}, m_multiplePage);
     multipleLayout->addWidget(m_multipleTags);
     multipleLayout->addStretch(1);
-    m_mergeButton = prominentButton(QStringLiteral("Merge & Copy"), QStringLiteral("text.append"),
+    m_mergeButton = prominentButton(QStringLiteral("Merge && Copy"), QStringLiteral("text.append"),
                                     QStringLiteral("mergeButton"), m_multiplePage);
     multipleLayout->addWidget(m_mergeButton);
     QGridLayout *multipleGrid = actionGrid();
@@ -500,6 +517,17 @@ void ClipboardPreview::addToShelf(const QList<Clip> &clips)
     notify(QStringLiteral("Added to Shelf"));
 }
 
+void ClipboardPreview::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        if (button->property(symbolProperty).isValid())
+            tintSymbol(button, button->property(symbolProperty).toString(), &palette());
+    }
+}
+
 void ClipboardPreview::notify(const QString &text)
 {
     if (m_flash)
@@ -586,9 +614,14 @@ void ClipboardPreview::rebuildContent(const Clip &clip)
             heading->setFont(TextStyles::font(TextStyle::caption, QFont::DemiBold));
             heading->setForegroundRole(QPalette::PlaceholderText);
             stack->addWidget(heading);
-            auto *recognised = new LineLimitedLabel(*clip.ocrText, 8, content);
+            // At most eight lines show.
+            auto *recognised = plainLabel(clip.ocrText->left(shownTextLimit), content);
             recognised->setObjectName(QStringLiteral("recognisedText"));
             recognised->setFont(TextStyles::font(TextStyle::callout));
+            recognised->setWordWrap(true);
+            recognised->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            recognised->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            recognised->setMaximumHeight(8 * QFontMetrics(recognised->font()).lineSpacing());
             recognised->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
             stack->addWidget(recognised);
         }
@@ -720,12 +753,12 @@ void ClipboardPreview::layoutSingleActions(const Clip &clip)
 {
     m_pinButton->setText(clip.isPinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
     m_pinButton->setToolTip(m_pinButton->text());
-    m_pinButton->setIcon(Symbol::icon(clip.isPinned ? QStringLiteral("pin.slash") : QStringLiteral("pin")));
+    tintSymbol(m_pinButton, clip.isPinned ? QStringLiteral("pin.slash") : QStringLiteral("pin"));
     m_smart = smartAction(clip);
     if (m_smart) {
         m_smartButton->setText(m_smart->title);
         m_smartButton->setToolTip(m_smart->title);
-        m_smartButton->setIcon(Symbol::icon(m_smart->symbol));
+        tintSymbol(m_smartButton, m_smart->symbol);
     }
     m_smartButton->setVisible(m_smart.has_value());
     clearLayout(m_singleGrid);

@@ -83,6 +83,9 @@ public:
     // notice, also when they made no items.
     void addToShelf(const QList<Clip> &clips);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void refresh();
     void showSingle(const Clip &clip);

@@ -10,6 +10,7 @@
 #include "views/design/TextStyle.h"
 
 #include <QActionGroup>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -84,7 +85,7 @@ ClipboardSidebar::ClipboardSidebar(ClipboardHistory &history, QWidget *parent)
     connect(m_newTagField, &ClipTextField::escaped, this, &ClipboardSidebar::cancelNewTag);
     auto *buttonBox = new QWidget;
     auto *buttonRow = new QHBoxLayout(buttonBox);
-    buttonRow->setContentsMargins(2, 1, 0, 1);
+    buttonRow->setContentsMargins(4, 1, 0, 1);
     buttonRow->addWidget(button);
     buttonRow->addStretch();
     auto *fieldBox = new QWidget;
@@ -298,8 +299,21 @@ void ClipboardSidebar::cancelNewTag()
 void ClipboardSidebar::showNewTagRow()
 {
     m_newTag->setCurrentIndex(m_addingTag ? 1 : 0);
-    m_newTagButton->setIcon(
-        QIcon(Symbol::pixmap(QStringLiteral("plus"), 12, palette().color(QPalette::PlaceholderText))));
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    m_newTagButton->setIcon(QIcon(Symbol::pixmap(QStringLiteral("plus"), 12, secondary)));
+    QPalette muted = m_newTagButton->palette();
+    muted.setColor(QPalette::ButtonText, secondary);
+    m_newTagButton->setPalette(muted);
+}
+
+void ClipboardSidebar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Tag dots and the muted button follow the appearance.
+    if (event->type() == QEvent::PaletteChange) {
+        rebuild();
+        showNewTagRow();
+    }
 }
 
 void ClipboardSidebar::paintEvent(QPaintEvent *)

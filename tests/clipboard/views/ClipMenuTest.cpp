@@ -28,7 +28,8 @@ protected:
     {
         QStringList list;
         for (const QAction *action : menu.actions())
-            list.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+            // As shown: "&&" is a plain ampersand.
+            list.append(action->isSeparator() ? QStringLiteral("-") : QString(action->text()).replace("&&", "&"));
         return list;
     }
 
@@ -161,4 +162,11 @@ TEST_F(ClipMenuTest, Screenshot)
     menu->show();
     saveArtifact(frame, QStringLiteral("clipboard-context-menu"));
     EXPECT_EQ(menu->actions().size(), 9);
+
+    auto *tags = menu->findChild<QMenu *>(QStringLiteral("tagsMenu"));
+    ASSERT_NE(tags, nullptr);
+    tags->setPalette(frame.palette());
+    tags->adjustSize();
+    saveArtifact(*tags, QStringLiteral("clipboard-context-menu-tags"));
+    EXPECT_EQ(tags->actions().size(), 2);
 }

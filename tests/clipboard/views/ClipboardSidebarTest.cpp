@@ -209,6 +209,7 @@ TEST_F(ClipboardSidebarTest, Screenshot)
     sidebar->setFilter(ClipFilter::tag(work.id));
     DarkFrame frame(sidebar, 190, 520);
     frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     saveArtifact(frame, QStringLiteral("clipboard-sidebar"));
     EXPECT_TRUE(sidebar->row(ClipFilter::tag(work.id))->isHighlighted());
 }
