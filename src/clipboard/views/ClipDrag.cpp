@@ -10,6 +10,8 @@
 
 #include <QDrag>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QMimeData>
 #include <QWidget>
 
@@ -95,43 +97,87 @@ QMimeData *mimeData(const QList<Clip> &clips, ClipboardHistory &history)
     return data;
 }
 
-QList<ShelfItem> shelfItems(const QList<Clip> &clips, ClipboardHistory &history,
-                            const std::optional<QString> &imageFolder)
+namespace {
+
+// One shelf item, or the picture file whose copy becomes one.
+struct PlannedItem
 {
-    QList<ShelfItem> items;
+    std::optional<ShelfItem> item;
+    QString picture;
+};
+
+// What the clips become, read from the history on the GUI thread.
+QList<PlannedItem> plan(const QList<Clip> &clips, ClipboardHistory &history)
+{
+    QList<PlannedItem> planned;
     for (const Clip &clip : clips) {
         switch (clip.kind) {
         case ClipKind::text:
-            items.append(ShelfItem::text(clip.text.value_or(QString())));
+            planned.append({ShelfItem::text(clip.text.value_or(QString())), {}});
             break;
         case ClipKind::link:
             if (const std::optional<QUrl> url = linkURL(clip))
-                items.append(ShelfItem::link(*url));
+                planned.append({ShelfItem::link(*url), {}});
             break;
-        case ClipKind::image: {
+        case ClipKind::image:
             // The history deletes its own file with the clip; the shelf gets a copy of its own.
-            const std::optional<QUrl> url = history.imageURL(clip);
-            const std::optional<QByteArray> bytes = url ? UserFile::read(url->toLocalFile()) : std::nullopt;
-            if (!bytes || bytes->isEmpty())
-                break;
-            try {
-                const QString saved = imageFolder ? ShelfCache::saveImage(*bytes, std::nullopt, pngType, *imageFolder)
-                                                  : ShelfCache::saveImage(*bytes, std::nullopt, pngType);
-                items.append(ShelfItem::file(saved));
-            } catch (const AppError &error) {
-                qCWarning(lcClipboard).noquote() << "Couldn't copy a clip's picture for a shelf:" << error.message();
-            }
+            if (const std::optional<QUrl> url = history.imageURL(clip); url && url->isLocalFile())
+                planned.append({std::nullopt, url->toLocalFile()});
             break;
-        }
         case ClipKind::file:
             for (const QUrl &url : history.fileURLs(clip)) {
                 if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-                    items.append(ShelfItem::file(url.toLocalFile()));
+                    planned.append({ShelfItem::file(url.toLocalFile()), {}});
             }
             break;
         }
     }
+    return planned;
+}
+
+// The planned items with their pictures copied among the dropped images; a picture that can't
+// be read or saved is left out.
+QList<ShelfItem> carryOut(const QList<PlannedItem> &planned, const std::optional<QString> &imageFolder)
+{
+    QList<ShelfItem> items;
+    for (const PlannedItem &entry : planned) {
+        if (entry.item) {
+            items.append(*entry.item);
+            continue;
+        }
+        const std::optional<QByteArray> bytes = UserFile::read(entry.picture);
+        if (!bytes || bytes->isEmpty())
+            continue;
+        try {
+            const QString saved = imageFolder ? ShelfCache::saveImage(*bytes, std::nullopt, pngType, *imageFolder)
+                                              : ShelfCache::saveImage(*bytes, std::nullopt, pngType);
+            items.append(ShelfItem::file(saved));
+        } catch (const AppError &error) {
+            qCWarning(lcClipboard).noquote() << "Couldn't copy a clip's picture for a shelf:" << error.message();
+        }
+    }
     return items;
+}
+
+} // namespace
+
+QList<ShelfItem> shelfItems(const QList<Clip> &clips, ClipboardHistory &history,
+                            const std::optional<QString> &imageFolder)
+{
+    return carryOut(plan(clips, history), imageFolder);
+}
+
+void shelfItemsLater(const QList<Clip> &clips, ClipboardHistory &history, QObject *context,
+                     std::function<void(const QList<ShelfItem> &)> done, const std::optional<QString> &imageFolder)
+{
+    const QList<PlannedItem> planned = plan(clips, history);
+    auto *watcher = new QFutureWatcher<QList<ShelfItem>>(context);
+    QObject::connect(watcher, &QFutureWatcher<QList<ShelfItem>>::finished, context, [watcher, done] {
+        watcher->deleteLater();
+        if (!watcher->isCanceled() && done)
+            done(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([planned, imageFolder] { return carryOut(planned, imageFolder); }));
 }
 
 void start(QWidget *source, const QList<Clip> &clips, ClipboardHistory &history)

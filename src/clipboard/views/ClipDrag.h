@@ -7,10 +7,13 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 #include <optional>
 
 class ClipboardHistory;
 class QMimeData;
+class QObject;
 class QWidget;
 
 // What leaves the clipboard panel: the payload of clips dragged into another application, and
@@ -34,6 +37,12 @@ QMimeData *mimeData(const QList<Clip> &clips, ClipboardHistory &history);
 // Every item is new and unnamed. `imageFolder` stands in for the dropped-image folder.
 QList<ShelfItem> shelfItems(const QList<Clip> &clips, ClipboardHistory &history,
                             const std::optional<QString> &imageFolder = std::nullopt);
+
+// The same items, with the pictures copied away from the GUI thread: `done` gets them on the
+// GUI thread once the copies are written, unless `context` is gone by then.
+void shelfItemsLater(const QList<Clip> &clips, ClipboardHistory &history, QObject *context,
+                     std::function<void(const QList<ShelfItem> &)> done,
+                     const std::optional<QString> &imageFolder = std::nullopt);
 
 // Drags the clips out from `source`, for copying only (a nested event loop until the drop);
 // nothing when they have nothing to drag.

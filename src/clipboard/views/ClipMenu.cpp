@@ -94,9 +94,11 @@ void fill(QMenu &menu, ClipboardHistory &history, ClipboardViewServices services
             if (ids.contains(each.id))
                 chosen.append(each);
         }
-        const QList<ShelfItem> items = ClipDrag::shelfItems(chosen, *store);
-        if (services.addToShelf)
-            services.addToShelf(items);
+        // The menu is gone by the time the pictures are copied: the history stands in for it.
+        ClipDrag::shelfItemsLater(chosen, *store, store, [services](const QList<ShelfItem> &items) {
+            if (services.addToShelf)
+                services.addToShelf(items);
+        });
     });
 
     menu.addSeparator();

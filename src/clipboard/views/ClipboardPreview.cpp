@@ -511,10 +511,12 @@ QStringList ClipboardPreview::actionTitles() const
 
 void ClipboardPreview::addToShelf(const QList<Clip> &clips)
 {
-    const QList<ShelfItem> items = ClipDrag::shelfItems(clips, m_history);
-    if (m_services.addToShelf)
-        m_services.addToShelf(items);
-    notify(QStringLiteral("Added to Shelf"));
+    // Pictures are copied off the GUI thread; the shelf and the notice follow once they are.
+    ClipDrag::shelfItemsLater(clips, m_history, this, [this](const QList<ShelfItem> &items) {
+        if (m_services.addToShelf)
+            m_services.addToShelf(items);
+        notify(QStringLiteral("Added to Shelf"));
+    });
 }
 
 void ClipboardPreview::changeEvent(QEvent *event)

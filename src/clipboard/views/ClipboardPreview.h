@@ -79,8 +79,8 @@ public:
     // The tag picker of the state shown (null for none).
     ClipTagPicker *tagPicker() const;
 
-    // "Add to Shelf": the clips' shelf items go to the target shelf, which is shown; then the
-    // notice, also when they made no items.
+    // "Add to Shelf": once pictures are copied, the clips' shelf items go to the target shelf,
+    // which is shown; then the notice, also when they made no items.
     void addToShelf(const QList<Clip> &clips);
 
 protected:

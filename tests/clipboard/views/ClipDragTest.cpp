@@ -5,6 +5,8 @@
 #include "support/QtPrinters.h"
 
 #include <QMimeData>
+#include <QTest>
+#include <QThreadPool>
 
 namespace {
 
@@ -92,4 +94,29 @@ TEST_F(ClipDragTest, SeveralClipsGoTogetherInTheirOrder)
     EXPECT_EQ(data->text(), QStringLiteral("first\nhttps://example.org\nlast"));
     // The picture's bytes go only with a lone image.
     EXPECT_FALSE(data->hasFormat(QStringLiteral("image/png")));
+}
+
+TEST_F(ClipDragTest, PicturesCopiedLaterReachOnlyAContextThatIsStillThere)
+{
+    const Clip picture = image(png(Qt::darkRed));
+    history.setClips({picture});
+    const QString folder = dir.path() + QStringLiteral("/shelf-images");
+    QDir().mkpath(folder);
+
+    QList<ShelfItem> received;
+    QObject context;
+    ClipDrag::shelfItemsLater({picture}, history, &context, [&](const QList<ShelfItem> &items) { received = items; },
+                              folder);
+    QTRY_COMPARE(received.size(), 1);
+    EXPECT_EQ(received.first().filePath(), folder + QStringLiteral("/Image.png"));
+
+    bool called = false;
+    auto gone = std::make_unique<QObject>();
+    ClipDrag::shelfItemsLater({picture}, history, gone.get(), [&](const QList<ShelfItem> &) { called = true; }, folder);
+    gone.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
+    // The copy itself was still made.
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Image 2.png")));
 }

@@ -6,6 +6,7 @@
 #include "support/QtPrinters.h"
 
 #include <QMenu>
+#include <QTest>
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_F(ClipMenuTest, AddToShelfTakesTheTargetsInHistoryOrder)
 
     // Selected in another order than the history's.
     entry(*menuFor(picture, {both, picture, site}), QStringLiteral("addToShelfAction"))->trigger();
-    ASSERT_EQ(shelved.size(), 1);
+    QTRY_COMPARE(shelved.size(), 1);
     const QList<ShelfItem> &items = shelved.first();
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items.at(0).content.kind, ShelfItem::Content::Kind::link);

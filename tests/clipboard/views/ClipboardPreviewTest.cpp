@@ -351,7 +351,8 @@ TEST_F(ClipboardPreviewTest, AddToShelfHandsOnTheItemsInOrderWithACopyOfThePictu
 
     preview->setClips({site, picture, both});
     press(QStringLiteral("addAllToShelfButton"));
-    ASSERT_EQ(shelved.size(), 1);
+    // The picture is copied off the GUI thread first.
+    QTRY_COMPARE(shelved.size(), 1);
     const QList<ShelfItem> &items = shelved.first();
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items.at(0).content, ShelfItem::Content::link(QUrl(QStringLiteral("https://example.org"))));
@@ -369,7 +370,7 @@ TEST_F(ClipboardPreviewTest, AddToShelfHandsOnTheItemsInOrderWithACopyOfThePictu
     // The next copy takes the next free name; the picture survives its clip.
     preview->setClips({picture});
     press(QStringLiteral("addToShelfButton"));
-    ASSERT_EQ(shelved.size(), 2);
+    QTRY_COMPARE(shelved.size(), 2);
     EXPECT_EQ(QFileInfo(shelved.last().first().filePath()).fileName(), QStringLiteral("Image 2.png"));
     history.deleteClips({picture.id});
     EXPECT_TRUE(QFileInfo::exists(copy));
@@ -378,6 +379,7 @@ TEST_F(ClipboardPreviewTest, AddToShelfHandsOnTheItemsInOrderWithACopyOfThePictu
     const Clip notALink = link(QStringLiteral("not a url"));
     show({notALink});
     press(QStringLiteral("addToShelfButton"));
+    QTRY_COMPARE(shelved.size(), 3);
     EXPECT_TRUE(shelved.last().isEmpty());
     EXPECT_EQ(notices.takeLast(), QStringLiteral("Added to Shelf"));
 }
