@@ -309,7 +309,6 @@ ClipboardPreview::ClipboardPreview(ClipboardHistory &history, ClipImageCache &im
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto *details = new QWidget;
-    details->setAutoFillBackground(false);
     m_singleStack = new QVBoxLayout(details);
     m_singleStack->setContentsMargins(12, 12, 12, 12);
     m_singleStack->setSpacing(12);
@@ -319,6 +318,8 @@ ClipboardPreview::ClipboardPreview(ClipboardHistory &history, ClipImageCache &im
     m_singleStack->addWidget(m_singleTags);
     m_singleStack->addStretch(1);
     scroll->setWidget(details);
+    // The scroll area fills what it holds; the column's own tint shows through instead.
+    details->setAutoFillBackground(false);
     singleLayout->addWidget(scroll, 1);
 
     auto *actions = new QWidget(m_singlePage);
@@ -517,6 +518,12 @@ void ClipboardPreview::addToShelf(const QList<Clip> &clips)
             m_services.addToShelf(items);
         notify(QStringLiteral("Added to Shelf"));
     });
+}
+
+void ClipboardPreview::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Surface::withOpacity(palette().color(QPalette::WindowText), 0.025));
 }
 
 void ClipboardPreview::changeEvent(QEvent *event)

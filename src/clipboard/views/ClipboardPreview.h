@@ -84,6 +84,7 @@ public:
     void addToShelf(const QList<Clip> &clips);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

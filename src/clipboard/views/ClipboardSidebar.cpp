@@ -61,7 +61,6 @@ ClipboardSidebar::ClipboardSidebar(ClipboardHistory &history, QWidget *parent)
     outer->addWidget(scroll);
 
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *stack = new QVBoxLayout(content);
     stack->setContentsMargins(8, 8, 8, 8);
     stack->setSpacing(1);
@@ -98,6 +97,8 @@ ClipboardSidebar::ClipboardSidebar(ClipboardHistory &history, QWidget *parent)
     stack->addWidget(m_newTag);
     stack->addStretch(1);
     scroll->setWidget(content);
+    // The scroll area fills what it holds; the column's own tint shows through instead.
+    content->setAutoFillBackground(false);
 
     connect(&history, &ClipboardHistory::clipsChanged, this, &ClipboardSidebar::rebuild);
     connect(&history, &ClipboardHistory::tagsChanged, this, &ClipboardSidebar::rebuild);
