@@ -3,7 +3,11 @@
 #include "clipboard/panel/ClipboardPanel.h"
 #include "clipboard/panel/ClipboardKeyMap.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
+#include "clipboard/views/ClipDrag.h"
+#include "clipboard/views/ClipMenu.h"
 #include "clipboard/views/ClipboardHistoryView.h"
+#include "clipboard/views/ClipboardPreview.h"
+#include "clipboard/views/ClipboardSidebar.h"
 #include "platform/core/Clock.h"
 #include "platform/x11/WindowActivation.h"
 
@@ -87,6 +91,7 @@ void ClipboardController::show()
                                           m_desktop.appIcons ? *m_desktop.appIcons : m_noIcons, m_desktop.defaults,
                                           m_desktop.services);
         m_view->setKeyMap([](const QKeyEvent &event) { return ClipboardKeyMap::key(event); });
+        attachSidePanes(*m_view);
         connect(m_view, &ClipboardHistoryView::closeRequested, this, &ClipboardController::hide);
         connect(m_view, &ClipboardHistoryView::showRequested, this, &ClipboardController::show);
         m_panel = new ClipboardPanel(m_view);
@@ -102,6 +107,46 @@ void ClipboardController::show()
     // (a hot key, the tray): the window manager is asked on the user's behalf as well.
     if (m_desktop.activation)
         m_desktop.activation->requestActivation(m_panel->winId(), 0);
+}
+
+void ClipboardController::attachSidePanes(ClipboardHistoryView &view)
+{
+    const QPointer<ClipboardHistoryView> weakView(&view);
+    const auto copy = [weakView](const Clip &clip) {
+        if (weakView)
+            weakView->copyAndStay(clip);
+    };
+    const auto flash = [weakView](const QString &text) {
+        if (weakView)
+            weakView->flash(text);
+    };
+
+    auto *sidebar = new ClipboardSidebar(m_history);
+    sidebar->setAppIcons(m_desktop.appIcons);
+    sidebar->setFilter(view.filter());
+    connect(sidebar, &ClipboardSidebar::filterChanged, &view, &ClipboardHistoryView::setFilter);
+    connect(&view, &ClipboardHistoryView::filterChanged, sidebar, &ClipboardSidebar::setFilter);
+    view.setSidebar(sidebar);
+
+    auto *preview = new ClipboardPreview(m_history, m_images, m_desktop.services, copy, flash);
+    preview->setDesktopServices(m_desktop.desktopServices);
+    preview->setClock(&m_clock);
+    preview->setAppIcons(m_desktop.appIcons);
+    preview->setClips(view.selectedClips());
+    connect(&view, &ClipboardHistoryView::selectionChanged, preview,
+            [preview, weakView] {
+                if (weakView)
+                    preview->setClips(weakView->selectedClips());
+            });
+    view.setPreviewPane(preview);
+
+    ClipboardHistory &history = m_history;
+    const ClipboardViewServices services = m_desktop.services;
+    view.setContextMenuProvider([&history, services, copy, flash](QMenu &menu, const Clip &clip,
+                                                                  const QList<Clip> &selection) {
+        ClipMenu::fill(menu, history, services, clip, selection, copy, flash);
+    });
+    view.setDragProvider([&history](const QList<Clip> &clips) { return ClipDrag::mimeData(clips, history); });
 }
 
 void ClipboardController::hide()

@@ -17,6 +17,7 @@
 class ClipboardHistoryView;
 class ClipboardPanel;
 class ClipboardRecorder;
+class DesktopServices;
 class Clock;
 class Defaults;
 class SystemClipboard;
@@ -55,6 +56,9 @@ public:
         ClipAppIcons *appIcons = nullptr;
         // What the panel's views reach beyond the history.
         ClipboardViewServices services;
+        // Opens links and addresses and shows files from the preview; without it those
+        // actions do nothing.
+        DesktopServices *desktopServices = nullptr;
     };
 
     // The history is kept in `folder` (in memory only without one).
@@ -96,6 +100,9 @@ public:
     ClipboardHistoryView *view() const;
 
 private:
+    // Puts the sidebar and the preview pane beside the list, and the row menu and drags on it.
+    void attachSidePanes(ClipboardHistoryView &view);
+
     Clock &m_clock;
     ClipboardHistory m_history;
     ClipboardSession m_session;

@@ -719,7 +719,8 @@ void ClipboardPreview::rebuildDetails(const Clip &clip)
         auto *line = new QHBoxLayout(from);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(4);
-        if (const std::optional<QIcon> icon = ClipboardStyle::appIcon(clip.sourceBundleID)) {
+        if (const std::optional<QIcon> icon =
+                m_icons ? ClipboardStyle::appIcon(*m_icons, clip.sourceBundleID) : std::nullopt) {
             auto *glyph = new QLabel(from);
             glyph->setObjectName(QStringLiteral("sourceIcon"));
             glyph->setPixmap(icon->pixmap(appIconSide, appIconSide));

@@ -17,6 +17,7 @@ class ClipImageCache;
 class ClipTagPicker;
 class ClipTitleField;
 class ClipboardHistory;
+class ClipAppIcons;
 class Clock;
 class ClockTimer;
 class DesktopServices;
@@ -60,6 +61,8 @@ public:
     void setDesktopServices(DesktopServices *desktop);
     // Counts down the time left to a one-time code; without it the time of deletion shows.
     void setClock(Clock *clock);
+    // The icons of the applications clips come from; without them the source shows no icon.
+    void setAppIcons(ClipAppIcons *icons) { m_icons = icons; }
 
     // The selected clips in list order: none, one or several.
     void setClips(const QList<Clip> &clips);
@@ -107,6 +110,7 @@ private:
     std::function<void(const QString &)> m_flash;
     DesktopServices *m_desktop = nullptr;
     Clock *m_clock = nullptr;
+    ClipAppIcons *m_icons = nullptr;
     ClockTimer *m_ticker = nullptr;
     QList<QUuid> m_ids;
     QList<Clip> m_clips;

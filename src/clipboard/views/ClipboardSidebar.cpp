@@ -119,6 +119,12 @@ ShelfColor ClipboardSidebar::newTagColor(const QList<ClipTag> &tags)
     return ShelfColor::blue;
 }
 
+void ClipboardSidebar::setAppIcons(ClipAppIcons *icons)
+{
+    m_icons = icons;
+    rebuild();
+}
+
 void ClipboardSidebar::setFilter(const ClipFilter &filter)
 {
     m_filter = filter;
@@ -225,7 +231,7 @@ void ClipboardSidebar::rebuild()
         addHeader(QStringLiteral("Apps"));
         for (const ClipSource &source : sources)
             addRow(ClipFilter::source(source.id), source.name, source.count)
-                ->setAppIcon(ClipboardStyle::appIcon(source.id));
+                ->setAppIcon(m_icons ? ClipboardStyle::appIcon(*m_icons, source.id) : std::nullopt);
     }
 
     addHeader(QStringLiteral("Tags"));

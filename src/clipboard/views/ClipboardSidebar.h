@@ -8,6 +8,7 @@
 
 class ClipSidebarRow;
 class ClipTextField;
+class ClipAppIcons;
 class ClipboardHistory;
 class QAbstractButton;
 class QLabel;
@@ -29,6 +30,8 @@ public:
     // Highlights the row of `filter`; emits nothing.
     void setFilter(const ClipFilter &filter);
     ClipFilter filter() const { return m_filter; }
+    // The icons of the applications clips come from; without them the rows show none.
+    void setAppIcons(ClipAppIcons *icons);
 
     // The colour of a new tag: the first of blue to green that no tag has; blue when all are taken.
     static ShelfColor newTagColor(const QList<ClipTag> &tags);
@@ -70,6 +73,7 @@ private:
     void showNewTagRow();
 
     ClipboardHistory &m_history;
+    ClipAppIcons *m_icons = nullptr;
     ClipFilter m_filter;
     bool m_addingTag = false;
     QWidget *m_rowsBox;

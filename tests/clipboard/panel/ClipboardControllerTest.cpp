@@ -3,7 +3,10 @@
 #include "clipboard/panel/ClipboardController.h"
 #include "clipboard/panel/ClipboardPanel.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
+#include "clipboard/views/ClipSidebarRow.h"
 #include "clipboard/views/ClipboardHistoryView.h"
+#include "clipboard/views/ClipboardPreview.h"
+#include "clipboard/views/ClipboardSidebar.h"
 #include "platform/x11/HotKeyRegistry.h"
 #include "support/FakeHotKeyGrabber.h"
 #include "support/FakeSelectionReader.h"
@@ -253,4 +256,33 @@ TEST_F(ClipboardControllerTest, AToggleRightAfterFocusLeftThePanelLeavesItHidden
     clock.advance(1s);
     controller.toggle();
     EXPECT_TRUE(controller.isVisible());
+}
+
+TEST_F(ClipboardControllerTest, TheSidebarAndThePreviewFollowTheListAndTheListFollowsTheSidebar)
+{
+    controller.history().record({ClipCandidate::fromText("plain words")});
+    controller.history().record({ClipCandidate::fromText("https://example.com/page")});
+    controller.show();
+    ClipboardHistoryView *view = controller.view();
+    auto *sidebar = view->findChild<ClipboardSidebar *>();
+    auto *preview = view->findChild<ClipboardPreview *>();
+    ASSERT_TRUE(sidebar && preview);
+
+    // The first clip is selected on showing, and the preview shows it.
+    ASSERT_EQ(preview->clips().size(), 1);
+    EXPECT_EQ(preview->clips().first().text, "https://example.com/page");
+    QTest::keyClick(view->findChild<QLineEdit *>("searchField"), Qt::Key_Down);
+    ASSERT_EQ(preview->clips().size(), 1);
+    EXPECT_EQ(preview->clips().first().text, "plain words");
+
+    // A sidebar row narrows the list; the view's own reset brings the sidebar back to All.
+    ClipSidebarRow *links = sidebar->row(ClipFilter::kind(ClipKind::link));
+    ASSERT_TRUE(links);
+    links->click();
+    EXPECT_EQ(view->filter(), ClipFilter::kind(ClipKind::link));
+    ASSERT_EQ(view->results().size(), 1);
+    EXPECT_EQ(preview->clips().first().text, "https://example.com/page");
+    view->reset();
+    EXPECT_EQ(sidebar->filter(), ClipFilter::all());
+    EXPECT_TRUE(sidebar->row(ClipFilter::all())->isHighlighted());
 }
