@@ -17,8 +17,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -308,6 +311,8 @@ TEST_F(SettingsWindowTest, ScreenshotsOfEveryTabInLightAndDark)
     reload();
     history.insertIgnoredBundleID(QStringLiteral("org.keepassxc.KeePassXC"));
     history.insertIgnoredBundleID(QStringLiteral("com.example.Vault"));
+    QTemporaryDir downloads;
+    watchedFolders.add(downloads.path());
     apps.names.insert(QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("KeePassXC"));
     ShelfRecipe recipe = recipes.recipes().front();
     recipe.steps.append(ShelfRecipeStep::rename(QStringLiteral("{name}-small")));
@@ -319,8 +324,17 @@ TEST_F(SettingsWindowTest, ScreenshotsOfEveryTabInLightAndDark)
         for (int i = 0; i < window->view()->count(); ++i) {
             window->view()->setCurrentIndex(i);
             QApplication::processEvents();
-            saveArtifact(*window, QStringLiteral("settings-%1-%2").arg(i + 1).arg(appearance)
-                                      + QLatin1Char('-') + window->view()->tabText(i).toLower());
+            const QString name = QStringLiteral("settings-%1-%2-").arg(i + 1).arg(appearance)
+                + window->view()->tabText(i).toLower();
+            saveArtifact(*window, name);
+            // The long tabs once more at their end.
+            if (auto *page = window->view()->currentWidget()->findChild<QScrollArea *>();
+                page && page->verticalScrollBar()->maximum() > 0) {
+                page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+                QApplication::processEvents();
+                saveArtifact(*window, name + QStringLiteral("-end"));
+                page->verticalScrollBar()->setValue(0);
+            }
         }
     }
 }
