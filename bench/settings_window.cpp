@@ -13,6 +13,7 @@
 #include "shelf/feeds/WatchedFolderStore.h"
 #include "shelf/recipes/ShelfRecipeStore.h"
 #include "support/BenchFigures.h"
+#include "views/design/Symbol.h"
 #include "views/settings/SettingsView.h"
 #include "views/settings/SettingsWindow.h"
 
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -118,6 +120,17 @@ int main(int argc, char **argv)
     services.clipboardHistory = &history;
     services.sourceApps = &apps;
 
+    // The app has painted its library window before Settings… can be chosen: the fonts and the
+    // icon theme are loaded by then. A window with a symbol, painted once, stands in for it.
+    {
+        QLabel label(QStringLiteral("Kavvo"));
+        label.setPixmap(Symbol::pixmap(QStringLiteral("gearshape"), 16, Qt::black));
+        PaintWatch watch(&label);
+        label.show();
+        while (!watch.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
     struct Opening
     {
         const char *name;
@@ -128,6 +141,7 @@ int main(int argc, char **argv)
                                    Opening{"on the Shelf tab", SettingsTab::shelf},
                                    Opening{"on the Actions tab (Edit Actions…)", SettingsTab::actions}}) {
         std::vector<double> times;
+        std::optional<double> first;
         for (int round = 0; round < rounds; ++round) {
             QElapsedTimer timer;
             timer.start();
@@ -139,15 +153,17 @@ int main(int argc, char **argv)
             while (!watch.painted)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             times.push_back(BenchFigures::millisecondsOf(timer));
+            if (!first)
+                first = times.back();
             // Closing is not timed.
             delete window;
             QCoreApplication::processEvents();
         }
         const double p95 = BenchFigures::percentile(times, 0.95);
         std::printf("%s to the first painted frame: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms "
-                    "(goal: 100 ms at most: %s)\n",
+                    "(goal: 100 ms at most: %s); first opening of the process %.2f ms\n",
                     opening.name, BenchFigures::percentile(times, 0.5), p95, *std::max_element(times.begin(), times.end()),
-                    qPrintable(BenchFigures::verdict(p95 <= 100)));
+                    qPrintable(BenchFigures::verdict(p95 <= 100)), *first);
     }
     return 0;
 }

@@ -22,7 +22,9 @@ struct TabInfo
 
 constexpr std::array<TabInfo, 6> tabs{{
     {"Folders", "folder", "foldersTab"},
-    {"Appearance", "paintbrush", "appearanceTab"},
+    // The theme's paintbrush is a legacy icon that takes about a second to draw and shows as a
+    // filled square at this size; the palette reads the same and draws at once.
+    {"Appearance", "paintpalette", "appearanceTab"},
     {"Shelf", "tray.and.arrow.down", "shelfTab"},
     {"Actions", "bolt", "actionsTab"},
     {"Index", "externaldrive", "indexTab"},

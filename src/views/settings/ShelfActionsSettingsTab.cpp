@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -67,18 +68,31 @@ void ShelfActionsSettingsTab::sync()
     // saved); the others go, and new recipes get theirs.
     QHash<QUuid, RecipeEditor *> kept;
     QList<RecipeEditor *> order;
+    int budget = editorsPerTurn;
+    bool missing = false;
     for (const ShelfRecipe &recipe : recipes) {
         if (kept.contains(recipe.id))
             continue; // one editor per id; the store keeps ids unique
         RecipeEditor *editor = m_byID.take(recipe.id);
         if (editor) {
             editor->setRecipe(recipe);
-        } else {
+        } else if (budget > 0) {
+            --budget;
             editor = new RecipeEditor(recipe, *m_store, m_chooser);
             editor->setScripts(m_scripts);
+        } else {
+            missing = true; // made in a later turn
+            continue;
         }
         kept.insert(recipe.id, editor);
         order.append(editor);
+    }
+    if (missing && !m_syncQueued) {
+        m_syncQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_syncQueued = false;
+            sync();
+        });
     }
     for (RecipeEditor *gone : std::as_const(m_byID)) {
         // It may be the sender of the click that deleted it.

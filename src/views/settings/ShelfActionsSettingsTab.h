@@ -15,16 +15,21 @@ class SettingsSection;
 class ShelfRecipeStore;
 
 // The "Actions" tab: one editor per recipe, in the store's order, then "New Action" and "Open
-// Scripts Folder". The Scripts folder is listed off the GUI thread each time the tab shows; the
-// editors' "Run Script" menus follow the listing.
+// Scripts Folder". A long list of recipes gets its editors a few at a time, over turns of the
+// event loop, so the tab shows at once. The Scripts folder is listed off the GUI thread each
+// time the tab shows; the editors' "Run Script" menus follow the listing.
 class ShelfActionsSettingsTab : public QWidget
 {
     Q_OBJECT
 
 public:
+    // How many editors are made in one turn of the event loop.
+    static constexpr int editorsPerTurn = 6;
+
     // Without a store the tab shows only its last section, disabled.
     ShelfActionsSettingsTab(ShelfRecipeStore *store, FolderChooser *chooser, QWidget *parent = nullptr);
 
+    // The editors made so far, in the store's order.
     QList<RecipeEditor *> editors() const;
     QPushButton *newActionButton() const { return m_newAction; }
     QPushButton *scriptsFolderButton() const { return m_scriptsFolder; }
@@ -52,4 +57,5 @@ private:
     QThreadPool m_pool;
     QPushButton *m_newAction = nullptr;
     QPushButton *m_scriptsFolder = nullptr;
+    bool m_syncQueued = false;
 };

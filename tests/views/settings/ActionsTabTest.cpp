@@ -227,3 +227,30 @@ TEST_F(ActionsTabTest, OpenScriptsFolderMakesIt)
     tab->scriptsFolderButton()->click();
     EXPECT_TRUE(QDir(ShelfRecipeStore::scriptsFolder()).exists());
 }
+
+TEST_F(ActionsTabTest, ALongListGetsItsEditorsOverTurnsInTheStoresOrder)
+{
+    QList<ShelfRecipe> many;
+    for (int i = 0; i < 3 * ShelfActionsSettingsTab::editorsPerTurn + 1; ++i) {
+        ShelfRecipe recipe;
+        recipe.name = QStringLiteral("Action %1").arg(i);
+        recipe.symbol = QStringLiteral("bolt");
+        many.append(recipe);
+    }
+    recipes.setRecipes(many);
+    ShelfActionsSettingsTab tab(&recipes, &settingsChooser);
+    EXPECT_EQ(tab.editors().size(), ShelfActionsSettingsTab::editorsPerTurn) << "the first ones at once";
+    // An edit while the rest are still to come.
+    ShelfRecipe renamed = many.at(1);
+    renamed.name = QStringLiteral("Renamed");
+    recipes.update(renamed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab.editors().size() == many.size(); }));
+    QStringList names;
+    for (const RecipeEditor *editor : tab.editors())
+        names.append(editor->headerLabel()->text());
+    QStringList expected;
+    for (const ShelfRecipe &recipe : recipes.recipes())
+        expected.append(recipe.name);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(names.at(1), QStringLiteral("Renamed"));
+}
