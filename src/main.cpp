@@ -183,6 +183,18 @@ int main(int argc, char **argv)
         return 1;
     }
     shell = &*app;
+    // What the settings window edits besides the library. Recording follows the clipboard
+    // setting (above) until the shelves' feeds take it over.
+    SettingsServices settingsServices;
+    settingsServices.defaults = &defaults;
+    settingsServices.clipboardHistory = &clipboard.history();
+    settingsServices.sourceApps = clipboardRecorders.apps();
+    settingsServices.folderChooser = &platform.folderChooser;
+    settingsServices.applyDragSettings = [&shelves] { shelves.applyDragSettings(); };
+    settingsServices.setClipboardCollecting = [&defaults](bool on) {
+        defaults.setBool(ShelfSettings::clipboardKey(), on);
+    };
+    app->setSettingsServices(std::move(settingsServices));
     app->setWindowActivation(platform.x11.windowActivation());
     InstanceChannel channel(socketPath);
     if (!channel.listen([&app](const InstanceChannel::Request &received) { return app->handle(received); })) {
