@@ -69,5 +69,11 @@ void ClipTagPicker::rebuild()
     }
     m_header->setVisible(!tags.isEmpty());
     m_chipBox->setVisible(!tags.isEmpty());
+    // Not even the room of an empty picker: its layout leaves a hidden widget out.
+    // (A picker of its own, without a parent, is not shown as a window by this.)
+    if (tags.isEmpty())
+        hide();
+    else if (parentWidget())
+        show();
     updateGeometry();
 }

@@ -62,6 +62,14 @@ QFont calloutFont(bool monospaced)
     return font;
 }
 
+// As wide as it is given, as high as its wrapped text at that width.
+QSizePolicy wrappingPolicy()
+{
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    return policy;
+}
+
 // A label for a value, not changed by its text's length.
 QLabel *plainLabel(const QString &text, QWidget *parent)
 {
@@ -122,7 +130,7 @@ public:
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
         setContentsMargins(8, 8, 8, 8);
         setText(text.size() > shownTextLimit ? text.left(shownTextLimit) + QStringLiteral("…") : text);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setSizePolicy(wrappingPolicy());
     }
 
 protected:
@@ -629,7 +637,7 @@ void ClipboardPreview::rebuildContent(const Clip &clip)
             recognised->setFont(TextStyles::font(TextStyle::callout));
             recognised->setWordWrap(true);
             recognised->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            recognised->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            recognised->setSizePolicy(wrappingPolicy());
             recognised->setMaximumHeight(8 * QFontMetrics(recognised->font()).lineSpacing());
             recognised->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
             stack->addWidget(recognised);

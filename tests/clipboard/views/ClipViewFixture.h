@@ -54,8 +54,13 @@ protected:
     ClipViewFixture()
     {
         clock.setStart(QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC));
-        // Pictures put on shelves by earlier tests (the folder is under the tests' own home).
-        QDir(ShelfCache::droppedFolder()).removeRecursively();
+        // Pictures put on shelves by earlier tests; the folder is under the tests' own temporary
+        // home, and nothing is removed anywhere else.
+        const QString dropped = ShelfCache::droppedFolder();
+        if (dropped.startsWith(QDir::tempPath() + QLatin1Char('/')))
+            QDir(dropped).removeRecursively();
+        else
+            ADD_FAILURE() << "the dropped-image folder is outside the temporary folder";
     }
     ~ClipViewFixture() override
     {

@@ -264,6 +264,27 @@ TEST_F(ClipboardPreviewTest, TheContentFollowsTheKind)
     EXPECT_EQ(preview->findChildren<QWidget *>(QStringLiteral("fileRow")).size(), 2);
 }
 
+TEST_F(ClipboardPreviewTest, TheTextWellIsAsHighAsItsTextWrappedAtItsWidth)
+{
+    ClipboardPreview *pane = preview.release();
+    DarkFrame frame(pane, 280, 560);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    for (const QString &body : {QStringLiteral("https://example.org/articles/2026/clipboard"),
+                                QStringLiteral("A longer note that needs several lines in a pane this narrow, "
+                                               "so that its well grows with the lines it wraps into.")}) {
+        SCOPED_TRACE(body.toStdString());
+        const Clip clip = text(body);
+        history.setClips({clip});
+        pane->setClips({clip});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        auto *well = pane->findChild<QLabel *>(QStringLiteral("clipText"));
+        ASSERT_NE(well, nullptr);
+        EXPECT_EQ(well->height(), well->heightForWidth(well->width()));
+    }
+}
+
 TEST_F(ClipboardPreviewTest, AnImageArrivesFromTheCacheAndAMissingOneStillShowsItsText)
 {
     const Clip picture = image(png(Qt::darkGreen, QSize(600, 300)));
