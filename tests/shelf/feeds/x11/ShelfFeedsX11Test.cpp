@@ -9,6 +9,7 @@
 #include "platform/fs/FolderEventStreamLinux.h"
 #include "platform/x11/X11Layers.h"
 #include "shelf/export/ShelfExportBackend.h"
+#include "shelf/export/ShelfExportService.h"
 #include "shelf/feeds/LazyClipboardController.h"
 #include "shelf/feeds/ShelfFeeds.h"
 #include "shelf/feeds/ShelfInbox.h"
@@ -96,6 +97,9 @@ protected:
 
     void TearDown() override
     {
+        // The export estimates of dropped pictures run on the export engine's own pool; they
+        // end before the shelves they report to go.
+        ShelfExportService::pool().waitForDone();
         feeds.reset();
         shelves.reset();
         if (m_windowManager.state() != QProcess::NotRunning) {
