@@ -117,7 +117,7 @@ int main(int argc, char **argv)
     services.defaults = &defaults;
     services.recipes = &recipes;
     services.watchedFolders = &watched;
-    services.clipboardHistory = &history;
+    services.clipboardHistory = [&history] { return &history; };
     services.sourceApps = &apps;
 
     // The app has painted its library window before Settings… can be chosen: the fonts and the

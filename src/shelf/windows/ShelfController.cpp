@@ -118,7 +118,6 @@ void ShelfController::installSystemEntryPoints()
                 applyDragSettings();
         });
     }
-    startFeeds();
 }
 
 void ShelfController::installTray()
@@ -220,11 +219,6 @@ ShelfViewServices ShelfController::viewServices()
             self->refreshPinned();
     };
     return services;
-}
-
-void ShelfController::startFeeds()
-{
-    // The shelf feeds start here once they exist.
 }
 
 void ShelfController::addPinnedItem(const Shelf &shelf)

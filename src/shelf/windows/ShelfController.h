@@ -161,8 +161,6 @@ private:
     void installTray();
     void addPinnedItem(const Shelf &shelf);
     void removePinnedItem(const QUuid &id);
-    // Hook for the shelf feeds (inbox, watched folders, clipboard collecting).
-    void startFeeds();
 
     Clock &m_clock;
     Defaults *m_defaults = nullptr;

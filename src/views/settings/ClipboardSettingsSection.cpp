@@ -51,7 +51,9 @@ ClipboardSettingsSection::ClipboardSettingsSection(const SettingsServices &servi
     }
     showCollecting();
 
-    ClipboardHistory *history = m_services.clipboardHistory;
+    // The history is read when this section is first made, not when the window opens.
+    m_history = m_services.clipboardHistory ? m_services.clipboardHistory() : nullptr;
+    ClipboardHistory *history = m_history;
     QHBoxLayout *line = nullptr;
     QWidget *keepRow = SettingsSection::layoutRow(&line);
     auto *keepTitle = new QLabel(QStringLiteral("Keep"), keepRow);
@@ -67,8 +69,8 @@ ClipboardSettingsSection::ClipboardSettingsSection(const SettingsServices &servi
     addRow(keepRow);
     // Choosing assigns the limit, the current one too: the history trims and saves either way.
     connect(m_keep, &QComboBox::activated, this, [this](int index) {
-        if (m_services.clipboardHistory)
-            m_services.clipboardHistory->setLimit(m_keep->itemData(index).toInt());
+        if (m_history)
+            m_history->setLimit(m_keep->itemData(index).toInt());
     });
 
     m_ignored = new QListView;
@@ -84,12 +86,12 @@ ClipboardSettingsSection::ClipboardSettingsSection(const SettingsServices &servi
     auto *delegate = new IgnoredAppDelegate(m_ignored);
     m_ignored->setItemDelegate(delegate);
     if (history) {
-        m_ignoredModel = new IgnoredAppsModel(*history, m_services.sourceApps, m_ignored);
+        m_ignoredModel = new IgnoredAppsModel(*history, m_services.sourceApps, m_services.appIcons, m_ignored);
         m_ignored->setModel(m_ignoredModel);
         connect(m_ignoredModel, &QAbstractItemModel::modelReset, this, &ClipboardSettingsSection::showIgnored);
         connect(delegate, &IgnoredAppDelegate::removeRequested, this, [this](const QModelIndex &index) {
-            if (m_services.clipboardHistory)
-                m_services.clipboardHistory->removeIgnoredBundleID(index.data(IgnoredAppsModel::idRole).toString());
+            if (m_history)
+                m_history->removeIgnoredBundleID(index.data(IgnoredAppsModel::idRole).toString());
         });
         connect(history, &ClipboardHistory::limitChanged, this, &ClipboardSettingsSection::showLimit);
     }
@@ -150,8 +152,8 @@ void ClipboardSettingsSection::fillNeverRecordMenu()
         action->setData(app.id);
         connect(action, &QAction::triggered, this, [this, id = app.id] {
             // An application without an id adds nothing.
-            if (!id.isEmpty() && m_services.clipboardHistory)
-                m_services.clipboardHistory->insertIgnoredBundleID(id);
+            if (!id.isEmpty() && m_history)
+                m_history->insertIgnoredBundleID(id);
         });
     }
 }
@@ -169,7 +171,7 @@ void ClipboardSettingsSection::showCollecting()
 void ClipboardSettingsSection::showLimit()
 {
     // A limit that is none of the choices selects none.
-    m_keep->setCurrentIndex(m_services.clipboardHistory ? m_keep->findData(m_services.clipboardHistory->limit()) : -1);
+    m_keep->setCurrentIndex(m_history ? m_keep->findData(m_history->limit()) : -1);
 }
 
 void ClipboardSettingsSection::showIgnored()
@@ -195,8 +197,8 @@ void ClipboardSettingsSection::confirmClear()
     confirmation->setWindowModality(Qt::WindowModal);
     confirmation->setAttribute(Qt::WA_DeleteOnClose);
     connect(confirmation, &QMessageBox::finished, this, [this, confirmation, clear] {
-        if (confirmation->clickedButton() == clear && m_services.clipboardHistory)
-            m_services.clipboardHistory->clearUnpinned();
+        if (confirmation->clickedButton() == clear && m_history)
+            m_history->clearUnpinned();
     });
     m_confirmation = confirmation;
     confirmation->open();

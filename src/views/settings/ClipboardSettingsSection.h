@@ -1,5 +1,7 @@
 #pragma once
 
+class ClipboardHistory;
+
 #include "platform/x11/SourceApp.h"
 #include "views/settings/SettingsSection.h"
 #include "views/settings/SettingsServices.h"
@@ -51,6 +53,7 @@ private:
     void confirmClear();
 
     const SettingsServices &m_services;
+    ClipboardHistory *m_history = nullptr;
     QCheckBox *m_collect = nullptr;
     QComboBox *m_keep = nullptr;
     QListView *m_ignored = nullptr;

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-IgnoredAppsModel::IgnoredAppsModel(ClipboardHistory &history, SourceApps *apps, QObject *parent)
-    : QAbstractListModel(parent), m_history(history), m_apps(apps)
+IgnoredAppsModel::IgnoredAppsModel(ClipboardHistory &history, SourceApps *apps, ClipAppIcons *icons, QObject *parent)
+    : QAbstractListModel(parent), m_history(history), m_apps(apps), m_appIcons(icons)
 {
     connect(&m_history, &ClipboardHistory::ignoredBundleIDsChanged, this, &IgnoredAppsModel::reload);
     reload();
@@ -36,7 +36,7 @@ QVariant IgnoredAppsModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole: {
         auto found = m_icons.constFind(id);
         if (found == m_icons.cend())
-            found = m_icons.insert(id, ClipboardStyle::appIcon(id));
+            found = m_icons.insert(id, m_appIcons ? ClipboardStyle::appIcon(*m_appIcons, id) : std::nullopt);
         return *found ? QVariant(**found) : QVariant();
     }
     case idRole:

@@ -1,5 +1,7 @@
 #pragma once
 
+class ClipAppIcons;
+
 #include <QAbstractListModel>
 #include <QHash>
 #include <QIcon>
@@ -21,7 +23,8 @@ class IgnoredAppsModel : public QAbstractListModel
 public:
     enum Role { idRole = Qt::UserRole + 1 };
 
-    IgnoredAppsModel(ClipboardHistory &history, SourceApps *apps, QObject *parent = nullptr);
+    IgnoredAppsModel(ClipboardHistory &history, SourceApps *apps, ClipAppIcons *icons = nullptr,
+                     QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -33,6 +36,7 @@ private:
 
     ClipboardHistory &m_history;
     SourceApps *m_apps;
+    ClipAppIcons *m_appIcons;
     QStringList m_ids;
     mutable QHash<QString, QString> m_names;
     mutable QHash<QString, std::optional<QIcon>> m_icons;

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class ClipAppIcons;
 class ClipboardHistory;
 class Defaults;
 class FolderChooser;
@@ -21,11 +22,14 @@ struct SettingsServices
     // The user's settings, which the drag switches, the appearance and the default view write.
     Defaults *defaults = nullptr;
     // The shelves' recipes and watched folders, and the clipboard history, which the tabs edit.
+    // The history is asked for when its section is first made: getting it may read it.
     ShelfRecipeStore *recipes = nullptr;
     WatchedFolderStore *watchedFolders = nullptr;
-    ClipboardHistory *clipboardHistory = nullptr;
+    std::function<ClipboardHistory *()> clipboardHistory;
     // The running applications offered by "Never Record an App", and their names.
     SourceApps *sourceApps = nullptr;
+    // The icons of the applications never recorded.
+    ClipAppIcons *appIcons = nullptr;
     // Asks for the watched folders and the folders of "Save to Folder…".
     FolderChooser *folderChooser = nullptr;
 };

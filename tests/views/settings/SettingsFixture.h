@@ -39,7 +39,7 @@ protected:
         services.defaults = &defaults;
         services.recipes = &recipes;
         services.watchedFolders = &watchedFolders;
-        services.clipboardHistory = &history;
+        services.clipboardHistory = [this] { return &history; };
         services.sourceApps = &apps;
         services.folderChooser = &settingsChooser;
         services.applyDragSettings = [this] { ++dragSettingsApplied; };

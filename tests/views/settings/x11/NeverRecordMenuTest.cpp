@@ -87,7 +87,7 @@ TEST_F(NeverRecordMenuTest, OffersOrdinaryWindowsOfOtherApplicationsOnly)
     FakeSystemClipboard board;
     ClipboardHistory history(std::nullopt, board);
     SettingsServices services;
-    services.clipboardHistory = &history;
+    services.clipboardHistory = [&history] { return &history; };
     services.sourceApps = &apps;
     ClipboardSettingsSection section(services);
     section.fillNeverRecordMenu();
