@@ -18,6 +18,7 @@
 #include "platform/desktop/PrimarySelectionLinux.h"
 #include "platform/desktop/ShareSpool.h"
 #include "platform/desktop/SystemClipboardLinux.h"
+#include "preview/ThumbnailService.h"
 #include "shelf/export/ShelfExportBackend.h"
 #include "shelf/feeds/ShelfInbox.h"
 #include "shelf/model/ShelfLibrary.h"
@@ -123,6 +124,8 @@ int main(int argc, char **argv)
     // The app is made after the shelves; the tray's rows that open its windows reach it here.
     App *shell = nullptr;
     ShelfController::Desktop shelfDesktopHooks;
+    ThumbnailService shelfThumbnails;
+    shelfDesktopHooks.thumbnails = &shelfThumbnails;
     shelfDesktopHooks.hotKeys = [&platform](GlobalHotKey::Handler handler) {
         return platform.x11.createHotKey(GlobalHotKey::shelfDefault.keyCode, GlobalHotKey::shelfDefault.modifiers,
                                          std::move(handler));
