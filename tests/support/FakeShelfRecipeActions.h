@@ -13,8 +13,7 @@
 class FakeShelfRecipeActions : public ShelfRecipeActions
 {
 public:
-    FakeShelfRecipeActions()
-        : m_defaults(m_folder.filePath(QStringLiteral("settings.conf"))), m_store(m_defaults)
+    FakeShelfRecipeActions() : m_defaults(m_folder.filePath(QStringLiteral("settings.conf"))), m_store(m_defaults)
     {
         m_store.setRecipes({});
     }

@@ -19,8 +19,7 @@ struct DropTarget
 
     bool operator==(const DropTarget &other) const
     {
-        return kind == other.kind
-            && (kind == Kind::action ? action == other.action : recipeID == other.recipeID);
+        return kind == other.kind && (kind == Kind::action ? action == other.action : recipeID == other.recipeID);
     }
 
     // "action(zip)", "recipe(<uuid>)": for the drop log.

@@ -40,9 +40,8 @@ void FannedStack::setItems(const QList<ShelfItem> &all)
     std::vector<std::unique_ptr<StackCard>> cards;
     QList<ShelfItem> fresh;
     for (const ShelfItem &item : shown) {
-        const auto kept = std::find_if(m_cards.begin(), m_cards.end(), [&item](const auto &card) {
-            return card && card->item() == item;
-        });
+        const auto kept = std::find_if(m_cards.begin(), m_cards.end(),
+                                       [&item](const auto &card) { return card && card->item() == item; });
         if (kept != m_cards.end()) {
             cards.push_back(std::move(*kept));
         } else {

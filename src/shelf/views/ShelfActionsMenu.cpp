@@ -142,6 +142,7 @@ void ShelfActionsMenu::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(255, 255, 255, int(255 * (underMouse() || isDown() ? 0.26 : 0.14))));
     painter.drawEllipse(QRectF(rect()));
-    const QPixmap image = Symbol::pixmap(QStringLiteral("ellipsis"), kSymbolSide, palette().color(QPalette::WindowText));
+    const QPixmap image =
+        Symbol::pixmap(QStringLiteral("ellipsis"), kSymbolSide, palette().color(QPalette::WindowText));
     painter.drawPixmap((width() - kSymbolSide) / 2, (height() - kSymbolSide) / 2, image);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QToolButton>
 #include <QString>
+#include <QToolButton>
 
 #include <functional>
 

@@ -53,7 +53,8 @@ protected:
         const QFont font = TextStyles::font(TextStyle::headline);
         const int textHeight = QFontMetrics(font).height();
         const int top = (height() - side - kSpacing - textHeight) / 2;
-        const QString symbol = targeted ? QStringLiteral("tray.and.arrow.down.fill") : QStringLiteral("tray.and.arrow.down");
+        const QString symbol =
+            targeted ? QStringLiteral("tray.and.arrow.down.fill") : QStringLiteral("tray.and.arrow.down");
         painter.drawPixmap((width() - side) / 2, top, Symbol::pixmap(symbol, side, color));
         painter.setFont(font);
         painter.setPen(color);
@@ -118,9 +119,8 @@ ShelfCompactView::ShelfCompactView(ShelfStore &shelf, ShelfViewState &state, She
     m_close = new ShelfCircleButton(QStringLiteral("xmark"), closeLabel(), std::move(close), this);
     m_close->setObjectName(QStringLiteral("closeButton"));
     header->addWidget(m_close);
-    header->addWidget(new ShelfNameField(shelf, state, services, TextStyles::font(TextStyle::caption, QFont::DemiBold),
-                                         this),
-                      1);
+    header->addWidget(
+        new ShelfNameField(shelf, state, services, TextStyles::font(TextStyle::caption, QFont::DemiBold), this), 1);
     header->addWidget(new ShelfActionsMenu(shelf, services, runExpand, this));
     column->addLayout(header);
     column->addStretch(1);
@@ -168,14 +168,15 @@ QString ShelfCompactView::countLabel(const QList<ShelfItem> &items)
 {
     const qsizetype n = items.size();
     const auto all = [&items](ShelfItem::Content::Kind kind) {
-        return std::all_of(items.begin(), items.end(), [kind](const ShelfItem &item) { return item.content.kind == kind; });
+        return std::all_of(items.begin(), items.end(),
+                           [kind](const ShelfItem &item) { return item.content.kind == kind; });
     };
     const auto label = [n](const char *one, const char *many) {
         return n == 1 ? QString::fromUtf8(one) : QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(many);
     };
     if (all(ShelfItem::Content::Kind::file)) {
-        const bool images = std::all_of(items.begin(), items.end(),
-                                        [](const ShelfItem &item) { return isImageFile(item.filePath()); });
+        const bool images =
+            std::all_of(items.begin(), items.end(), [](const ShelfItem &item) { return isImageFile(item.filePath()); });
         return images ? label("1 Image", "Images") : label("1 File", "Files");
     }
     if (all(ShelfItem::Content::Kind::link))

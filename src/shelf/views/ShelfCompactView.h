@@ -29,8 +29,8 @@ class ShelfCompactView : public QWidget
     Q_OBJECT
 
 public:
-    ShelfCompactView(ShelfStore &shelf, ShelfViewState &state, ShelfViewServices services,
-                     std::function<void()> close, std::function<void()> expand, QWidget *parent = nullptr);
+    ShelfCompactView(ShelfStore &shelf, ShelfViewState &state, ShelfViewServices services, std::function<void()> close,
+                     std::function<void()> expand, QWidget *parent = nullptr);
 
     // "N Images", "N Files", "N Links", "N Notes" or "N Items" ("1 Image" … for one), by
     // what the items are; a file is an image when the type of its extension is an image type.

@@ -49,10 +49,7 @@ QImage swatchImage(const QColor &fill, const QColor &ring, bool current, qreal r
 class Popover : public QFrame
 {
 public:
-    Popover(QWidget *owner, std::function<void()> onHide)
-        : QFrame(owner, Qt::Popup), m_onHide(std::move(onHide))
-    {
-    }
+    Popover(QWidget *owner, std::function<void()> onHide) : QFrame(owner, Qt::Popup), m_onHide(std::move(onHide)) { }
 
 protected:
     void hideEvent(QHideEvent *event) override
@@ -68,8 +65,8 @@ private:
 
 } // namespace
 
-ShelfNameField::ShelfNameField(ShelfStore &shelf, ShelfViewState &state, ShelfViewServices services,
-                               const QFont &font, QWidget *parent)
+ShelfNameField::ShelfNameField(ShelfStore &shelf, ShelfViewState &state, ShelfViewServices services, const QFont &font,
+                               QWidget *parent)
     : QToolButton(parent), m_shelf(&shelf), m_state(&state), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("shelfNameField"));
@@ -209,9 +206,9 @@ void ShelfNameField::openEditor()
             if (!self || !self->m_shelf)
                 return;
             const qreal ratio = swatch->devicePixelRatioF();
-            const QImage image = swatchImage(ShelfColors::systemColor(color, true),
-                                             self->palette().color(QPalette::WindowText),
-                                             self->m_shelf->color() == color, ratio);
+            const QImage image =
+                swatchImage(ShelfColors::systemColor(color, true), self->palette().color(QPalette::WindowText),
+                            self->m_shelf->color() == color, ratio);
             swatch->setIcon(QIcon(QPixmap::fromImage(image)));
             swatch->setIconSize(image.size() / ratio);
         };

@@ -10,7 +10,6 @@
 
 class QCheckBox;
 
-
 class ShelfStore;
 class ShelfViewState;
 

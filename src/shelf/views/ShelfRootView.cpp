@@ -80,13 +80,8 @@ bool isInternalDrag(const QDropEvent &event)
 
 ShelfRootView::ShelfRootView(ShelfStore &shelf, ShelfViewServices services, std::function<void()> close,
                              std::function<void(bool)> setExpanded, QWidget *parent)
-    : QWidget(parent),
-      m_shelf(&shelf),
-      m_services(std::move(services)),
-      m_close(std::move(close)),
-      m_setExpanded(std::move(setExpanded)),
-      m_state(new ShelfViewState(this)),
-      m_isInternal(isInternalDrag)
+    : QWidget(parent), m_shelf(&shelf), m_services(std::move(services)), m_close(std::move(close)),
+      m_setExpanded(std::move(setExpanded)), m_state(new ShelfViewState(this)), m_isInternal(isInternalDrag)
 {
     setObjectName(QStringLiteral("shelfRootView"));
     // Shelves are dark whatever the desktop's appearance.
@@ -132,7 +127,9 @@ ShelfRootView::ShelfRootView(ShelfStore &shelf, ShelfViewServices services, std:
     m_undo->setCursor(Qt::PointingHandCursor);
     m_undo->setFocusPolicy(Qt::NoFocus);
     m_undo->setToolTip(QStringLiteral("Put it back (%1)").arg(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_Z))));
-    m_undo->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; color: palette(window-text); }"));
+    // A link in the capsule's text colour: white, as every panel is dark.
+    m_undo->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; color: #ffffff; }"));
     connect(m_undo, &QPushButton::clicked, this, [self] {
         if (self && self->m_shelf)
             self->m_shelf->undoRemove();

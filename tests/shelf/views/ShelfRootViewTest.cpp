@@ -1,8 +1,8 @@
+#include "shelf/views/ShelfRootView.h"
 #include "shelf/model/ShelfStore.h"
 #include "shelf/views/ActionTile.h"
 #include "shelf/views/InstantActionsOverlay.h"
 #include "shelf/views/ShelfCompactView.h"
-#include "shelf/views/ShelfRootView.h"
 #include "shelf/views/ShelfView.h"
 #include "shelf/views/ShelfViewState.h"
 
