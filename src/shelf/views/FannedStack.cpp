@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -53,10 +54,15 @@ void FannedStack::setItems(const QList<ShelfItem> &all)
     update();
     if (!m_thumbnails)
         return;
-    for (const ShelfItem &item : std::as_const(fresh)) {
-        if (item.content.kind == ShelfItem::Content::Kind::file)
-            loadThumbnail(item);
-    }
+    // Asked for on the next turn of the event loop, once what changed the pile has finished
+    // and the pile with its icons is on screen; a card gone by then asks for nothing.
+    const QPointer<FannedStack> self(this);
+    QTimer::singleShot(0, this, [self, fresh] {
+        for (const ShelfItem &item : fresh) {
+            if (self && item.content.kind == ShelfItem::Content::Kind::file && self->card(item.id))
+                self->loadThumbnail(item);
+        }
+    });
 }
 
 QList<ShelfItem> FannedStack::items() const

@@ -22,8 +22,8 @@ class FannedStack : public QWidget
 
 public:
     static constexpr int kMaxCards = 3;
-    // The size asked of the thumbnail service, in points.
-    static constexpr QSizeF kThumbnailSize{208, 208};
+    // The size asked of the thumbnail service, in points: the largest a card is shown at.
+    static constexpr QSizeF kThumbnailSize{104, 104};
 
     struct Placement
     {

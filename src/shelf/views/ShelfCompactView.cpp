@@ -12,6 +12,7 @@
 #include "views/design/TextStyle.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QStackedWidget>
@@ -153,15 +154,25 @@ ShelfCompactView::ShelfCompactView(ShelfStore &shelf, ShelfViewState &state, She
 
 bool ShelfCompactView::isImageFile(const QString &path)
 {
+    // The answer depends on the extension only: kept per extension, as a count over a large
+    // shelf asks for every file each time the items change.
+    static QHash<QString, bool> byExtension;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > slash ? path.mid(dot + 1).toLower() : QString();
+    if (const auto known = byExtension.constFind(extension); known != byExtension.cend())
+        return *known;
     static const QMimeDatabase types;
     const QMimeType type = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    if (type.isDefault())
-        return false;
-    if (type.name().startsWith(QLatin1String("image/")))
-        return true;
-    const QStringList ancestors = type.allAncestors();
-    return std::any_of(ancestors.begin(), ancestors.end(),
-                       [](const QString &name) { return name.startsWith(QLatin1String("image/")); });
+    bool image = false;
+    if (!type.isDefault()) {
+        const QStringList ancestors = type.allAncestors();
+        image = type.name().startsWith(QLatin1String("image/"))
+            || std::any_of(ancestors.begin(), ancestors.end(),
+                           [](const QString &name) { return name.startsWith(QLatin1String("image/")); });
+    }
+    byExtension.insert(extension, image);
+    return image;
 }
 
 QString ShelfCompactView::countLabel(const QList<ShelfItem> &items)

@@ -5,6 +5,7 @@
 #include "views/design/SystemColor.h"
 #include "views/design/TextStyle.h"
 
+#include <QHash>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,6 +37,30 @@ QImage shadowOf(const QImage &content)
                          .scaled(shape.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     blurred.setDevicePixelRatio(ratio);
     return blurred;
+}
+
+// The icon of the file's type, drawn once per type, size and pixel ratio: drawing an icon of
+// the theme at this size takes a moment, and a pile often holds files of one type.
+QImage typeIcon(const QString &path, const QSizeF &size, qreal ratio)
+{
+    static const QMimeDatabase types;
+    static QHash<QString, QImage> drawn;
+    const QString type = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+    const QString key = QStringLiteral("%1 %2x%3@%4").arg(type).arg(size.width()).arg(size.height()).arg(ratio);
+    if (const auto found = drawn.constFind(key); found != drawn.cend())
+        return *found;
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        FileIcons::icon(type).paint(&painter, QRect(QPoint(), size.toSize()));
+    }
+    // A few dozen types at most in a session; kept small all the same.
+    if (drawn.size() > 64)
+        drawn.clear();
+    drawn.insert(key, image);
+    return image;
 }
 
 } // namespace
@@ -124,9 +149,7 @@ void StackCard::paintContent(QPainter &painter, const QRectF &frame) const
             painter.drawImage(target, *m_thumbnail);
             return;
         }
-        static const QMimeDatabase types;
-        const QString type = types.mimeTypeForFile(m_item.filePath(), QMimeDatabase::MatchExtension).name();
-        FileIcons::icon(type).paint(&painter, frame.toRect());
+        painter.drawImage(frame, typeIcon(m_item.filePath(), frame.size(), painter.device()->devicePixelRatioF()));
         return;
     }
     case ShelfItem::Content::Kind::link:
