@@ -58,8 +58,12 @@ void ShelfActionsMenu::rebuild()
         connect(exporting, &QAction::triggered, this, [expand = m_expand] { expand(); });
     }
 
+    // The menus are windows of their own: they get the panel's dark colours explicitly.
+    menu->setPalette(palette());
+
     QMenu *actions = menu->addMenu(tinted(QStringLiteral("bolt"), text), QStringLiteral("Actions"));
     actions->setObjectName(QStringLiteral("recipes"));
+    actions->setPalette(palette());
     actions->menuAction()->setObjectName(QStringLiteral("actions"));
     if (ShelfRecipeActions *recipes = m_services.recipes) {
         const QList<ShelfRecipe> list = recipes->recipes().recipes();
@@ -110,6 +114,7 @@ void ShelfActionsMenu::share(QMenu *menu)
     const QColor text = palette().color(QPalette::WindowText);
     QMenu *sharing = menu->addMenu(tinted(QStringLiteral("square.and.arrow.up"), text), QStringLiteral("Share…"));
     sharing->setObjectName(QStringLiteral("shareMenu"));
+    sharing->setPalette(palette());
     sharing->menuAction()->setObjectName(QStringLiteral("share"));
     // What a drag out would hand on: the prepared results when ready, else the files.
     QAction *email = sharing->addAction(tinted(QStringLiteral("envelope"), text), QStringLiteral("Email…"));

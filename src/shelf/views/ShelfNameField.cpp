@@ -166,7 +166,8 @@ void ShelfNameField::paintEvent(QPaintEvent *)
 
 void ShelfNameField::openEditor()
 {
-    if (m_popover || !m_shelf)
+    // Both faces of a shelf have a name field on the one shared state: the one on screen edits.
+    if (m_popover || !m_shelf || !isVisible())
         return;
     const QPointer<ShelfNameField> self(this);
     auto *popover = new Popover(this, [self] {

@@ -104,6 +104,20 @@ TEST_F(ShelfNameFieldTest, SwatchesAndThePinApplyAtOnce)
     EXPECT_EQ(refreshes, 2);
 }
 
+TEST_F(ShelfNameFieldTest, OnlyTheFieldOnScreenEditsTheSharedState)
+{
+    make();
+    // The other face's field, hidden while this one shows.
+    ShelfNameField hidden(*shelf, state, {}, QApplication::font());
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(hidden.popover(), nullptr);
+    field->popover()->findChild<QLineEdit *>()->setText(QStringLiteral("Renamed"));
+    state.setRenaming(false);
+    EXPECT_EQ(field->popover(), nullptr);
+    EXPECT_EQ(shelf->name(), QStringLiteral("Renamed"));
+    EXPECT_EQ(hidden.text(), QStringLiteral("Renamed"));
+}
+
 TEST_F(ShelfNameFieldTest, TheClipboardShelfOffersNoPin)
 {
     make(ShelfKind::clipboard());
