@@ -208,7 +208,7 @@ void ShelfNameField::openEditor()
                 return;
             const qreal ratio = swatch->devicePixelRatioF();
             const QImage image =
-                swatchImage(ShelfColors::systemColor(color, true), self->palette().color(QPalette::WindowText),
+                swatchImage(ShelfColors::systemColor(color, true), swatch->palette().color(QPalette::WindowText),
                             self->m_shelf->color() == color, ratio);
             swatch->setIcon(QIcon(QPixmap::fromImage(image)));
             swatch->setIconSize(image.size() / ratio);

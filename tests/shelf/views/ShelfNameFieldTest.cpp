@@ -2,6 +2,7 @@
 #include "shelf/model/ShelfStore.h"
 #include "shelf/views/ShelfViewState.h"
 
+#include "support/Artifacts.h"
 #include "support/ManualClock.h"
 
 #include <QApplication>
@@ -92,6 +93,7 @@ TEST_F(ShelfNameFieldTest, SwatchesAndThePinApplyAtOnce)
     EXPECT_EQ(field->popover()->findChildren<QToolButton *>().size(), 8);
     red->click();
     EXPECT_EQ(shelf->color(), ShelfColor::red);
+    saveArtifact(*field->popover(), QStringLiteral("shelf-name-popover"));
     EXPECT_TRUE(state.isRenaming());
     auto *pin = field->popover()->findChild<QCheckBox *>(QStringLiteral("keepInTray"));
     ASSERT_NE(pin, nullptr);
