@@ -13,6 +13,7 @@
 #include "shelf/views/ShelfCompactView.h"
 #include "shelf/views/ShelfRootView.h"
 #include "shelf/views/StackCard.h"
+#include "shelf/windows/ShelfPanel.h"
 
 #include "support/BenchFigures.h"
 #include "support/StallMeter.h"
@@ -110,10 +111,13 @@ int main(int argc, char **argv)
     ShelfStore shelf(QUuid::createUuid(), QStringLiteral("Bench"), ShelfColor::blue, ShelfKind::regular(), false,
                      std::nullopt);
     shelf.add(items);
-    ShelfRootView card(
+    // Hosted in a shelf panel, as in the app.
+    ShelfPanel panel;
+    auto *root = new ShelfRootView(
         shelf, services, [] {}, [](bool) {});
-    card.resize(200, 232);
-    card.show();
+    panel.setContent(root);
+    ShelfRootView &card = *root;
+    panel.orderFront();
     FannedStack *stack = card.compactView()->stack();
     const bool cached = waitFor(
         [&] {
@@ -129,12 +133,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the pile's thumbnails did not arrive\n");
         return 1;
     }
-    card.repaint(); // the cards' pictures are drawn once; what follows reuses them
+    panel.repaint(); // the cards' pictures are drawn once; what follows reuses them
     std::vector<double> paints;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
-        card.repaint();
+        panel.repaint();
         paints.push_back(BenchFigures::millisecondsOf(timer));
     }
 
