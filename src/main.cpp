@@ -20,6 +20,7 @@
 #include "platform/desktop/ShareSpool.h"
 #include "platform/desktop/SystemClipboardLinux.h"
 #include "platform/fs/FolderEventStreamLinux.h"
+#include "preview/ThumbnailService.h"
 #include "shelf/export/ShelfExportBackend.h"
 #include "shelf/feeds/LazyClipboardController.h"
 #include "shelf/feeds/ShelfFeeds.h"
@@ -126,6 +127,8 @@ int main(int argc, char **argv)
     // The app is made after the shelves; the tray's rows that open its windows reach it here.
     App *shell = nullptr;
     ShelfController::Desktop shelfDesktopHooks;
+    ThumbnailService shelfThumbnails;
+    shelfDesktopHooks.thumbnails = &shelfThumbnails;
     shelfDesktopHooks.hotKeys = [&platform](GlobalHotKey::Handler handler) {
         return platform.x11.createHotKey(GlobalHotKey::shelfDefault.keyCode, GlobalHotKey::shelfDefault.modifiers,
                                          std::move(handler));

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class DesktopServices;
 class ShelfRecipeActions;
 class ThumbnailService;
 
@@ -11,6 +12,8 @@ struct ShelfViewServices
 {
     ShelfRecipeActions *recipes = nullptr;
     ThumbnailService *thumbnails = nullptr;
+    // Hands a shelf's files to the mail program ("Share…").
+    DesktopServices *desktop = nullptr;
     // Brings the settings window forward.
     std::function<void()> openSettings;
     // Rebuilds the tray items of pinned shelves after a shelf's pin changed.

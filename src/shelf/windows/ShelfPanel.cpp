@@ -4,10 +4,7 @@
 #include "platform/x11/WindowDesktops.h"
 
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QEasingCurve>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPropertyAnimation>
@@ -22,7 +19,6 @@ ShelfPanel::ShelfPanel(QWidget *parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::ClickFocus);
-    setAcceptDrops(true);
     // Shelves are dark in light and dark desktops alike; the accent stays the desktop's.
     QPalette dark = palette();
     const QColor text(255, 255, 255);
@@ -119,11 +115,6 @@ void ShelfPanel::stopAnimations()
     setWindowOpacity(1.0);
 }
 
-bool ShelfPanel::accepts(const QMimeData &data)
-{
-    return data.hasUrls() || data.hasText() || data.hasImage();
-}
-
 void ShelfPanel::showEvent(QShowEvent *event)
 {
     m_cutToShape = Compositing::needsWindowShape();
@@ -172,25 +163,4 @@ void ShelfPanel::mousePressEvent(QMouseEvent *event)
         return;
     }
     QWidget::mousePressEvent(event);
-}
-
-void ShelfPanel::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (event->mimeData() && accepts(*event->mimeData()))
-        event->acceptProposedAction();
-}
-
-void ShelfPanel::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (event->mimeData() && accepts(*event->mimeData()))
-        event->acceptProposedAction();
-}
-
-void ShelfPanel::dropEvent(QDropEvent *event)
-{
-    if (!event->mimeData() || !accepts(*event->mimeData()))
-        return;
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    Q_EMIT dropped(*event->mimeData());
 }
