@@ -214,6 +214,7 @@ ShelfViewServices ShelfController::viewServices()
     services.recipes = m_recipes;
     services.thumbnails = m_desktop.thumbnails;
     services.openSettings = m_desktop.settings;
+    services.preview = m_desktop.preview;
     const QPointer<ShelfController> self(this);
     services.refreshPinned = [self] {
         if (self)

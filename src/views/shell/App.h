@@ -49,6 +49,8 @@ public:
     // activate it, or opens a new one that runs the start-up task.
     void reopen();
     void showSettings();
+    // Shows the files in the one preview window (made when missing), from the one at `index`.
+    void showPreview(const QList<QUrl> &files, int index);
     // A request of this process's own arguments or of another `kavvo` process: a reopen, or
     // files and URLs for the shelf inbox, or the desktop's selection for it (which open no
     // library window). Nothing readable on the selection is an error the client shows.
