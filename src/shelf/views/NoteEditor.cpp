@@ -100,6 +100,13 @@ void NoteEditor::hideEvent(QHideEvent *event)
     Q_EMIT closed();
 }
 
+void NoteEditor::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        updateCount();
+}
+
 void NoteEditor::updateCount()
 {
     QPalette palette = m_count->palette();

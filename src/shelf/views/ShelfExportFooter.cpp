@@ -4,6 +4,7 @@
 #include "shelf/model/ShelfStore.h"
 #include "shelf/views/MultiFileDragHandle.h"
 #include "views/common/BusyIndicator.h"
+#include "views/design/Surface.h"
 #include "views/design/Symbol.h"
 #include "views/design/SystemColor.h"
 #include "views/design/TextStyle.h"
@@ -75,6 +76,7 @@ ShelfExportFooter::ShelfExportFooter(ShelfStore &shelf, Reveal reveal, QWidget *
     connect(&shelf, &ShelfStore::estimatesChanged, this, &ShelfExportFooter::refreshSizes);
     connect(&shelf, &ShelfStore::failedEstimatesChanged, this, &ShelfExportFooter::refreshSizes);
     connect(&shelf, &ShelfStore::resultsChanged, this, &ShelfExportFooter::refreshResults);
+    applyColors();
     refreshPreset();
     m_zip->setChecked(shelf.zipResults());
     refreshItems();
@@ -127,6 +129,23 @@ QString ShelfExportFooter::purpose(const ExportPreset &preset)
     return QStringLiteral("no changes, copied as they are");
 }
 
+void ShelfExportFooter::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColors();
+}
+
+void ShelfExportFooter::applyColors()
+{
+    const QColor secondary = SystemColors::tint(Tint::secondary, palette());
+    for (QLabel *label : {m_progressText, m_presetDetail, m_measuringText, m_originalTotal})
+        setTextColor(label, secondary);
+    setTextColor(m_badge, SystemColors::color(SystemColor::green, palette()));
+    const QColor tertiary = Surface::withOpacity(palette().color(QPalette::WindowText), 0.3);
+    m_arrow->setPixmap(Symbol::pixmap(QStringLiteral("arrow.right"), 10, tertiary));
+}
+
 QWidget *ShelfExportFooter::currentPage() const
 {
     return m_pages->currentWidget();
@@ -146,7 +165,6 @@ QWidget *ShelfExportFooter::makeExportingPage()
     m_progressText = new QLabel(page);
     m_progressText->setObjectName(QStringLiteral("progressText"));
     m_progressText->setFont(QFont(TextStyles::font(TextStyle::caption)));
-    setTextColor(m_progressText, SystemColors::tint(Tint::secondary, palette()));
     column->addStretch();
     column->addWidget(m_progress);
     column->addWidget(m_progressText, 0, Qt::AlignHCenter);
@@ -191,7 +209,6 @@ QWidget *ShelfExportFooter::makePreparePage()
     m_presetDetail = new QLabel(page);
     m_presetDetail->setObjectName(QStringLiteral("presetDetail"));
     m_presetDetail->setFont(TextStyles::font(TextStyle::caption));
-    setTextColor(m_presetDetail, SystemColors::tint(Tint::secondary, palette()));
     first->addWidget(m_presetDetail);
     first->addStretch();
     m_zip = new QCheckBox(QStringLiteral("Zip"), page);
@@ -213,10 +230,9 @@ QWidget *ShelfExportFooter::makePreparePage()
     measuringRow->setSpacing(4);
     m_busy = new BusyIndicator(m_measuring);
     measuringRow->addWidget(m_busy);
-    auto *measuringText = new QLabel(QStringLiteral("Measuring…"), m_measuring);
-    measuringText->setFont(summaryFont);
-    setTextColor(measuringText, SystemColors::tint(Tint::secondary, palette()));
-    measuringRow->addWidget(measuringText);
+    m_measuringText = new QLabel(QStringLiteral("Measuring…"), m_measuring);
+    m_measuringText->setFont(summaryFont);
+    measuringRow->addWidget(m_measuringText);
     second->addWidget(m_measuring);
 
     m_totals = new QWidget(page);
@@ -227,11 +243,7 @@ QWidget *ShelfExportFooter::makePreparePage()
     m_originalTotal = new QLabel(m_totals);
     m_originalTotal->setObjectName(QStringLiteral("originalTotal"));
     m_originalTotal->setFont(summaryFont);
-    setTextColor(m_originalTotal, SystemColors::tint(Tint::secondary, palette()));
-    auto *arrow = new QLabel(m_totals);
-    QColor tertiary = palette().color(QPalette::WindowText);
-    tertiary.setAlphaF(0.3f);
-    arrow->setPixmap(Symbol::pixmap(QStringLiteral("arrow.right"), 10, tertiary));
+    m_arrow = new QLabel(m_totals);
     m_outputTotal = new QLabel(m_totals);
     m_outputTotal->setObjectName(QStringLiteral("outputTotal"));
     QFont semibold = summaryFont;
@@ -240,9 +252,8 @@ QWidget *ShelfExportFooter::makePreparePage()
     m_badge = new QLabel(m_totals);
     m_badge->setObjectName(QStringLiteral("savingBadge"));
     m_badge->setFont(TextStyles::font(TextStyle::caption, QFont::DemiBold));
-    setTextColor(m_badge, SystemColors::color(SystemColor::green, palette()));
     totalsRow->addWidget(m_originalTotal);
-    totalsRow->addWidget(arrow);
+    totalsRow->addWidget(m_arrow);
     totalsRow->addWidget(m_outputTotal);
     totalsRow->addWidget(m_badge);
     second->addWidget(m_totals);

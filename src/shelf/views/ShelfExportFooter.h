@@ -51,7 +51,12 @@ public:
     QWidget *currentPage() const;
     MultiFileDragHandle *handOut() const { return m_handOut; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The secondary, tertiary and green texts, from the palette now.
+    void applyColors();
     QWidget *makeExportingPage();
     QWidget *makePreparePage();
     QWidget *makeReadyPage();
@@ -75,6 +80,8 @@ private:
     QWidget *m_measuring = nullptr;
     BusyIndicator *m_busy = nullptr;
     QWidget *m_totals = nullptr;
+    QLabel *m_measuringText = nullptr;
+    QLabel *m_arrow = nullptr;
     QLabel *m_originalTotal = nullptr;
     QLabel *m_outputTotal = nullptr;
     QLabel *m_badge = nullptr;

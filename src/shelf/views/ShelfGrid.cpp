@@ -391,8 +391,18 @@ QCoro::Task<> ShelfGrid::loadThumbnail(ShelfItem item, FileFacts facts)
         co_return;
     }
     if (image && !image->isNull()) {
-        auto *pixmap = new QPixmap(QPixmap::fromImage(*image));
-        const int kilobytes = int(std::max<qint64>(1, qint64(image->sizeInBytes()) / 1024));
+        // Kept no larger than the widest well shows it, so the budget holds a shelf's worth.
+        const qreal ratio = self->viewport()->devicePixelRatioF();
+        const QSize largest = (QSizeF(ShelfGridLayout::maximumWidth - 2 * (ShelfItemTile::padding + ShelfItemTile::thumbnailPadding),
+                                      ShelfItemTile::wellHeight - 2 * ShelfItemTile::thumbnailPadding)
+                               * ratio)
+                                  .toSize();
+        QImage shown = *image;
+        if (shown.width() > largest.width() || shown.height() > largest.height())
+            shown = shown.scaled(largest, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        shown.setDevicePixelRatio(ratio);
+        auto *pixmap = new QPixmap(QPixmap::fromImage(shown));
+        const int kilobytes = int(std::max<qint64>(1, qint64(shown.sizeInBytes()) / 1024));
         self->m_thumbnails.insert(item.id, pixmap, kilobytes);
     } else {
         self->m_noThumbnail.insert(item.id);

@@ -9,6 +9,7 @@
 #include "shelf/views/ShelfNameField.h"
 #include "shelf/views/ShelfViewState.h"
 #include "views/design/ShortcutText.h"
+#include "views/design/Surface.h"
 #include "views/design/Symbol.h"
 #include "views/design/SystemColor.h"
 #include "views/design/TextStyle.h"
@@ -57,8 +58,8 @@ ShelfView::ShelfView(ShelfStore &shelf, ShelfViewState &state, ShelfViewServices
 
     m_divider = new QFrame(this);
     m_divider->setObjectName(QStringLiteral("footerDivider"));
-    m_divider->setFrameShape(QFrame::HLine);
-    m_divider->setFrameShadow(QFrame::Plain);
+    m_divider->setFixedHeight(1);
+    m_divider->setAutoFillBackground(true);
     column->addWidget(m_divider);
     m_footer = new ShelfExportFooter(shelf, [self](const QStringList &paths) {
         if (self)
@@ -72,6 +73,9 @@ ShelfView::ShelfView(ShelfStore &shelf, ShelfViewState &state, ShelfViewServices
     refreshItems();
     refreshSelection();
     refreshTargeted();
+    QPalette divider = m_divider->palette();
+    divider.setColor(QPalette::Window, Surface::hairline(palette()));
+    m_divider->setPalette(divider);
 }
 
 QString ShelfView::removeTitle(qsizetype selected)
@@ -193,6 +197,10 @@ void ShelfView::reveal(const QStringList &paths)
 void ShelfView::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         refreshTargeted();
+        QPalette divider = m_divider->palette();
+        divider.setColor(QPalette::Window, Surface::hairline(palette()));
+        m_divider->setPalette(divider);
+    }
 }
