@@ -86,6 +86,8 @@ std::vector<double> scrollFrames(ShelfGrid &grid, int step)
 
 void waitForThumbnails(ShelfGrid &grid)
 {
+    // The grid asks for the pictures of a frame just after it.
+    QApplication::processEvents();
     QElapsedTimer waited;
     waited.start();
     while (grid.pendingThumbnails() > 0 && waited.elapsed() < 20000)
@@ -172,7 +174,8 @@ int main(int argc, char **argv)
                     ThumbnailService::cacheLimit);
     }
 
-    // 3. Changing the preset on 50 large photos while the shelf is expanded.
+    // 3. Changing the preset on 50 large photos, first on a shelf with no view (the estimates'
+    // own cost on the GUI thread), then with the shelf expanded.
     {
         QTemporaryDir photos;
         const QStringList photoPaths = BenchPhotos::write(photos.path(), 50);
@@ -181,38 +184,46 @@ int main(int argc, char **argv)
             photoItems.append(ShelfItem::file(path));
         ShelfExportBackend backend;
         ThumbnailService thumbnails;
-        Expanded expanded({}, &thumbnails);
-        expanded.shelf.setServices(&backend);
-        expanded.shelf.add(photoItems);
-        while (!expanded.shelf.estimatesSettled())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        waitForThumbnails(expanded.grid());
-        const QList<ExportPreset> presets{ExportPreset::web(), ExportPreset::small(), ExportPreset::png(),
-                                          ExportPreset::email()};
-        std::vector<double> stretches;
-        std::vector<double> seconds;
-        QString causes;
-        for (int round = 0; round < rounds; ++round) {
-            StallMeter meter;
-            meter.start();
-            QElapsedTimer timer;
-            timer.start();
-            expanded.shelf.setPreset(presets.at(round % presets.size()));
+        for (const bool withView : {false, true}) {
+            Expanded expanded({}, &thumbnails);
+            if (!withView)
+                expanded.view.reset();
+            expanded.shelf.setServices(&backend);
+            expanded.shelf.add(photoItems);
             while (!expanded.shelf.estimatesSettled())
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            QApplication::processEvents();
-            seconds.push_back(BenchFigures::secondsOf(timer));
-            stretches.push_back(meter.stopMs());
-            if (stretches.back() > kFrameMs)
-                causes += meter.causes(2);
+            if (withView)
+                waitForThumbnails(expanded.grid());
+            const QList<ExportPreset> presets{ExportPreset::web(), ExportPreset::small(), ExportPreset::email(),
+                                              ExportPreset::original()};
+            std::vector<double> stretches;
+            std::vector<double> seconds;
+            QString causes;
+            for (int round = 0; round < rounds; ++round) {
+                // Each round's files are new to the encoder, as after an edit.
+                BenchPhotos::touch(photoPaths, round + (withView ? 100 : 1));
+                StallMeter meter;
+                meter.start();
+                QElapsedTimer timer;
+                timer.start();
+                expanded.shelf.setPreset(presets.at(round % presets.size()));
+                while (!expanded.shelf.estimatesSettled())
+                    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                QApplication::processEvents();
+                seconds.push_back(BenchFigures::secondsOf(timer));
+                stretches.push_back(meter.stopMs());
+                if (stretches.back() > kFrameMs)
+                    causes += meter.causes(2);
+            }
+            const double worst = *std::max_element(stretches.begin(), stretches.end());
+            std::printf("preset change on 50 photos 4000x3000, %s: estimates in %.2f s (median), longest GUI "
+                        "stretch p50 %.2f ms max %.2f ms (goal <= %.0f ms: %s)\n",
+                        withView ? "shelf expanded" : "no view (baseline)", BenchFigures::percentile(seconds, 0.5),
+                        BenchFigures::percentile(stretches, 0.5), worst, kFrameMs,
+                        qPrintable(BenchFigures::verdict(worst <= kFrameMs)));
+            if (!causes.isEmpty())
+                std::printf("%s\n", qPrintable(causes));
         }
-        const double worst = *std::max_element(stretches.begin(), stretches.end());
-        std::printf("preset change on 50 photos 4000x3000: estimates in %.2f s (median), longest GUI stretch %.2f ms "
-                    "(goal <= %.0f ms: %s)\n",
-                    BenchFigures::percentile(seconds, 0.5), worst, kFrameMs,
-                    qPrintable(BenchFigures::verdict(worst <= kFrameMs)));
-        if (!causes.isEmpty())
-            std::printf("%s\n", qPrintable(causes));
     }
     return 0;
 }

@@ -17,12 +17,16 @@ NoteEditor::NoteEditor(QWidget *parent)
 {
     setObjectName(QStringLiteral("noteEditor"));
     setFrameShape(QFrame::StyledPanel);
+    // It takes the panel's dark palette like any child.
+    setAttribute(Qt::WA_WindowPropagation);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
     m_editor->setObjectName(QStringLiteral("noteText"));
     m_editor->setFont(TextStyles::font(TextStyle::body));
     m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->viewport()->setAutoFillBackground(false);
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     m_editor->setFixedSize(280, 180);
     m_editor->setAccessibleName(QStringLiteral("Note"));
     column->addWidget(m_editor, 0, Qt::AlignRight);

@@ -146,6 +146,14 @@ void ShelfExportFooter::applyColors()
     m_arrow->setPixmap(Symbol::pixmap(QStringLiteral("arrow.right"), 10, tertiary));
 }
 
+bool ShelfExportFooter::runDefaultAction()
+{
+    if (m_pages->currentWidget() != m_preparePage || !m_export->isEnabled())
+        return false;
+    m_export->click();
+    return true;
+}
+
 QWidget *ShelfExportFooter::currentPage() const
 {
     return m_pages->currentWidget();
@@ -187,6 +195,7 @@ QWidget *ShelfExportFooter::makePreparePage()
     m_presetPicker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *menu = new QMenu(m_presetPicker);
     menu->setObjectName(QStringLiteral("presetMenu"));
+    menu->setAttribute(Qt::WA_WindowPropagation);
     menu->addSection(QStringLiteral("Prepare for"));
     auto *group = new QActionGroup(menu);
     group->setExclusive(true);

@@ -47,6 +47,9 @@ public:
     // What a preset prepares images for, in one line.
     static QString purpose(const ExportPreset &preset);
 
+    // Return: Export while collecting; false when the footer has no default action now.
+    bool runDefaultAction();
+
     // The page shown now.
     QWidget *currentPage() const;
     MultiFileDragHandle *handOut() const { return m_handOut; }

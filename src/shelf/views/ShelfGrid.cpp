@@ -337,7 +337,27 @@ void ShelfGrid::paintEvent(QPaintEvent *event)
         }
         m_tile.paint(painter, cell, content, palette(), ratio);
     }
-    requestThumbnails(firstRow, lastRow);
+    // The pictures are asked for once the frame is out, for the tiles on screen then.
+    if (m_thumbnailService && !m_requestQueued) {
+        m_requestQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_requestQueued = false;
+            const auto [first, last] = visibleRows();
+            requestThumbnails(first, last);
+        }, Qt::QueuedConnection);
+    }
+}
+
+std::pair<int, int> ShelfGrid::visibleRows() const
+{
+    if (!m_shelf || m_shelf->items().isEmpty())
+        return {0, -1};
+    const int top = verticalScrollBar()->value();
+    const int pitch = ShelfItemTile::cellHeight() + rowSpacing;
+    const int columns = gridLayout().columns;
+    const int firstLine = std::max(0, (top - padding) / pitch);
+    const int lastLine = std::max(0, (top + viewport()->height() - padding) / pitch);
+    return {firstLine * columns, std::min(int(m_shelf->items().size()) - 1, (lastLine + 1) * columns - 1)};
 }
 
 const ShelfGrid::FileFacts &ShelfGrid::factsOf(const ShelfItem &item)
@@ -368,7 +388,8 @@ void ShelfGrid::requestThumbnails(int firstRow, int lastRow)
             return;
         const ShelfItem &item = items.at(row);
         if (item.content.kind != ShelfItem::Content::Kind::file || m_requested.contains(item.id)
-            || m_noThumbnail.contains(item.id) || m_thumbnails.contains(item.id))
+            || m_noThumbnail.contains(item.id) || m_thumbnails.contains(item.id)
+            || !cellRect(row).intersects(QRect(0, verticalScrollBar()->value(), viewport()->width(), viewport()->height())))
             continue;
         m_requested.insert(item.id);
         loadThumbnail(item, factsOf(item));
@@ -390,6 +411,7 @@ QCoro::Task<> ShelfGrid::loadThumbnail(ShelfItem item, FileFacts facts)
         ++self->m_droppedThumbnails;
         co_return;
     }
+
     if (image && !image->isNull()) {
         // Kept no larger than the widest well shows it, so the budget holds a shelf's worth.
         const qreal ratio = self->viewport()->devicePixelRatioF();
@@ -408,6 +430,9 @@ QCoro::Task<> ShelfGrid::loadThumbnail(ShelfItem item, FileFacts facts)
         self->m_noThumbnail.insert(item.id);
     }
     self->viewport()->update();
+    // A place is free for the tiles still waiting on screen.
+    const auto [first, last] = self->visibleRows();
+    self->requestThumbnails(first, last);
 }
 
 void ShelfGrid::resizeEvent(QResizeEvent *event)

@@ -140,6 +140,8 @@ private:
     void itemsChanged();
     ShelfGridKeys::State keyState() const;
     const FileFacts &factsOf(const ShelfItem &item);
+    // The rows whose cells meet the viewport now (an empty range without items).
+    std::pair<int, int> visibleRows() const;
     void requestThumbnails(int firstRow, int lastRow);
     QCoro::Task<> loadThumbnail(ShelfItem item, FileFacts facts);
     std::optional<QUuid> reorderedItem(const QDropEvent &event) const;
@@ -172,4 +174,5 @@ private:
     QSet<QUuid> m_requested;
     QSet<QUuid> m_noThumbnail;
     int m_droppedThumbnails = 0;
+    bool m_requestQueued = false;
 };

@@ -9,6 +9,7 @@ QMenu *ShelfItemMenu::build(ShelfStore &shelf, const ShelfItem &item, const Acti
 {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("shelfItemMenu"));
+    menu->setAttribute(Qt::WA_WindowPropagation);
     const QPointer<ShelfStore> store(&shelf);
     const auto add = [menu](const QString &title, std::function<void()> run) {
         QAction *action = menu->addAction(title);

@@ -17,6 +17,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -192,6 +193,18 @@ void ShelfView::reveal(const QStringList &paths)
 {
     if (m_shelf && m_shelf->desktopServices() && !paths.isEmpty())
         m_shelf->desktopServices()->reveal(paths);
+}
+
+void ShelfView::keyPressEvent(QKeyEvent *event)
+{
+    // Return is the footer's default action, for keys that nothing inside the view took.
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && m_shelf
+        && !m_shelf->items().isEmpty() && m_footer->runDefaultAction()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ShelfView::changeEvent(QEvent *event)

@@ -78,6 +78,7 @@ TEST_F(ShelfViewFixture, FooterFollowsThePhase)
 
     shelf->setPhase(ShelfStore::Phase::exporting(1, 3));
     EXPECT_EQ(footer->currentPage()->objectName(), QStringLiteral("exportingFooter"));
+    EXPECT_FALSE(footer->runDefaultAction()) << "Return exports only from the prepare footer";
     EXPECT_EQ(part<QLabel>(footer, "progressText")->text(), QStringLiteral("Preparing 1 of 3…"));
     EXPECT_EQ(part<QProgressBar>(footer, "exportProgress")->value(), 1);
     EXPECT_EQ(part<QProgressBar>(footer, "exportProgress")->maximum(), 3);
@@ -100,6 +101,15 @@ TEST_F(ShelfViewFixture, FooterFollowsThePhase)
     EXPECT_EQ(footer->currentPage()->objectName(), QStringLiteral("prepareFooter"));
     EXPECT_TRUE(shelf->results().isEmpty());
     EXPECT_EQ(shelf->items().size(), 2);
+}
+
+TEST_F(ShelfViewFixture, ReturnInTheGridExports)
+{
+    // Without export services the export ends at once with its error; what counts is that it ran.
+    shelf->add({ShelfItem::text(QStringLiteral("t"))});
+    grid().setFocus();
+    QTest::keyClick(&grid(), Qt::Key_Return);
+    EXPECT_TRUE(shelf->errorMessage().has_value());
 }
 
 TEST_F(ShelfViewFixture, PresetPickerShowsEveryPresetAndSetsTheShelfsPreset)

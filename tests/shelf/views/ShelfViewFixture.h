@@ -69,6 +69,7 @@ protected:
         auto *layout = new QVBoxLayout(frame.get());
         layout->setContentsMargins(0, 0, 0, 0);
         ShelfViewServices services;
+        services.thumbnails = thumbnails;
         services.preview = [this](const QList<QUrl> &files, int index) {
             previews.append(QStringLiteral("%1 @%2").arg(files.first().fileName()).arg(index));
         };
@@ -127,4 +128,5 @@ protected:
     std::unique_ptr<ShelfView> view;
     QStringList previews;
     int collapses = 0;
+    ThumbnailService *thumbnails = nullptr; // none: the tiles show icons
 };
