@@ -165,6 +165,7 @@ int main(int argc, char **argv)
         expanded.shelf.clear();
         expanded.shelf.add(fresh);
         grid.viewport()->repaint();
+        QApplication::processEvents(); // the frame's pictures are asked for just after it
         const int asked = grid.pendingThumbnails();
         expanded.shelf.clear();
         waitForThumbnails(grid);
