@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDateTime>
 #include <QDrag>
 #include <QFileInfo>
@@ -289,7 +290,10 @@ bool ShelfGrid::viewportEvent(QEvent *event)
         return true;
     }
     case QEvent::Leave:
-        setHovered(std::nullopt);
+        // Moving onto a tile's own Copy or Remove button leaves the viewport for its child,
+        // yet the pointer is still over the tile.
+        if (!viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos())))
+            setHovered(std::nullopt);
         break;
     default:
         break;

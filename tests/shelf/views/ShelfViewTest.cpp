@@ -6,6 +6,7 @@
 #include "shelf/views/ShelfGridLayout.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -213,12 +214,22 @@ TEST_F(ShelfViewFixture, HoverButtonsFollowThePointerAndActOnTheirTileAlone)
     EXPECT_TRUE(grid().viewportRect(1).contains(remove->geometry()));
     EXPECT_TRUE(grid().viewportRect(1).contains(grid().copyButton()->geometry()));
 
+    // Onto the button itself: the viewport hears a Leave, the tile stays hovered.
+    QCursor::setPos(viewport()->mapToGlobal(remove->geometry().center()));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(viewport(), &leave);
+    EXPECT_EQ(grid().hoveredID(), item(1).id);
+    EXPECT_TRUE(remove->isShown());
+
     grid().copyButton()->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("b"));
     remove->click();
     EXPECT_EQ(titles(), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
     EXPECT_EQ(shelf->selection().size(), 2) << "the other tiles' selection stays";
     EXPECT_FALSE(remove->isShown());
+    QCursor::setPos(viewport()->mapToGlobal(QPoint(-20, -20)));
+    QCoreApplication::sendEvent(viewport(), &leave);
+    EXPECT_EQ(grid().hoveredID(), std::nullopt);
 
     // Hidden, the button takes no clicks and runs nothing.
     remove->click();
