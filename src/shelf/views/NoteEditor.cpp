@@ -26,7 +26,6 @@ NoteEditor::NoteEditor(QWidget *parent)
     m_editor->setFont(TextStyles::font(TextStyle::body));
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->viewport()->setAutoFillBackground(false);
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     m_editor->setFixedSize(280, 180);
     m_editor->setAccessibleName(QStringLiteral("Note"));
     column->addWidget(m_editor, 0, Qt::AlignRight);
@@ -46,6 +45,7 @@ NoteEditor::NoteEditor(QWidget *parent)
     connect(m_copy, &QPushButton::clicked, this, &NoteEditor::copyRequested);
     connect(m_done, &QPushButton::clicked, this, &NoteEditor::done);
     updateCount();
+    clearEditorBackground();
 }
 
 int NoteEditor::characterCount(const QString &text)
@@ -107,8 +107,18 @@ void NoteEditor::hideEvent(QHideEvent *event)
 void NoteEditor::changeEvent(QEvent *event)
 {
     QFrame::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         updateCount();
+        clearEditorBackground();
+    }
+}
+
+void NoteEditor::clearEditorBackground()
+{
+    // The text sits on the popover itself, without a field of its own.
+    QPalette palette = m_editor->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    m_editor->setPalette(palette);
 }
 
 void NoteEditor::updateCount()

@@ -43,6 +43,7 @@ protected:
 
 private:
     void updateCount();
+    void clearEditorBackground();
 
     QPlainTextEdit *m_editor;
     QLabel *m_count;
