@@ -110,7 +110,13 @@ ShelfGrid::ShelfGrid(ShelfStore &shelf, ThumbnailService *thumbnails, ShelfItemM
     relayout();
 }
 
-ShelfGrid::~ShelfGrid() = default;
+ShelfGrid::~ShelfGrid()
+{
+    // The popups go with the grid without calling back into it (the owner saves an open note
+    // first, while everything that follows the shelf is still whole).
+    m_noteEditor->disconnect(this);
+    m_renameField->disconnect(this);
+}
 
 bool ShelfGrid::capsLockOn(const QKeyEvent &event)
 {
@@ -666,7 +672,9 @@ void ShelfGrid::startDrag(const ShelfItem &item)
     const int row = rowOf(item.id);
     if (row >= 0)
         image = viewport()->grab(viewportRect(row));
-    m_dragStarter(ShelfItemDrag::mimeData(item), image, dragActions);
+    // The drag runs a loop of its own, in which the grid may go; the starter is held here.
+    const DragStarter starter = m_dragStarter;
+    starter(ShelfItemDrag::mimeData(item), image, dragActions);
     // A drag that ended outside the shelf's tiles leaves no item marked as dragged.
     if (shelf && shelf->draggingItemID() == item.id)
         shelf->setDraggingItemID(std::nullopt);

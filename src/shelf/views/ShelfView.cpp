@@ -79,6 +79,11 @@ ShelfView::ShelfView(ShelfStore &shelf, ShelfViewState &state, ShelfViewServices
     m_divider->setPalette(divider);
 }
 
+ShelfView::~ShelfView()
+{
+    m_grid->closeNote();
+}
+
 QString ShelfView::removeTitle(qsizetype selected)
 {
     return QStringLiteral("Remove %1").arg(selected);

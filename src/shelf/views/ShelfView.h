@@ -29,6 +29,8 @@ class ShelfView : public QWidget
 public:
     ShelfView(ShelfStore &shelf, ShelfViewState &state, ShelfViewServices services, std::function<void()> collapse,
               QWidget *parent = nullptr);
+    // A note still open keeps what was typed (the shelf collapsed or closed under it).
+    ~ShelfView() override;
 
     // "Remove N", the title of the header's removal of the selection.
     static QString removeTitle(qsizetype selected);

@@ -80,3 +80,12 @@ TEST_F(ShelfViewFixture, ClosingAnUneditedNoteOnAReadyShelfReturnsToCollecting)
     EXPECT_EQ(shelf->phase(), ShelfStore::Phase::collecting());
     EXPECT_TRUE(shelf->results().isEmpty());
 }
+
+TEST_F(ShelfViewFixture, AViewClosedWithItsNoteOpenKeepsTheText)
+{
+    shelf->add({ShelfItem::text(QStringLiteral("open"))});
+    grid().open(item(0));
+    grid().noteEditor()->setText(QStringLiteral("unsaved"));
+    view.reset();
+    EXPECT_EQ(shelf->items().first().content.text, QStringLiteral("unsaved"));
+}
