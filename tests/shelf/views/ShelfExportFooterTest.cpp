@@ -13,7 +13,7 @@
 namespace {
 
 template <typename T>
-T *part(ShelfExportFooter *footer, const char *name)
+T *named(ShelfExportFooter *footer, const char *name)
 {
     T *found = footer->findChild<T *>(QLatin1String(name));
     EXPECT_NE(found, nullptr) << name;
@@ -64,40 +64,40 @@ TEST_F(ShelfViewFixture, FooterFollowsThePhase)
     ShelfExportFooter *footer = view->footer();
     shelf->add({ShelfItem::link(QUrl(QStringLiteral("https://example.com")))});
     EXPECT_EQ(footer->currentPage()->objectName(), QStringLiteral("prepareFooter"));
-    EXPECT_EQ(part<QPushButton>(footer, "exportButton")->text(), QStringLiteral("Export"));
-    EXPECT_FALSE(part<QCheckBox>(footer, "zipToggle")->isVisible()) << "one item: nothing to zip";
+    EXPECT_EQ(named<QPushButton>(footer, "exportButton")->text(), QStringLiteral("Export"));
+    EXPECT_FALSE(named<QCheckBox>(footer, "zipToggle")->isVisible()) << "one item: nothing to zip";
     shelf->add({ShelfItem::text(QStringLiteral("t"))});
-    EXPECT_EQ(part<QPushButton>(footer, "exportButton")->text(), QStringLiteral("Export 2"));
-    EXPECT_TRUE(part<QCheckBox>(footer, "zipToggle")->isVisible());
-    part<QCheckBox>(footer, "zipToggle")->click();
+    EXPECT_EQ(named<QPushButton>(footer, "exportButton")->text(), QStringLiteral("Export 2"));
+    EXPECT_TRUE(named<QCheckBox>(footer, "zipToggle")->isVisible());
+    named<QCheckBox>(footer, "zipToggle")->click();
     EXPECT_TRUE(shelf->zipResults());
     // No file items: the totals show at once, with no badge.
-    EXPECT_FALSE(part<QWidget>(footer, "measuring")->isVisible());
-    EXPECT_EQ(part<QLabel>(footer, "originalTotal")->text(), QStringLiteral("Zero KB"));
-    EXPECT_FALSE(part<QLabel>(footer, "savingBadge")->isVisible());
+    EXPECT_FALSE(named<QWidget>(footer, "measuring")->isVisible());
+    EXPECT_EQ(named<QLabel>(footer, "originalTotal")->text(), QStringLiteral("Zero KB"));
+    EXPECT_FALSE(named<QLabel>(footer, "savingBadge")->isVisible());
 
     shelf->setPhase(ShelfStore::Phase::exporting(1, 3));
     EXPECT_EQ(footer->currentPage()->objectName(), QStringLiteral("exportingFooter"));
     EXPECT_FALSE(footer->runDefaultAction()) << "Return exports only from the prepare footer";
-    EXPECT_EQ(part<QLabel>(footer, "progressText")->text(), QStringLiteral("Preparing 1 of 3…"));
-    EXPECT_EQ(part<QProgressBar>(footer, "exportProgress")->value(), 1);
-    EXPECT_EQ(part<QProgressBar>(footer, "exportProgress")->maximum(), 3);
+    EXPECT_EQ(named<QLabel>(footer, "progressText")->text(), QStringLiteral("Preparing 1 of 3…"));
+    EXPECT_EQ(named<QProgressBar>(footer, "exportProgress")->value(), 1);
+    EXPECT_EQ(named<QProgressBar>(footer, "exportProgress")->maximum(), 3);
     shelf->setPhase(ShelfStore::Phase::exporting(0, 0));
-    EXPECT_EQ(part<QProgressBar>(footer, "exportProgress")->maximum(), 1);
+    EXPECT_EQ(named<QProgressBar>(footer, "exportProgress")->maximum(), 1);
 
     const QList<QUrl> results{QUrl::fromLocalFile(makeFile(QStringLiteral("a.jpg"))),
                               QUrl::fromLocalFile(makeFile(QStringLiteral("b.jpg"))),
                               QUrl::fromLocalFile(makeFile(QStringLiteral("c.jpg")))};
     shelf->showResults(results);
     EXPECT_EQ(footer->currentPage()->objectName(), QStringLiteral("readyFooter"));
-    EXPECT_EQ(part<QLabel>(footer, "handOutTitle")->text(), QStringLiteral("Drag all 3 out"));
+    EXPECT_EQ(named<QLabel>(footer, "handOutTitle")->text(), QStringLiteral("Drag all 3 out"));
     EXPECT_EQ(footer->handOut()->urls(), results);
     EXPECT_EQ(footer->handOut()->toolTip(), QStringLiteral("Drag the prepared files to any app"));
-    part<QPushButton>(footer, "showInFolderButton")->click();
+    named<QPushButton>(footer, "showInFolderButton")->click();
     EXPECT_EQ(desktop.calls.last(), QStringLiteral("revealed [") + results[0].toLocalFile() + ", "
                                         + results[1].toLocalFile() + ", " + results[2].toLocalFile() + "]");
 
-    part<QPushButton>(footer, "backButton")->click();
+    named<QPushButton>(footer, "backButton")->click();
     EXPECT_EQ(footer->currentPage()->objectName(), QStringLiteral("prepareFooter"));
     EXPECT_TRUE(shelf->results().isEmpty());
     EXPECT_EQ(shelf->items().size(), 2);
@@ -116,10 +116,10 @@ TEST_F(ShelfViewFixture, PresetPickerShowsEveryPresetAndSetsTheShelfsPreset)
 {
     ShelfExportFooter *footer = view->footer();
     shelf->add({ShelfItem::text(QStringLiteral("t"))});
-    auto *picker = part<QToolButton>(footer, "presetPicker");
+    auto *picker = named<QToolButton>(footer, "presetPicker");
     EXPECT_EQ(picker->text(), ExportPreset::email().name);
     EXPECT_EQ(picker->toolTip(), ShelfExportFooter::purpose(ExportPreset::email()));
-    EXPECT_EQ(part<QLabel>(footer, "presetDetail")->text(), ExportPreset::email().detail);
+    EXPECT_EQ(named<QLabel>(footer, "presetDetail")->text(), ExportPreset::email().detail);
     QStringList rows;
     QAction *web = nullptr;
     for (QAction *action : picker->menu()->actions()) {
@@ -152,11 +152,11 @@ TEST_F(ShelfViewFixture, AFailedEstimateIsSettledAndTheOthersAreTotalled)
     QCoreApplication::processEvents();
     EXPECT_TRUE(shelf->estimatesSettled());
     EXPECT_FALSE(shelf->estimatesComplete());
-    EXPECT_FALSE(part<QWidget>(footer, "measuring")->isVisible());
-    EXPECT_EQ(part<QLabel>(footer, "originalTotal")->text(), QStringLiteral("1 KB"));
-    EXPECT_EQ(part<QLabel>(footer, "outputTotal")->text(), QStringLiteral("1 KB"));
-    EXPECT_TRUE(part<QLabel>(footer, "savingBadge")->isVisible());
-    EXPECT_EQ(part<QLabel>(footer, "savingBadge")->text(), QStringLiteral("\u22121%"));
+    EXPECT_FALSE(named<QWidget>(footer, "measuring")->isVisible());
+    EXPECT_EQ(named<QLabel>(footer, "originalTotal")->text(), QStringLiteral("1 KB"));
+    EXPECT_EQ(named<QLabel>(footer, "outputTotal")->text(), QStringLiteral("1 KB"));
+    EXPECT_TRUE(named<QLabel>(footer, "savingBadge")->isVisible());
+    EXPECT_EQ(named<QLabel>(footer, "savingBadge")->text(), QStringLiteral("\u22121%"));
 }
 
 TEST_F(ShelfViewFixture, MeasuringShowsUntilEveryFileIsEstimated)
@@ -164,9 +164,9 @@ TEST_F(ShelfViewFixture, MeasuringShowsUntilEveryFileIsEstimated)
     ShelfExportFooter *footer = view->footer();
     // No estimating services: the file waits for its estimate.
     shelf->add({ShelfItem::file(makeFile(QStringLiteral("a.jpg")))});
-    EXPECT_TRUE(part<QWidget>(footer, "measuring")->isVisible());
-    EXPECT_FALSE(part<QWidget>(footer, "sizeTotals")->isVisible());
+    EXPECT_TRUE(named<QWidget>(footer, "measuring")->isVisible());
+    EXPECT_FALSE(named<QWidget>(footer, "sizeTotals")->isVisible());
     shelf->setEstimates({{item(0).id, ExportEstimate{2000, 1000, std::nullopt, QStringLiteral("jpg"), true}}});
-    EXPECT_FALSE(part<QWidget>(footer, "measuring")->isVisible());
-    EXPECT_EQ(part<QLabel>(footer, "savingBadge")->text(), QStringLiteral("\u221250%"));
+    EXPECT_FALSE(named<QWidget>(footer, "measuring")->isVisible());
+    EXPECT_EQ(named<QLabel>(footer, "savingBadge")->text(), QStringLiteral("\u221250%"));
 }
