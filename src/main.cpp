@@ -144,6 +144,10 @@ int main(int argc, char **argv)
         if (shell)
             shell->showSettings();
     };
+    shelfDesktopHooks.preview = [&shell](const QList<QUrl> &files, int index) {
+        if (shell)
+            shell->showPreview(files, index);
+    };
     ShelfController shelves(ShelfLibrary::defaultFolder(), ShelfStore::defaultSaveURL(), shelfEnvironment, clock,
                             &defaults, std::move(shelfDesktopHooks));
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QUrl>
+
 #include <functional>
 
 class DesktopServices;
@@ -18,4 +21,6 @@ struct ShelfViewServices
     std::function<void()> openSettings;
     // Rebuilds the tray items of pinned shelves after a shelf's pin changed.
     std::function<void()> refreshPinned;
+    // Shows the files in the app's one preview window, from the one at `index`.
+    std::function<void(const QList<QUrl> &files, int index)> preview;
 };

@@ -215,6 +215,7 @@ ShelfViewServices ShelfController::viewServices()
     services.thumbnails = m_desktop.thumbnails;
     services.desktop = m_desktopServices;
     services.openSettings = m_desktop.settings;
+    services.preview = m_desktop.preview;
     const QPointer<ShelfController> self(this);
     services.refreshPinned = [self] {
         if (self)

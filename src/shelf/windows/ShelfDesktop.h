@@ -2,6 +2,9 @@
 
 #include "platform/x11/GlobalHotKey.h"
 
+#include <QList>
+#include <QUrl>
+
 #include <functional>
 #include <memory>
 
@@ -27,4 +30,6 @@ struct ShelfDesktop
     std::function<void()> settings;
     // Makes the shelf items' thumbnails off the GUI thread.
     ThumbnailService *thumbnails = nullptr;
+    // Shows files in the app's one preview window, from the one at `index`.
+    std::function<void(const QList<QUrl> &files, int index)> preview;
 };

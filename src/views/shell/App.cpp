@@ -52,6 +52,13 @@ PreviewPanel *App::previewPanel(bool make)
     return m_previewWindow.data();
 }
 
+void App::showPreview(const QList<QUrl> &files, int index)
+{
+    PreviewPanel *panel = previewPanel(true);
+    panel->reloadItems(files, index);
+    panel->present();
+}
+
 void App::activate(QWidget *window)
 {
     // A window already on screen (or minimized) is the one the user asks for again: the window

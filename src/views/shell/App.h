@@ -55,6 +55,8 @@ public:
     void reopen();
     // Opens the settings window, or brings it forward, on `tab` when one is given.
     void showSettings(std::optional<SettingsTab> tab = std::nullopt);
+    // Shows the files in the one preview window (made when missing), from the one at `index`.
+    void showPreview(const QList<QUrl> &files, int index);
     // A request of this process's own arguments or of another `kavvo` process: a reopen, or
     // files and URLs for the shelf inbox, or the desktop's selection for it (which open no
     // library window). Nothing readable on the selection is an error the client shows.
