@@ -22,6 +22,7 @@
 #include "platform/fs/FolderEventStreamLinux.h"
 #include "preview/ThumbnailService.h"
 #include "shelf/export/ShelfExportBackend.h"
+#include "shelf/export/ShelfExportService.h"
 #include "shelf/feeds/LazyClipboardController.h"
 #include "shelf/feeds/ShelfFeeds.h"
 #include "shelf/feeds/ShelfInbox.h"
@@ -142,7 +143,11 @@ int main(int argc, char **argv)
     };
     shelfDesktopHooks.settings = [&shell] {
         if (shell)
-            shell->showSettings();
+            shell->showSettings(SettingsTab::shelf);
+    };
+    shelfDesktopHooks.actionSettings = [&shell] {
+        if (shell)
+            shell->showSettings(SettingsTab::actions);
     };
     shelfDesktopHooks.preview = [&shell](const QList<QUrl> &files, int index) {
         if (shell)
@@ -235,5 +240,8 @@ int main(int argc, char **argv)
     // Work still running on the shared pool (a warm-up that paints text, objects freed aside)
     // ends before the application it may use goes.
     QThreadPool::globalInstance()->waitForDone();
+    // So do the shelves' estimates and exports, whose results reach the shelves that go next;
+    // one stuck on a file past a few seconds is left behind.
+    ShelfExportService::pool().waitForDone(5000);
     return code;
 }

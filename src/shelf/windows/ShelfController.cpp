@@ -214,7 +214,7 @@ ShelfViewServices ShelfController::viewServices()
     services.recipes = m_recipes;
     services.thumbnails = m_desktop.thumbnails;
     services.desktop = m_desktopServices;
-    services.openSettings = m_desktop.settings;
+    services.openSettings = m_desktop.actionSettings ? m_desktop.actionSettings : m_desktop.settings;
     services.preview = m_desktop.preview;
     const QPointer<ShelfController> self(this);
     services.refreshPinned = [self] {

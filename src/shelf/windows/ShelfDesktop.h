@@ -28,6 +28,8 @@ struct ShelfDesktop
     std::function<void()> clipboardHistory;
     std::function<void()> openApp;
     std::function<void()> settings;
+    // The shelf menus' "Edit Actions…": the settings on the shelf actions.
+    std::function<void()> actionSettings;
     // Makes the shelf items' thumbnails off the GUI thread.
     ThumbnailService *thumbnails = nullptr;
     // Shows files in the app's one preview window, from the one at `index`.
