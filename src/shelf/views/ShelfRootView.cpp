@@ -177,6 +177,9 @@ void ShelfRootView::toggle(bool expanded)
             if (self)
                 self->toggle(false);
         });
+        // The panel's size is the controller's: neither face may hold it at its own minimum
+        // (a stack keeps the largest minimum of its pages, shown or not).
+        m_expandedView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         m_faces->addWidget(m_expandedView);
     }
     m_faces->setCurrentWidget(expanded ? static_cast<QWidget *>(m_expandedView) : m_compact);
