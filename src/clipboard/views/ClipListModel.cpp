@@ -33,6 +33,18 @@ QVariant ClipListModel::data(const QModelIndex &index, int role) const
 
 void ClipListModel::setClips(const QList<Clip> &clips)
 {
+    // The same clips in the same order (a pin, a copy that kept its place): the rows change in
+    // place, so the list keeps its scroll position.
+    const bool sameRows = clips.size() == m_clips.size()
+                          && std::equal(clips.cbegin(), clips.cend(), m_clips.cbegin(),
+                                        [](const Clip &a, const Clip &b) { return a.id == b.id; });
+    if (sameRows) {
+        m_clips = clips;
+        m_made.clear();
+        if (!m_clips.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_clips.size()) - 1));
+        return;
+    }
     beginResetModel();
     m_clips = clips;
     m_rows.clear();

@@ -5,6 +5,7 @@
 #include "clipboard/views/ClipListDelegate.h"
 #include "clipboard/views/ClipListModel.h"
 #include "clipboard/views/ClipListView.h"
+#include "clipboard/views/ClipNoticePill.h"
 #include "clipboard/views/ClipboardSession.h"
 #include "platform/core/Defaults.h"
 #include "views/design/ShortcutText.h"
@@ -190,10 +191,7 @@ void ClipboardHistoryView::buildLayout()
     connect(m_list, &ClipListView::rowMenuRequested, this, &ClipboardHistoryView::showMenu);
 
     // The notice pill floats over everything, centred near the bottom.
-    m_noticePill = new QLabel(this);
-    m_noticePill->setObjectName(QStringLiteral("noticePill"));
-    m_noticePill->setFont(TextStyles::font(TextStyle::callout, QFont::DemiBold));
-    m_noticePill->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_noticePill = new ClipNoticePill(this);
     m_noticePill->hide();
 }
 
@@ -613,12 +611,7 @@ void ClipboardHistoryView::move(int step)
 void ClipboardHistoryView::flash(const QString &text)
 {
     m_notice = text;
-    m_noticePill->setText(QStringLiteral("✓ ") + text);
-    const QColor accent = palette().color(QPalette::Highlight);
-    m_noticePill->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: white; border-radius: 13px; padding: 6px 12px; }")
-            .arg(rgba(accent)));
-    m_noticePill->adjustSize();
+    m_noticePill->setText(text);
     placeNotice();
     m_noticePill->show();
     m_noticePill->raise();

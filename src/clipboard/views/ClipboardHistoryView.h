@@ -20,6 +20,7 @@ class ClipAppIcons;
 class ClipImageCache;
 class ClipListModel;
 class ClipListView;
+class ClipNoticePill;
 class ClipboardHistory;
 class ClipboardSession;
 class Clock;
@@ -168,5 +169,5 @@ private:
     QPushButton *m_showAll = nullptr;
     ClipListModel *m_model = nullptr;
     ClipListView *m_list = nullptr;
-    QLabel *m_noticePill = nullptr;
+    ClipNoticePill *m_noticePill = nullptr;
 };
