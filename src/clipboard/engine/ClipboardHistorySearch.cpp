@@ -184,6 +184,10 @@ QList<Clip> ClipboardHistorySearch::results(const QList<Clip> &clips, const QLis
                                             const ClipQuery &query)
 {
     const QStringList words = ClipFactory::searchWords(query.text);
+    // Nothing to look for: the list itself, shared rather than copied clip by clip.
+    if (words.isEmpty() && !query.kind && !query.detection && !query.sourceBundleID && !query.tagID
+        && !query.pinnedOnly)
+        return clips;
     QList<QByteArray> asciiWords;
     bool allAscii = true;
     for (const QString &word : words) {

@@ -41,6 +41,7 @@ void ClipListModel::setClips(const QList<Clip> &clips)
     if (sameRows) {
         m_clips = clips;
         m_made.clear();
+        m_pictureRows.clear();
         if (!m_clips.isEmpty())
             Q_EMIT dataChanged(index(0), index(int(m_clips.size()) - 1));
         return;
@@ -52,6 +53,7 @@ void ClipListModel::setClips(const QList<Clip> &clips)
     for (int row = 0; row < m_clips.size(); ++row)
         m_rows.insert(m_clips.at(row).id, row);
     m_made.clear();
+    m_pictureRows.clear();
     endResetModel();
 }
 
@@ -73,8 +75,10 @@ const ClipListModel::Row &ClipListModel::rowAt(int row) const
         if (clip.tagIDs.contains(tag.id))
             shown.tags.append(tag);
     }
-    if (const std::optional<QUrl> url = m_history.imageURL(clip))
+    if (const std::optional<QUrl> url = m_history.imageURL(clip)) {
         shown.imagePath = url->toLocalFile();
+        m_pictureRows[*shown.imagePath].append(row);
+    }
     if (row < 9)
         shown.shortcut = row + 1;
     shown.monospaced = std::any_of(clip.detections.begin(), clip.detections.end(),
@@ -97,12 +101,7 @@ void ClipListModel::setSelection(const QSet<QUuid> &selection)
 
 QList<int> ClipListModel::rowsShowing(const QString &path) const
 {
-    QList<int> rows;
-    for (auto it = m_made.cbegin(); it != m_made.cend(); ++it) {
-        if (it->imagePath == path)
-            rows.append(it.key());
-    }
-    return rows;
+    return m_pictureRows.value(path);
 }
 
 QString ClipListModel::metaLine(const Clip &clip, const QDateTime &now)

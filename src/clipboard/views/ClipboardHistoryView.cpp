@@ -392,11 +392,17 @@ QList<Clip> ClipboardHistoryView::results() const
         const auto frozen = m_frozenOrder.constFind(matching.at(i).id);
         keys.append({frozen != m_frozenOrder.cend() ? qsizetype(*frozen) : i - 1'000'000, i});
     }
+    // Already in order (nothing new since the showing, nothing copied): the list as it is.
+    const bool inOrder = std::is_sorted(keys.cbegin(), keys.cend(), [](const auto &a, const auto &b) {
+        return a.first < b.first;
+    });
+    if (inOrder)
+        return matching;
     std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<Clip> ordered;
     ordered.reserve(matching.size());
     for (const auto &key : std::as_const(keys))
-        ordered.append(matching.at(key.second));
+        ordered.append(std::move(matching[key.second]));
     return ordered;
 }
 
@@ -425,7 +431,12 @@ std::optional<Clip> ClipboardHistoryView::focusedClip() const
 
 void ClipboardHistoryView::refresh()
 {
-    m_model->setClips(results());
+    list(results());
+}
+
+void ClipboardHistoryView::list(const QList<Clip> &listed)
+{
+    m_model->setClips(listed);
     m_model->setSelection(m_selection);
     m_count->setText(QString::number(m_model->rowCount()));
     updateChrome();
@@ -439,12 +450,14 @@ void ClipboardHistoryView::reset()
     m_settingSearch = false;
     const bool filterWasSet = !m_filter.isAll();
     m_filter = ClipFilter::all();
-    m_frozenOrder.clear();
+    // Every clip, in the history's order: the order frozen now, and (with no search or filter)
+    // the list itself.
     const QList<Clip> all = m_history.results(ClipQuery());
+    m_frozenOrder.clear();
     m_frozenOrder.reserve(all.size());
     for (int i = 0; i < all.size(); ++i)
         m_frozenOrder.insert(all.at(i).id, i);
-    refresh();
+    list(all);
     selectFirst();
     if (filterWasSet)
         Q_EMIT filterChanged(m_filter);

@@ -125,6 +125,7 @@ private:
     QWidget *buildBanner();
     // Lists the history anew and shows the right state.
     void refresh();
+    void list(const QList<Clip> &listed);
     void selectFirst();
     void setSelectionState(const QSet<QUuid> &selection, const std::optional<QUuid> &focus);
     void updateChrome();
