@@ -217,12 +217,24 @@ int main(int argc, char **argv)
     recordStalls.start();
     QElapsedTimer recording;
     recording.start();
-    QTimer::singleShot(0, &controller, [&] { controller.history().record({ClipCandidate::fromText(copiedLog)}); });
-    wait(3000);
+    // As the recorder records it; the stretch is measured until the clip is listed and saved.
+    QFuture<std::optional<Clip>> recorded;
+    QTimer::singleShot(0, &controller,
+                       [&] { recorded = controller.history().recordLater({ClipCandidate::fromText(copiedLog)}); });
+    wait(10);
+    while (!recorded.isFinished())
+        wait(20);
+    const double listedAfter = BenchFigures::millisecondsOf(recording);
+    wait(int(ClipboardHistory::saveDelay.count()) + 1000);
     const double recordStall = recordStalls.stopMs();
+    if (!recorded.result() || controller.history().clips().first().text->size() < kLogBytes) {
+        std::fprintf(stderr, "the log was not recorded\n");
+        return 1;
+    }
     copiedLog.clear();
-    std::printf("recording a 50 MB log: longest GUI-thread stretch %.1f ms (goal: 50 ms at most: %s)\n", recordStall,
-                qPrintable(BenchFigures::verdict(recordStall <= 50)));
+    std::printf("recording a 50 MB log: listed after %.0f ms; longest GUI-thread stretch %.1f ms, until it was "
+                "listed and saved (goal: 50 ms at most: %s)\n",
+                listedAfter, recordStall, qPrintable(BenchFigures::verdict(recordStall <= 50)));
     if (recordStall > 50)
         std::printf("%s\n", qPrintable(recordStalls.causes()));
 
@@ -238,7 +250,10 @@ int main(int argc, char **argv)
         clipQuery.text = query;
         const qsizetype found = controller.history().results(clipQuery).size();
         searches.push_back(BenchFigures::millisecondsOf(timer));
-        Q_UNUSED(found);
+        if (query == QStringLiteral("worker-3") && found != 1) {
+            std::fprintf(stderr, "the search did not find the log\n");
+            return 1;
+        }
     }
     const double worstSearch = *std::max_element(searches.begin(), searches.end());
     const double searchStall = searchStalls.stopMs();

@@ -2,7 +2,9 @@
 
 #include "clipboard/engine/ClipFactory.h"
 
+#include <QFutureWatcher>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -47,7 +49,14 @@ bool appendAsciiFolded(QByteArray &bytes, const QString &text)
 
 } // namespace
 
-ClipboardHistorySearch::Folded ClipboardHistorySearch::fold(const Clip &clip, const QString &tagNames)
+ClipboardHistorySearch::ClipboardHistorySearch()
+{
+    m_pool.setMaxThreadCount(1);
+}
+
+ClipboardHistorySearch::~ClipboardHistorySearch() = default;
+
+ClipboardHistorySearch::Folded ClipboardHistorySearch::inputsOf(const Clip &clip, const QString &tagNames)
 {
     Folded made;
     made.title = clip.title.value_or(QString());
@@ -56,10 +65,14 @@ ClipboardHistorySearch::Folded ClipboardHistorySearch::fold(const Clip &clip, co
     made.sourceName = clip.sourceName.value_or(QString());
     made.filePaths = clip.filePaths.value_or(QStringList());
     made.tagNames = tagNames;
+    return made;
+}
 
+void ClipboardHistorySearch::fold(Folded &made)
+{
     QStringList parts{made.title, made.text, made.ocrText, made.sourceName};
     parts.append(made.filePaths);
-    parts.append(tagNames);
+    parts.append(made.tagNames);
     qsizetype total = 0;
     for (const QString &part : std::as_const(parts))
         total += part.size() + 1;
@@ -76,7 +89,6 @@ ClipboardHistorySearch::Folded ClipboardHistorySearch::fold(const Clip &clip, co
         made.bytes = QByteArray();
         made.folded = ClipFactory::foldForSearch(parts.join(QLatin1Char('\n')));
     }
-    return made;
 }
 
 bool ClipboardHistorySearch::unchanged(const Folded &kept, const Clip &clip, const QString &tagNames)
@@ -87,18 +99,95 @@ bool ClipboardHistorySearch::unchanged(const Folded &kept, const Clip &clip, con
            && sameList(kept.filePaths, clip.filePaths.value_or(QStringList())) && kept.tagNames == tagNames;
 }
 
+QString ClipboardHistorySearch::tagNamesOf(const Clip &clip, const QHash<QUuid, QString> &tagNames)
+{
+    QStringList names;
+    for (const QUuid &tagID : clip.tagIDs) {
+        const auto name = tagNames.constFind(tagID);
+        if (name != tagNames.cend())
+            names.append(*name);
+    }
+    return names.join(QLatin1Char('\n'));
+}
+
+bool ClipboardHistorySearch::foldLater(const QUuid &id, const Folded &inputs)
+{
+    if (inputs.title.size() + inputs.text.size() + inputs.ocrText.size() < backgroundLength)
+        return false;
+    m_folded.remove(id);
+    const QFuture<Folded> result = QtConcurrent::run(&m_pool, [made = inputs]() mutable {
+        fold(made);
+        return made;
+    });
+    const quint64 serial = ++m_serial;
+    m_folding.insert(id, Folding{inputs, result, serial});
+    auto *watcher = new QFutureWatcher<Folded>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id, serial] {
+        watcher->deleteLater();
+        takeFolded(id, serial);
+    });
+    watcher->setFuture(result);
+    return true;
+}
+
+void ClipboardHistorySearch::prepare(const QList<Clip> &clips, const QList<ClipTag> &tags)
+{
+    QHash<QUuid, QString> tagNames;
+    for (const ClipTag &tag : tags)
+        tagNames.insert(tag.id, tag.name);
+    for (const Clip &clip : clips) {
+        if (clip.text.value_or(QString()).size() + clip.ocrText.value_or(QString()).size() < backgroundLength)
+            continue;
+        const QString names = tagNamesOf(clip, tagNames);
+        const auto kept = m_folded.constFind(clip.id);
+        if (kept != m_folded.cend() && unchanged(*kept, clip, names))
+            continue;
+        const auto folding = m_folding.constFind(clip.id);
+        if (folding != m_folding.cend() && unchanged(folding->inputs, clip, names))
+            continue;
+        foldLater(clip.id, inputsOf(clip, names));
+    }
+}
+
 const ClipboardHistorySearch::Folded &ClipboardHistorySearch::folded(const Clip &clip, const QString &tagNames)
 {
-    auto kept = m_folded.find(clip.id);
-    if (kept != m_folded.end() && unchanged(*kept, clip, tagNames))
+    const auto kept = m_folded.constFind(clip.id);
+    if (kept != m_folded.cend() && unchanged(*kept, clip, tagNames))
         return *kept;
-    return *m_folded.insert(clip.id, fold(clip, tagNames));
+
+    auto folding = m_folding.find(clip.id);
+    if (folding == m_folding.end() || !unchanged(folding->inputs, clip, tagNames)) {
+        Folded made = inputsOf(clip, tagNames);
+        if (!foldLater(clip.id, made)) {
+            fold(made);
+            return *m_folded.insert(clip.id, std::move(made));
+        }
+        folding = m_folding.find(clip.id);
+    }
+    // A search that comes before the worker is done waits for it.
+    const Folded ready = folding->result.result();
+    m_folding.erase(folding);
+    return *m_folded.insert(clip.id, ready);
+}
+
+void ClipboardHistorySearch::takeFolded(const QUuid &id, quint64 serial)
+{
+    const auto folding = m_folding.find(id);
+    // A newer fold of the same clip replaced this one, a search took it, or the clip is gone.
+    if (folding == m_folding.end() || folding->serial != serial)
+        return;
+    m_folded.insert(id, folding->result.result());
+    m_folding.erase(folding);
 }
 
 QList<Clip> ClipboardHistorySearch::results(const QList<Clip> &clips, const QList<ClipTag> &tags,
                                             const ClipQuery &query)
 {
     const QStringList words = ClipFactory::searchWords(query.text);
+    // Nothing to look for: the list itself, shared rather than copied clip by clip.
+    if (words.isEmpty() && !query.kind && !query.detection && !query.sourceBundleID && !query.tagID
+        && !query.pinnedOnly)
+        return clips;
     QList<QByteArray> asciiWords;
     bool allAscii = true;
     for (const QString &word : words) {
@@ -120,20 +209,15 @@ QList<Clip> ClipboardHistorySearch::results(const QList<Clip> &clips, const QLis
             found.append(clip);
             continue;
         }
-        QStringList names;
-        for (const QUuid &tagID : clip.tagIDs) {
-            const auto name = tagNames.constFind(tagID);
-            if (name != tagNames.cend())
-                names.append(*name);
-        }
-        const Folded &text = folded(clip, names.join(QLatin1Char('\n')));
+        const Folded *text = &folded(clip, tagNamesOf(clip, tagNames));
         bool all = true;
-        if (text.ascii) {
+        if (text->ascii) {
             // A folded word that is not ASCII can't be in an ASCII text.
             all = allAscii && std::all_of(asciiWords.begin(), asciiWords.end(),
-                                          [&](const QByteArray &word) { return text.bytes.contains(word); });
+                                          [&](const QByteArray &word) { return text->bytes.contains(word); });
         } else {
-            all = std::all_of(words.begin(), words.end(), [&](const QString &word) { return text.folded.contains(word); });
+            all = std::all_of(words.begin(), words.end(),
+                              [&](const QString &word) { return text->folded.contains(word); });
         }
         if (all)
             found.append(clip);
@@ -143,7 +227,7 @@ QList<Clip> ClipboardHistorySearch::results(const QList<Clip> &clips, const QLis
 
 void ClipboardHistorySearch::retain(const QList<Clip> &clips)
 {
-    if (m_folded.size() <= clips.size())
+    if (m_folded.size() + m_folding.size() <= clips.size())
         return;
     QSet<QUuid> ids;
     ids.reserve(clips.size());
@@ -154,5 +238,11 @@ void ClipboardHistorySearch::retain(const QList<Clip> &clips)
             ++it;
         else
             it = m_folded.erase(it);
+    }
+    for (auto it = m_folding.begin(); it != m_folding.end();) {
+        if (ids.contains(it.key()))
+            ++it;
+        else
+            it = m_folding.erase(it);
     }
 }

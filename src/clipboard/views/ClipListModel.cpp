@@ -33,6 +33,19 @@ QVariant ClipListModel::data(const QModelIndex &index, int role) const
 
 void ClipListModel::setClips(const QList<Clip> &clips)
 {
+    // The same clips in the same order (a pin, a copy that kept its place): the rows change in
+    // place, so the list keeps its scroll position.
+    const bool sameRows = clips.size() == m_clips.size()
+                          && std::equal(clips.cbegin(), clips.cend(), m_clips.cbegin(),
+                                        [](const Clip &a, const Clip &b) { return a.id == b.id; });
+    if (sameRows) {
+        m_clips = clips;
+        m_made.clear();
+        m_pictureRows.clear();
+        if (!m_clips.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_clips.size()) - 1));
+        return;
+    }
     beginResetModel();
     m_clips = clips;
     m_rows.clear();
@@ -40,6 +53,7 @@ void ClipListModel::setClips(const QList<Clip> &clips)
     for (int row = 0; row < m_clips.size(); ++row)
         m_rows.insert(m_clips.at(row).id, row);
     m_made.clear();
+    m_pictureRows.clear();
     endResetModel();
 }
 
@@ -61,8 +75,10 @@ const ClipListModel::Row &ClipListModel::rowAt(int row) const
         if (clip.tagIDs.contains(tag.id))
             shown.tags.append(tag);
     }
-    if (const std::optional<QUrl> url = m_history.imageURL(clip))
+    if (const std::optional<QUrl> url = m_history.imageURL(clip)) {
         shown.imagePath = url->toLocalFile();
+        m_pictureRows[*shown.imagePath].append(row);
+    }
     if (row < 9)
         shown.shortcut = row + 1;
     shown.monospaced = std::any_of(clip.detections.begin(), clip.detections.end(),
@@ -85,12 +101,7 @@ void ClipListModel::setSelection(const QSet<QUuid> &selection)
 
 QList<int> ClipListModel::rowsShowing(const QString &path) const
 {
-    QList<int> rows;
-    for (auto it = m_made.cbegin(); it != m_made.cend(); ++it) {
-        if (it->imagePath == path)
-            rows.append(it.key());
-    }
-    return rows;
+    return m_pictureRows.value(path);
 }
 
 QString ClipListModel::metaLine(const Clip &clip, const QDateTime &now)

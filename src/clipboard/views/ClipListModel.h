@@ -64,4 +64,6 @@ private:
     QHash<QUuid, int> m_rows;
     QSet<QUuid> m_selection;
     mutable QHash<int, Row> m_made;
+    // The made rows that show each picture file.
+    mutable QHash<QString, QList<int>> m_pictureRows;
 };

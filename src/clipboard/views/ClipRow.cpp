@@ -43,12 +43,12 @@ QStringList wrapped(const QString &text, const QFont &font, int width, int maxLi
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        const QString piece = shown.mid(line.textStart(), line.textLength());
+        const QString segment = shown.mid(line.textStart(), line.textLength());
         if (lines.size() == maxLines - 1) {
             lines.append(metrics.elidedText(shown.mid(line.textStart()), Qt::ElideRight, width));
             break;
         }
-        lines.append(piece.trimmed());
+        lines.append(segment.trimmed());
     }
     layout.endLayout();
     return lines;

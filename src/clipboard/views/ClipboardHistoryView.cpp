@@ -5,6 +5,7 @@
 #include "clipboard/views/ClipListDelegate.h"
 #include "clipboard/views/ClipListModel.h"
 #include "clipboard/views/ClipListView.h"
+#include "clipboard/views/ClipNoticePill.h"
 #include "clipboard/views/ClipboardSession.h"
 #include "platform/core/Defaults.h"
 #include "views/design/ShortcutText.h"
@@ -190,10 +191,7 @@ void ClipboardHistoryView::buildLayout()
     connect(m_list, &ClipListView::rowMenuRequested, this, &ClipboardHistoryView::showMenu);
 
     // The notice pill floats over everything, centred near the bottom.
-    m_noticePill = new QLabel(this);
-    m_noticePill->setObjectName(QStringLiteral("noticePill"));
-    m_noticePill->setFont(TextStyles::font(TextStyle::callout, QFont::DemiBold));
-    m_noticePill->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_noticePill = new ClipNoticePill(this);
     m_noticePill->hide();
 }
 
@@ -394,11 +392,17 @@ QList<Clip> ClipboardHistoryView::results() const
         const auto frozen = m_frozenOrder.constFind(matching.at(i).id);
         keys.append({frozen != m_frozenOrder.cend() ? qsizetype(*frozen) : i - 1'000'000, i});
     }
+    // Already in order (nothing new since the showing, nothing copied): the list as it is.
+    const bool inOrder = std::is_sorted(keys.cbegin(), keys.cend(), [](const auto &a, const auto &b) {
+        return a.first < b.first;
+    });
+    if (inOrder)
+        return matching;
     std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<Clip> ordered;
     ordered.reserve(matching.size());
     for (const auto &key : std::as_const(keys))
-        ordered.append(matching.at(key.second));
+        ordered.append(std::move(matching[key.second]));
     return ordered;
 }
 
@@ -427,7 +431,12 @@ std::optional<Clip> ClipboardHistoryView::focusedClip() const
 
 void ClipboardHistoryView::refresh()
 {
-    m_model->setClips(results());
+    list(results());
+}
+
+void ClipboardHistoryView::list(const QList<Clip> &listed)
+{
+    m_model->setClips(listed);
     m_model->setSelection(m_selection);
     m_count->setText(QString::number(m_model->rowCount()));
     updateChrome();
@@ -441,12 +450,14 @@ void ClipboardHistoryView::reset()
     m_settingSearch = false;
     const bool filterWasSet = !m_filter.isAll();
     m_filter = ClipFilter::all();
-    m_frozenOrder.clear();
+    // Every clip, in the history's order: the order frozen now, and (with no search or filter)
+    // the list itself.
     const QList<Clip> all = m_history.results(ClipQuery());
+    m_frozenOrder.clear();
     m_frozenOrder.reserve(all.size());
     for (int i = 0; i < all.size(); ++i)
         m_frozenOrder.insert(all.at(i).id, i);
-    refresh();
+    list(all);
     selectFirst();
     if (filterWasSet)
         Q_EMIT filterChanged(m_filter);
@@ -613,12 +624,7 @@ void ClipboardHistoryView::move(int step)
 void ClipboardHistoryView::flash(const QString &text)
 {
     m_notice = text;
-    m_noticePill->setText(QStringLiteral("✓ ") + text);
-    const QColor accent = palette().color(QPalette::Highlight);
-    m_noticePill->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: white; border-radius: 13px; padding: 6px 12px; }")
-            .arg(rgba(accent)));
-    m_noticePill->adjustSize();
+    m_noticePill->setText(text);
     placeNotice();
     m_noticePill->show();
     m_noticePill->raise();

@@ -20,6 +20,7 @@ class ClipAppIcons;
 class ClipImageCache;
 class ClipListModel;
 class ClipListView;
+class ClipNoticePill;
 class ClipboardHistory;
 class ClipboardSession;
 class Clock;
@@ -124,6 +125,7 @@ private:
     QWidget *buildBanner();
     // Lists the history anew and shows the right state.
     void refresh();
+    void list(const QList<Clip> &listed);
     void selectFirst();
     void setSelectionState(const QSet<QUuid> &selection, const std::optional<QUuid> &focus);
     void updateChrome();
@@ -168,5 +170,5 @@ private:
     QPushButton *m_showAll = nullptr;
     ClipListModel *m_model = nullptr;
     ClipListView *m_list = nullptr;
-    QLabel *m_noticePill = nullptr;
+    ClipNoticePill *m_noticePill = nullptr;
 };

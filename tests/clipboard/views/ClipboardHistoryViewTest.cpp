@@ -1,12 +1,16 @@
 #include "ClipboardViewFixture.h"
 
 #include "clipboard/views/ClipListModel.h"
+#include "clipboard/views/ClipNoticePill.h"
 #include "clipboard/views/ClipRow.h"
 #include "support/Artifacts.h"
 #include "support/QtPrinters.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -284,11 +288,11 @@ TEST_F(ClipboardHistoryViewTest, TheNoticeClearsOneAndAHalfSecondsAfterTheLastFl
 {
     EXPECT_EQ(ClipboardHistoryView::noticeDuration, 1400ms);
     view().show();
-    auto *pill = find<QLabel>("noticePill");
+    auto *pill = find<ClipNoticePill>("noticePill");
     view().flash("Pinned");
     EXPECT_EQ(view().notice(), "Pinned");
     EXPECT_TRUE(pill->isVisible());
-    EXPECT_TRUE(pill->text().endsWith("Pinned"));
+    EXPECT_EQ(pill->text(), "Pinned");
     clock.advance(1000ms);
     view().flash("Copied");
     EXPECT_EQ(view().notice(), "Copied"); // at once
@@ -499,4 +503,36 @@ TEST_F(ClipboardHistoryViewTest, ImageClipsShowTheirPicturesOnceDecoded)
     const QRect row = list->visualRect(list->model()->index(0, 0));
     const QPoint middle = list->viewport()->mapTo(&imageView, row.topLeft() + QPoint(8 + 20, row.height() / 2));
     EXPECT_EQ(shot.pixelColor(middle * shot.devicePixelRatio()).blue(), 220);
+}
+
+TEST_F(ClipboardHistoryViewTest, ARightClickOpensTheProvidedMenuForTheRow)
+{
+    record({"a", "b", "c"});
+    view().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view()));
+    session.begin();
+    auto *list = find<QListView>("clipList");
+    const QPoint row1 = list->visualRect(list->model()->index(1, 0)).center();
+    const auto rightClick = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, row1, list->viewport()->mapToGlobal(row1));
+        QCoreApplication::sendEvent(list->viewport(), &event);
+    };
+    rightClick(); // no provider: no menu
+    EXPECT_FALSE(QApplication::activePopupWidget());
+
+    QString clicked;
+    QStringList selection;
+    view().setContextMenuProvider([&](QMenu &menu, const Clip &clip, const QList<Clip> &selected) {
+        clicked = *clip.text;
+        for (const Clip &c : selected)
+            selection.append(*c.text);
+        menu.addAction("Copy");
+    });
+    rightClick();
+    EXPECT_EQ(clicked, "b");
+    EXPECT_EQ(selection, QStringList{"c"});
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->actions().first()->text(), "Copy");
+    menu->close();
 }
