@@ -87,14 +87,17 @@ bool ClipboardController::installHotKey()
 void ClipboardController::show()
 {
     if (!m_panel) {
+        // The view is made inside the panel, so that the colours it settles at once are the
+        // panel's dark ones.
+        m_panel = new ClipboardPanel(nullptr);
         m_view = new ClipboardHistoryView(m_history, m_session, m_clock, m_images,
                                           m_desktop.appIcons ? *m_desktop.appIcons : m_noIcons, m_desktop.defaults,
-                                          m_desktop.services);
+                                          m_desktop.services, m_panel);
         m_view->setKeyMap([](const QKeyEvent &event) { return ClipboardKeyMap::key(event); });
         attachSidePanes(*m_view);
         connect(m_view, &ClipboardHistoryView::closeRequested, this, &ClipboardController::hide);
         connect(m_view, &ClipboardHistoryView::showRequested, this, &ClipboardController::show);
-        m_panel = new ClipboardPanel(m_view);
+        m_panel->setContent(m_view);
         connect(m_panel, &ClipboardPanel::hideRequested, this, &ClipboardController::hide);
         connect(m_panel, &ClipboardPanel::focusLeft, this, [this] { m_focusLeftAt = m_clock.uptime(); });
     }
@@ -121,14 +124,14 @@ void ClipboardController::attachSidePanes(ClipboardHistoryView &view)
             weakView->flash(text);
     };
 
-    auto *sidebar = new ClipboardSidebar(m_history);
+    auto *sidebar = new ClipboardSidebar(m_history, &view);
     sidebar->setAppIcons(m_desktop.appIcons);
     sidebar->setFilter(view.filter());
     connect(sidebar, &ClipboardSidebar::filterChanged, &view, &ClipboardHistoryView::setFilter);
     connect(&view, &ClipboardHistoryView::filterChanged, sidebar, &ClipboardSidebar::setFilter);
     view.setSidebar(sidebar);
 
-    auto *preview = new ClipboardPreview(m_history, m_images, m_desktop.services, copy, flash);
+    auto *preview = new ClipboardPreview(m_history, m_images, m_desktop.services, copy, flash, &view);
     preview->setDesktopServices(m_desktop.desktopServices);
     preview->setClock(&m_clock);
     preview->setAppIcons(m_desktop.appIcons);

@@ -53,6 +53,17 @@ ClipboardPanel::ClipboardPanel(QWidget *content, QWidget *parent)
 
 ClipboardPanel::~ClipboardPanel() = default;
 
+void ClipboardPanel::setContent(QWidget *content)
+{
+    if (m_content == content)
+        return;
+    if (m_content)
+        m_content->deleteLater();
+    m_content = content;
+    if (content)
+        layout()->addWidget(content);
+}
+
 void ClipboardPanel::present()
 {
     m_dismissing = false;

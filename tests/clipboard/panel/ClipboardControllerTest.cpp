@@ -17,7 +17,9 @@
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -285,4 +287,27 @@ TEST_F(ClipboardControllerTest, TheSidebarAndThePreviewFollowTheListAndTheListFo
     view->reset();
     EXPECT_EQ(sidebar->filter(), ClipFilter::all());
     EXPECT_TRUE(sidebar->row(ClipFilter::all())->isHighlighted());
+}
+
+TEST_F(ClipboardControllerTest, ThePanelsTextsAreLightOnItsDarkCardFromTheFirstShowing)
+{
+    controller.history().record({ClipCandidate::fromText("a clip")});
+    controller.show();
+    ClipboardHistoryView *view = controller.view();
+    EXPECT_GT(view->palette().color(QPalette::WindowText).lightness(), 200);
+    auto *field = view->findChild<QLineEdit *>("searchField");
+    ASSERT_TRUE(field);
+    EXPECT_GT(field->palette().color(QPalette::PlaceholderText).lightness(), 150);
+    // Every colour the view settled in a style sheet when it was made is a light one.
+    const QRegularExpression colour(QStringLiteral("(?:^|[; ])color: *rgba\\((\\d+),(\\d+),(\\d+),"));
+    int checked = 0;
+    for (const QLabel *label : view->findChildren<QLabel *>()) {
+        const QRegularExpressionMatch match = colour.match(label->styleSheet());
+        if (!match.hasMatch())
+            continue;
+        ++checked;
+        const QColor text(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+        EXPECT_GT(text.lightness(), 150) << label->text().toStdString();
+    }
+    EXPECT_GT(checked, 0);
 }
