@@ -212,6 +212,12 @@ QWidget *ClipboardHistoryView::buildSearchBar()
     m_searchField->setFont(TextStyles::systemFont(18));
     m_searchField->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_searchField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    // A style sheet takes the field's colours from the application's palette: the view's own
+    // (the panel's dark one) is set again over it.
+    QPalette fieldPalette = m_searchField->palette();
+    fieldPalette.setColor(QPalette::Text, palette().color(QPalette::WindowText));
+    fieldPalette.setColor(QPalette::PlaceholderText, secondary(palette()));
+    m_searchField->setPalette(fieldPalette);
     m_searchField->installEventFilter(this);
     connect(m_searchField, &QLineEdit::textChanged, this, [this] {
         if (m_settingSearch)
