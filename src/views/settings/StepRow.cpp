@@ -8,35 +8,6 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-namespace {
-
-// The symbol a step shows with in the editor.
-QString rowSymbol(ShelfRecipeStep::Kind kind)
-{
-    using Kind = ShelfRecipeStep::Kind;
-    switch (kind) {
-    case Kind::resize:
-        return QStringLiteral("arrow.down.right.and.arrow.up.left");
-    case Kind::convert:
-        return QStringLiteral("photo.on.rectangle.angled");
-    case Kind::rename:
-        return QStringLiteral("pencil");
-    case Kind::zip:
-        return QStringLiteral("doc.zipper");
-    case Kind::saveToFolder:
-        return QStringLiteral("folder");
-    case Kind::runScript:
-        return QStringLiteral("terminal");
-    case Kind::copyToClipboard:
-        return QStringLiteral("doc.on.clipboard");
-    case Kind::revealInFinder:
-        break;
-    }
-    return QStringLiteral("magnifyingglass");
-}
-
-} // namespace
-
 StepRow::StepRow(const ShelfRecipeStep &step, int number, QWidget *parent) : QWidget(parent), m_step(step)
 {
     setObjectName(QStringLiteral("stepRow"));
@@ -54,8 +25,8 @@ StepRow::StepRow(const ShelfRecipeStep &step, int number, QWidget *parent) : QWi
 
     auto *symbol = new QLabel(this);
     symbol->setObjectName(QStringLiteral("stepSymbol"));
-    symbol->setPixmap(Symbol::pixmap(rowSymbol(step.kind), 14, secondary));
-    symbol->setAccessibleName(rowSymbol(step.kind));
+    symbol->setPixmap(Symbol::pixmap(step.symbol(), 14, secondary));
+    symbol->setAccessibleName(step.symbol());
     symbol->setFixedWidth(18);
     symbol->setAlignment(Qt::AlignCenter);
     line->addWidget(symbol);
