@@ -20,6 +20,8 @@
 #include "platform/desktop/SystemClipboard.h"
 
 #include "support/BenchFigures.h"
+#include "support/BenchHome.h"
+#include "support/NullClipboard.h"
 #include "support/StallMeter.h"
 
 #include <QApplication>
@@ -44,13 +46,6 @@ namespace {
 constexpr int kClips = 5000;
 constexpr int kPictures = 500;
 constexpr qsizetype kLogBytes = qsizetype(50) * 1000 * 1000;
-
-class NullClipboard : public SystemClipboard
-{
-public:
-    void setMimeData(std::unique_ptr<QMimeData>) override { }
-    const QMimeData *mimeData() const override { return nullptr; }
-};
 
 void wait(int milliseconds)
 {
@@ -133,11 +128,8 @@ void printTyping(const char *what, const std::vector<double> &times, double goal
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(variable, home.path().toUtf8());
+    useBenchHome(home);
     QApplication application(argc, argv);
     const int rounds = BenchFigures::option(argc, argv, "--rounds", 3);
     SystemClock clock;

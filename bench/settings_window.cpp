@@ -13,6 +13,8 @@
 #include "shelf/feeds/WatchedFolderStore.h"
 #include "shelf/recipes/ShelfRecipeStore.h"
 #include "support/BenchFigures.h"
+#include "support/BenchHome.h"
+#include "support/NullClipboard.h"
 #include "views/design/Symbol.h"
 #include "views/settings/SettingsView.h"
 #include "views/settings/SettingsWindow.h"
@@ -33,13 +35,6 @@ namespace {
 
 constexpr int kIgnored = 1000;
 constexpr int kRecipes = 50;
-
-class NullClipboard : public SystemClipboard
-{
-public:
-    void setMimeData(std::unique_ptr<QMimeData>) override { }
-    const QMimeData *mimeData() const override { return nullptr; }
-};
 
 // Names every application from memory, as a desktop that knows them all.
 class NamedApps : public SourceApps
@@ -78,11 +73,8 @@ private:
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(variable, home.path().toUtf8());
+    useBenchHome(home);
     QApplication application(argc, argv);
     const int rounds = BenchFigures::option(argc, argv, "--rounds", 20);
 

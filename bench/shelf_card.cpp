@@ -16,6 +16,7 @@
 #include "shelf/windows/ShelfPanel.h"
 
 #include "support/BenchFigures.h"
+#include "support/BenchHome.h"
 #include "support/StallMeter.h"
 
 #include <QApplication>
@@ -74,11 +75,8 @@ bool waitFor(const std::function<bool()> &done, int limitMs)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(variable, home.path().toUtf8());
+    useBenchHome(home);
     QApplication application(argc, argv);
     const int rounds = BenchFigures::option(argc, argv, "--rounds", 200);
     const int dropped = BenchFigures::option(argc, argv, "--files", 1000);

@@ -13,6 +13,7 @@
 #include "shelf/views/ShelfViewState.h"
 
 #include "support/BenchFigures.h"
+#include "support/BenchHome.h"
 #include "support/BenchPhotos.h"
 #include "support/StallMeter.h"
 
@@ -106,11 +107,8 @@ void report(const char *what, const std::vector<double> &frames)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(variable, home.path().toUtf8());
+    useBenchHome(home);
     QApplication application(argc, argv);
     const int rounds = BenchFigures::option(argc, argv, "--rounds", 4);
 
