@@ -2,6 +2,7 @@
 
 #include "shelf/model/ShelfStore.h"
 #include "shelf/views/ShelfStyle.h"
+#include "views/design/Surface.h"
 #include "shelf/views/ShelfViewState.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
@@ -176,7 +177,7 @@ void ShelfNameField::openEditor()
             self->m_state->setRenaming(false);
     });
     popover->setObjectName(QStringLiteral("shelfNamePopover"));
-    popover->setPalette(ShelfStyle::darkPalette(palette()));
+    popover->setPalette(Surface::darkPanel(palette()));
     popover->setAutoFillBackground(true);
     popover->setFixedWidth(kEditorWidth);
     auto *column = new QVBoxLayout(popover);

@@ -8,6 +8,7 @@
 #include "shelf/views/InstantActionsOverlay.h"
 #include "shelf/views/ShelfCompactView.h"
 #include "shelf/views/ShelfStyle.h"
+#include "views/design/Surface.h"
 #include "shelf/views/ShelfView.h"
 #include "shelf/views/ShelfViewState.h"
 #include "views/design/ShortcutText.h"
@@ -85,7 +86,7 @@ ShelfRootView::ShelfRootView(ShelfStore &shelf, ShelfViewServices services, std:
 {
     setObjectName(QStringLiteral("shelfRootView"));
     // Shelves are dark whatever the desktop's appearance.
-    setPalette(ShelfStyle::darkPalette(palette()));
+    setPalette(Surface::darkPanel(palette()));
     setAcceptDrops(true);
     setAttribute(Qt::WA_TranslucentBackground);
 

@@ -2,6 +2,7 @@
 
 #include "platform/x11/Compositing.h"
 #include "platform/x11/WindowDesktops.h"
+#include "views/design/Surface.h"
 
 #include <QCloseEvent>
 #include <QEasingCurve>
@@ -20,17 +21,7 @@ ShelfPanel::ShelfPanel(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::ClickFocus);
     // Shelves are dark in light and dark desktops alike; the accent stays the desktop's.
-    QPalette dark = palette();
-    const QColor text(255, 255, 255);
-    const QColor secondary(235, 235, 245, 153);
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
-        dark.setColor(role, text);
-    dark.setColor(QPalette::PlaceholderText, secondary);
-    dark.setColor(QPalette::Window, QColor(30, 30, 32));
-    dark.setColor(QPalette::Base, QColor(44, 44, 46));
-    dark.setColor(QPalette::AlternateBase, QColor(58, 58, 60));
-    dark.setColor(QPalette::Button, QColor(58, 58, 60));
-    setPalette(dark);
+    setPalette(Surface::darkPanel(palette()));
     resize(compactSize);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
