@@ -147,7 +147,10 @@ void ShelfNameField::paintEvent(QPaintEvent *)
     const bool showsDot = m_shelf->color() != ShelfColor::graphite;
     const int dotRoom = showsDot ? kDot + kSpacing : 0;
     const int room = std::max(0, width() - dotRoom - kSpacing - kChevron);
-    const QString name = metrics.elidedText(text(), Qt::ElideRight, room);
+    // Measured as the size hint measures it: eliding measures a little wider, and would cut a name
+    // that was given exactly its own width.
+    const QString name =
+        metrics.horizontalAdvance(text()) <= room ? text() : metrics.elidedText(text(), Qt::ElideRight, room);
     const int rowWidth = dotRoom + metrics.horizontalAdvance(name) + kSpacing + kChevron;
     int x = std::max(0, (width() - rowWidth) / 2);
     const int middle = height() / 2;
