@@ -19,21 +19,23 @@ TEST(ClipImageCacheTest, DecodesOnceOffTheThreadFitsTheBoxAndRetriesAFailure)
 
     ClipImageCache cache;
     QSignalSpy ready(&cache, &ClipImageCache::imageReady);
-    EXPECT_FALSE(cache.image(path, QSize(100, 100)));
-    EXPECT_FALSE(cache.image(path, QSize(100, 100)));
-    EXPECT_EQ(cache.pendingCount(), 1);
-    ASSERT_TRUE(ready.wait(5000));
-    const std::optional<QImage> fitted = cache.image(path, QSize(100, 100));
-    ASSERT_TRUE(fitted);
+    // Two requests while it decodes share one decode (a decode may also end before the second).
+    cache.image(path, QSize(100, 100));
+    cache.image(path, QSize(100, 100));
+    std::optional<QImage> fitted;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (fitted = cache.image(path, QSize(100, 100))).has_value(); }, 5000));
     EXPECT_EQ(fitted->size(), QSize(100, 50));
     EXPECT_EQ(ready.count(), 1);
 
-    // A missing file gives nothing and is asked for again next time.
+    // A missing file gives nothing, and no failure is kept: once the file is there, the next
+    // request reads it.
     const QString missing = home.path() + "/missing.png";
     EXPECT_FALSE(cache.image(missing, QSize(100, 100)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return cache.pendingCount() == 0; }, 5000));
-    EXPECT_FALSE(cache.image(missing, QSize(100, 100)));
-    EXPECT_EQ(cache.pendingCount(), 1);
+    EXPECT_EQ(ready.count(), 1);
+    ASSERT_TRUE(picture.save(missing));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cache.image(missing, QSize(100, 100)).has_value(); }, 5000));
+    EXPECT_EQ(ready.count(), 2);
 }
 
 TEST(ClipImageCacheTest, ACacheLeftWithDecodesUnderWayGoesQuietly)
