@@ -7,6 +7,7 @@
 #include "clipboard/engine/ClipboardHistory.h"
 #include "clipboard/engine/ClipboardStorage.h"
 #include "platform/desktop/SystemClipboard.h"
+#include "support/NullClipboard.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -22,13 +23,6 @@ constexpr int kClips = 5'000;
 constexpr int kImages = 500;
 
 // Clipboard writes are not measured here; the store only needs somewhere to put them.
-class NullClipboard : public SystemClipboard
-{
-public:
-    void setMimeData(std::unique_ptr<QMimeData>) override { }
-    const QMimeData *mimeData() const override { return nullptr; }
-};
-
 QByteArray smallPng(int seed)
 {
     QImage image(320, 200, QImage::Format_RGB32);

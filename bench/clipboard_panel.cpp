@@ -12,6 +12,8 @@
 #include "platform/desktop/SystemClipboard.h"
 
 #include "support/BenchFigures.h"
+#include "support/BenchHome.h"
+#include "support/NullClipboard.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -34,13 +36,6 @@ namespace {
 
 constexpr int kClips = 5000;
 constexpr int kPictures = 500;
-
-class NullClipboard : public SystemClipboard
-{
-public:
-    void setMimeData(std::unique_ptr<QMimeData>) override { }
-    const QMimeData *mimeData() const override { return nullptr; }
-};
 
 void wait(int milliseconds)
 {
@@ -75,11 +70,8 @@ QString text(int i)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(variable, home.path().toUtf8());
+    useBenchHome(home);
     QApplication application(argc, argv);
     SystemClock clock;
     NullClipboard board;

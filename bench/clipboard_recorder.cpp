@@ -12,6 +12,7 @@
 #include "platform/x11/SourceAppsX11.h"
 #include "platform/x11/X11Layers.h"
 #include "support/BenchFigures.h"
+#include "support/NullClipboard.h"
 #include "support/StallMeter.h"
 
 #include <QAbstractEventDispatcher>
@@ -28,13 +29,6 @@
 namespace {
 
 // The recorder's own copy-backs are not measured; the history only needs somewhere to put them.
-class NullClipboard : public SystemClipboard
-{
-public:
-    void setMimeData(std::unique_ptr<QMimeData>) override { }
-    const QMimeData *mimeData() const override { return nullptr; }
-};
-
 // xclip owning the clipboard with the file's content as `type`, stopped when this goes.
 class Xclip
 {

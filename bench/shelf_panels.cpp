@@ -11,6 +11,7 @@
 #include "shelf/windows/ShelfPanel.h"
 
 #include "support/BenchFigures.h"
+#include "support/BenchHome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -67,11 +68,8 @@ void paintVisible(ShelfController &controller)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    for (const char *variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(variable, home.path().toUtf8());
+    useBenchHome(home);
     QApplication application(argc, argv);
     const int rounds = BenchFigures::option(argc, argv, "--rounds", 40);
     const int launches = BenchFigures::option(argc, argv, "--launches", 5);

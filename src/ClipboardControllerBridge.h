@@ -2,16 +2,18 @@
 
 #include "app/ClipboardHistoryControl.h"
 #include "clipboard/panel/ClipboardController.h"
+#include "shelf/feeds/LazyClipboardController.h"
 
 // The clipboard controller as the library window reaches it: the two sides live in folders
-// that don't know each other, so the composition root joins them here.
+// that don't know each other, so the composition root joins them here. The controller is made
+// when the panel is first asked for.
 class ClipboardControllerBridge : public ClipboardHistoryControl
 {
 public:
-    explicit ClipboardControllerBridge(ClipboardController &controller) : m_controller(controller) { }
+    explicit ClipboardControllerBridge(LazyClipboardController &controller) : m_controller(controller) { }
 
-    void toggle() override { m_controller.toggle(); }
+    void toggle() override { m_controller.get().toggle(); }
 
 private:
-    ClipboardController &m_controller;
+    LazyClipboardController &m_controller;
 };

@@ -23,6 +23,9 @@ class ClipboardRecorderFactory
 public:
     ClipboardRecorderFactory(X11Layers &x11, Clock &clock) : m_x11(x11), m_clock(clock) { }
 
+    // The installed applications, also for the icons of the applications clips come from.
+    const DesktopEntries &entries() const { return m_entries; }
+
     std::unique_ptr<ClipboardRecorder> make(ClipboardHistory &history)
     {
         XConnection *connection = m_x11.connection();
@@ -30,11 +33,21 @@ public:
         if (!connection || !changes)
             return nullptr;
         m_reader = std::make_unique<SelectionReaderX11>(*connection, m_clock);
-        m_resolver.emplace(m_entries, DesktopEntriesLinux::searchFolders());
-        m_apps = std::make_unique<SourceAppsX11>(
-            *connection, [this](const WindowAppIdentity &identity) { return m_resolver->resolve(identity); },
-            [this](const QString &id) { return m_resolver->name(id); });
-        return std::make_unique<ClipboardRecorder>(history, *changes, *m_reader, *m_apps, m_clock);
+        return std::make_unique<ClipboardRecorder>(history, *changes, *m_reader, *apps(), m_clock);
+    }
+
+    // The desktop's applications (which the recorder and the settings share), made on the first
+    // call; none without X11.
+    SourceApps *apps()
+    {
+        XConnection *connection = m_x11.connection();
+        if (!m_apps && connection) {
+            m_resolver.emplace(m_entries, DesktopEntriesLinux::searchFolders());
+            m_apps = std::make_unique<SourceAppsX11>(
+                *connection, [this](const WindowAppIdentity &identity) { return m_resolver->resolve(identity); },
+                [this](const QString &id) { return m_resolver->name(id); });
+        }
+        return m_apps.get();
     }
 
 private:

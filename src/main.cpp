@@ -6,6 +6,7 @@
 #include "ClipboardRecorderFactory.h"
 #include "ShelfControllerBridge.h"
 #include "clipboard/panel/ClipboardController.h"
+#include "clipboard/views/ClipAppIcons.h"
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/core/Defaults.h"
@@ -18,17 +19,24 @@
 #include "platform/desktop/PrimarySelectionLinux.h"
 #include "platform/desktop/ShareSpool.h"
 #include "platform/desktop/SystemClipboardLinux.h"
+#include "platform/fs/FolderEventStreamLinux.h"
+#include "preview/ThumbnailService.h"
 #include "shelf/export/ShelfExportBackend.h"
+#include "shelf/export/ShelfExportService.h"
+#include "shelf/feeds/LazyClipboardController.h"
+#include "shelf/feeds/ShelfFeeds.h"
 #include "shelf/feeds/ShelfInbox.h"
 #include "shelf/model/ShelfLibrary.h"
 #include "shelf/model/ShelfSettings.h"
 #include "shelf/windows/ShelfController.h"
 #include "views/shell/App.h"
+#include "views/settings/SettingsServices.h"
 #include "views/shell/PlatformLayers.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTextStream>
 #include <QThreadPool>
 
@@ -81,40 +89,37 @@ int main(int argc, char **argv)
     PlatformLayers platform;
     Defaults defaults;
 
-    // The clipboard history: loaded now; its panel and recorder are made on first use. Until the
-    // shelves' feeds take it over, recording follows the shelves' clipboard setting (off unless
-    // the user turned it on), and Meta+Alt+V is installed at once. Without X11 neither can be
-    // had; that is logged once.
+    // The clipboard history: its controller (which reads the saved history) is made on first use:
+    // the panel's first showing, or recording when the user turned it on. The shelves' feeds
+    // install Meta+Alt+V and start recording. Without X11 neither can be had; that is logged once.
     SystemClipboardLinux clipboardBoard;
     ClipboardRecorderFactory clipboardRecorders(platform.x11, clock);
     ClipboardController::Desktop clipboardDesktop;
-    clipboardDesktop.hotKeys = [&platform](GlobalHotKey::Handler handler) {
-        return platform.x11.createHotKey(ClipboardController::hotKeyCombination.keyCode,
-                                         ClipboardController::hotKeyCombination.modifiers, std::move(handler));
-    };
     clipboardDesktop.recorder = [&clipboardRecorders](ClipboardHistory &history) {
         return clipboardRecorders.make(history);
     };
     clipboardDesktop.activation = platform.x11.windowActivation();
-    ClipboardController clipboard(ClipboardHistory::defaultFolder(), clipboardBoard, clock,
-                                  std::move(clipboardDesktop));
-    ClipboardControllerBridge clipboardBridge(clipboard);
-    clipboard.installHotKey();
-    const auto followRecordingSetting = [&clipboard, &defaults] {
-        if (defaults.boolValue(ShelfSettings::clipboardKey(), false))
-            clipboard.startRecording();
-        else
-            clipboard.stopRecording();
+    ClipAppIcons clipboardAppIcons(&clipboardRecorders.entries());
+    clipboardDesktop.appIcons = &clipboardAppIcons;
+    clipboardDesktop.defaults = &defaults;
+    // "Turn On" in the panel turns the setting on; the feeds follow it and start recording.
+    clipboardDesktop.services.turnOnRecording = [&defaults] { defaults.setBool(ShelfSettings::clipboardKey(), true); };
+    // The shelves are made after the clipboard: "Add to Shelf" reaches them once they exist.
+    QPointer<ShelfController> clipboardShelves;
+    clipboardDesktop.services.addToShelf = [&clipboardShelves](const QList<ShelfItem> &items) {
+        if (clipboardShelves)
+            clipboardShelves->add(items);
     };
-    followRecordingSetting();
-    QObject::connect(&defaults, &Defaults::changed, &clipboard, [followRecordingSetting](const QString &key) {
-        if (key == ShelfSettings::clipboardKey())
-            followRecordingSetting();
+    DesktopServicesLinux shelfDesktop;
+    clipboardDesktop.desktopServices = &shelfDesktop;
+    LazyClipboardController clipboard([&clipboardBoard, &clock, &clipboardDesktop] {
+        return std::make_unique<ClipboardController>(ClipboardHistory::defaultFolder(), clipboardBoard, clock,
+                                                     clipboardDesktop);
     });
+    ClipboardControllerBridge clipboardBridge(clipboard);
 
     // The shelves: their library (read now), their panels and the Meta+Alt+S hot key.
     ShelfExportBackend shelfServices;
-    DesktopServicesLinux shelfDesktop;
     ShelfEnvironment shelfEnvironment;
     shelfEnvironment.services = &shelfServices;
     shelfEnvironment.desktop = &shelfDesktop;
@@ -123,24 +128,66 @@ int main(int argc, char **argv)
     // The app is made after the shelves; the tray's rows that open its windows reach it here.
     App *shell = nullptr;
     ShelfController::Desktop shelfDesktopHooks;
+    ThumbnailService shelfThumbnails;
+    shelfDesktopHooks.thumbnails = &shelfThumbnails;
     shelfDesktopHooks.hotKeys = [&platform](GlobalHotKey::Handler handler) {
         return platform.x11.createHotKey(GlobalHotKey::shelfDefault.keyCode, GlobalHotKey::shelfDefault.modifiers,
                                          std::move(handler));
     };
     shelfDesktopHooks.pointer = platform.x11.pointerMonitor();
     shelfDesktopHooks.drags = platform.x11.dragSelection();
-    shelfDesktopHooks.clipboardHistory = [&clipboard] { clipboard.toggle(); };
+    shelfDesktopHooks.clipboardHistory = [&clipboard] { clipboard.get().toggle(); };
     shelfDesktopHooks.openApp = [&shell] {
         if (shell)
             shell->reopen();
     };
     shelfDesktopHooks.settings = [&shell] {
         if (shell)
-            shell->showSettings();
+            shell->showSettings(SettingsTab::shelf);
+    };
+    shelfDesktopHooks.actionSettings = [&shell] {
+        if (shell)
+            shell->showSettings(SettingsTab::actions);
+    };
+    shelfDesktopHooks.preview = [&shell](const QList<QUrl> &files, int index) {
+        if (shell)
+            shell->showPreview(files, index);
     };
     ShelfController shelves(ShelfLibrary::defaultFolder(), ShelfStore::defaultSaveURL(), shelfEnvironment, clock,
                             &defaults, std::move(shelfDesktopHooks));
-    ShelfControllerBridge shelfBridge(shelves);
+
+    // What other programs hand over waits in the inbox until the feeds start; the channel to
+    // them listens before the first window opens (below), and the feeds open it again if that
+    // failed.
+    PrimarySelectionLinux primarySelection;
+    ShelfInbox inbox(shareSpool, primarySelection);
+    inbox.setNotice([&shelves](const QString &message) { shelves.notify(message); });
+    InstanceChannel channel(socketPath);
+    const InstanceChannel::Handler handOver = [&shell](const InstanceChannel::Request &received) {
+        return shell ? shell->handle(received) : InstanceChannel::Reply{};
+    };
+
+    // The shelves' feeds: the inbox, the clipboard's hot key and recording, the watched folders'
+    // arrivals and recipe runs. They start when the library window installs the shelves' entry
+    // points.
+    FolderEventStreamLinux folderEvents(clock);
+    ShelfFeeds::Sources feedSources;
+    feedSources.inbox = &inbox;
+    feedSources.installInbox = [&channel, &handOver] {
+        if (!channel.isListening())
+            channel.listen(handOver);
+    };
+    feedSources.clipboard = &clipboard;
+    feedSources.clipboardHotKey = [&platform](GlobalHotKey::Handler handler) {
+        return platform.x11.createHotKey(ClipboardController::hotKeyCombination.keyCode,
+                                         ClipboardController::hotKeyCombination.modifiers, std::move(handler));
+    };
+    feedSources.recipeEnvironment = {&shelfServices, &clipboardBoard, &shelfDesktop};
+    feedSources.desktop = &shelfDesktop;
+    ShelfFeeds feeds(shelves, defaults, folderEvents, clock, std::move(feedSources));
+    shelves.setRecipeActions(&feeds);
+    ShelfControllerBridge shelfBridge(shelves, &feeds);
+    clipboardShelves = &shelves;
 
     LibraryEnvironment environment;
     environment.fileActions = &platform.fileActions;
@@ -150,15 +197,6 @@ int main(int argc, char **argv)
     environment.searchIndex = &searchIndex;
     environment.clock = &clock;
     environment.shelf = &shelfBridge;
-    PrimarySelectionLinux primarySelection;
-    ShelfInbox inbox(shareSpool, primarySelection);
-    // What other programs hand over goes onto the target shelf (or a new one), which shows.
-    // The log counts what arrives, never its content.
-    inbox.setDelivery([&shelves](const QList<ShelfItem> &items, bool newShelf) {
-        qCInfo(lcShelfInbox, "Delivered %lld item(s)%s", qlonglong(items.size()), newShelf ? " for a new shelf" : "");
-        shelves.add(items, newShelf);
-    });
-    inbox.setNotice([&shelves](const QString &message) { shelves.notify(message); });
     environment.clipboardHistory = &clipboardBridge;
     // Without even an in-memory store there is nothing to run on.
     std::optional<App> app;
@@ -169,9 +207,23 @@ int main(int argc, char **argv)
         return 1;
     }
     shell = &*app;
+    // What the settings window edits besides the library, and what it reaches of the feeds and
+    // the shelves.
+    SettingsServices settingsServices;
+    settingsServices.defaults = &defaults;
+    settingsServices.recipes = &feeds.recipes();
+    settingsServices.watchedFolders = &feeds.watchedFolders();
+    settingsServices.clipboardHistory = [&clipboard] { return &clipboard.get().history(); };
+    settingsServices.sourceApps = clipboardRecorders.apps();
+    settingsServices.appIcons = &clipboardAppIcons;
+    settingsServices.folderChooser = &platform.folderChooser;
+    settingsServices.applyDragSettings = [&shelves] { shelves.applyDragSettings(); };
+    settingsServices.setClipboardCollecting = [&feeds](bool on) { feeds.setClipboardCollecting(on); };
+    settingsServices.isCollectingClipboard = [&feeds] { return feeds.isCollectingClipboard(); };
+    settingsServices.refreshWatchedFolders = [&feeds] { feeds.refreshWatchedFolders(); };
+    app->setSettingsServices(std::move(settingsServices));
     app->setWindowActivation(platform.x11.windowActivation());
-    InstanceChannel channel(socketPath);
-    if (!channel.listen([&app](const InstanceChannel::Request &received) { return app->handle(received); })) {
+    if (!channel.listen(handOver)) {
         // Another `kavvo` may have become the instance while this one started: it takes the
         // request instead. Otherwise the app runs without the channel.
         if (const auto reply = InstanceChannel::sendToRunning(socketPath, request)) {
@@ -188,5 +240,8 @@ int main(int argc, char **argv)
     // Work still running on the shared pool (a warm-up that paints text, objects freed aside)
     // ends before the application it may use goes.
     QThreadPool::globalInstance()->waitForDone();
+    // So do the shelves' estimates and exports, whose results reach the shelves that go next;
+    // one stuck on a file past a few seconds is left behind.
+    ShelfExportService::pool().waitForDone(5000);
     return code;
 }

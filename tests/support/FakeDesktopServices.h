@@ -4,7 +4,8 @@
 
 #include "platform/desktop/DesktopServices.h"
 
-// Desktop services that record every request ("opened /a", "opened link https://x", "revealed [/a, /b]") instead of
+// Desktop services that record every request ("opened /a", "opened link https://x", "revealed [/a, /b]",
+// "emailed [/a]") instead of
 // starting anything. open() answers with openSucceeds.
 class FakeDesktopServices : public DesktopServices
 {
@@ -24,6 +25,12 @@ public:
     void reveal(const QStringList &paths) override
     {
         calls.append(QStringLiteral("revealed [") + paths.join(QStringLiteral(", ")) + QLatin1Char(']'));
+    }
+
+    bool composeEmail(const QStringList &attachments) override
+    {
+        calls.append(QStringLiteral("emailed [") + attachments.join(QStringLiteral(", ")) + QLatin1Char(']'));
+        return openSucceeds;
     }
 
     bool openSucceeds = true;

@@ -88,7 +88,7 @@ QString foldWidth(const QString &text)
     return result;
 }
 
-QString foldForSearch(const QString &text)
+QString foldedForSearch(const QString &text)
 {
     return TextFolding::fold(foldWidth(text));
 }
@@ -181,7 +181,7 @@ std::optional<QUrl> webURL(const QString &text)
     return url;
 }
 
-bool matches(const Clip &clip, const ClipQuery &query, const QHash<QUuid, QString> &tagNames)
+bool passesFilters(const Clip &clip, const ClipQuery &query)
 {
     if (query.pinnedOnly && !clip.isPinned)
         return false;
@@ -197,19 +197,36 @@ bool matches(const Clip &clip, const ClipQuery &query, const QHash<QUuid, QStrin
         return false;
     if (query.tagID && !clip.tagIDs.contains(*query.tagID))
         return false;
+    return true;
+}
 
+QStringList searchWords(const QString &text)
+{
     QStringList words;
     qsizetype start = 0;
-    for (qsizetype i = 0; i <= query.text.size(); ++i) {
-        if (i == query.text.size() || query.text.at(i).isSpace()) {
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text.at(i).isSpace()) {
             if (i > start)
-                words.append(foldForSearch(query.text.mid(start, i - start)));
+                words.append(foldedForSearch(text.mid(start, i - start)));
             start = i + 1;
         }
     }
+    return words;
+}
+
+QString foldForSearch(const QString &text)
+{
+    return foldedForSearch(text);
+}
+
+bool matches(const Clip &clip, const ClipQuery &query, const QHash<QUuid, QString> &tagNames)
+{
+    if (!passesFilters(clip, query))
+        return false;
+    const QStringList words = searchWords(query.text);
     if (words.isEmpty())
         return true;
-    const QString haystack = foldForSearch(searchableText(clip, tagNames));
+    const QString haystack = foldedForSearch(searchableText(clip, tagNames));
     return std::all_of(words.begin(), words.end(), [&](const QString &word) { return haystack.contains(word); });
 }
 

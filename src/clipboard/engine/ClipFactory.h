@@ -40,4 +40,12 @@ std::optional<QUrl> webURL(const QString &text);
 // (folding case, diacritics and width). tagNames maps tag ids to names.
 bool matches(const Clip &clip, const ClipQuery &query, const QHash<QUuid, QString> &tagNames);
 
+// Whether the clip passes the query's filters (kind, detection, source, tag, pinned), whatever
+// its text.
+bool passesFilters(const Clip &clip, const ClipQuery &query);
+// The words of a search text (split at white space), folded.
+QStringList searchWords(const QString &text);
+// A text folded for search: case, diacritics and width.
+QString foldForSearch(const QString &text);
+
 } // namespace ClipFactory

@@ -64,6 +64,8 @@ ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemC
     m_saveTimer.setInterval(saveDelay);
     connect(&m_saveTimer, &ClockTimer::timeout, this, &ClipboardHistory::saveWhenImagesWritten);
     m_imageWriter.setMaxThreadCount(1);
+    m_drafter.setMaxThreadCount(1);
+    m_saver.setMaxThreadCount(1);
     // A change made just before quitting is written before the process ends.
     if (QCoreApplication *app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
@@ -78,6 +80,7 @@ ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemC
     if (std::optional<ClipboardStorage::Snapshot> snapshot = m_storage->load()) {
         m_clips = snapshot->clips;
         m_tags = snapshot->tags;
+        m_search.prepare(m_clips, m_tags);
         m_ignoredBundleIDs = QSet<QString>(snapshot->ignoredBundleIDs.begin(), snapshot->ignoredBundleIDs.end());
         setLimit(std::max(snapshot->limit, 1));
         // Only over a history that was read: an unreadable one may still name the pictures.
@@ -153,31 +156,83 @@ std::optional<Clip> ClipboardHistory::record(const QList<ClipCandidate> &candida
     if (!draft)
         return std::nullopt;
 
+    return take(*draft);
+}
+
+QFuture<std::optional<Clip>> ClipboardHistory::recordLater(const QList<ClipCandidate> &candidates,
+                                                           const std::optional<QString> &bundleID,
+                                                           const std::optional<QString> &sourceName)
+{
+    const bool isLong = std::any_of(candidates.begin(), candidates.end(), [](const ClipCandidate &candidate) {
+        return candidate.kind == ClipCandidate::Kind::text && candidate.text.size() >= longTextLength;
+    });
+    if (!isLong || (bundleID && m_ignoredBundleIDs.contains(*bundleID)))
+        return QtFuture::makeReadyFuture(record(candidates, bundleID, sourceName));
+    const QDateTime now = m_clock.now();
+    QFuture<std::optional<ClipFactory::Draft>> drafted =
+        QtConcurrent::run(&m_drafter, [candidates, bundleID, sourceName, now] {
+            return ClipFactory::draft(candidates, bundleID, sourceName, now);
+        });
+    return drafted.then(this, [this, bundleID](const std::optional<ClipFactory::Draft> &draft) -> std::optional<Clip> {
+        // The application may have been ignored meanwhile.
+        if (!draft || (bundleID && m_ignoredBundleIDs.contains(*bundleID)))
+            return std::nullopt;
+        return take(*draft);
+    });
+}
+
+namespace {
+
+// Whether two clips hold the same content, as equal content keys say, without making the keys
+// (a copied log's key would copy the whole log).
+bool sameContent(const Clip &a, const Clip &b)
+{
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+    case ClipKind::text:
+    case ClipKind::link:
+        return a.text && b.text && *a.text == *b.text;
+    case ClipKind::image:
+        return a.imageHash && b.imageHash && *a.imageHash == *b.imageHash;
+    case ClipKind::file:
+        return a.filePaths && b.filePaths
+               && a.filePaths->join(QLatin1Char('\n')) == b.filePaths->join(QLatin1Char('\n'));
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<Clip> ClipboardHistory::take(const ClipFactory::Draft &draft)
+{
     std::optional<Clip> recorded;
-    if (const std::optional<QString> key = draft->clip.contentKey()) {
-        const auto existing =
-            std::find_if(m_clips.cbegin(), m_clips.cend(), [&](const Clip &clip) { return clip.contentKey() == key; });
+    {
+        const auto existing = std::find_if(m_clips.cbegin(), m_clips.cend(),
+                                           [&](const Clip &clip) { return sameContent(clip, draft.clip); });
         if (existing != m_clips.cend()) {
             Clip merged = *existing;
-            merged.copiedAt = draft->clip.copiedAt;
-            if (draft->clip.sourceBundleID)
-                merged.sourceBundleID = draft->clip.sourceBundleID;
-            if (draft->clip.sourceName)
-                merged.sourceName = draft->clip.sourceName;
-            merged.expiresAt = draft->clip.expiresAt;
-            if (draft->clip.fileBookmarks)
-                merged.fileBookmarks = draft->clip.fileBookmarks;
+            merged.copiedAt = draft.clip.copiedAt;
+            if (draft.clip.sourceBundleID)
+                merged.sourceBundleID = draft.clip.sourceBundleID;
+            if (draft.clip.sourceName)
+                merged.sourceName = draft.clip.sourceName;
+            merged.expiresAt = draft.clip.expiresAt;
+            if (draft.clip.fileBookmarks)
+                merged.fileBookmarks = draft.clip.fileBookmarks;
             recorded = merged;
         }
     }
     if (!recorded) {
-        recorded = stored(draft->clip, draft->png);
+        recorded = stored(draft.clip, draft.png);
         if (!recorded)
             return std::nullopt;
     }
     putFirst(*recorded);
     trim();
     scheduleSave();
+    // A long text is folded for search now, away from the GUI thread.
+    m_search.prepare({*recorded}, m_tags);
     return recorded;
 }
 
@@ -241,7 +296,49 @@ void ClipboardHistory::saveWhenImagesWritten()
         m_saveAfterImages = true;
         return;
     }
-    flush();
+    if (holdsLongText())
+        saveInBackground();
+    else
+        flush();
+}
+
+bool ClipboardHistory::holdsLongText() const
+{
+    return std::any_of(m_clips.cbegin(), m_clips.cend(), [](const Clip &clip) {
+        return clip.text && clip.text->size() >= longTextLength;
+    });
+}
+
+ClipboardStorage::Snapshot ClipboardHistory::snapshot() const
+{
+    QStringList ignored(m_ignoredBundleIDs.begin(), m_ignoredBundleIDs.end());
+    std::sort(ignored.begin(), ignored.end(), codePointLess);
+    return {m_clips, m_tags, ignored, m_limit};
+}
+
+void ClipboardHistory::saveInBackground()
+{
+    m_saveTimer.stop();
+    if (!m_storage)
+        return;
+    // Writing out a long text takes a good part of a second: the saver's thread does it, one
+    // save after the other, with the state as it is now.
+    QFuture<std::optional<QString>> saving =
+        QtConcurrent::run(&m_saver, [storage = *m_storage, state = snapshot()]() -> std::optional<QString> {
+            try {
+                storage.save(state);
+                return std::nullopt;
+            } catch (const AppError &error) {
+                return error.message();
+            }
+        });
+    auto *watcher = new QFutureWatcher<std::optional<QString>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher] {
+        watcher->deleteLater();
+        if (const std::optional<QString> problem = watcher->result())
+            qCWarning(lcClipboard, "Could not save clipboard history: %s", qUtf8Printable(*problem));
+    });
+    watcher->setFuture(saving);
 }
 
 void ClipboardHistory::putFirst(const Clip &clip)
@@ -280,15 +377,8 @@ void ClipboardHistory::importShelfItems(const QList<ShelfItemImport> &items)
 
 QList<Clip> ClipboardHistory::results(const ClipQuery &query) const
 {
-    QHash<QUuid, QString> tagNames;
-    for (const ClipTag &tag : m_tags)
-        tagNames.insert(tag.id, tag.name);
-    QList<Clip> found;
-    for (const Clip &clip : m_clips) {
-        if (ClipFactory::matches(clip, query, tagNames))
-            found.append(clip);
-    }
-    return found;
+    m_search.retain(m_clips);
+    return m_search.results(m_clips, m_tags, query);
 }
 
 QList<ClipSource> ClipboardHistory::sources() const
@@ -548,6 +638,8 @@ void ClipboardHistory::scheduleSave()
 void ClipboardHistory::flush()
 {
     m_saveAfterImages = false;
+    // A save still being written goes first, so that it never overwrites this one.
+    m_saver.waitForDone();
     // The saved state never names a picture that is not on disk yet.
     m_imageWriter.waitForDone();
     while (!m_imageWrites.isEmpty())
@@ -555,10 +647,8 @@ void ClipboardHistory::flush()
     m_saveTimer.stop();
     if (!m_storage)
         return;
-    QStringList ignored(m_ignoredBundleIDs.begin(), m_ignoredBundleIDs.end());
-    std::sort(ignored.begin(), ignored.end(), codePointLess);
     try {
-        m_storage->save({m_clips, m_tags, ignored, m_limit});
+        m_storage->save(snapshot());
     } catch (const AppError &error) {
         qCWarning(lcClipboard, "Could not save clipboard history: %s", qUtf8Printable(error.message()));
     }

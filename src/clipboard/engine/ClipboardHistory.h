@@ -2,9 +2,11 @@
 
 #include "clipboard/engine/Clip.h"
 #include "clipboard/engine/ClipCandidate.h"
+#include "clipboard/engine/ClipFactory.h"
 #include "clipboard/engine/ClipQuery.h"
 #include "clipboard/engine/ClipSource.h"
 #include "clipboard/engine/ClipTag.h"
+#include "clipboard/engine/ClipboardHistorySearch.h"
 #include "clipboard/engine/ClipboardStorage.h"
 #include "clipboard/engine/ShelfItemImport.h"
 #include "platform/core/ClockTimer.h"
@@ -33,7 +35,9 @@ class SystemClipboard;
 // of the same content renews the existing clip; the list is kept within the limit (pinned clips
 // are exempt), and the whole state is saved 0.5 s after the last change (and at once when the
 // application quits). A copied picture's file is written on a worker thread of the history's
-// own, one file at a time; the state is saved only once every picture it names is on disk.
+// own, one file at a time; the state is saved only once every picture it names is on disk. A
+// long text (a copied log) is made into its clip, folded for search and saved on worker threads
+// too (recordLater()), so that the GUI thread is never held up by it.
 class ClipboardHistory : public QObject
 {
     Q_OBJECT
@@ -82,6 +86,14 @@ public:
     // not be saved.
     std::optional<Clip> record(const QList<ClipCandidate> &candidates, const std::optional<QString> &bundleID = {},
                                const std::optional<QString> &sourceName = {});
+    // The same, with a long text (a copied log) made into its clip on a worker thread, so that
+    // the GUI thread is not held up: the future gives the recorded clip once it is in the list.
+    // Anything else is recorded at once and the future is ready.
+    QFuture<std::optional<Clip>> recordLater(const QList<ClipCandidate> &candidates,
+                                             const std::optional<QString> &bundleID = {},
+                                             const std::optional<QString> &sourceName = {});
+    // Texts from this many characters on are made into clips away from the GUI thread.
+    static constexpr qsizetype longTextLength = 256 * 1024;
 
     // Records shelf items as clips, keeping their custom names as titles; the last item given
     // ends up first.
@@ -130,8 +142,12 @@ private:
 
     void trim();
     void scheduleSave();
-    // The save timer's save: put off while pictures are being written.
+    // The save timer's save: put off while pictures are being written; written on the saver's
+    // thread while the history holds a long text.
     void saveWhenImagesWritten();
+    bool holdsLongText() const;
+    ClipboardStorage::Snapshot snapshot() const;
+    void saveInBackground();
     // Takes the outcome of a finished picture write: a failed one drops its clip, a picture no
     // clip names any more (deleted or trimmed meanwhile) goes.
     void finishImageWrite(const QUuid &id);
@@ -140,6 +156,9 @@ private:
     void remove(const std::function<bool(const Clip &)> &condition);
     void markUsed(const QUuid &id);
     std::optional<Clip> stored(const Clip &clip, const std::optional<QByteArray> &png);
+    // Merges a drafted clip into an existing one with the same content, else stores it; puts it
+    // first.
+    std::optional<Clip> take(const ClipFactory::Draft &draft);
     void putFirst(const Clip &clip);
     Clip current(const Clip &clip) const;
 
@@ -153,9 +172,13 @@ private:
     Clock &m_clock;
     ClockTimer m_saveTimer;
     QSet<QString> m_scopedPaths;
+    // The folded search texts, kept between searches.
+    mutable ClipboardHistorySearch m_search;
     // Picture writes not yet taken in, by clip: each gives its failure's message, or nothing.
     QHash<QUuid, QFuture<std::optional<QString>>> m_imageWrites;
     bool m_saveAfterImages = false;
-    // Last, so that its thread ends before the rest goes.
+    // Last, so that their threads end before the rest goes.
     QThreadPool m_imageWriter;
+    QThreadPool m_drafter;
+    QThreadPool m_saver;
 };

@@ -1,8 +1,13 @@
 #include "clipboard/panel/ClipboardController.h"
 
 #include "clipboard/panel/ClipboardPanel.h"
-#include "clipboard/panel/ClipboardTitleList.h"
+#include "clipboard/panel/ClipboardKeyMap.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
+#include "clipboard/views/ClipDrag.h"
+#include "clipboard/views/ClipMenu.h"
+#include "clipboard/views/ClipboardHistoryView.h"
+#include "clipboard/views/ClipboardPreview.h"
+#include "clipboard/views/ClipboardSidebar.h"
 #include "platform/core/Clock.h"
 #include "platform/x11/WindowActivation.h"
 
@@ -82,7 +87,17 @@ bool ClipboardController::installHotKey()
 void ClipboardController::show()
 {
     if (!m_panel) {
-        m_panel = new ClipboardPanel(new ClipboardTitleList(m_history));
+        // The view is made inside the panel, so that the colours it settles at once are the
+        // panel's dark ones.
+        m_panel = new ClipboardPanel(nullptr);
+        m_view = new ClipboardHistoryView(m_history, m_session, m_clock, m_images,
+                                          m_desktop.appIcons ? *m_desktop.appIcons : m_noIcons, m_desktop.defaults,
+                                          m_desktop.services, m_panel);
+        m_view->setKeyMap([](const QKeyEvent &event) { return ClipboardKeyMap::key(event); });
+        attachSidePanes(*m_view);
+        connect(m_view, &ClipboardHistoryView::closeRequested, this, &ClipboardController::hide);
+        connect(m_view, &ClipboardHistoryView::showRequested, this, &ClipboardController::show);
+        m_panel->setContent(m_view);
         connect(m_panel, &ClipboardPanel::hideRequested, this, &ClipboardController::hide);
         connect(m_panel, &ClipboardPanel::focusLeft, this, [this] { m_focusLeftAt = m_clock.uptime(); });
     }
@@ -95,6 +110,46 @@ void ClipboardController::show()
     // (a hot key, the tray): the window manager is asked on the user's behalf as well.
     if (m_desktop.activation)
         m_desktop.activation->requestActivation(m_panel->winId(), 0);
+}
+
+void ClipboardController::attachSidePanes(ClipboardHistoryView &view)
+{
+    const QPointer<ClipboardHistoryView> weakView(&view);
+    const auto copy = [weakView](const Clip &clip) {
+        if (weakView)
+            weakView->copyAndStay(clip);
+    };
+    const auto flash = [weakView](const QString &text) {
+        if (weakView)
+            weakView->flash(text);
+    };
+
+    auto *sidebar = new ClipboardSidebar(m_history, &view);
+    sidebar->setAppIcons(m_desktop.appIcons);
+    sidebar->setFilter(view.filter());
+    connect(sidebar, &ClipboardSidebar::filterChanged, &view, &ClipboardHistoryView::setFilter);
+    connect(&view, &ClipboardHistoryView::filterChanged, sidebar, &ClipboardSidebar::setFilter);
+    view.setSidebar(sidebar);
+
+    auto *preview = new ClipboardPreview(m_history, m_images, m_desktop.services, copy, flash, &view);
+    preview->setDesktopServices(m_desktop.desktopServices);
+    preview->setClock(&m_clock);
+    preview->setAppIcons(m_desktop.appIcons);
+    preview->setClips(view.selectedClips());
+    connect(&view, &ClipboardHistoryView::selectionChanged, preview,
+            [preview, weakView] {
+                if (weakView)
+                    preview->setClips(weakView->selectedClips());
+            });
+    view.setPreviewPane(preview);
+
+    ClipboardHistory &history = m_history;
+    const ClipboardViewServices services = m_desktop.services;
+    view.setContextMenuProvider([&history, services, copy, flash](QMenu &menu, const Clip &clip,
+                                                                  const QList<Clip> &selection) {
+        ClipMenu::fill(menu, history, services, clip, selection, copy, flash);
+    });
+    view.setDragProvider([&history](const QList<Clip> &clips) { return ClipDrag::mimeData(clips, history); });
 }
 
 void ClipboardController::hide()
@@ -120,6 +175,11 @@ void ClipboardController::toggle()
 ClipboardPanel *ClipboardController::panel() const
 {
     return m_panel.data();
+}
+
+ClipboardHistoryView *ClipboardController::view() const
+{
+    return m_view.data();
 }
 
 bool ClipboardController::isVisible() const

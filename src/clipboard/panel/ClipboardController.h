@@ -1,7 +1,10 @@
 #pragma once
 
 #include "clipboard/engine/ClipboardHistory.h"
+#include "clipboard/views/ClipAppIcons.h"
+#include "clipboard/views/ClipImageCache.h"
 #include "clipboard/views/ClipboardSession.h"
+#include "clipboard/views/ClipboardViewServices.h"
 #include "platform/x11/GlobalHotKey.h"
 
 #include <QObject>
@@ -11,9 +14,12 @@
 #include <memory>
 #include <optional>
 
+class ClipboardHistoryView;
 class ClipboardPanel;
 class ClipboardRecorder;
+class DesktopServices;
 class Clock;
+class Defaults;
 class SystemClipboard;
 class WindowActivation;
 
@@ -44,6 +50,15 @@ public:
         std::function<std::unique_ptr<ClipboardRecorder>(ClipboardHistory &)> recorder;
         // Activates the panel on behalf of the user when it is shown from elsewhere.
         WindowActivation *activation = nullptr;
+        // The user's settings, for whether recording is on; without them it reads as off.
+        Defaults *defaults = nullptr;
+        // The icons of the applications clips come from; without them rows show none.
+        ClipAppIcons *appIcons = nullptr;
+        // What the panel's views reach beyond the history.
+        ClipboardViewServices services;
+        // Opens links and addresses and shows files from the preview; without it those
+        // actions do nothing.
+        DesktopServices *desktopServices = nullptr;
     };
 
     // The history is kept in `folder` (in memory only without one).
@@ -53,6 +68,8 @@ public:
 
     ClipboardHistory &history() { return m_history; }
     const ClipboardSession &session() const { return m_session; }
+    // The decoded pictures of image clips, for the panel's rows and preview.
+    ClipImageCache &images() { return m_images; }
     // Made on first use; null without a way to watch the clipboard.
     ClipboardRecorder *recorder();
 
@@ -79,16 +96,24 @@ public:
 
     // Null until the first show().
     ClipboardPanel *panel() const;
+    // The panel's content; null until the first show().
+    ClipboardHistoryView *view() const;
 
 private:
+    // Puts the sidebar and the preview pane beside the list, and the row menu and drags on it.
+    void attachSidePanes(ClipboardHistoryView &view);
+
     Clock &m_clock;
     ClipboardHistory m_history;
     ClipboardSession m_session;
     Desktop m_desktop;
+    ClipImageCache m_images;
+    ClipAppIcons m_noIcons;
     std::unique_ptr<ClipboardRecorder> m_recorder;
     bool m_recorderMade = false;
     std::unique_ptr<GlobalHotKey> m_hotKey;
     QPointer<ClipboardPanel> m_panel;
+    QPointer<ClipboardHistoryView> m_view;
     // When focus last left the panel (uptime seconds), until the next toggle.
     std::optional<double> m_focusLeftAt;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clipboard/panel/ClipboardKey.h"
+#include "clipboard/views/ClipboardKey.h"
 
 #include <Qt>
 

@@ -2,6 +2,7 @@
 
 #include "platform/x11/Compositing.h"
 #include "platform/x11/WindowDesktops.h"
+#include "views/design/Surface.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,14 +30,10 @@ ClipboardPanel::ClipboardPanel(QWidget *content, QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
     // Dark in light and dark desktops alike, as the shelves are; the accent stays the desktop's.
-    QPalette dark = palette();
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
-        dark.setColor(role, QColor(255, 255, 255));
-    dark.setColor(QPalette::PlaceholderText, QColor(235, 235, 245, 153));
-    dark.setColor(QPalette::Window, QColor(30, 30, 32));
-    dark.setColor(QPalette::Base, QColor(30, 30, 32));
+    // Its fields and lists lie on the card itself.
+    QPalette dark = Surface::darkPanel(palette());
+    dark.setColor(QPalette::Base, dark.color(QPalette::Window));
     dark.setColor(QPalette::AlternateBase, QColor(44, 44, 46));
-    dark.setColor(QPalette::Button, QColor(58, 58, 60));
     setPalette(dark);
     setMinimumSize(smallestSize);
     resize(defaultSize);
@@ -52,6 +49,17 @@ ClipboardPanel::ClipboardPanel(QWidget *content, QWidget *parent)
 }
 
 ClipboardPanel::~ClipboardPanel() = default;
+
+void ClipboardPanel::setContent(QWidget *content)
+{
+    if (m_content == content)
+        return;
+    if (m_content)
+        m_content->deleteLater();
+    m_content = content;
+    if (content)
+        layout()->addWidget(content);
+}
 
 void ClipboardPanel::present()
 {

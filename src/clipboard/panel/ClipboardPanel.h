@@ -21,7 +21,7 @@ class ClipboardPanel : public QWidget
 public:
     static constexpr QSize defaultSize{820, 520};
     static constexpr QSize smallestSize{640, 380};
-    static constexpr int cornerRadius = 16;
+    static constexpr int cornerRadius = 12;
     static constexpr std::chrono::milliseconds fadeInDuration{140};
     static constexpr std::chrono::milliseconds fadeOutDuration{120};
 
@@ -33,6 +33,9 @@ public:
     ~ClipboardPanel() override;
 
     QWidget *content() const { return m_content.data(); }
+    // Puts `content` in the panel in place of any earlier one. Content made with the panel as
+    // its parent takes the panel's dark palette from its first line on.
+    void setContent(QWidget *content);
 
     // Shows the panel in front from opacity 0, fading in, and makes it the active window.
     void present();

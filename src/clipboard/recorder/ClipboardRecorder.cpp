@@ -147,8 +147,10 @@ QCoro::Task<> ClipboardRecorder::read(quint64 generation)
     if (!candidate)
         co_return;
 
-    const std::optional<Clip> clip = m_history.record({*candidate}, bundleID, sourceName);
-    if (!clip)
+    // A long text becomes its clip on a worker thread; anything else is recorded at once.
+    const QList<ClipCandidate> candidates{*candidate};
+    const std::optional<Clip> clip = co_await m_history.recordLater(candidates, bundleID, sourceName);
+    if (!self || !clip)
         co_return;
     Q_EMIT recorded(*clip);
     if (!self)

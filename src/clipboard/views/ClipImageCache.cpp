@@ -32,18 +32,20 @@ std::optional<QImage> ClipImageCache::image(const QString &path, const QSize &bo
             reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
         return reader.read();
     });
+    // The continuation takes the future itself, so a cancelled decode (the pool stopping) ends
+    // here too; chaining anything with a context after it would run once this cache is gone.
     const QPointer<ClipImageCache> self(this);
-    decoded.then(this, [self, key, path, box](const QImage &image) {
+    decoded.then(this, [self, key, path, box](const QFuture<QImage> &done) {
         if (!self)
             return;
         self->m_pending.remove(key);
+        if (done.isCanceled() || done.resultCount() == 0)
+            return;
+        const QImage image = done.result();
         if (image.isNull())
             return;
         self->m_cache.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
         Q_EMIT self->imageReady(path, box);
-    }).onCanceled(this, [self, key] {
-        if (self)
-            self->m_pending.remove(key);
     });
     return std::nullopt;
 }

@@ -32,6 +32,8 @@ public:
     std::optional<QImage> image(const QString &path, const QSize &box);
 
     int pendingCount() const { return int(m_pending.size()); }
+    // What the kept pictures weigh, in bytes (rounded up to kilobytes each).
+    qsizetype keptBytes() const { return m_cache.totalCost() * 1024; }
 
 Q_SIGNALS:
     void imageReady(const QString &path, const QSize &box);

@@ -1,5 +1,7 @@
 #include "clipboard/views/ClipboardStyle.h"
 
+#include "clipboard/views/ClipAppIcons.h"
+
 namespace ClipboardStyle {
 
 QString name(ClipKind kind)
@@ -66,11 +68,9 @@ QString symbol(ClipDetectionKind kind)
     return {};
 }
 
-std::optional<QIcon> appIcon(const std::optional<QString> &bundleID)
+std::optional<QIcon> appIcon(ClipAppIcons &icons, const std::optional<QString> &bundleID)
 {
-    // Looked up through the desktop entries once the history view lands.
-    Q_UNUSED(bundleID);
-    return std::nullopt;
+    return icons.icon(bundleID);
 }
 
 } // namespace ClipboardStyle

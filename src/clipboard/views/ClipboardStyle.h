@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class ClipAppIcons;
+
 // Display names and symbols of clip kinds and detection kinds, shared by the sidebar, the filter
 // titles and the rows, and the icons of the applications clips come from.
 namespace ClipboardStyle {
@@ -19,8 +21,8 @@ QString name(ClipDetectionKind kind);
 QString symbol(ClipKind kind);
 QString symbol(ClipDetectionKind kind);
 
-// The icon of the installed application with this id (its desktop entry's id); none when the
-// id is missing or no such application is installed. Found icons are kept for the process.
-std::optional<QIcon> appIcon(const std::optional<QString> &bundleID);
+// The icon of the installed application with this id (its desktop entry's id), through the
+// process's one icon cache; none when the id is missing or no such application is installed.
+std::optional<QIcon> appIcon(ClipAppIcons &icons, const std::optional<QString> &bundleID);
 
 } // namespace ClipboardStyle

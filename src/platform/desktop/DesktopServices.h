@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <QUrl>
 
-// The desktop's file services: opening a file in its default application and showing files
-// in the file manager. Callers check that the paths exist; this layer only hands them on.
+// The desktop's file services: opening a file in its default application, showing files in
+// the file manager and handing files to the mail program. Callers check that the paths exist; this layer only hands them on.
 class DesktopServices
 {
 public:
@@ -22,4 +22,8 @@ public:
     // Shows the files selected in the file manager, all in one request; when the file manager
     // can't be asked, opens the folder that holds the first one instead. Returns at once.
     virtual void reveal(const QStringList &paths) = 0;
+
+    // Opens a new message in the desktop's mail program with the files attached. False when
+    // the mail program could not be started.
+    virtual bool composeEmail(const QStringList &attachments) = 0;
 };

@@ -7,6 +7,7 @@
 #include <QDBusPendingReply>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace {
 
@@ -66,4 +67,23 @@ void DesktopServicesLinux::reveal(const QStringList &paths)
                          }
                          self->deleteLater();
                      });
+}
+
+QStringList DesktopServicesLinux::emailArguments(const QStringList &attachments)
+{
+    QStringList arguments;
+    for (const QString &path : attachments)
+        arguments << QStringLiteral("--attach") << path;
+    return arguments;
+}
+
+bool DesktopServicesLinux::composeEmail(const QStringList &attachments)
+{
+    if (attachments.isEmpty())
+        return false;
+    // A program and its arguments: the paths never pass through a shell.
+    const bool started = QProcess::startDetached(QStringLiteral("xdg-email"), emailArguments(attachments));
+    if (!started)
+        qCWarning(lcPlatform, "Could not start xdg-email");
+    return started;
 }

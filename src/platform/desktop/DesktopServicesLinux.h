@@ -8,7 +8,8 @@
 #include "platform/desktop/DesktopServices.h"
 
 // Opens files through xdg-open (QDesktopServices) and reveals them through the file manager's
-// D-Bus interface, org.freedesktop.FileManager1.ShowItems, on the session bus.
+// D-Bus interface, org.freedesktop.FileManager1.ShowItems, on the session bus; mail goes
+// through xdg-email.
 class DesktopServicesLinux : public DesktopServices
 {
 public:
@@ -23,6 +24,10 @@ public:
     // The call is asynchronous: an error reply, or no bus at all, opens the first path's
     // parent folder.
     void reveal(const QStringList &paths) override;
+    // Starts xdg-email with one --attach per file, detached.
+    bool composeEmail(const QStringList &attachments) override;
+    // The arguments of that xdg-email call.
+    static QStringList emailArguments(const QStringList &attachments);
 
     static constexpr const char *kFileManagerService = "org.freedesktop.FileManager1";
     static constexpr const char *kFileManagerPath = "/org/freedesktop/FileManager1";

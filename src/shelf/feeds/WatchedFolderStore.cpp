@@ -101,8 +101,10 @@ void WatchedFolderStore::remove(const QUuid &id)
 
 std::optional<QString> WatchedFolderStore::resolve(const WatchedFolder &folder) const
 {
+    // A path bookmark outlives its folder: one that names no folder now (deleted, or on a drive
+    // that is not mounted) does not resolve, until the folder is back.
     const std::optional<QString> path = Bookmark::resolve(folder.bookmark);
-    if (!path) {
+    if (!path || !QFileInfo(*path).isDir()) {
         qCWarning(lcShelf, "Could not resolve watched folder %s", qUtf8Printable(folder.displayName));
         return std::nullopt;
     }

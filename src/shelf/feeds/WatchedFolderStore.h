@@ -34,7 +34,7 @@ public:
     // Removes every folder with this id; saves, also when there was none.
     void remove(const QUuid &id);
     // The folder's path with access started (the caller stops it), or none when its bookmark
-    // no longer resolves; the folder stays in the list either way.
+    // no longer resolves or names no folder now; the folder stays in the list either way.
     std::optional<QString> resolve(const WatchedFolder &folder) const;
 
     // The JSON form of a list, and the list of a JSON form (none when it is not one).

@@ -167,6 +167,7 @@ public:
 
     // Where open() goes and save() reveals; nothing is opened or revealed unless set.
     void setDesktopServices(DesktopServices *services) { m_desktop = services; }
+    DesktopServices *desktopServices() const { return m_desktop; }
     // What estimates, exports and extracts text; none unless set.
     void setServices(ShelfServices *services) { m_services = services; }
     // Where save() asks for its folder; nothing is saved unless set.

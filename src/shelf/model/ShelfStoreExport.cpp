@@ -12,6 +12,7 @@
 #include "shelf/model/Webloc.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -98,19 +99,34 @@ void ShelfStore::refreshEstimates()
     runEstimates(generation, pairs, m_preset, m_estimateCancel);
 }
 
+namespace {
+
+// How many files are handed to the estimates per turn of the event loop.
+constexpr size_t kEstimateSlice = 32;
+
+} // namespace
+
 QCoro::Task<> ShelfStore::runEstimates(quint64 generation, QList<QPair<QUuid, QString>> pairs, ExportPreset preset,
                                        std::shared_ptr<std::atomic_bool> cancelled)
 {
     QPointer<ShelfStore> self(this);
     ShelfServices *services = this->services();
-    // Every file is handed to the service at once, so that the estimates use every core; a
-    // newer refresh cancels the ones that have not begun. Results are stored in shelf order.
+    // Every file is handed to the service, so that the estimates use every core, in slices with
+    // a return to the event loop between them: handing over a thousand files at once would hold
+    // the GUI thread for a long moment. A newer refresh cancels the ones that have not begun and
+    // hands over no more. Results are stored in shelf order.
     std::vector<QCoro::Task<std::optional<ExportEstimate>>> running;
     running.reserve(static_cast<size_t>(pairs.size()));
-    for (const auto &pair : std::as_const(pairs))
+    for (const auto &pair : std::as_const(pairs)) {
+        if (!running.empty() && running.size() % kEstimateSlice == 0) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!self || self->m_estimateGeneration != generation)
+                break;
+        }
         running.push_back(services->estimate(pair.second, preset, cancelled));
+    }
 
-    for (qsizetype i = 0; i < pairs.size(); ++i) {
+    for (qsizetype i = 0; i < qsizetype(running.size()); ++i) {
         std::optional<ExportEstimate> estimate;
         bool failed = false;
         try {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QList>
+#include <QUrl>
+
 #include <functional>
 
+class DesktopServices;
 class ShelfRecipeActions;
 class ThumbnailService;
 
@@ -11,8 +15,12 @@ struct ShelfViewServices
 {
     ShelfRecipeActions *recipes = nullptr;
     ThumbnailService *thumbnails = nullptr;
+    // Hands a shelf's files to the mail program ("Share…").
+    DesktopServices *desktop = nullptr;
     // Brings the settings window forward.
     std::function<void()> openSettings;
     // Rebuilds the tray items of pinned shelves after a shelf's pin changed.
     std::function<void()> refreshPinned;
+    // Shows the files in the app's one preview window, from the one at `index`.
+    std::function<void(const QList<QUrl> &files, int index)> preview;
 };

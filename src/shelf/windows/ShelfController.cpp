@@ -12,7 +12,7 @@
 #include "shelf/windows/ShelfPanel.h"
 #include "shelf/windows/ShelfStatusItem.h"
 #include "shelf/windows/TopDropZone.h"
-#include "shelf/windows/ShelfPlaceholderView.h"
+#include "shelf/views/ShelfRootView.h"
 #include "shelf/windows/ShelfPlacement.h"
 
 #include <QCursor>
@@ -27,6 +27,7 @@ ShelfController::ShelfController(std::optional<QString> folder, std::optional<QS
       m_clock(clock),
       m_defaults(defaults),
       m_desktop(std::move(desktop)),
+      m_desktopServices(environment.desktop),
       m_library(std::make_unique<ShelfLibrary>(std::move(folder), std::move(legacyFile), environment)),
       m_dragMonitor(std::make_unique<ShelfDragMonitor>(m_desktop.pointer, m_desktop.drags, clock))
 {
@@ -118,7 +119,6 @@ void ShelfController::installSystemEntryPoints()
                 applyDragSettings();
         });
     }
-    startFeeds();
 }
 
 void ShelfController::installTray()
@@ -213,18 +213,15 @@ ShelfViewServices ShelfController::viewServices()
     ShelfViewServices services;
     services.recipes = m_recipes;
     services.thumbnails = m_desktop.thumbnails;
-    services.openSettings = m_desktop.settings;
+    services.desktop = m_desktopServices;
+    services.openSettings = m_desktop.actionSettings ? m_desktop.actionSettings : m_desktop.settings;
+    services.preview = m_desktop.preview;
     const QPointer<ShelfController> self(this);
     services.refreshPinned = [self] {
         if (self)
             self->refreshPinned();
     };
     return services;
-}
-
-void ShelfController::startFeeds()
-{
-    // The shelf feeds start here once they exist.
 }
 
 void ShelfController::addPinnedItem(const Shelf &shelf)
@@ -309,19 +306,23 @@ ShelfPanel *ShelfController::makePanel(const Shelf &shelf)
     panel->setShelfID(shelf->id());
     const std::weak_ptr<ShelfStore> weakShelf = shelf;
     const QPointer<ShelfController> self(this);
-    panel->setContent(new ShelfPlaceholderView(*shelf, [self, weakShelf] {
-        if (const Shelf alive = weakShelf.lock(); self && alive)
-            self->close(alive);
-    }));
+    auto *root = new ShelfRootView(
+        *shelf, viewServices(),
+        [self, weakShelf] {
+            if (const Shelf alive = weakShelf.lock(); self && alive)
+                self->close(alive);
+        },
+        [self, weakShelf](bool expanded) {
+            if (const Shelf alive = weakShelf.lock(); self && alive)
+                self->setExpanded(alive, expanded);
+        });
+    // The root view is the panel's only drop target: it runs the tile under the pointer or adds.
+    panel->setContent(root);
     connect(panel, &ShelfPanel::activated, this, [this, id = shelf->id()] { m_frontID = id; });
     // Closed by the window manager, a shelf only hides, as by the shelves' hot key.
     connect(panel, &ShelfPanel::closeRequested, this, [this, weakShelf] {
         if (const Shelf alive = weakShelf.lock())
             hide(alive);
-    });
-    connect(panel, &ShelfPanel::dropped, this, [weakShelf](const QMimeData &data) {
-        if (const Shelf alive = weakShelf.lock())
-            alive->runInstant(InstantAction::add, ItemProvider::fromDrop(data));
     });
     m_panels.insert(shelf->id(), panel);
     return panel;

@@ -27,6 +27,7 @@
 
 class Clock;
 class Defaults;
+class DesktopServices;
 class PinnedShelfStatusItem;
 class ShelfRecipeActions;
 class ShelfDragMonitor;
@@ -161,12 +162,11 @@ private:
     void installTray();
     void addPinnedItem(const Shelf &shelf);
     void removePinnedItem(const QUuid &id);
-    // Hook for the shelf feeds (inbox, watched folders, clipboard collecting).
-    void startFeeds();
 
     Clock &m_clock;
     Defaults *m_defaults = nullptr;
     Desktop m_desktop;
+    DesktopServices *m_desktopServices = nullptr;
     ShelfRecipeActions *m_recipes = nullptr;
     std::unique_ptr<ShelfLibrary> m_library;
     QHash<QUuid, QPointer<ShelfPanel>> m_panels;

@@ -2,6 +2,9 @@
 
 #include "platform/x11/GlobalHotKey.h"
 
+#include <QList>
+#include <QUrl>
+
 #include <functional>
 #include <memory>
 
@@ -25,6 +28,10 @@ struct ShelfDesktop
     std::function<void()> clipboardHistory;
     std::function<void()> openApp;
     std::function<void()> settings;
+    // The shelf menus' "Edit Actions…": the settings on the shelf actions.
+    std::function<void()> actionSettings;
     // Makes the shelf items' thumbnails off the GUI thread.
     ThumbnailService *thumbnails = nullptr;
+    // Shows files in the app's one preview window, from the one at `index`.
+    std::function<void(const QList<QUrl> &files, int index)> preview;
 };

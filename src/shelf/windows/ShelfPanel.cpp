@@ -2,12 +2,10 @@
 
 #include "platform/x11/Compositing.h"
 #include "platform/x11/WindowDesktops.h"
+#include "views/design/Surface.h"
 
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QEasingCurve>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPropertyAnimation>
@@ -22,19 +20,8 @@ ShelfPanel::ShelfPanel(QWidget *parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::ClickFocus);
-    setAcceptDrops(true);
     // Shelves are dark in light and dark desktops alike; the accent stays the desktop's.
-    QPalette dark = palette();
-    const QColor text(255, 255, 255);
-    const QColor secondary(235, 235, 245, 153);
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
-        dark.setColor(role, text);
-    dark.setColor(QPalette::PlaceholderText, secondary);
-    dark.setColor(QPalette::Window, QColor(30, 30, 32));
-    dark.setColor(QPalette::Base, QColor(44, 44, 46));
-    dark.setColor(QPalette::AlternateBase, QColor(58, 58, 60));
-    dark.setColor(QPalette::Button, QColor(58, 58, 60));
-    setPalette(dark);
+    setPalette(Surface::darkPanel(palette()));
     resize(compactSize);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -119,11 +106,6 @@ void ShelfPanel::stopAnimations()
     setWindowOpacity(1.0);
 }
 
-bool ShelfPanel::accepts(const QMimeData &data)
-{
-    return data.hasUrls() || data.hasText() || data.hasImage();
-}
-
 void ShelfPanel::showEvent(QShowEvent *event)
 {
     m_cutToShape = Compositing::needsWindowShape();
@@ -172,25 +154,4 @@ void ShelfPanel::mousePressEvent(QMouseEvent *event)
         return;
     }
     QWidget::mousePressEvent(event);
-}
-
-void ShelfPanel::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (event->mimeData() && accepts(*event->mimeData()))
-        event->acceptProposedAction();
-}
-
-void ShelfPanel::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (event->mimeData() && accepts(*event->mimeData()))
-        event->acceptProposedAction();
-}
-
-void ShelfPanel::dropEvent(QDropEvent *event)
-{
-    if (!event->mimeData() || !accepts(*event->mimeData()))
-        return;
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    Q_EMIT dropped(*event->mimeData());
 }

@@ -8,14 +8,13 @@
 #include <chrono>
 #include <optional>
 
-class QMimeData;
 class QPropertyAnimation;
 
 // The window of one shelf: a frameless floating tool window on every desktop that stays above
 // other windows, shows without taking focus, draws nothing of its own (its content draws the
 // card) and moves when dragged by its background. It still takes focus once clicked, so that
 // its text fields take typing. Closing it only hides it: the shelf controller keeps it and
-// decides when it goes. Drops of files, links and text are handed on through `dropped`.
+// decides when it goes. Drops are its content's: the panel itself takes none.
 class ShelfPanel : public QWidget
 {
     Q_OBJECT
@@ -50,14 +49,9 @@ public:
     // Stops any running fade or slide, leaving the panel fully opaque.
     void stopAnimations();
 
-    // Whether the mime data holds anything a shelf takes: files, links or text.
-    static bool accepts(const QMimeData &data);
-
 Q_SIGNALS:
     // The panel became the active window (clicked, or its field focused).
     void activated();
-    // Something was dropped onto the panel.
-    void dropped(const QMimeData &data);
     // The window manager asked the panel to close (Alt+F4, a taskbar's menu): the panel stays
     // on screen and leaves it to its owner.
     void closeRequested();
@@ -68,9 +62,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
 
 private:
     // Without a compositor the transparent corners would show black: the window's shape is

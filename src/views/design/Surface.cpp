@@ -91,4 +91,19 @@ QColor selectionStrong()
     return selectionStrong(QGuiApplication::palette());
 }
 
+QPalette darkPanel(QPalette base)
+{
+    const QColor text(255, 255, 255);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
+        base.setColor(role, text);
+    base.setColor(QPalette::PlaceholderText, QColor(235, 235, 245, 153));
+    base.setColor(QPalette::Window, QColor(30, 30, 32));
+    base.setColor(QPalette::Base, QColor(44, 44, 46));
+    base.setColor(QPalette::AlternateBase, QColor(58, 58, 60));
+    base.setColor(QPalette::Button, QColor(58, 58, 60));
+    base.setColor(QPalette::ToolTipBase, QColor(44, 44, 46));
+    base.setColor(QPalette::ToolTipText, text);
+    return base;
+}
+
 } // namespace Surface

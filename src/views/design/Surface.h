@@ -35,4 +35,9 @@ bool isDark(const QPalette &palette);
 // `color` with its alpha multiplied by `opacity`.
 QColor withOpacity(QColor color, qreal opacity);
 
+// The palette of the floating panels (shelves, the clipboard history), dark in light and dark
+// desktops alike: `base` with dark window, field and button colours and white text; the accent
+// stays the desktop's.
+QPalette darkPanel(QPalette base);
+
 } // namespace Surface

@@ -11,6 +11,8 @@
 #include "views/shell/RootView.h"
 #include "views/shell/ShelfEntryPoints.h"
 #include "views/shell/WelcomeView.h"
+#include "views/settings/SettingsView.h"
+#include "views/settings/SettingsWindow.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -50,6 +52,13 @@ PreviewPanel *App::previewPanel(bool make)
     return m_previewWindow.data();
 }
 
+void App::showPreview(const QList<QUrl> &files, int index)
+{
+    PreviewPanel *panel = previewPanel(true);
+    panel->reloadItems(files, index);
+    panel->present();
+}
+
 void App::activate(QWidget *window)
 {
     // A window already on screen (or minimized) is the one the user asks for again: the window
@@ -73,7 +82,7 @@ void App::reopen()
     m_window = new LibraryWindow(*m_library);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     LibraryMenus *menus = m_window->menus();
-    connect(menus, &LibraryMenus::settingsRequested, this, &App::showSettings);
+    connect(menus, &LibraryMenus::settingsRequested, this, [this] { showSettings(); });
     connect(menus, &LibraryMenus::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     // Both welcome buttons and Add Folder… ask for a folder; Return and Add Folder… propose
     // the Downloads folder.
@@ -105,16 +114,16 @@ void App::reopen()
     startUp();
 }
 
-void App::showSettings()
+void App::showSettings(std::optional<SettingsTab> tab)
 {
     if (!m_settings) {
-        // The settings' pages come with the settings window; until then it is an empty window.
-        m_settings = new QWidget;
-        m_settings->setObjectName(QStringLiteral("settingsWindow"));
-        m_settings->setWindowTitle(LibraryWindow::titleFor(QStringLiteral("Settings")));
-        m_settings->setAttribute(Qt::WA_DeleteOnClose);
-        m_settings->resize(520, 360);
+        auto *window = new SettingsWindow(*m_library, m_settingsServices);
+        window->setWindowTitle(LibraryWindow::titleFor(QStringLiteral("Settings")));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        m_settings = window;
     }
+    if (tab)
+        static_cast<SettingsWindow *>(m_settings.data())->view()->showTab(*tab);
     activate(m_settings);
 }
 

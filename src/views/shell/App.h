@@ -4,6 +4,8 @@
 #include "library/catalog/LibraryContainer.h"
 #include "platform/desktop/InstanceChannel.h"
 #include "views/preview/PreviewWindow.h"
+#include "views/settings/SettingsServices.h"
+#include "views/settings/SettingsTab.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -38,6 +40,9 @@ public:
     // The library window while one exists.
     LibraryWindow *libraryWindow() const { return m_window.data(); }
     QWidget *settingsWindow() const { return m_settings.data(); }
+    // What the settings window edits besides the library: the shelves' and the clipboard's
+    // stores and hooks. Taken by the next settings window that opens.
+    void setSettingsServices(SettingsServices services) { m_settingsServices = std::move(services); }
     // The one preview window of the process once a preview has asked for it.
     PreviewWindow *previewWindow() const { return m_previewWindow.data(); }
 
@@ -48,7 +53,10 @@ public:
     // Shows, un-minimizes and raises the library window and asks the window manager to
     // activate it, or opens a new one that runs the start-up task.
     void reopen();
-    void showSettings();
+    // Opens the settings window, or brings it forward, on `tab` when one is given.
+    void showSettings(std::optional<SettingsTab> tab = std::nullopt);
+    // Shows the files in the one preview window (made when missing), from the one at `index`.
+    void showPreview(const QList<QUrl> &files, int index);
     // A request of this process's own arguments or of another `kavvo` process: a reopen, or
     // files and URLs for the shelf inbox, or the desktop's selection for it (which open no
     // library window). Nothing readable on the selection is an error the client shows.
@@ -77,4 +85,5 @@ private:
     bool m_entryPointsInstalled = false;
     QPointer<LibraryWindow> m_window;
     QPointer<QWidget> m_settings;
+    SettingsServices m_settingsServices;
 };

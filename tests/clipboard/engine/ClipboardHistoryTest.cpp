@@ -597,3 +597,79 @@ TEST_F(ClipboardHistoryTest, AFullDiskKeepsTheHistoryInMemory)
     history->flush();
     EXPECT_EQ(ClipboardStorage(folder()).load()->clips, history->clips()) << "the next save catches up";
 }
+
+TEST_F(ClipboardHistoryTest, SearchFollowsEveryChangeOfWhatAClipIsFoundBy)
+{
+    ClipboardHistory history(std::nullopt, m_board);
+    const Clip clip = *history.record(text("plain words"));
+    const ClipTag tag = history.createTag("Errands", ShelfColor::green);
+    const auto finds = [&](const QString &words) {
+        ClipQuery query;
+        query.text = words;
+        return history.results(query).size() == 1;
+    };
+    // Each search folds what it hasn't folded yet; a change must not leave a stale fold behind.
+    EXPECT_TRUE(finds("PLAIN"));
+    EXPECT_FALSE(finds("errands"));
+    history.toggleTag(tag.id, {clip.id});
+    EXPECT_TRUE(finds("errands"));
+    history.renameTag(tag.id, "Chores");
+    EXPECT_FALSE(finds("errands"));
+    EXPECT_TRUE(finds("chores"));
+    history.setTitle(clip.id, QString("Grocery list"));
+    EXPECT_TRUE(finds("grocery plain"));
+    history.setOCRText(clip.id, "Crème brûlée");
+    EXPECT_TRUE(finds("creme brulee"));
+    EXPECT_FALSE(finds("café"));
+    history.record(text("CAFÉ au lait"));
+    EXPECT_TRUE(history.results([] {
+        ClipQuery query;
+        query.text = "cafe";
+        return query;
+    }()).first().text == "CAFÉ au lait");
+}
+
+TEST_F(ClipboardHistoryTest, ALongTextIsMadeIntoItsClipAwayFromTheCaller)
+{
+    ClipboardHistory history(std::nullopt, m_board);
+    // A short text is recorded at once.
+    QFuture<std::optional<Clip>> shortOne = history.recordLater(text("short"));
+    ASSERT_TRUE(shortOne.isFinished());
+    EXPECT_EQ(history.clips().first().text, "short");
+
+    const QString log = QString("12:00:01 INFO worker-3 handled request in 12 ms\n")
+                            .repeated(int(ClipboardHistory::longTextLength / 40));
+    QFuture<std::optional<Clip>> longOne = history.recordLater(text(log), QString("org.example.Term"), QString("Term"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return longOne.isFinished(); }, 20000));
+    const std::optional<Clip> recorded = longOne.result();
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(history.clips().first().id, recorded->id);
+    EXPECT_EQ(recorded->sourceName, "Term");
+    EXPECT_EQ(recorded->characterCount, log.size());
+    ClipQuery query;
+    query.text = "WORKER-3 request";
+    EXPECT_EQ(history.results(query).size(), 1);
+
+    // The same log again renews the clip.
+    QFuture<std::optional<Clip>> again = history.recordLater(text(log));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.isFinished(); }, 20000));
+    EXPECT_EQ(again.result()->id, recorded->id);
+    EXPECT_EQ(history.clips().size(), 2);
+}
+
+TEST_F(ClipboardHistoryTest, AHistoryHoldingALongTextIsSavedOnTheSaversThread)
+{
+    const QString log = QString("12:00:01 INFO done\n").repeated(int(ClipboardHistory::longTextLength / 16));
+    {
+        auto history = open();
+        history->record(text("short"));
+        history->record(text(log));
+        clock.advance(ClipboardHistory::saveDelay);
+        EXPECT_FALSE(history->hasPendingSave());
+        // The state written in the background loads as it was.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return open()->clips().size() == 2; }, 20000));
+        history->record(text("later"));
+        history->flush(); // waits for any save still being written, then writes the newest state
+    }
+    EXPECT_EQ(texts(open()->clips()), (QStringList{"later", log, "short"}));
+}

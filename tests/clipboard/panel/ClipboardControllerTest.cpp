@@ -2,8 +2,11 @@
 
 #include "clipboard/panel/ClipboardController.h"
 #include "clipboard/panel/ClipboardPanel.h"
-#include "clipboard/panel/ClipboardTitleList.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
+#include "clipboard/views/ClipSidebarRow.h"
+#include "clipboard/views/ClipboardHistoryView.h"
+#include "clipboard/views/ClipboardPreview.h"
+#include "clipboard/views/ClipboardSidebar.h"
 #include "platform/x11/HotKeyRegistry.h"
 #include "support/FakeHotKeyGrabber.h"
 #include "support/FakeSelectionReader.h"
@@ -14,6 +17,9 @@
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -183,11 +189,12 @@ TEST_F(ClipboardControllerTest, ThePanelListsTheTitlesNewestFirstAndFollowsTheHi
     controller.history().record({ClipCandidate::fromText("older")});
     controller.history().record({ClipCandidate::fromText("newer")});
     controller.show();
-    auto *titles = qobject_cast<ClipboardTitleList *>(controller.panel()->content());
-    ASSERT_TRUE(titles);
+    ASSERT_EQ(controller.panel()->content(), controller.view());
+    auto *clipList = controller.view()->findChild<QListView *>("clipList");
+    ASSERT_TRUE(clipList);
     const auto rows = [&] {
         QStringList list;
-        const QAbstractItemModel *model = titles->list()->model();
+        const QAbstractItemModel *model = clipList->model();
         for (int row = 0; row < model->rowCount(); ++row)
             list.append(model->index(row, 0).data().toString());
         return list;
@@ -204,6 +211,30 @@ TEST_F(ClipboardControllerTest, ThePanelListsTheTitlesNewestFirstAndFollowsTheHi
     EXPECT_EQ(rows().size(), 3);
     controller.show();
     EXPECT_EQ(rows(), (QStringList{"newest", "newer"}));
+}
+
+TEST_F(ClipboardControllerTest, ThePanelsKeysReachTheViewThroughTheSearchField)
+{
+    controller.history().record({ClipCandidate::fromText("first")});
+    controller.history().record({ClipCandidate::fromText("second")});
+    controller.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.panel()));
+    auto *field = controller.view()->findChild<QLineEdit *>("searchField");
+    ASSERT_TRUE(field);
+
+    // Ctrl+5 past the end is not taken: the field gets the key (and ignores it).
+    QTest::keyClick(field, Qt::Key_5, Qt::ControlModifier);
+    EXPECT_TRUE(controller.isVisible());
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(controller.view()->focusedClip()->text, "first");
+    QTest::keyClick(field, Qt::Key_A);
+    EXPECT_EQ(field->text(), "a");
+
+    // Ctrl+2 copies the second row and closes the panel.
+    field->clear();
+    QTest::keyClick(field, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(board.mimeData()->text(), "first");
+    EXPECT_TRUE(hidden());
 }
 
 TEST_F(ClipboardControllerTest, AToggleRightAfterFocusLeftThePanelLeavesItHidden)
@@ -227,4 +258,56 @@ TEST_F(ClipboardControllerTest, AToggleRightAfterFocusLeftThePanelLeavesItHidden
     clock.advance(1s);
     controller.toggle();
     EXPECT_TRUE(controller.isVisible());
+}
+
+TEST_F(ClipboardControllerTest, TheSidebarAndThePreviewFollowTheListAndTheListFollowsTheSidebar)
+{
+    controller.history().record({ClipCandidate::fromText("plain words")});
+    controller.history().record({ClipCandidate::fromText("https://example.com/page")});
+    controller.show();
+    ClipboardHistoryView *view = controller.view();
+    auto *sidebar = view->findChild<ClipboardSidebar *>();
+    auto *preview = view->findChild<ClipboardPreview *>();
+    ASSERT_TRUE(sidebar && preview);
+
+    // The first clip is selected on showing, and the preview shows it.
+    ASSERT_EQ(preview->clips().size(), 1);
+    EXPECT_EQ(preview->clips().first().text, "https://example.com/page");
+    QTest::keyClick(view->findChild<QLineEdit *>("searchField"), Qt::Key_Down);
+    ASSERT_EQ(preview->clips().size(), 1);
+    EXPECT_EQ(preview->clips().first().text, "plain words");
+
+    // A sidebar row narrows the list; the view's own reset brings the sidebar back to All.
+    ClipSidebarRow *links = sidebar->row(ClipFilter::kind(ClipKind::link));
+    ASSERT_TRUE(links);
+    links->click();
+    EXPECT_EQ(view->filter(), ClipFilter::kind(ClipKind::link));
+    ASSERT_EQ(view->results().size(), 1);
+    EXPECT_EQ(preview->clips().first().text, "https://example.com/page");
+    view->reset();
+    EXPECT_EQ(sidebar->filter(), ClipFilter::all());
+    EXPECT_TRUE(sidebar->row(ClipFilter::all())->isHighlighted());
+}
+
+TEST_F(ClipboardControllerTest, ThePanelsTextsAreLightOnItsDarkCardFromTheFirstShowing)
+{
+    controller.history().record({ClipCandidate::fromText("a clip")});
+    controller.show();
+    ClipboardHistoryView *view = controller.view();
+    EXPECT_GT(view->palette().color(QPalette::WindowText).lightness(), 200);
+    auto *field = view->findChild<QLineEdit *>("searchField");
+    ASSERT_TRUE(field);
+    EXPECT_GT(field->palette().color(QPalette::PlaceholderText).lightness(), 150);
+    // Every colour the view settled in a style sheet when it was made is a light one.
+    const QRegularExpression colour(QStringLiteral("(?:^|[; ])color: *rgba\\((\\d+),(\\d+),(\\d+),"));
+    int checked = 0;
+    for (const QLabel *label : view->findChildren<QLabel *>()) {
+        const QRegularExpressionMatch match = colour.match(label->styleSheet());
+        if (!match.hasMatch())
+            continue;
+        ++checked;
+        const QColor text(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+        EXPECT_GT(text.lightness(), 150) << label->text().toStdString();
+    }
+    EXPECT_GT(checked, 0);
 }

@@ -133,6 +133,18 @@ TEST(DesktopServicesLinuxTest, WithoutABusRevealOpensTheFirstFolderAtOnce)
     EXPECT_EQ(opened.urls.last(), QUrl::fromLocalFile(QStringLiteral("/srv/share/x.iso")));
 }
 
+TEST(DesktopServicesLinuxTest, MailGetsOneAttachPerFileAndNoShell)
+{
+    // Spaces, quotes and a leading dash stay inside their own argument.
+    const QStringList paths{QStringLiteral("/home/me/a b.pdf"), QStringLiteral("/home/me/it's \"x\".png"),
+                            QStringLiteral("/home/me/-n.txt")};
+    EXPECT_EQ(DesktopServicesLinux::emailArguments(paths),
+              (QStringList{QStringLiteral("--attach"), paths.at(0), QStringLiteral("--attach"), paths.at(1),
+                           QStringLiteral("--attach"), paths.at(2)}));
+    DesktopServicesLinux services(QDBusConnection(QStringLiteral("kavvo-test-no-bus")), OpenedUrls().opener());
+    EXPECT_FALSE(services.composeEmail({}));
+}
+
 } // namespace
 
 #include "DesktopServicesLinuxTest.moc"

@@ -209,6 +209,20 @@ TEST_F(ShelfStoreExportTest, EstimatesFollowThePreset)
     EXPECT_EQ(shelf->estimates().value(shelf->items()[0].id).outputPixelSize, QSizeF(1024, 683));
 }
 
+TEST_F(ShelfStoreExportTest, EstimatesOfALargeDropAllArriveAndANewerRefreshTakesOver)
+{
+    QList<ShelfItem> files;
+    for (int i = 0; i < 100; ++i)
+        files.append(ShelfItem::file(file(QStringLiteral("note-%1.txt").arg(i), QByteArray(i + 1, 'x'))));
+    shelf->add(files.mid(0, 70));
+    // Overtaken while its files are still being handed over.
+    shelf->add(files.mid(70));
+    settle();
+    ASSERT_EQ(shelf->estimates().size(), 100);
+    EXPECT_TRUE(shelf->estimatesComplete());
+    EXPECT_EQ(shelf->totalOriginalBytes(), 100 * 101 / 2);
+}
+
 TEST_F(ShelfStoreExportTest, InstantEmailAndZip)
 {
     shelf->add({ShelfItem::text(QStringLiteral("earlier"))});

@@ -105,6 +105,16 @@ TEST_F(WatchedFolderStoreTest, AFolderThatNoLongerResolvesStays)
                                     QStringLiteral("relative/path")}});
     EXPECT_EQ(store.resolve(store.folders().front()), std::nullopt);
     EXPECT_EQ(store.folders().size(), 1);
+
+    // A folder deleted since it was added resolves again once it is back.
+    const QString scans = folder(QStringLiteral("Scans"));
+    store.add(scans);
+    ASSERT_TRUE(QDir(scans).removeRecursively());
+    EXPECT_EQ(store.resolve(store.folders().back()), std::nullopt);
+    EXPECT_EQ(Bookmark::openAccessCount(scans), 0);
+    folder(QStringLiteral("Scans"));
+    EXPECT_EQ(store.resolve(store.folders().back()), scans);
+    Bookmark::stopAccessing(scans);
 }
 
 } // namespace

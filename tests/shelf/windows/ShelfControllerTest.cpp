@@ -8,6 +8,7 @@
 #include "shelf/triggers/ShelfDragMonitor.h"
 #include "shelf/windows/DropReceiverView.h"
 #include "shelf/views/MultiFileDragHandle.h"
+#include "shelf/views/ShelfRootView.h"
 #include "shelf/windows/PinnedShelfStatusItem.h"
 #include "shelf/windows/ShelfPanel.h"
 #include "shelf/windows/ShelfStatusItem.h"
@@ -396,7 +397,7 @@ TEST_F(ShelfControllerTest, ExpandingAPanelAtTheRightEdgeGrowsItLeftwardsKeeping
     EXPECT_EQ(panel->geometry(), QRect(600, 84, 200, 232));
 }
 
-TEST_F(ShelfControllerTest, APanelThatBecomesActiveIsTheFrontShelfAndTakesDrops)
+TEST_F(ShelfControllerTest, APanelThatBecomesActiveIsTheFrontShelfAndItsRootViewTakesDrops)
 {
     const Shelf a = shelfAdded();
     const Shelf b = shelfAdded();
@@ -406,40 +407,41 @@ TEST_F(ShelfControllerTest, APanelThatBecomesActiveIsTheFrontShelfAndTakesDrops)
     QApplication::sendEvent(panelOf(a), &activate);
     EXPECT_EQ(controller->frontID(), a->id());
 
+    // The panel takes no drops of its own: its root view is the one drop target.
+    EXPECT_FALSE(panelOf(a)->acceptDrops());
+    auto *root = qobject_cast<ShelfRootView *>(panelOf(a)->content());
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->acceptDrops());
     QMimeData data;
     data.setText(QStringLiteral("dropped text"));
     QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(panelOf(a), &enter);
+    QApplication::sendEvent(root, &enter);
     EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(panelOf(a), &drop);
+    QDropEvent drop(QPointF(2, 228), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(root, &drop);
     ASSERT_EQ(a->items().size(), 1);
     EXPECT_EQ(a->items().first().content.text, QStringLiteral("dropped text"));
 }
 
-TEST_F(ShelfControllerTest, ThePlaceholderShowsTheCountAndItsCloseButtonClosesTheShelf)
+TEST_F(ShelfControllerTest, TheRootViewResizesThePanelAndItsCloseButtonClosesTheShelf)
 {
     const Shelf shelf = shelfAdded();
-    controller->show(shelf);
-    QWidget *content = panelOf(shelf)->content();
-    ASSERT_NE(content, nullptr);
-    auto *count = content->findChild<QLabel *>(QStringLiteral("shelfCount"));
-    ASSERT_NE(count, nullptr);
-    EXPECT_EQ(count->text(), QStringLiteral("Empty"));
+    controller->show(shelf, std::nullopt, std::nullopt, false);
+    ShelfPanel *panel = panelOf(shelf);
+    auto *root = qobject_cast<ShelfRootView *>(panel->content());
+    ASSERT_NE(root, nullptr);
     shelf->add({ShelfItem::text(QStringLiteral("x"))});
-    EXPECT_EQ(count->text(), QStringLiteral("1 item"));
-    shelf->add({ShelfItem::text(QStringLiteral("y"))});
-    EXPECT_EQ(count->text(), QStringLiteral("2 items"));
-    // The count is the pile that hands the shelf's files out in one drag.
-    auto *pile = content->findChild<MultiFileDragHandle *>(QStringLiteral("shelfPile"));
-    ASSERT_NE(pile, nullptr);
-    EXPECT_TRUE(pile->urls().isEmpty());
-    const QString file = home.path() + QStringLiteral("/report.pdf");
-    QFile(file).open(QIODevice::WriteOnly);
-    shelf->add({ShelfItem::file(file)});
-    EXPECT_EQ(pile->urls(), QList<QUrl>{QUrl::fromLocalFile(file)});
+    root->toggle(true);
+    panel->stopAnimations();
+    EXPECT_EQ(panel->size(), ShelfPanel::expandedSize);
+    root->toggle(false);
+    panel->stopAnimations();
+    EXPECT_EQ(panel->size(), ShelfPanel::compactSize);
 
-    content->findChild<QToolButton *>(QStringLiteral("closeShelfButton"))->click();
+    auto *close = root->findChild<QAbstractButton *>(QStringLiteral("closeButton"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->toolTip(), QStringLiteral("Close Shelf"));
+    close->click();
     EXPECT_FALSE(controller->isVisible());
     EXPECT_TRUE(library().recent().contains(shelf));
 }

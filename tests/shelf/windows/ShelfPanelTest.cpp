@@ -22,7 +22,7 @@ TEST(ShelfPanel, IsAFramelessFloatingToolWindowShownWithoutActivationAndKeptWhen
     EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_FALSE(panel->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_NE(panel->focusPolicy(), Qt::NoFocus);
-    EXPECT_TRUE(panel->acceptDrops());
+    EXPECT_FALSE(panel->acceptDrops());
     EXPECT_EQ(panel->size(), ShelfPanel::compactSize);
     EXPECT_EQ(ShelfPanel::compactSize, QSize(200, 232));
     EXPECT_EQ(ShelfPanel::expandedSize, QSize(340, 460));
@@ -38,19 +38,6 @@ TEST(ShelfPanel, IsAFramelessFloatingToolWindowShownWithoutActivationAndKeptWhen
     ASSERT_FALSE(panel.isNull());
     EXPECT_FALSE(panel->isVisible());
     delete panel.data();
-}
-
-TEST(ShelfPanel, TakesFilesLinksAndTextButNotOtherData)
-{
-    QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))});
-    QMimeData text;
-    text.setText(QStringLiteral("note"));
-    QMimeData other;
-    other.setData(QStringLiteral("application/x-something"), "x");
-    EXPECT_TRUE(ShelfPanel::accepts(files));
-    EXPECT_TRUE(ShelfPanel::accepts(text));
-    EXPECT_FALSE(ShelfPanel::accepts(other));
 }
 
 TEST(MultiFileDragHandle, CarriesEveryURLInOrderAsAURIList)

@@ -8,6 +8,8 @@
 #include "support/FakeWindowActivation.h"
 #include "views/preview/PreviewWindow.h"
 #include "views/shell/App.h"
+#include "views/settings/SettingsView.h"
+#include "views/settings/SettingsWindow.h"
 #include "views/shell/LibraryMenus.h"
 #include "views/shell/LibrarySplitView.h"
 #include "views/shell/LibraryWindow.h"
@@ -192,17 +194,29 @@ TEST_F(AppTest, ReopeningAMinimizedWindowRestoresItAndAsksTheWindowManagerToActi
     EXPECT_EQ(windowManager.requests.size(), 2);
 }
 
-TEST_F(AppTest, SettingsOpensOneEmptyWindow)
+TEST_F(AppTest, SettingsOpensOneWindowFromTheMenuAndTheSidebar)
 {
     auto app = makeApp();
     reopen(*app);
     app->libraryWindow()->findChild<QAction *>(QStringLiteral("settingsAction"))->trigger();
-    QWidget *settings = app->settingsWindow();
+    auto *settings = qobject_cast<SettingsWindow *>(app->settingsWindow());
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->isVisible());
     EXPECT_EQ(settings->windowTitle(), QStringLiteral("Settings — Kavvo"));
-    app->showSettings();
+    EXPECT_EQ(settings->view()->currentIndex(), int(SettingsTab::folders));
+
+    app->showSettings(SettingsTab::actions);
     EXPECT_EQ(app->settingsWindow(), settings);
+    EXPECT_EQ(settings->view()->currentIndex(), int(SettingsTab::actions)) << "Edit Actions… opens its tab";
+
+    settings->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(app->settingsWindow(), nullptr);
+    auto *link = app->libraryWindow()->findChild<QToolButton *>(QStringLiteral("settingsLink"));
+    ASSERT_NE(link, nullptr);
+    link->click();
+    ASSERT_NE(app->settingsWindow(), nullptr) << "the sidebar's link opens a new one";
+    EXPECT_TRUE(app->settingsWindow()->isVisible());
 }
 
 TEST_F(AppTest, HandedOverFilesAndUrlsGoToTheInboxWithoutAWindow)

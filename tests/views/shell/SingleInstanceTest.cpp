@@ -2,6 +2,7 @@
 
 #include "platform/desktop/InstanceChannel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -105,6 +106,20 @@ TEST_F(SingleInstanceTest, TheSecondProcessHandsOverItsFileAndUrlAndExits)
         EXPECT_TRUE(QTest::qWaitFor([&] { return output().count(delivered) > before; }, 10000))
             << arguments.join(u' ').toStdString() << "\n" << output().toStdString();
     }
+    // The file landed on a shelf of the running instance, which keeps it in that shelf's file
+    // (by its bookmark, the path's bytes).
+    const QByteArray bookmark = file.toUtf8().toBase64();
+    const auto onAShelf = [&] {
+        const QDir shelves(home.filePath(QStringLiteral("data/Kavvo/Shelves")));
+        for (const QString &name : shelves.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+            QFile saved(shelves.filePath(name));
+            if (name != QStringLiteral("index.json") && saved.open(QIODevice::ReadOnly) &&
+                saved.readAll().contains(bookmark))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(onAShelf, 10000)) << output().toStdString();
     // A text too long for an argument comes on standard input.
     const qsizetype before = output().count(QStringLiteral("Delivered 1 item(s)"));
     EXPECT_EQ(runSecond({QStringLiteral("--share-text"), QStringLiteral("-")}, QByteArray(200 * 1024, 'w')), 0)

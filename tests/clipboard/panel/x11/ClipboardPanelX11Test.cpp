@@ -3,6 +3,7 @@
 #include "clipboard/panel/ClipboardController.h"
 #include "clipboard/panel/ClipboardPanel.h"
 #include "platform/x11/X11Layers.h"
+#include "support/WindowManagerProbe.h"
 #include "support/FakeSystemClipboard.h"
 #include "support/ManualClock.h"
 #include "support/TempHome.h"
@@ -27,22 +28,6 @@ bool xdotool(const QStringList &arguments)
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
     return process.waitForFinished(10000) && process.exitCode() == 0;
-}
-
-// A window manager owns the screen's manager selection while it runs.
-bool windowManagerRuns()
-{
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    xcb_intern_atom_reply_t *atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 5, "WM_S0"), nullptr);
-    const xcb_atom_t selection = atom ? atom->atom : XCB_NONE;
-    std::free(atom);
-    xcb_get_selection_owner_reply_t *owner =
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
-    const bool runs = owner && owner->owner != XCB_NONE;
-    std::free(owner);
-    xcb_disconnect(connection);
-    return runs;
 }
 
 class ClipboardPanelX11Test : public ::testing::Test

@@ -1,0 +1,208 @@
+// The compact shelf card at scale. Prints two figures:
+// - the time to paint the card of a shelf of 500 items (images, PDFs, links and notes mixed),
+//   once the pile's thumbnails have come from the thumbnail service;
+// - the longest stretch the GUI thread is kept from its events while 1,000 files from a file
+//   manager are dropped onto the card and taken in (reading the drop, adding, writing the
+//   shelf file, starting the size estimates, repainting).
+//
+// Options: --rounds N (paints timed, 200 by default), --files N (dropped files, 1000).
+#include "preview/ThumbnailService.h"
+#include "shelf/export/ShelfExportBackend.h"
+#include "shelf/model/ShelfStore.h"
+#include "shelf/views/FannedStack.h"
+#include "shelf/views/ShelfCompactView.h"
+#include "shelf/views/ShelfRootView.h"
+#include "shelf/views/StackCard.h"
+#include "shelf/windows/ShelfPanel.h"
+
+#include "support/BenchFigures.h"
+#include "support/BenchHome.h"
+#include "support/StallMeter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kItems = 500;
+
+QString writeImage(const QString &folder, int i)
+{
+    const QString path = QStringLiteral("%1/photo-%2.png").arg(folder).arg(i);
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((i * 37) % 360, 160, 220));
+    QPainter painter(&image);
+    painter.drawText(image.rect(), Qt::AlignCenter, QString::number(i));
+    painter.end();
+    image.save(path);
+    return path;
+}
+
+QString writePdf(const QString &folder, int i)
+{
+    const QString path = QStringLiteral("%1/paper-%2.pdf").arg(folder).arg(i);
+    QPdfWriter writer(path);
+    QPainter painter(&writer);
+    painter.drawText(QRect(0, 0, 4000, 1000), QStringLiteral("Paper %1").arg(i));
+    return path;
+}
+
+// Runs the event loop until `done` holds or `limitMs` passed; whether it held.
+bool waitFor(const std::function<bool()> &done, int limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    useBenchHome(home);
+    QApplication application(argc, argv);
+    const int rounds = BenchFigures::option(argc, argv, "--rounds", 200);
+    const int dropped = BenchFigures::option(argc, argv, "--files", 1000);
+    const QString folder = home.path();
+
+    // A shelf of 500 mixed items; the three newest, which the pile shows, are a note, a PDF
+    // and an image.
+    QList<ShelfItem> items;
+    for (int i = 0; i < kItems - 2; ++i) {
+        switch (i % 4) {
+        case 0:
+            items.append(ShelfItem::file(writeImage(folder, i)));
+            break;
+        case 1:
+            items.append(ShelfItem::file(writePdf(folder, i)));
+            break;
+        case 2:
+            items.append(ShelfItem::link(QUrl(QStringLiteral("https://www.example.com/page/%1").arg(i))));
+            break;
+        default:
+            items.append(ShelfItem::text(QStringLiteral("Note %1: call about the launch plan").arg(i)));
+        }
+    }
+    items.append(ShelfItem::file(writePdf(folder, kItems)));
+    items.append(ShelfItem::file(writeImage(folder, kItems)));
+
+    ThumbnailService thumbnails;
+    ShelfViewServices services;
+    services.thumbnails = &thumbnails;
+    ShelfStore shelf(QUuid::createUuid(), QStringLiteral("Bench"), ShelfColor::blue, ShelfKind::regular(), false,
+                     std::nullopt);
+    shelf.add(items);
+    // Hosted in a shelf panel, as in the app.
+    ShelfPanel panel;
+    auto *root = new ShelfRootView(
+        shelf, services, [] {}, [](bool) {});
+    panel.setContent(root);
+    ShelfRootView &card = *root;
+    panel.orderFront();
+    FannedStack *stack = card.compactView()->stack();
+    const bool cached = waitFor(
+        [&] {
+            for (const ShelfItem &item : stack->items()) {
+                const StackCard *shown = stack->card(item.id);
+                if (item.content.kind == ShelfItem::Content::Kind::file && (!shown || !shown->thumbnail()))
+                    return false;
+            }
+            return true;
+        },
+        20000);
+    if (!cached) {
+        std::fprintf(stderr, "the pile's thumbnails did not arrive\n");
+        return 1;
+    }
+    panel.repaint(); // the cards' pictures are drawn once; what follows reuses them
+    std::vector<double> paints;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        panel.repaint();
+        paints.push_back(BenchFigures::millisecondsOf(timer));
+    }
+
+    // 1,000 files dropped from a file manager onto an empty card over a shelf with its file
+    // and its estimates, as in the app.
+    QList<QUrl> urls;
+    const QString dropFolder = folder + QStringLiteral("/drop");
+    QDir().mkpath(dropFolder);
+    for (int i = 0; i < dropped; ++i) {
+        const QString path = QStringLiteral("%1/file-%2.txt").arg(dropFolder).arg(i);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("some text\n");
+        urls.append(QUrl::fromLocalFile(path));
+    }
+    ShelfExportBackend exporting;
+    ShelfStore target(QUuid::createUuid(), QStringLiteral("Drop"), ShelfColor::graphite, ShelfKind::regular(), false,
+                      folder + QStringLiteral("/Drop.json"));
+    target.setServices(&exporting);
+    ShelfRootView dropCard(
+        target, services, [] {}, [](bool) {});
+    dropCard.resize(200, 232);
+    dropCard.show();
+    QApplication::processEvents();
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at(100, 30); // the add area
+    StallMeter meter;
+    meter.start();
+    QTimer::singleShot(0, &dropCard, [&] {
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dropCard, &enter);
+    });
+    QTimer::singleShot(5, &dropCard, [&] {
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dropCard, &move);
+    });
+    double dropEventMs = 0;
+    QTimer::singleShot(10, &dropCard, [&] {
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QElapsedTimer handling;
+        handling.start();
+        QApplication::sendEvent(&dropCard, &drop);
+        dropEventMs = BenchFigures::millisecondsOf(handling);
+    });
+    QElapsedTimer intake;
+    intake.start();
+    const bool settled = waitFor([&] { return target.items().size() == dropped && target.estimatesSettled(); }, 60000);
+    const double intakeMs = BenchFigures::millisecondsOf(intake);
+    // A moment more for the repaints and the last estimates' results.
+    waitFor([] { return false; }, 300);
+    const double longest = meter.stopMs();
+    if (!settled) {
+        std::fprintf(stderr, "the drop was not taken in: %lld items\n", static_cast<long long>(target.items().size()));
+        return 1;
+    }
+
+    std::printf("compact card over %d items at %.0fx: paint median %.2f ms, 95th percentile %.2f ms, worst %.2f ms "
+                "(goal: under 8 ms once thumbnails are cached)\n",
+                kItems, card.devicePixelRatioF(), BenchFigures::percentile(paints, 0.5),
+                BenchFigures::percentile(paints, 0.95), *std::max_element(paints.begin(), paints.end()));
+    std::printf("drop of %d files: the drop event took %.1f ms, all taken in and estimated after %.0f ms; longest "
+                "GUI-thread stretch %.1f ms (goal: every stretch at most 50 ms)\n",
+                dropped, dropEventMs, intakeMs, longest);
+    const QString causes = meter.causes(5);
+    if (!causes.isEmpty())
+        std::printf("%s\n", qPrintable(causes));
+    return 0;
+}

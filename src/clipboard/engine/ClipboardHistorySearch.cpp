@@ -1,0 +1,248 @@
+#include "clipboard/engine/ClipboardHistorySearch.h"
+
+#include "clipboard/engine/ClipFactory.h"
+
+#include <QFutureWatcher>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace {
+
+// The same string: the same shared buffer (which can't have changed while it is kept here),
+// else equal contents.
+bool same(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    return a.constData() == b.constData() || a == b;
+}
+
+bool sameList(const QStringList &a, const QStringList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!same(a.at(i), b.at(i)))
+            return false;
+    }
+    return true;
+}
+
+// Appends `text` lower-cased to `bytes` while it is all ASCII; false (with `bytes` in an
+// unspecified state) at the first other character.
+bool appendAsciiFolded(QByteArray &bytes, const QString &text)
+{
+    const qsizetype start = bytes.size();
+    bytes.resize(start + text.size());
+    char *out = bytes.data() + start;
+    const auto *in = reinterpret_cast<const char16_t *>(text.utf16());
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t c = in[i];
+        if (c >= 0x80)
+            return false;
+        out[i] = char(c >= u'A' && c <= u'Z' ? c + 32 : c);
+    }
+    return true;
+}
+
+} // namespace
+
+ClipboardHistorySearch::ClipboardHistorySearch()
+{
+    m_pool.setMaxThreadCount(1);
+}
+
+ClipboardHistorySearch::~ClipboardHistorySearch() = default;
+
+ClipboardHistorySearch::Folded ClipboardHistorySearch::inputsOf(const Clip &clip, const QString &tagNames)
+{
+    Folded made;
+    made.title = clip.title.value_or(QString());
+    made.text = clip.text.value_or(QString());
+    made.ocrText = clip.ocrText.value_or(QString());
+    made.sourceName = clip.sourceName.value_or(QString());
+    made.filePaths = clip.filePaths.value_or(QStringList());
+    made.tagNames = tagNames;
+    return made;
+}
+
+void ClipboardHistorySearch::fold(Folded &made)
+{
+    QStringList parts{made.title, made.text, made.ocrText, made.sourceName};
+    parts.append(made.filePaths);
+    parts.append(made.tagNames);
+    qsizetype total = 0;
+    for (const QString &part : std::as_const(parts))
+        total += part.size() + 1;
+    made.bytes.reserve(total);
+    made.ascii = true;
+    for (const QString &part : std::as_const(parts)) {
+        if (!appendAsciiFolded(made.bytes, part)) {
+            made.ascii = false;
+            break;
+        }
+        made.bytes.append('\n');
+    }
+    if (!made.ascii) {
+        made.bytes = QByteArray();
+        made.folded = ClipFactory::foldForSearch(parts.join(QLatin1Char('\n')));
+    }
+}
+
+bool ClipboardHistorySearch::unchanged(const Folded &kept, const Clip &clip, const QString &tagNames)
+{
+    return same(kept.title, clip.title.value_or(QString())) && same(kept.text, clip.text.value_or(QString()))
+           && same(kept.ocrText, clip.ocrText.value_or(QString()))
+           && same(kept.sourceName, clip.sourceName.value_or(QString()))
+           && sameList(kept.filePaths, clip.filePaths.value_or(QStringList())) && kept.tagNames == tagNames;
+}
+
+QString ClipboardHistorySearch::tagNamesOf(const Clip &clip, const QHash<QUuid, QString> &tagNames)
+{
+    QStringList names;
+    for (const QUuid &tagID : clip.tagIDs) {
+        const auto name = tagNames.constFind(tagID);
+        if (name != tagNames.cend())
+            names.append(*name);
+    }
+    return names.join(QLatin1Char('\n'));
+}
+
+bool ClipboardHistorySearch::foldLater(const QUuid &id, const Folded &inputs)
+{
+    if (inputs.title.size() + inputs.text.size() + inputs.ocrText.size() < backgroundLength)
+        return false;
+    m_folded.remove(id);
+    const QFuture<Folded> result = QtConcurrent::run(&m_pool, [made = inputs]() mutable {
+        fold(made);
+        return made;
+    });
+    const quint64 serial = ++m_serial;
+    m_folding.insert(id, Folding{inputs, result, serial});
+    auto *watcher = new QFutureWatcher<Folded>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id, serial] {
+        watcher->deleteLater();
+        takeFolded(id, serial);
+    });
+    watcher->setFuture(result);
+    return true;
+}
+
+void ClipboardHistorySearch::prepare(const QList<Clip> &clips, const QList<ClipTag> &tags)
+{
+    QHash<QUuid, QString> tagNames;
+    for (const ClipTag &tag : tags)
+        tagNames.insert(tag.id, tag.name);
+    for (const Clip &clip : clips) {
+        if (clip.text.value_or(QString()).size() + clip.ocrText.value_or(QString()).size() < backgroundLength)
+            continue;
+        const QString names = tagNamesOf(clip, tagNames);
+        const auto kept = m_folded.constFind(clip.id);
+        if (kept != m_folded.cend() && unchanged(*kept, clip, names))
+            continue;
+        const auto folding = m_folding.constFind(clip.id);
+        if (folding != m_folding.cend() && unchanged(folding->inputs, clip, names))
+            continue;
+        foldLater(clip.id, inputsOf(clip, names));
+    }
+}
+
+const ClipboardHistorySearch::Folded &ClipboardHistorySearch::folded(const Clip &clip, const QString &tagNames)
+{
+    const auto kept = m_folded.constFind(clip.id);
+    if (kept != m_folded.cend() && unchanged(*kept, clip, tagNames))
+        return *kept;
+
+    auto folding = m_folding.find(clip.id);
+    if (folding == m_folding.end() || !unchanged(folding->inputs, clip, tagNames)) {
+        Folded made = inputsOf(clip, tagNames);
+        if (!foldLater(clip.id, made)) {
+            fold(made);
+            return *m_folded.insert(clip.id, std::move(made));
+        }
+        folding = m_folding.find(clip.id);
+    }
+    // A search that comes before the worker is done waits for it.
+    const Folded ready = folding->result.result();
+    m_folding.erase(folding);
+    return *m_folded.insert(clip.id, ready);
+}
+
+void ClipboardHistorySearch::takeFolded(const QUuid &id, quint64 serial)
+{
+    const auto folding = m_folding.find(id);
+    // A newer fold of the same clip replaced this one, a search took it, or the clip is gone.
+    if (folding == m_folding.end() || folding->serial != serial)
+        return;
+    m_folded.insert(id, folding->result.result());
+    m_folding.erase(folding);
+}
+
+QList<Clip> ClipboardHistorySearch::results(const QList<Clip> &clips, const QList<ClipTag> &tags,
+                                            const ClipQuery &query)
+{
+    const QStringList words = ClipFactory::searchWords(query.text);
+    // Nothing to look for: the list itself, shared rather than copied clip by clip.
+    if (words.isEmpty() && !query.kind && !query.detection && !query.sourceBundleID && !query.tagID
+        && !query.pinnedOnly)
+        return clips;
+    QList<QByteArray> asciiWords;
+    bool allAscii = true;
+    for (const QString &word : words) {
+        QByteArray bytes;
+        if (appendAsciiFolded(bytes, word))
+            asciiWords.append(bytes);
+        else
+            allAscii = false;
+    }
+    QHash<QUuid, QString> tagNames;
+    for (const ClipTag &tag : tags)
+        tagNames.insert(tag.id, tag.name);
+
+    QList<Clip> found;
+    for (const Clip &clip : clips) {
+        if (!ClipFactory::passesFilters(clip, query))
+            continue;
+        if (words.isEmpty()) {
+            found.append(clip);
+            continue;
+        }
+        const Folded *text = &folded(clip, tagNamesOf(clip, tagNames));
+        bool all = true;
+        if (text->ascii) {
+            // A folded word that is not ASCII can't be in an ASCII text.
+            all = allAscii && std::all_of(asciiWords.begin(), asciiWords.end(),
+                                          [&](const QByteArray &word) { return text->bytes.contains(word); });
+        } else {
+            all = std::all_of(words.begin(), words.end(),
+                              [&](const QString &word) { return text->folded.contains(word); });
+        }
+        if (all)
+            found.append(clip);
+    }
+    return found;
+}
+
+void ClipboardHistorySearch::retain(const QList<Clip> &clips)
+{
+    if (m_folded.size() + m_folding.size() <= clips.size())
+        return;
+    QSet<QUuid> ids;
+    ids.reserve(clips.size());
+    for (const Clip &clip : clips)
+        ids.insert(clip.id);
+    for (auto it = m_folded.begin(); it != m_folded.end();) {
+        if (ids.contains(it.key()))
+            ++it;
+        else
+            it = m_folded.erase(it);
+    }
+    for (auto it = m_folding.begin(); it != m_folding.end();) {
+        if (ids.contains(it.key()))
+            ++it;
+        else
+            it = m_folding.erase(it);
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "clipboard/engine/Clip.h"
+#include "clipboard/engine/ClipQuery.h"
+#include "clipboard/engine/ClipTag.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QHash>
+#include <QObject>
+#include <QThreadPool>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+// The history's search: which clips pass a query's filters and contain all of its words,
+// folding case, diacritics and width. Each clip's searchable text is folded once and kept with
+// the strings it was made of; it is made anew only when one of them changes (the clip's own
+// strings are shared, so telling an unchanged one is a pointer comparison, even for a copied
+// log of many megabytes). A text of plain ASCII is kept as bytes, half the size, and searched
+// byte-wise. A long text (a copied log) is folded on a worker thread of the search's own, as
+// soon as prepare() sees it; a search that comes before it is ready waits for it. GUI thread
+// only.
+class ClipboardHistorySearch : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Texts from this many characters on are folded away from the GUI thread.
+    static constexpr qsizetype backgroundLength = 256 * 1024;
+
+    ClipboardHistorySearch();
+    ~ClipboardHistorySearch() override;
+
+    // The clips (in their order) that match the query.
+    QList<Clip> results(const QList<Clip> &clips, const QList<ClipTag> &tags, const ClipQuery &query);
+    // Starts folding the long texts among the clips on the worker thread.
+    void prepare(const QList<Clip> &clips, const QList<ClipTag> &tags);
+    // Whether a text is still being folded on the worker thread.
+    bool isFolding() const { return !m_folding.isEmpty(); }
+
+    // Forgets the folded texts of clips that are no longer there.
+    void retain(const QList<Clip> &clips);
+
+    qsizetype foldedCount() const { return m_folded.size(); }
+
+private:
+    struct Folded
+    {
+        // What the text was made of.
+        QString title;
+        QString text;
+        QString ocrText;
+        QString sourceName;
+        QStringList filePaths;
+        QString tagNames;
+        // The folded text: bytes when it is all ASCII, else the folded string.
+        bool ascii = false;
+        QByteArray bytes;
+        QString folded;
+    };
+
+    struct Folding
+    {
+        Folded inputs;
+        QFuture<Folded> result;
+        quint64 serial = 0;
+    };
+
+    // The clip's folded text, waiting for the worker thread when it is folding it.
+    const Folded &folded(const Clip &clip, const QString &tagNames);
+    // Starts folding a long text on the worker thread; false for a short one.
+    bool foldLater(const QUuid &id, const Folded &inputs);
+    static QString tagNamesOf(const Clip &clip, const QHash<QUuid, QString> &tagNames);
+    static bool unchanged(const Folded &kept, const Clip &clip, const QString &tagNames);
+    static Folded inputsOf(const Clip &clip, const QString &tagNames);
+    static void fold(Folded &made);
+    void takeFolded(const QUuid &id, quint64 serial);
+
+    QHash<QUuid, Folded> m_folded;
+    QHash<QUuid, Folding> m_folding;
+    quint64 m_serial = 0;
+    // Last, so that its thread ends before the rest goes.
+    QThreadPool m_pool;
+};

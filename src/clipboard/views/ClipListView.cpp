@@ -1,0 +1,81 @@
+#include "clipboard/views/ClipListView.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+
+ClipListView::ClipListView(QWidget *parent) : QListView(parent)
+{
+    setObjectName(QStringLiteral("clipList"));
+    setFocusPolicy(Qt::NoFocus);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setUniformItemSizes(true);
+    setLayoutMode(QListView::SinglePass);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    // The list is padded 8 pixels on every side.
+    setViewportMargins(8, 8, 8, 8);
+}
+
+void ClipListView::reveal(int row)
+{
+    if (row >= 0 && model() && row < model()->rowCount())
+        scrollTo(model()->index(row, 0), QAbstractItemView::EnsureVisible);
+}
+
+void ClipListView::mousePressEvent(QMouseEvent *event)
+{
+    m_doubleClicked = false;
+    m_pressedRow = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()).row() : -1;
+    m_pressPos = event->position().toPoint();
+    event->accept();
+}
+
+void ClipListView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressedRow >= 0 && event->buttons().testFlag(Qt::LeftButton)
+        && (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        const int row = m_pressedRow;
+        m_pressedRow = -1;
+        Q_EMIT rowDragged(row);
+        return;
+    }
+    QListView::mouseMoveEvent(event);
+}
+
+void ClipListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int row = m_pressedRow;
+    m_pressedRow = -1;
+    event->accept();
+    if (row < 0 || m_doubleClicked || event->button() != Qt::LeftButton)
+        return;
+    if (indexAt(event->position().toPoint()).row() == row)
+        Q_EMIT rowClicked(row, event->modifiers());
+}
+
+void ClipListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    m_pressedRow = -1;
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int row = indexAt(event->position().toPoint()).row();
+    if (row >= 0) {
+        m_doubleClicked = true;
+        Q_EMIT rowDoubleClicked(row);
+    }
+    event->accept();
+}
+
+void ClipListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int row = indexAt(event->pos()).row();
+    if (row >= 0)
+        Q_EMIT rowMenuRequested(row, event->globalPos());
+    event->accept();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QListView>
+#include <QPoint>
+
+// The clipboard panel's list of clips: the rows of a ClipListModel, painted by the delegate,
+// with the pointer reported as row gestures rather than acted on: a click (at release, with
+// its modifiers), a double click, a drag leaving the row and a context-menu request. It never
+// takes the keyboard focus; the panel's keys reach the history view through the search field.
+class ClipListView : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit ClipListView(QWidget *parent = nullptr);
+
+    // Scrolls the least that shows the row whole.
+    void reveal(int row);
+
+Q_SIGNALS:
+    void rowClicked(int row, Qt::KeyboardModifiers modifiers);
+    void rowDoubleClicked(int row);
+    void rowDragged(int row);
+    void rowMenuRequested(int row, const QPoint &globalPos);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    int m_pressedRow = -1;
+    QPoint m_pressPos;
+    bool m_doubleClicked = false;
+};

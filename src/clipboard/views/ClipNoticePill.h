@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+// The short notice flashed at the bottom of the clipboard panel ("Copied", "Pinned"): a check
+// mark and the text in white, semibold, on an accent-coloured capsule. It lets the pointer
+// through.
+class ClipNoticePill : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ClipNoticePill(QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+};

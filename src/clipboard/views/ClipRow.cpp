@@ -1,0 +1,165 @@
+#include "clipboard/views/ClipRow.h"
+
+#include "clipboard/views/ClipThumbnail.h"
+#include "shelf/model/ShelfColor.h"
+#include "views/design/ShortcutText.h"
+#include "views/design/Surface.h"
+#include "views/design/Symbol.h"
+#include "views/design/SystemColor.h"
+#include "views/design/TextStyle.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace {
+
+constexpr int metaIconSide = 12;
+constexpr int metaSpacing = 5;
+constexpr int textSpacing = 3;
+
+QColor secondary(const QPalette &palette)
+{
+    return Surface::withOpacity(palette.color(QPalette::WindowText), 0.55);
+}
+
+QColor tertiary(const QPalette &palette)
+{
+    return Surface::withOpacity(palette.color(QPalette::WindowText), 0.35);
+}
+
+// Lays `text` out in at most `maxLines` lines of `width`, the last one elided at the tail.
+QStringList wrapped(const QString &text, const QFont &font, int width, int maxLines)
+{
+    QStringList lines;
+    // A title is one line of text already; very long ones are cut before laying out.
+    const QString shown = text.left(600);
+    QTextLayout layout(shown, font);
+    layout.beginLayout();
+    const QFontMetrics metrics(font);
+    while (lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        const QString segment = shown.mid(line.textStart(), line.textLength());
+        if (lines.size() == maxLines - 1) {
+            lines.append(metrics.elidedText(shown.mid(line.textStart()), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(segment.trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+QString ClipRow::shortcutText(int number)
+{
+    return ::shortcutText(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_0 + number)));
+}
+
+void ClipRow::paint(QPainter &painter, const QRect &rect, const Clip &clip, const ClipListModel::Row &row,
+                    const std::optional<QImage> &picture, const std::optional<QIcon> &appIcon, State state,
+                    const QPalette &palette)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect).adjusted(0, rowGap / 2.0, 0, -rowGap / 2.0);
+    QColor fill = Qt::transparent;
+    if (state.selected)
+        fill = Surface::selectionStrong(palette);
+    else if (state.hovering)
+        fill = Surface::withOpacity(palette.color(QPalette::WindowText), 0.05);
+    if (fill.alpha() > 0) {
+        QPainterPath shape;
+        shape.addRoundedRect(card, cornerRadius, cornerRadius);
+        painter.fillPath(shape, fill);
+    }
+
+    const QRectF inner = card.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+    const QRectF thumbnail(inner.left(), inner.center().y() - thumbnailSide / 2.0, thumbnailSide, thumbnailSide);
+    ClipThumbnail::paint(painter, thumbnail, clip, picture, palette);
+
+    // The trailing marks, right to left: the shortcut, then the pin.
+    qreal trailing = inner.right();
+    const QFont caption = TextStyles::font(TextStyle::caption);
+    if (row.shortcut) {
+        QFont digits = caption;
+        const QString text = shortcutText(*row.shortcut);
+        const int width = QFontMetrics(digits).horizontalAdvance(text);
+        painter.setFont(digits);
+        painter.setPen(tertiary(palette));
+        painter.drawText(QRectF(trailing - width, inner.top(), width, inner.height()), Qt::AlignVCenter | Qt::AlignRight,
+                         text);
+        trailing -= width + spacing;
+    }
+    if (clip.isPinned) {
+        const int side = QFontMetrics(caption).height();
+        const QPixmap pin = Symbol::pixmap(QStringLiteral("pin.fill"), side,
+                                           SystemColors::color(SystemColor::orange, palette));
+        painter.drawPixmap(QRectF(trailing - side, inner.center().y() - side / 2.0, side, side), pin,
+                           QRectF(pin.rect()));
+        trailing -= side + spacing;
+    }
+
+    const qreal textLeft = thumbnail.right() + spacing;
+    const int textWidth = int(qMax<qreal>(0, trailing - textLeft));
+    QFont titleFont = TextStyles::font(TextStyle::callout);
+    if (row.monospaced) {
+        titleFont.setFamilies({QStringLiteral("monospace")});
+        titleFont.setStyleHint(QFont::Monospace);
+    }
+    const QStringList titleLines = wrapped(row.title, titleFont, textWidth, 2);
+    const QFontMetricsF titleMetrics(titleFont);
+    const QFontMetricsF captionMetrics(caption);
+    const qreal blockHeight =
+        titleMetrics.height() * qMax<qsizetype>(1, titleLines.size()) + textSpacing + captionMetrics.height();
+    qreal y = inner.center().y() - blockHeight / 2;
+
+    painter.setFont(titleFont);
+    painter.setPen(palette.color(QPalette::WindowText));
+    for (const QString &line : titleLines) {
+        painter.drawText(QRectF(textLeft, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += titleMetrics.height();
+    }
+    if (titleLines.isEmpty())
+        y += titleMetrics.height();
+    y += textSpacing;
+
+    // The meta line: icon, text, tag chips.
+    qreal x = textLeft;
+    const qreal metaRight = textLeft + textWidth;
+    const QRectF metaBand(textLeft, y, textWidth, captionMetrics.height());
+    if (appIcon && !appIcon->isNull()) {
+        appIcon->paint(&painter, QRectF(x, metaBand.center().y() - metaIconSide / 2.0, metaIconSide, metaIconSide)
+                                     .toAlignedRect());
+        x += metaIconSide + metaSpacing;
+    }
+    painter.setFont(caption);
+    painter.setPen(secondary(palette));
+    const QString meta = captionMetrics.elidedText(row.meta, Qt::ElideRight, qMax<qreal>(0, metaRight - x));
+    painter.drawText(QRectF(x, metaBand.top(), metaRight - x, metaBand.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     meta);
+    x += captionMetrics.horizontalAdvance(meta) + metaSpacing;
+
+    QFont chipFont = TextStyles::font(TextStyle::caption2, QFont::DemiBold);
+    const QFontMetricsF chipMetrics(chipFont);
+    painter.setFont(chipFont);
+    const bool dark = Surface::isDark(palette);
+    for (const ClipTag &tag : row.tags) {
+        const qreal width = chipMetrics.horizontalAdvance(tag.name) + 10;
+        if (x + width > metaRight)
+            break;
+        const QRectF chip(x, metaBand.center().y() - (chipMetrics.height() + 2) / 2, width, chipMetrics.height() + 2);
+        QPainterPath capsule;
+        capsule.addRoundedRect(chip, chip.height() / 2, chip.height() / 2);
+        painter.fillPath(capsule, Surface::withOpacity(ShelfColors::systemColor(tag.color, dark), 0.22));
+        painter.setPen(secondary(palette));
+        painter.drawText(chip, Qt::AlignCenter, tag.name);
+        x += width + metaSpacing;
+    }
+    painter.restore();
+}

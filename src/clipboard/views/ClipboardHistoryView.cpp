@@ -1,0 +1,710 @@
+#include "clipboard/views/ClipboardHistoryView.h"
+
+#include "clipboard/engine/ClipboardHistory.h"
+#include "clipboard/views/ClipImageCache.h"
+#include "clipboard/views/ClipListDelegate.h"
+#include "clipboard/views/ClipListModel.h"
+#include "clipboard/views/ClipListView.h"
+#include "clipboard/views/ClipNoticePill.h"
+#include "clipboard/views/ClipboardSession.h"
+#include "platform/core/Defaults.h"
+#include "views/design/ShortcutText.h"
+#include "views/design/Surface.h"
+#include "views/design/Symbol.h"
+#include "views/design/SystemColor.h"
+#include "views/design/TextStyle.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int searchBarHeight = 50;
+constexpr int hintBarHeight = 30;
+constexpr int noticeLift = 40;
+
+QColor secondary(const QPalette &palette)
+{
+    return Surface::withOpacity(palette.color(QPalette::WindowText), 0.55);
+}
+
+QColor tertiary(const QPalette &palette)
+{
+    return Surface::withOpacity(palette.color(QPalette::WindowText), 0.35);
+}
+
+QString rgba(const QColor &color)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+// A hairline between the panel's parts.
+QWidget *divider(Qt::Orientation orientation, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(Surface::hairline(parent->palette()))));
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
+    return line;
+}
+
+// A symbol drawn in one colour as a label.
+QLabel *symbolLabel(const QString &name, int side, const QColor &tint, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(Symbol::pixmap(name, side, tint));
+    label->setFixedSize(side, side);
+    return label;
+}
+
+// One key hint: the keys on a small rounded well, then what they do, in the secondary style.
+QWidget *keyHint(const QString &keys, const QString &label, QWidget *parent)
+{
+    auto *hint = new QWidget(parent);
+    hint->setObjectName(QStringLiteral("keyHint"));
+    auto *row = new QHBoxLayout(hint);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto *keyText = new QLabel(keys, hint);
+    keyText->setObjectName(QStringLiteral("keyHintKeys"));
+    keyText->setFont(TextStyles::font(TextStyle::caption, QFont::DemiBold));
+    keyText->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 4px; padding: 1px 5px; color: %2; }")
+                               .arg(rgba(Surface::well(parent->palette())), rgba(secondary(parent->palette()))));
+    keyText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *labelText = new QLabel(label, hint);
+    labelText->setFont(TextStyles::font(TextStyle::caption));
+    labelText->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(secondary(parent->palette()))));
+    row->addWidget(keyText, 0, Qt::AlignVCenter);
+    row->addWidget(labelText, 0, Qt::AlignVCenter);
+    return hint;
+}
+
+} // namespace
+
+ClipboardHistoryView::ClipboardHistoryView(ClipboardHistory &history, const ClipboardSession &session, Clock &clock,
+                                           ClipImageCache &images, ClipAppIcons &icons, Defaults *defaults,
+                                           ClipboardViewServices services, QWidget *parent)
+    : QWidget(parent), m_history(history), m_session(session), m_clock(clock), m_images(images), m_icons(icons),
+      m_defaults(defaults), m_services(std::move(services)), m_noticeTimer(clock)
+{
+    setObjectName(QStringLiteral("clipboardHistoryView"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_noticeTimer.setInterval(noticeDuration);
+    connect(&m_noticeTimer, &ClockTimer::timeout, this, [this] {
+        m_notice.reset();
+        m_noticePill->hide();
+    });
+
+    buildLayout();
+
+    connect(&m_history, &ClipboardHistory::clipsChanged, this, &ClipboardHistoryView::refresh);
+    connect(&m_history, &ClipboardHistory::tagsChanged, this, [this] {
+        refresh();
+        updateChrome();
+    });
+    connect(&m_session, &ClipboardSession::openCountChanged, this, &ClipboardHistoryView::reset);
+    if (m_defaults) {
+        connect(m_defaults, &Defaults::changed, this, [this](const QString &key) {
+            if (key == recordingKey())
+                updateChrome();
+        });
+    }
+    connect(&m_images, &ClipImageCache::imageReady, this, [this](const QString &path, const QSize &) {
+        for (int row : m_model->rowsShowing(path))
+            m_list->update(m_model->index(row));
+    });
+    reset();
+}
+
+ClipboardHistoryView::~ClipboardHistoryView() = default;
+
+void ClipboardHistoryView::buildLayout()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(buildSearchBar());
+    root->addWidget(divider(Qt::Horizontal, this));
+
+    auto *columns = new QWidget(this);
+    m_columns = new QHBoxLayout(columns);
+    m_columns->setContentsMargins(0, 0, 0, 0);
+    m_columns->setSpacing(0);
+    setColumn(m_sidebar, nullptr, sidebarWidth);
+    m_columns->addWidget(divider(Qt::Vertical, columns));
+
+    auto *listColumn = new QWidget(columns);
+    listColumn->setObjectName(QStringLiteral("listColumn"));
+    listColumn->setMinimumWidth(listMinimumWidth);
+    auto *listLayout = new QVBoxLayout(listColumn);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    m_banner = buildBanner();
+    listLayout->addWidget(m_banner);
+    m_listStack = new QStackedWidget(listColumn);
+    m_listStack->addWidget(buildEmptyState());
+    m_model = new ClipListModel(m_history, m_clock, this);
+    m_list = new ClipListView(m_listStack);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new ClipListDelegate(m_images, m_icons, m_list));
+    m_list->setPalette(palette());
+    m_listStack->addWidget(m_list);
+    listLayout->addWidget(m_listStack, 1);
+    m_columns->addWidget(listColumn, 1);
+
+    m_columns->addWidget(divider(Qt::Vertical, columns));
+    setColumn(m_preview, nullptr, previewWidth);
+    root->addWidget(columns, 1);
+
+    root->addWidget(divider(Qt::Horizontal, this));
+    root->addWidget(buildHintBar());
+
+    connect(m_list, &ClipListView::rowClicked, this, [this](int row, Qt::KeyboardModifiers modifiers) {
+        if (row < m_model->rowCount())
+            click(m_model->clipAt(row), modifiers);
+    });
+    connect(m_list, &ClipListView::rowDoubleClicked, this, [this](int row) {
+        if (row < m_model->rowCount())
+            copy(m_model->clipAt(row));
+    });
+    connect(m_list, &ClipListView::rowDragged, this, &ClipboardHistoryView::startDrag);
+    connect(m_list, &ClipListView::rowMenuRequested, this, &ClipboardHistoryView::showMenu);
+
+    // The notice pill floats over everything, centred near the bottom.
+    m_noticePill = new ClipNoticePill(this);
+    m_noticePill->hide();
+}
+
+QWidget *ClipboardHistoryView::buildSearchBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("searchBar"));
+    bar->setFixedHeight(searchBarHeight);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(8);
+    row->addWidget(symbolLabel(QStringLiteral("magnifyingglass"), 17, secondary(palette()), bar));
+
+    m_searchField = new QLineEdit(bar);
+    m_searchField->setObjectName(QStringLiteral("searchField"));
+    m_searchField->setPlaceholderText(QStringLiteral("Search clipboard"));
+    m_searchField->setFrame(false);
+    m_searchField->setFont(TextStyles::systemFont(18));
+    m_searchField->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_searchField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    // A style sheet takes the field's colours from the application's palette: the view's own
+    // (the panel's dark one) is set again over it.
+    QPalette fieldPalette = m_searchField->palette();
+    fieldPalette.setColor(QPalette::Text, palette().color(QPalette::WindowText));
+    fieldPalette.setColor(QPalette::PlaceholderText, secondary(palette()));
+    m_searchField->setPalette(fieldPalette);
+    m_searchField->installEventFilter(this);
+    connect(m_searchField, &QLineEdit::textChanged, this, [this] {
+        if (m_settingSearch)
+            return;
+        refresh();
+        selectFirst();
+        updateChrome();
+    });
+    connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
+        if (const std::optional<Clip> clip = focusedClip())
+            copy(*clip);
+    });
+    row->addWidget(m_searchField, 1);
+
+    // The chip: the filter's title and a small cross, on an accent-tinted capsule.
+    m_filterChip = new QPushButton(bar);
+    m_filterChip->setObjectName(QStringLiteral("filterChip"));
+    m_filterChip->setFlat(true);
+    m_filterChip->setCursor(Qt::PointingHandCursor);
+    m_filterChip->setToolTip(QStringLiteral("Show all clips"));
+    m_filterChip->setFocusPolicy(Qt::NoFocus);
+    QColor chipFill = palette().color(QPalette::Highlight);
+    chipFill.setAlphaF(0.18);
+    m_filterChip->setStyleSheet(QStringLiteral("QPushButton#filterChip { background: %1; border: none; border-radius: 11px; }")
+                                    .arg(rgba(chipFill)));
+    auto *chipRow = new QHBoxLayout(m_filterChip);
+    chipRow->setContentsMargins(8, 3, 8, 3);
+    chipRow->setSpacing(4);
+    m_filterTitle = new QLabel(m_filterChip);
+    m_filterTitle->setObjectName(QStringLiteral("filterChipTitle"));
+    m_filterTitle->setFont(TextStyles::font(TextStyle::callout, QFont::Medium));
+    chipRow->addWidget(m_filterTitle);
+    chipRow->addWidget(symbolLabel(QStringLiteral("xmark"), 9, palette().color(QPalette::WindowText), m_filterChip));
+    m_filterChip->setFixedHeight(22);
+    connect(m_filterChip, &QPushButton::clicked, this, [this] { setFilter(ClipFilter::all()); });
+    row->addWidget(m_filterChip);
+
+    m_count = new QLabel(bar);
+    m_count->setObjectName(QStringLiteral("clipCount"));
+    QFont countFont = TextStyles::font(TextStyle::callout);
+    m_count->setFont(countFont);
+    m_count->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(tertiary(palette()))));
+    row->addWidget(m_count);
+    return bar;
+}
+
+QWidget *ClipboardHistoryView::buildHintBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("hintBar"));
+    bar->setFixedHeight(hintBarHeight);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(16);
+    row->addWidget(keyHint(QStringLiteral("click"), QStringLiteral("Copy"), bar));
+    row->addWidget(keyHint(shortcutText(QKeySequence(Qt::Key_Return)), QStringLiteral("Copy & Close"), bar));
+    row->addWidget(keyHint(shortcutText(Qt::ControlModifier, Qt::Key_1, Qt::Key_9), QStringLiteral("Quick Copy"), bar));
+    row->addWidget(keyHint(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_P)), QStringLiteral("Pin"), bar));
+    row->addWidget(keyHint(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_Backspace)), QStringLiteral("Delete"), bar));
+    row->addStretch(1);
+    row->addWidget(
+        keyHint(shortcutText(QKeySequence(Qt::META | Qt::ALT | Qt::Key_V)), QStringLiteral("Open anywhere"), bar));
+    return bar;
+}
+
+QWidget *ClipboardHistoryView::buildEmptyState()
+{
+    m_emptyState = new QWidget(this);
+    m_emptyState->setObjectName(QStringLiteral("emptyState"));
+    auto *column = new QVBoxLayout(m_emptyState);
+    column->setSpacing(8);
+    column->addStretch(1);
+    m_emptySymbol = new QLabel(m_emptyState);
+    m_emptySymbol->setObjectName(QStringLiteral("emptySymbol"));
+    m_emptySymbol->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_emptySymbol);
+    m_emptyTitle = new QLabel(m_emptyState);
+    m_emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    m_emptyTitle->setFont(TextStyles::font(TextStyle::title3, QFont::DemiBold));
+    column->addWidget(m_emptyTitle);
+    m_showAll = new QPushButton(QStringLiteral("Show All"), m_emptyState);
+    m_showAll->setObjectName(QStringLiteral("showAllButton"));
+    m_showAll->setFocusPolicy(Qt::NoFocus);
+    connect(m_showAll, &QPushButton::clicked, this, [this] {
+        setFilter(ClipFilter::all());
+        setSearch(QString());
+    });
+    column->addWidget(m_showAll, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return m_emptyState;
+}
+
+QWidget *ClipboardHistoryView::buildBanner()
+{
+    auto *banner = new QWidget(this);
+    banner->setObjectName(QStringLiteral("historyOffBanner"));
+    banner->setAttribute(Qt::WA_StyledBackground);
+    QColor tint = SystemColors::color(SystemColor::orange, palette());
+    QColor fill = tint;
+    fill.setAlphaF(0.12);
+    banner->setStyleSheet(QStringLiteral("#historyOffBanner { background: %1; }").arg(rgba(fill)));
+    auto *row = new QHBoxLayout(banner);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->addWidget(symbolLabel(QStringLiteral("pause.circle.fill"), 16, tint, banner));
+    auto *text = new QLabel(QStringLiteral("History is off"), banner);
+    text->setFont(TextStyles::font(TextStyle::callout, QFont::Medium));
+    row->addWidget(text);
+    row->addStretch(1);
+    auto *button = new QPushButton(QStringLiteral("Turn On"), banner);
+    button->setObjectName(QStringLiteral("turnOnButton"));
+    button->setDefault(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QPushButton::clicked, this, &ClipboardHistoryView::turnOn);
+    row->addWidget(button);
+    return banner;
+}
+
+void ClipboardHistoryView::setColumn(QPointer<QWidget> &slot, QWidget *widget, int width)
+{
+    const bool left = &slot == &m_sidebar;
+    int at = left ? 0 : m_columns->count();
+    if (slot) {
+        at = m_columns->indexOf(slot);
+        delete slot.data();
+    }
+    if (!widget) {
+        widget = new QWidget(this);
+        widget->setObjectName(left ? QStringLiteral("sidebarPlaceholder") : QStringLiteral("previewPlaceholder"));
+    }
+    widget->setFixedWidth(width);
+    m_columns->insertWidget(at, widget);
+    widget->show();
+    slot = widget;
+}
+
+void ClipboardHistoryView::setSidebar(QWidget *sidebar)
+{
+    setColumn(m_sidebar, sidebar, sidebarWidth);
+}
+
+void ClipboardHistoryView::setPreviewPane(QWidget *pane)
+{
+    setColumn(m_preview, pane, previewWidth);
+}
+
+QString ClipboardHistoryView::search() const
+{
+    return m_searchField->text();
+}
+
+void ClipboardHistoryView::setSearch(const QString &text)
+{
+    m_searchField->setText(text);
+}
+
+void ClipboardHistoryView::setFilter(const ClipFilter &filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    refresh();
+    selectFirst();
+    updateChrome();
+    Q_EMIT filterChanged(m_filter);
+}
+
+QList<Clip> ClipboardHistoryView::results() const
+{
+    QList<Clip> matching = m_history.results(m_filter.query(m_searchField->text()));
+    if (m_frozenOrder.isEmpty())
+        return matching;
+    // Clips the frozen order doesn't know arrived after the showing: they go on top, in the
+    // history's order.
+    QList<std::pair<qsizetype, qsizetype>> keys; // sort key, position
+    keys.reserve(matching.size());
+    for (qsizetype i = 0; i < matching.size(); ++i) {
+        const auto frozen = m_frozenOrder.constFind(matching.at(i).id);
+        keys.append({frozen != m_frozenOrder.cend() ? qsizetype(*frozen) : i - 1'000'000, i});
+    }
+    // Already in order (nothing new since the showing, nothing copied): the list as it is.
+    const bool inOrder = std::is_sorted(keys.cbegin(), keys.cend(), [](const auto &a, const auto &b) {
+        return a.first < b.first;
+    });
+    if (inOrder)
+        return matching;
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<Clip> ordered;
+    ordered.reserve(matching.size());
+    for (const auto &key : std::as_const(keys))
+        ordered.append(std::move(matching[key.second]));
+    return ordered;
+}
+
+QList<Clip> ClipboardHistoryView::selectedClips() const
+{
+    QList<Clip> selected;
+    for (const Clip &clip : m_model->clips()) {
+        if (m_selection.contains(clip.id))
+            selected.append(clip);
+    }
+    return selected;
+}
+
+std::optional<Clip> ClipboardHistoryView::focusedClip() const
+{
+    const QList<Clip> &listed = m_model->clips();
+    if (listed.isEmpty())
+        return std::nullopt;
+    if (m_focusedID) {
+        const int row = m_model->rowOf(*m_focusedID);
+        if (row >= 0)
+            return listed.at(row);
+    }
+    return listed.first();
+}
+
+void ClipboardHistoryView::refresh()
+{
+    list(results());
+}
+
+void ClipboardHistoryView::list(const QList<Clip> &listed)
+{
+    m_model->setClips(listed);
+    m_model->setSelection(m_selection);
+    m_count->setText(QString::number(m_model->rowCount()));
+    updateChrome();
+    Q_EMIT selectionChanged();
+}
+
+void ClipboardHistoryView::reset()
+{
+    m_settingSearch = true;
+    m_searchField->clear();
+    m_settingSearch = false;
+    const bool filterWasSet = !m_filter.isAll();
+    m_filter = ClipFilter::all();
+    // Every clip, in the history's order: the order frozen now, and (with no search or filter)
+    // the list itself.
+    const QList<Clip> all = m_history.results(ClipQuery());
+    m_frozenOrder.clear();
+    m_frozenOrder.reserve(all.size());
+    for (int i = 0; i < all.size(); ++i)
+        m_frozenOrder.insert(all.at(i).id, i);
+    list(all);
+    selectFirst();
+    if (filterWasSet)
+        Q_EMIT filterChanged(m_filter);
+    QPointer<QLineEdit> field(m_searchField);
+    QMetaObject::invokeMethod(
+        this,
+        [field] {
+            if (field)
+                field->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
+}
+
+void ClipboardHistoryView::selectFirst()
+{
+    const QList<Clip> &listed = m_model->clips();
+    if (listed.isEmpty()) {
+        setSelectionState({}, std::nullopt);
+        return;
+    }
+    m_anchorID = listed.first().id;
+    setSelectionState({listed.first().id}, listed.first().id);
+}
+
+void ClipboardHistoryView::setSelectionState(const QSet<QUuid> &selection, const std::optional<QUuid> &focus)
+{
+    const bool focusMoved = focus != m_focusedID;
+    m_selection = selection;
+    m_focusedID = focus;
+    m_model->setSelection(m_selection);
+    if (focusMoved && m_focusedID)
+        m_list->reveal(m_model->rowOf(*m_focusedID));
+    Q_EMIT selectionChanged();
+}
+
+void ClipboardHistoryView::updateChrome()
+{
+    const bool collecting = m_defaults && m_defaults->boolValue(recordingKey(), false);
+    m_banner->setVisible(!collecting);
+
+    m_filterChip->setVisible(!m_filter.isAll());
+    m_filterTitle->setText(m_filter.title(m_history));
+    m_filterChip->setAccessibleName(m_filterTitle->text());
+
+    const bool listed = m_model->rowCount() > 0;
+    m_listStack->setCurrentWidget(listed ? static_cast<QWidget *>(m_list) : m_emptyState);
+    if (!listed) {
+        const bool storeEmpty = m_history.clips().isEmpty();
+        const QString symbol = storeEmpty ? QStringLiteral("doc.on.clipboard") : QStringLiteral("magnifyingglass");
+        m_emptySymbol->setPixmap(Symbol::pixmap(symbol, 34, secondary(palette())));
+        m_emptySymbol->setProperty("symbol", symbol);
+        m_emptyTitle->setText(storeEmpty ? QStringLiteral("Copy something") : QStringLiteral("No matches"));
+        m_showAll->setVisible(!storeEmpty && (!m_filter.isAll() || !m_searchField->text().isEmpty()));
+    }
+}
+
+void ClipboardHistoryView::click(const Clip &clip, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers.testFlag(Qt::ControlModifier)) {
+        QSet<QUuid> selection = m_selection;
+        if (!selection.remove(clip.id))
+            selection.insert(clip.id);
+        m_anchorID = clip.id;
+        setSelectionState(selection, clip.id);
+        return;
+    }
+    if (modifiers.testFlag(Qt::ShiftModifier) && m_anchorID) {
+        const int anchor = m_model->rowOf(*m_anchorID);
+        const int clicked = m_model->rowOf(clip.id);
+        if (anchor >= 0 && clicked >= 0) {
+            QSet<QUuid> range;
+            for (int row = qMin(anchor, clicked); row <= qMax(anchor, clicked); ++row)
+                range.insert(m_model->clipAt(row).id);
+            setSelectionState(range, clip.id);
+            return;
+        }
+    }
+    m_anchorID = clip.id;
+    setSelectionState({clip.id}, clip.id);
+    copyAndStay(clip);
+}
+
+void ClipboardHistoryView::copy(const Clip &clip)
+{
+    m_history.copy(clip);
+    Q_EMIT closeRequested();
+}
+
+void ClipboardHistoryView::copyAndStay(const Clip &clip)
+{
+    m_history.copy(clip);
+    flash(QStringLiteral("Copied"));
+}
+
+bool ClipboardHistoryView::handleKey(const ClipboardKey &key)
+{
+    const QList<Clip> listed = m_model->clips();
+    switch (key.kind) {
+    case ClipboardKey::Kind::quickCopy:
+        if (key.row < 1 || key.row > listed.size())
+            return false;
+        copy(listed.at(key.row - 1));
+        return true;
+    case ClipboardKey::Kind::up:
+        move(-1);
+        return true;
+    case ClipboardKey::Kind::down:
+        move(1);
+        return true;
+    case ClipboardKey::Kind::copyAndClose:
+        if (const std::optional<Clip> clip = focusedClip()) {
+            copy(*clip);
+            return true;
+        }
+        return false;
+    case ClipboardKey::Kind::togglePin: {
+        if (m_selection.isEmpty())
+            return false;
+        const QList<Clip> selected = selectedClips();
+        const bool pin = std::any_of(selected.begin(), selected.end(), [](const Clip &c) { return !c.isPinned; });
+        m_history.setPinned(m_selection, pin);
+        flash(pin ? QStringLiteral("Pinned") : QStringLiteral("Unpinned"));
+        return true;
+    }
+    case ClipboardKey::Kind::remove: {
+        if (m_selection.isEmpty())
+            return false;
+        int focused = m_focusedID ? m_model->rowOf(*m_focusedID) : -1;
+        if (focused < 0)
+            focused = 0;
+        std::optional<QUuid> next;
+        for (int row = focused + 1; row < listed.size(); ++row) {
+            if (!m_selection.contains(listed.at(row).id)) {
+                next = listed.at(row).id;
+                break;
+            }
+        }
+        const QSet<QUuid> doomed = m_selection;
+        // The selection moves first, so that the list's refresh already shows the next clip.
+        m_selection = next ? QSet<QUuid>{*next} : QSet<QUuid>();
+        m_focusedID = next;
+        m_history.deleteClips(doomed);
+        setSelectionState(m_selection, m_focusedID);
+        if (next)
+            m_list->reveal(m_model->rowOf(*next));
+        return true;
+    }
+    }
+    return false;
+}
+
+void ClipboardHistoryView::move(int step)
+{
+    const QList<Clip> &listed = m_model->clips();
+    if (listed.isEmpty())
+        return;
+    const int current = m_focusedID ? m_model->rowOf(*m_focusedID) : -1;
+    const int target = std::clamp(current + step, 0, int(listed.size()) - 1);
+    const QUuid id = listed.at(target).id;
+    m_anchorID = id;
+    setSelectionState({id}, id);
+}
+
+void ClipboardHistoryView::flash(const QString &text)
+{
+    m_notice = text;
+    m_noticePill->setText(text);
+    placeNotice();
+    m_noticePill->show();
+    m_noticePill->raise();
+    m_noticeTimer.start();
+}
+
+void ClipboardHistoryView::placeNotice()
+{
+    const QSize size = m_noticePill->sizeHint();
+    m_noticePill->setGeometry((width() - size.width()) / 2, height() - noticeLift - size.height(), size.width(),
+                              size.height());
+}
+
+void ClipboardHistoryView::turnOn()
+{
+    if (m_services.turnOnRecording)
+        m_services.turnOnRecording();
+    Q_EMIT showRequested();
+}
+
+void ClipboardHistoryView::startDrag(int row)
+{
+    if (!m_dragProvider || row < 0 || row >= m_model->rowCount())
+        return;
+    const Clip &clip = m_model->clipAt(row);
+    const QList<Clip> clips = m_selection.contains(clip.id) ? selectedClips() : QList<Clip>{clip};
+    QMimeData *data = m_dragProvider(clips);
+    if (!data)
+        return;
+    auto *drag = new QDrag(m_list);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+void ClipboardHistoryView::showMenu(int row, const QPoint &globalPos)
+{
+    if (!m_menuProvider || row < 0 || row >= m_model->rowCount())
+        return;
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_menuProvider(*menu, m_model->clipAt(row), selectedClips());
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(globalPos);
+}
+
+bool ClipboardHistoryView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_searchField && event->type() == QEvent::KeyPress && m_keyMap) {
+        const auto *press = static_cast<QKeyEvent *>(event);
+        if (const std::optional<ClipboardKey> key = m_keyMap(*press); key && handleKey(*key))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ClipboardHistoryView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(card, cornerRadius, cornerRadius);
+    QColor fill = palette().color(QPalette::Window);
+    fill.setAlphaF(0.97);
+    painter.fillPath(shape, fill);
+    painter.setPen(QPen(Surface::withOpacity(Surface::hairline(palette()), 0.6), 1));
+    painter.drawPath(shape);
+}
+
+void ClipboardHistoryView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeNotice();
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "clipboard/engine/Clip.h"
+#include "clipboard/views/ClipFilter.h"
+#include "clipboard/views/ClipboardKey.h"
+#include "clipboard/views/ClipboardViewServices.h"
+#include "platform/core/ClockTimer.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class ClipAppIcons;
+class ClipImageCache;
+class ClipListModel;
+class ClipListView;
+class ClipNoticePill;
+class ClipboardHistory;
+class ClipboardSession;
+class Clock;
+class Defaults;
+class QBoxLayout;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMimeData;
+class QPushButton;
+class QStackedWidget;
+
+// The whole content of the clipboard panel, on a rounded card: the search bar, three columns
+// (the filter sidebar, the clip list, the preview pane) and the bar of key hints. It keeps the
+// panel's passing state (search, filter, selection, focus, range anchor, the order frozen when
+// the panel was shown, the flash notice), lists the history's clips matching search and
+// filter, and starts afresh each time the panel is shown. GUI thread only.
+class ClipboardHistoryView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int cornerRadius = 12;
+    static constexpr int sidebarWidth = 190;
+    static constexpr int previewWidth = 280;
+    static constexpr int listMinimumWidth = 280;
+    static constexpr std::chrono::milliseconds noticeDuration{1400};
+    // The setting that says whether copies are recorded.
+    static QString recordingKey() { return QStringLiteral("shelfCollectClipboard"); }
+
+    using KeyMap = std::function<std::optional<ClipboardKey>(const QKeyEvent &event)>;
+    using MenuProvider = std::function<void(QMenu &menu, const Clip &clip, const QList<Clip> &selection)>;
+    using DragProvider = std::function<QMimeData *(const QList<Clip> &clips)>;
+
+    ClipboardHistoryView(ClipboardHistory &history, const ClipboardSession &session, Clock &clock,
+                         ClipImageCache &images, ClipAppIcons &icons, Defaults *defaults,
+                         ClipboardViewServices services, QWidget *parent = nullptr);
+    ~ClipboardHistoryView() override;
+
+    // The panel's keys, read from key presses before the search field takes them.
+    void setKeyMap(KeyMap keyMap) { m_keyMap = std::move(keyMap); }
+    // The widgets of the side columns, in place of their empty placeholders.
+    void setSidebar(QWidget *sidebar);
+    void setPreviewPane(QWidget *pane);
+    void setContextMenuProvider(MenuProvider provider) { m_menuProvider = std::move(provider); }
+    void setDragProvider(DragProvider provider) { m_dragProvider = std::move(provider); }
+
+    QString search() const;
+    void setSearch(const QString &text);
+    ClipFilter filter() const { return m_filter; }
+    void setFilter(const ClipFilter &filter);
+
+    // The listed clips: the history's matches in the order frozen at the last showing, clips
+    // new since then on top.
+    QList<Clip> results() const;
+    const QSet<QUuid> &selection() const { return m_selection; }
+    // The listed clips that are selected, in list order.
+    QList<Clip> selectedClips() const;
+    std::optional<QUuid> focusedID() const { return m_focusedID; }
+    std::optional<QUuid> anchorID() const { return m_anchorID; }
+    // The focused clip when it is listed, else the first listed clip.
+    std::optional<Clip> focusedClip() const;
+    // The text of the notice shown now.
+    std::optional<QString> notice() const { return m_notice; }
+
+    // Starts afresh: empty search, every clip, the order frozen anew, the first clip selected,
+    // and the search field focused on the next turn of the event loop.
+    void reset();
+    // A single click on a listed clip, with the modifiers held.
+    void click(const Clip &clip, Qt::KeyboardModifiers modifiers);
+    // Copies the clip and asks for the panel to close.
+    void copy(const Clip &clip);
+    // Copies the clip and flashes "Copied"; the panel stays.
+    void copyAndStay(const Clip &clip);
+    // Whether the key was taken; one that wasn't goes on to the search field.
+    bool handleKey(const ClipboardKey &key);
+    // Moves focus and selection one row up (-1) or down (+1).
+    void move(int step);
+    // Shows the notice for 1.4 s after the last flash.
+    void flash(const QString &text);
+
+Q_SIGNALS:
+    void filterChanged(const ClipFilter &filter);
+    // The selection or focus changed, or the listed clips did.
+    void selectionChanged();
+    // Copy and close: the panel should hide.
+    void closeRequested();
+    // Recording was turned on from the banner: the panel should be shown anew.
+    void showRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildLayout();
+    QWidget *buildSearchBar();
+    QWidget *buildHintBar();
+    QWidget *buildEmptyState();
+    QWidget *buildBanner();
+    // Lists the history anew and shows the right state.
+    void refresh();
+    void list(const QList<Clip> &listed);
+    void selectFirst();
+    void setSelectionState(const QSet<QUuid> &selection, const std::optional<QUuid> &focus);
+    void updateChrome();
+    void placeNotice();
+    void setColumn(QPointer<QWidget> &slot, QWidget *widget, int width);
+    void startDrag(int row);
+    void showMenu(int row, const QPoint &globalPos);
+    void turnOn();
+
+    ClipboardHistory &m_history;
+    const ClipboardSession &m_session;
+    Clock &m_clock;
+    ClipImageCache &m_images;
+    ClipAppIcons &m_icons;
+    Defaults *m_defaults; // without settings, recording reads as off
+    ClipboardViewServices m_services;
+    KeyMap m_keyMap;
+    MenuProvider m_menuProvider;
+    DragProvider m_dragProvider;
+
+    ClipFilter m_filter;
+    QSet<QUuid> m_selection;
+    std::optional<QUuid> m_focusedID;
+    std::optional<QUuid> m_anchorID;
+    QHash<QUuid, int> m_frozenOrder;
+    std::optional<QString> m_notice;
+    ClockTimer m_noticeTimer;
+    bool m_settingSearch = false;
+
+    QLineEdit *m_searchField = nullptr;
+    QPushButton *m_filterChip = nullptr;
+    QLabel *m_filterTitle = nullptr;
+    QLabel *m_count = nullptr;
+    QBoxLayout *m_columns = nullptr;
+    QPointer<QWidget> m_sidebar;
+    QPointer<QWidget> m_preview;
+    QWidget *m_banner = nullptr;
+    QStackedWidget *m_listStack = nullptr;
+    QWidget *m_emptyState = nullptr;
+    QLabel *m_emptySymbol = nullptr;
+    QLabel *m_emptyTitle = nullptr;
+    QPushButton *m_showAll = nullptr;
+    ClipListModel *m_model = nullptr;
+    ClipListView *m_list = nullptr;
+    ClipNoticePill *m_noticePill = nullptr;
+};

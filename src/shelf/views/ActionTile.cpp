@@ -1,0 +1,88 @@
+#include "shelf/views/ActionTile.h"
+
+#include "views/design/Surface.h"
+#include "views/design/Symbol.h"
+#include "views/design/TextStyle.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+constexpr int kSymbolSide = 14;
+constexpr int kSpacing = 5;
+constexpr int kPadding = 6;
+constexpr qreal kRadius = 8;
+
+} // namespace
+
+ActionTile::ActionTile(const QString &title, const QString &symbol, QWidget *parent)
+    : QWidget(parent), m_title(title), m_symbol(symbol)
+{
+    setObjectName(QStringLiteral("actionTile"));
+    setAccessibleName(title);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ActionTile::setHot(bool hot)
+{
+    if (m_hot == hot)
+        return;
+    m_hot = hot;
+    update();
+}
+
+QFont ActionTile::titleFont(int width) const
+{
+    QFont font = TextStyles::systemFont(11, QFont::DemiBold);
+    const qreal full = font.pointSizeF();
+    const qreal room = width - 2 * kPadding - kSymbolSide - kSpacing;
+    const qreal needed = QFontMetricsF(font).horizontalAdvance(m_title);
+    if (needed > room && needed > 0)
+        font.setPointSizeF(std::max(full * 0.8, full * room / needed));
+    return font;
+}
+
+QSize ActionTile::sizeHint() const
+{
+    const QFontMetrics metrics(TextStyles::systemFont(11, QFont::DemiBold));
+    return {2 * kPadding + kSymbolSide + kSpacing + metrics.horizontalAdvance(m_title), kMinimumHeight};
+}
+
+QSize ActionTile::minimumSizeHint() const
+{
+    return {10, kMinimumHeight};
+}
+
+void ActionTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect());
+    if (!m_hot) {
+        // A hot tile grows to 106 % about its centre: the tile at rest keeps the room for it.
+        painter.translate(bounds.center());
+        painter.scale(1 / kHotScale, 1 / kHotScale);
+        painter.translate(-bounds.center());
+    }
+    const QColor fill = m_hot ? palette().color(QPalette::Highlight) : QColor(255, 255, 255, int(255 * 0.12));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(bounds, kRadius, kRadius);
+
+    const QColor text = m_hot ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::WindowText);
+    const QFont font = titleFont(width());
+    const QFontMetricsF metrics(font);
+    const qreal room = bounds.width() - 2 * kPadding - kSymbolSide - kSpacing;
+    const QString shown = metrics.elidedText(m_title, Qt::ElideRight, room);
+    const qreal rowWidth = kSymbolSide + kSpacing + metrics.horizontalAdvance(shown);
+    const qreal left = bounds.center().x() - rowWidth / 2;
+    const QPixmap symbol = Symbol::pixmap(m_symbol, kSymbolSide, text);
+    painter.drawPixmap(QPointF(left, bounds.center().y() - kSymbolSide / 2.0), symbol);
+    painter.setFont(font);
+    painter.setPen(text);
+    painter.drawText(QRectF(left + kSymbolSide + kSpacing, bounds.top(), rowWidth, bounds.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, shown);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The adaptive columns of a shelf's grid: as many columns of at least 88 pixels as fit the
+// width with 8 pixels between them, each widened to share the width up to 120:
+// n = max(1, floor((W + s) / (min + s))), width = min(max, (W − s(n − 1)) / n).
+struct ShelfGridLayout
+{
+    int columns = 1;
+    qreal tileWidth = 0;
+
+    static constexpr qreal minimumWidth = 88;
+    static constexpr qreal maximumWidth = 120;
+    static constexpr qreal spacing = 8;
+
+    // The columns for an available width (a negative one counts as 0).
+    static ShelfGridLayout forWidth(qreal width);
+
+    // The width the columns take together.
+    qreal usedWidth() const { return columns * tileWidth + (columns - 1) * spacing; }
+
+    bool operator==(const ShelfGridLayout &) const = default;
+};

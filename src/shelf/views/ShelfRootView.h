@@ -1,0 +1,116 @@
+#pragma once
+
+#include "shelf/model/ItemProvider.h"
+#include "shelf/model/ShelfColor.h"
+#include "shelf/views/DropTarget.h"
+#include "shelf/views/ShelfViewServices.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class InstantActionsOverlay;
+class QDropEvent;
+class QLabel;
+class QMessageBox;
+class QPushButton;
+class QStackedLayout;
+class ShelfCompactView;
+class ShelfStore;
+class ShelfView;
+class ShelfViewState;
+
+// The whole content of one shelf panel. It shows the compact card or the expanded view (asking
+// the controller to resize the panel first), paints the dark rounded card with a border in the
+// shelf's colour, shows the shelf's notice in a capsule at the bottom (with "Undo" while the
+// last removal can be put back) and its error in an alert titled "Shelf", and is the panel's
+// only drop target: while a drag from another application hovers over it, it lays the instant
+// actions over the content, and a drop runs the tile under the pointer (an action or a recipe)
+// or else adds what was dropped. Drags of the shelf's own items pass through.
+class ShelfRootView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Whether a drag is one of the shelf's own item drags.
+    using InternalDragTest = std::function<bool(const QDropEvent &event)>;
+
+    static constexpr int kCompactRecipes = 2;
+    static constexpr int kExpandedRecipes = 4;
+    static constexpr int kNoticeInset = 8;
+
+    // `close` closes (or hides) the shelf; `setExpanded` resizes the panel between its sizes.
+    ShelfRootView(ShelfStore &shelf, ShelfViewServices services, std::function<void()> close,
+                  std::function<void(bool)> setExpanded, QWidget *parent = nullptr);
+    ~ShelfRootView() override;
+
+    ShelfStore *shelf() const;
+    ShelfViewState &state() const { return *m_state; }
+    bool isExpanded() const { return m_expanded; }
+    // Switches faces: the panel's resize is asked for first.
+    void toggle(bool expanded);
+
+    std::optional<DropTarget> hovered() const { return m_hovered; }
+    // The visible tiles' frames in the root's coordinates (none while no drag hovers).
+    QHash<DropTarget, QRect> tileFrames() const;
+    // The tile whose frame holds `point`, if any.
+    std::optional<DropTarget> hit(const QPointF &point) const;
+    // Carries out a drop on a target: an instant action through the shelf, or a recipe on
+    // exactly the dropped items (which are added first).
+    void perform(const DropTarget &target, const QList<ItemProvider> &providers);
+
+    // The border: accent at 2.5 while a drag hovers; else white at 12 % and 1 for a graphite
+    // shelf, or the shelf's colour at 75 % and 1.5.
+    static QColor borderColor(ShelfColor color, bool targeted, const QPalette &palette);
+    static qreal borderWidth(ShelfColor color, bool targeted);
+    QColor borderColor() const;
+    qreal borderWidth() const;
+
+    // Replaces the test that tells the shelf's own item drags from others (by default: the
+    // drag comes from this application and carries the shelf item type).
+    void setInternalDragTest(InternalDragTest test) { m_isInternal = std::move(test); }
+
+    ShelfCompactView *compactView() const { return m_compact; }
+    ShelfView *expandedView() const { return m_expandedView; }
+    InstantActionsOverlay *overlay() const { return m_overlay; }
+    QWidget *noticeCapsule() const { return m_notice; }
+    QMessageBox *alert() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void setHovered(const std::optional<DropTarget> &hovered);
+    void setTargeted(bool targeted);
+    void refreshOverlay();
+    void refreshNotice();
+    void refreshAlert();
+    void placeNotice();
+    bool accepts(const QDropEvent &event) const;
+
+    QPointer<ShelfStore> m_shelf;
+    ShelfViewServices m_services;
+    std::function<void()> m_close;
+    std::function<void(bool)> m_setExpanded;
+    ShelfViewState *m_state = nullptr;
+    bool m_expanded = false;
+    std::optional<DropTarget> m_hovered;
+    InternalDragTest m_isInternal;
+    QStackedLayout *m_faces = nullptr;
+    ShelfCompactView *m_compact = nullptr;
+    ShelfView *m_expandedView = nullptr;
+    InstantActionsOverlay *m_overlay = nullptr;
+    QWidget *m_notice = nullptr;
+    QLabel *m_noticeText = nullptr;
+    QPushButton *m_undo = nullptr;
+    QWidget *m_border = nullptr;
+    QPointer<QMessageBox> m_alert;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class LibraryViewModel;
+class QLabel;
+#include <QMessageBox>
+class QPushButton;
+
+// The "Index" tab: how many files the library holds, the scan's progress while one runs,
+// "Refresh all folders", and clearing the derived caches after a confirmation.
+class IndexTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit IndexTab(LibraryViewModel &library, QWidget *parent = nullptr);
+
+    QLabel *indexedFilesValue() const { return m_indexedFiles; }
+    QWidget *statusRow() const { return m_statusRow; }
+    QLabel *statusValue() const { return m_status; }
+    // The clear-caches confirmation while it shows.
+    QMessageBox *clearConfirmation() const { return m_confirmation.data(); }
+
+private:
+    void updateCount();
+    void updateStatus();
+    void confirmClear();
+
+    LibraryViewModel &m_library;
+    QLabel *m_indexedFiles = nullptr;
+    QWidget *m_statusRow = nullptr;
+    QLabel *m_status = nullptr;
+    QPointer<QMessageBox> m_confirmation;
+};

@@ -1,0 +1,119 @@
+#include "clipboard/views/ClipAppIcons.h"
+#include "clipboard/views/ClipColor.h"
+#include "clipboard/views/ClipThumbnail.h"
+#include "support/FakeDesktopEntries.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(ClipColorTest, HexStrings)
+{
+    const struct
+    {
+        QString hex;
+        std::optional<QColor> color;
+    } cases[] = {
+        {"#FF8800", QColor(255, 136, 0)},
+        {"#ff8800", QColor(255, 136, 0)},
+        {"FF8800", QColor(255, 136, 0)},
+        {"##FF8800", QColor(255, 136, 0)},
+        {"#FF8800#", QColor(255, 136, 0)},
+        {"#FF880080", QColor(255, 136, 0)}, // an alpha pair is ignored
+        {"#000000", QColor(0, 0, 0)},
+        {"#F80", std::nullopt},
+        {"#FF88G0", std::nullopt},
+        {"#FF 800", std::nullopt},
+        {"", std::nullopt},
+        {"######", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const std::optional<QColor> made = ClipColor::fromHex(c.hex);
+        EXPECT_EQ(made.has_value(), c.color.has_value()) << c.hex.toStdString();
+        if (made && c.color) {
+            EXPECT_EQ(made->rgb(), c.color->rgb()) << c.hex.toStdString();
+            EXPECT_EQ(made->alpha(), 255);
+        }
+    }
+}
+
+TEST(ClipColorTest, TheFirstColourDetectionGivesTheHex)
+{
+    Clip clip;
+    EXPECT_FALSE(ClipColor::hexOf(clip));
+    clip.detections = {ClipDetection::email("a@b.c"), ClipDetection::color("#112233"), ClipDetection::color("#445566")};
+    EXPECT_EQ(ClipColor::hexOf(clip), "#112233");
+}
+
+TEST(ClipThumbnailTest, ContentAndSymbol)
+{
+    Clip text;
+    Clip email;
+    email.detections = {ClipDetection::email("a@b.c")};
+    Clip color;
+    color.detections = {ClipDetection::color("#FF8800")};
+    Clip badColor;
+    badColor.detections = {ClipDetection::color("#F80")};
+    Clip link;
+    link.kind = ClipKind::link;
+    Clip image;
+    image.kind = ClipKind::image;
+    Clip files;
+    files.kind = ClipKind::file;
+    files.filePaths = QStringList{"/tmp/a.pdf", "/tmp/b.txt"};
+    Clip noFiles;
+    noFiles.kind = ClipKind::file;
+
+    using Content = ClipThumbnail::Content;
+    const struct
+    {
+        const char *what;
+        Clip clip;
+        bool hasPicture;
+        Content content;
+        QString symbol;
+    } cases[] = {
+        {"plain text", text, false, Content::symbol, "text.alignleft"},
+        {"e-mail", email, false, Content::symbol, "envelope"},
+        {"colour", color, false, Content::color, "paintpalette"},
+        {"colour that can't be read", badColor, false, Content::symbol, "paintpalette"},
+        {"link", link, false, Content::symbol, "link"},
+        {"image with its picture", image, true, Content::image, "photo"},
+        {"image whose picture is gone", image, false, Content::symbol, "photo"},
+        {"files", files, false, Content::file, "doc"},
+        {"file clip without paths", noFiles, false, Content::symbol, "doc"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ClipThumbnail::contentOf(c.clip, c.hasPicture), c.content) << c.what;
+        EXPECT_EQ(ClipThumbnail::symbolOf(c.clip), c.symbol) << c.what;
+    }
+}
+
+TEST(ClipAppIconsTest, FoundIconsAreKeptAndMissingOnesLookedUpAgain)
+{
+    QTemporaryDir dir;
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir.path() + "/editor.png"));
+    QFile entry(dir.path() + "/org.example.Editor.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write(QString("[Desktop Entry]\nName=Editor\nIcon=%1/editor.png\n").arg(dir.path()).toUtf8());
+    entry.close();
+
+    FakeDesktopEntries entries({{"org.example.Editor.desktop", entry.fileName()}});
+    ClipAppIcons icons(&entries);
+    EXPECT_FALSE(icons.icon(std::nullopt));
+    EXPECT_TRUE(entries.asked().isEmpty());
+
+    const std::optional<QIcon> found = icons.icon(QString("org.example.Editor"));
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(found->isNull());
+    icons.icon(QString("org.example.Editor"));
+    EXPECT_EQ(entries.asked(), QStringList{"org.example.Editor.desktop"});
+
+    EXPECT_FALSE(icons.icon(QString("org.example.Missing")));
+    EXPECT_FALSE(icons.icon(QString("org.example.Missing")));
+    EXPECT_EQ(entries.asked().count("org.example.Missing.desktop"), 2);
+}

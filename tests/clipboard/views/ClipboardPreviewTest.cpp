@@ -1,0 +1,456 @@
+// The preview pane: its three states, a clip's content and details, the actions of one clip and
+// of several, and adding clips to a shelf.
+
+#include "ClipViewFixture.h"
+#include "clipboard/views/ClipTagChip.h"
+#include "clipboard/views/ClipTagPicker.h"
+#include "clipboard/views/ClipTitleField.h"
+#include "clipboard/views/ClipboardPreview.h"
+#include "support/FakeDesktopServices.h"
+#include "support/QtPrinters.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Whether narrow and wide letters take the same room.
+bool monospaced(const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(QStringLiteral("iiii")) == metrics.horizontalAdvance(QStringLiteral("MMMM"));
+}
+
+class ClipboardPreviewTest : public ClipViewFixture
+{
+protected:
+    ClipboardPreviewTest()
+    {
+        ClipboardViewServices services;
+        services.addToShelf = [this](const QList<ShelfItem> &items) { shelved.append(items); };
+        preview = std::make_unique<ClipboardPreview>(
+            history, images, services, [this](const Clip &clip) { copied.append(clip.id); },
+            [this](const QString &notice) { notices.append(notice); });
+        preview->setDesktopServices(&desktop);
+        preview->resize(280, 560);
+    }
+
+    // Puts the clips in the history and selects them.
+    void show(const QList<Clip> &clips)
+    {
+        history.setClips(clips);
+        preview->setClips(clips);
+    }
+
+    // The preview's child of that name; content it replaced is gone first.
+    template <typename T>
+    T *child(const QString &name) const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return preview->findChild<T *>(name);
+    }
+    QPushButton *button(const QString &name) const { return child<QPushButton>(name); }
+    void press(const QString &name) const
+    {
+        QPushButton *found = button(name);
+        ASSERT_NE(found, nullptr) << name.toStdString();
+        ASSERT_TRUE(found->isVisibleTo(preview.get())) << name.toStdString();
+        found->click();
+    }
+    QStringList detailLabels() const
+    {
+        QStringList labels;
+        for (const auto &[label, value] : preview->detailRows())
+            labels.append(label);
+        return labels;
+    }
+    QString detail(const QString &label) const
+    {
+        for (const auto &[name, value] : preview->detailRows()) {
+            if (name == label)
+                return value;
+        }
+        return {};
+    }
+
+    FakeDesktopServices desktop;
+    QList<QList<ShelfItem>> shelved;
+    QList<QUuid> copied;
+    QStringList notices;
+    std::unique_ptr<ClipboardPreview> preview;
+};
+
+} // namespace
+
+TEST_F(ClipboardPreviewTest, ShowsNothingOneClipOrTheNumberOfClips)
+{
+    const Clip a = text(QStringLiteral("first"));
+    const Clip b = text(QStringLiteral("second"));
+    history.setClips({a, b});
+    EXPECT_EQ(preview->state(), ClipboardPreview::State::empty);
+    EXPECT_TRUE(child<QLabel>(QStringLiteral("nothingSelected"))->isVisibleTo(preview.get()));
+
+    preview->setClips({a});
+    EXPECT_EQ(preview->state(), ClipboardPreview::State::single);
+    EXPECT_EQ(child<QLabel>(QStringLiteral("clipText"))->text(), QStringLiteral("first"));
+
+    preview->setClips({a, b});
+    EXPECT_EQ(preview->state(), ClipboardPreview::State::multiple);
+    EXPECT_EQ(child<QLabel>(QStringLiteral("clipCount"))->text(), QStringLiteral("2 clips"));
+    EXPECT_EQ(preview->actionTitles(), (QStringList{"Pin All", "Add All to Shelf", "Delete All"}));
+
+    // A clip the history no longer holds is no longer shown.
+    history.deleteClips({a.id, b.id});
+    EXPECT_EQ(preview->state(), ClipboardPreview::State::empty);
+}
+
+TEST_F(ClipboardPreviewTest, DetailRowsShowOnlyWhatTheClipHas)
+{
+    Clip usedOnce = text(QStringLiteral("hello"));
+    usedOnce.useCount = 1;
+    usedOnce.sourceName = QStringLiteral("Text Editor");
+    usedOnce.sourceBundleID = QStringLiteral("org.gnome.TextEditor");
+    Clip usedThrice = link(QStringLiteral("https://example.org"));
+    usedThrice.useCount = 3;
+    usedThrice.characterCount = 1234;
+    Clip code = text(QStringLiteral("481516"), {ClipDetection::oneTimeCode(QStringLiteral("481516"))});
+    code.expiresAt = clock.now().addSecs(120);
+    const Clip picture = image(png(Qt::red));
+    const Clip twoFiles = files({QStringLiteral("/tmp/a.txt"), QStringLiteral("/tmp/b.txt")});
+
+    const struct
+    {
+        const char *name;
+        Clip clip;
+        QStringList labels;
+        QString used;
+        QString length;
+    } cases[] = {
+        {"text used once, from an app", usedOnce, {"From", "Copied", "Used", "Length"}, "Once", "5 characters"},
+        {"link used three times", usedThrice, {"Copied", "Used", "Length"}, "3 times", "1,234 characters"},
+        {"one-time code, never used", code, {"Copied", "Length", "Deletes"}, "", "6 characters"},
+        {"image", picture, {"Copied"}, "", ""},
+        {"files", twoFiles, {"Copied"}, "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        show({c.clip});
+        EXPECT_EQ(detailLabels(), c.labels);
+        EXPECT_EQ(detail(QStringLiteral("Used")), c.used);
+        EXPECT_EQ(detail(QStringLiteral("Length")), c.length);
+    }
+    show({usedOnce});
+    EXPECT_EQ(detail(QStringLiteral("From")), QStringLiteral("Text Editor"));
+    // No application is installed under that id here: the name shows without an icon.
+    EXPECT_EQ(child<QLabel>(QStringLiteral("sourceIcon")), nullptr);
+}
+
+TEST_F(ClipboardPreviewTest, TheTimeLeftToAOneTimeCodeCountsDown)
+{
+    preview->setClock(&clock);
+    Clip code = text(QStringLiteral("481516"), {ClipDetection::oneTimeCode(QStringLiteral("481516"))});
+    code.expiresAt = clock.now().addSecs(120);
+    show({code});
+    EXPECT_EQ(detail(QStringLiteral("Deletes")), QStringLiteral("in 2 minutes"));
+    clock.advance(61s);
+    EXPECT_EQ(detail(QStringLiteral("Deletes")), QStringLiteral("in 59 seconds"));
+}
+
+TEST_F(ClipboardPreviewTest, TheSmartActionFollowsItsRulesInOrder)
+{
+    using Kind = ClipboardPreview::SmartAction::Kind;
+    Clip invalidLink = link(QStringLiteral("not a url"));
+    const struct
+    {
+        const char *name;
+        Clip clip;
+        std::optional<Kind> kind;
+        QString title;
+        QString url;
+    } cases[] = {
+        {"link", link(QStringLiteral("https://example.org/a?b=c")), Kind::openLink, "Open Link",
+         "https://example.org/a?b=c"},
+        {"link without a URL or address", invalidLink, std::nullopt, "", ""},
+        {"text with an address",
+         text(QStringLiteral("write to a@x.org or b@x.org"),
+              {ClipDetection::email(QStringLiteral("a@x.org")), ClipDetection::email(QStringLiteral("b@x.org"))}),
+         Kind::newEmail, "New Email", "mailto:a@x.org"},
+        // Only the first address is tried.
+        {"first address makes no URL",
+         text(QStringLiteral("x"), {ClipDetection::email(QStringLiteral("a b@%x")), ClipDetection::email(QStringLiteral("b@x.org"))}),
+         Kind::plainText, "Plain Text", ""},
+        {"plain text", text(QStringLiteral("hello")), Kind::plainText, "Plain Text", ""},
+        {"files", files({QStringLiteral("/tmp/a")}), Kind::showInFolder, "Show in Folder", ""},
+        {"image", image({}), std::nullopt, "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<ClipboardPreview::SmartAction> action = ClipboardPreview::smartAction(c.clip);
+        ASSERT_EQ(action.has_value(), c.kind.has_value());
+        if (!action)
+            continue;
+        EXPECT_EQ(action->kind, *c.kind);
+        EXPECT_EQ(action->title, c.title);
+        EXPECT_EQ(action->url.toString(), c.url);
+    }
+}
+
+TEST_F(ClipboardPreviewTest, TheActionsOfOneClip)
+{
+    const Clip plain = text(QStringLiteral("hello"));
+    const QString fileA = userFile(QStringLiteral("a.txt"));
+    const Clip file = files({fileA});
+    const Clip site = link(QStringLiteral("https://example.org"));
+    Clip pinned = image(png(Qt::blue));
+    pinned.isPinned = true;
+    history.setClips({plain, file, site, pinned});
+
+    preview->setClips({pinned});
+    // No smart action for an image: the grid closes up.
+    EXPECT_EQ(preview->actionTitles(), (QStringList{"Unpin", "Add to Shelf", "Delete"}));
+    press(QStringLiteral("pinButton"));
+    EXPECT_FALSE(stored(pinned.id).isPinned);
+    EXPECT_EQ(notices.takeLast(), QStringLiteral("Unpinned"));
+    EXPECT_EQ(preview->actionTitles(), (QStringList{"Pin", "Add to Shelf", "Delete"}));
+
+    preview->setClips({plain});
+    EXPECT_EQ(preview->actionTitles(), (QStringList{"Pin", "Plain Text", "Add to Shelf", "Delete"}));
+    press(QStringLiteral("copyButton"));
+    EXPECT_EQ(copied, (QList<QUuid>{plain.id}));
+    press(QStringLiteral("smartActionButton"));
+    EXPECT_EQ(board.mimeData()->text(), QStringLiteral("hello"));
+    EXPECT_EQ(notices.takeLast(), QStringLiteral("Copied as plain text"));
+    press(QStringLiteral("pinButton"));
+    EXPECT_EQ(notices.takeLast(), QStringLiteral("Pinned"));
+
+    preview->setClips({site});
+    press(QStringLiteral("smartActionButton"));
+    preview->setClips({file});
+    press(QStringLiteral("smartActionButton"));
+    EXPECT_EQ(desktop.calls, (QStringList{"opened link https://example.org", "revealed [" + fileA + "]"}));
+    EXPECT_TRUE(notices.isEmpty());
+
+    // Delete flashes nothing.
+    press(QStringLiteral("deleteButton"));
+    EXPECT_TRUE(notices.isEmpty());
+    EXPECT_EQ(history.clips().size(), 3);
+    EXPECT_EQ(preview->state(), ClipboardPreview::State::empty);
+}
+
+TEST_F(ClipboardPreviewTest, TheContentFollowsTheKind)
+{
+    const Clip orange = text(QStringLiteral("#FF9500"), {ClipDetection::color(QStringLiteral("#FF9500"))});
+    // Only the first colour is tried.
+    const Clip badColour = text(QStringLiteral("#12"), {ClipDetection::color(QStringLiteral("#12")),
+                                                       ClipDetection::color(QStringLiteral("#FF9500"))});
+    const Clip code = text(QStringLiteral("int main() { return 0; }"), {ClipDetection::code()});
+    const Clip plain = text(QStringLiteral("Dear Sam,"));
+
+    show({orange});
+    EXPECT_NE(child<QWidget>(QStringLiteral("colorSwatch")), nullptr);
+    show({badColour});
+    EXPECT_EQ(child<QWidget>(QStringLiteral("colorSwatch")), nullptr);
+    show({code});
+    EXPECT_TRUE(monospaced(child<QLabel>(QStringLiteral("clipText"))->font()));
+    show({plain});
+    EXPECT_FALSE(monospaced(child<QLabel>(QStringLiteral("clipText"))->font()));
+
+    const Clip twoFiles = files({userFile(QStringLiteral("Report.pdf")), QStringLiteral("/gone/Notes.txt")});
+    show({twoFiles});
+    EXPECT_EQ(preview->findChildren<QWidget *>(QStringLiteral("fileRow")).size(), 2);
+}
+
+TEST_F(ClipboardPreviewTest, TheTextWellIsAsHighAsItsTextWrappedAtItsWidth)
+{
+    ClipboardPreview *pane = preview.release();
+    DarkFrame frame(pane, 280, 560);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    for (const QString &body : {QStringLiteral("https://example.org/articles/2026/clipboard"),
+                                QStringLiteral("A longer note that needs several lines in a pane this narrow, "
+                                               "so that its well grows with the lines it wraps into.")}) {
+        SCOPED_TRACE(body.toStdString());
+        const Clip clip = text(body);
+        history.setClips({clip});
+        pane->setClips({clip});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        auto *well = pane->findChild<QLabel *>(QStringLiteral("clipText"));
+        ASSERT_NE(well, nullptr);
+        EXPECT_EQ(well->height(), well->heightForWidth(well->width()));
+    }
+}
+
+TEST_F(ClipboardPreviewTest, AnImageArrivesFromTheCacheAndAMissingOneStillShowsItsText)
+{
+    const Clip picture = image(png(Qt::darkGreen, QSize(600, 300)));
+    show({picture});
+    QWidget *view = child<QWidget>(QStringLiteral("clipPicture"));
+    ASSERT_NE(view, nullptr);
+    // Decoded off the GUI thread; fitted to the pane's width.
+    QTRY_VERIFY(view->height() > 0);
+    EXPECT_LE(view->height(), 200);
+
+    const Clip gone = image({}, QStringLiteral("TOTAL 12.50"));
+    show({gone});
+    view = child<QWidget>(QStringLiteral("clipPicture"));
+    QTest::qWait(50);
+    EXPECT_EQ(view->height(), 0);
+    EXPECT_EQ(child<QLabel>(QStringLiteral("textInImage"))->text(), QStringLiteral("Text in image"));
+    EXPECT_EQ(child<QLabel>(QStringLiteral("recognisedText"))->text(), QStringLiteral("TOTAL 12.50"));
+}
+
+TEST_F(ClipboardPreviewTest, TheActionsOfSeveralClips)
+{
+    const Clip a = image(png(Qt::red));
+    const Clip b = image(png(Qt::green));
+    const Clip c = text(QStringLiteral("third"));
+    history.setClips({a, b, c});
+
+    preview->setClips({a, b});
+    EXPECT_FALSE(button(QStringLiteral("mergeButton"))->isEnabled());
+    preview->setClips({a, b, c});
+    EXPECT_TRUE(button(QStringLiteral("mergeButton"))->isEnabled());
+
+    press(QStringLiteral("mergeButton"));
+    EXPECT_EQ(board.mimeData()->text(), QStringLiteral("third"));
+    EXPECT_EQ(notices.takeLast(), QStringLiteral("Merged and copied"));
+    EXPECT_EQ(stored(c.id).useCount, 0);
+
+    press(QStringLiteral("pinAllButton"));
+    EXPECT_EQ(notices.takeLast(), QStringLiteral("Pinned 3"));
+    press(QStringLiteral("pinAllButton"));
+    notices.clear();
+    EXPECT_TRUE(stored(a.id).isPinned && stored(b.id).isPinned && stored(c.id).isPinned);
+
+    press(QStringLiteral("deleteAllButton"));
+    EXPECT_TRUE(history.clips().isEmpty());
+    EXPECT_TRUE(notices.isEmpty());
+}
+
+TEST_F(ClipboardPreviewTest, ATagChipOverSeveralClipsGivesTheTagToAllThenTakesItFromAll)
+{
+    const ClipTag tag = history.createTag(QStringLiteral("Work"), ShelfColor::purple);
+    Clip a = text(QStringLiteral("a"));
+    a.tagIDs = {tag.id};
+    const Clip b = text(QStringLiteral("b"));
+    show({a, b});
+
+    const auto chip = [this] {
+        const QList<ClipTagChip *> chips = preview->tagPicker()->chips();
+        return chips.isEmpty() ? nullptr : chips.first();
+    };
+    ASSERT_NE(chip(), nullptr);
+    EXPECT_FALSE(chip()->isApplied());
+    chip()->click();
+    EXPECT_TRUE(stored(a.id).tagIDs.contains(tag.id) && stored(b.id).tagIDs.contains(tag.id));
+    EXPECT_TRUE(chip()->isApplied());
+    chip()->click();
+    EXPECT_FALSE(stored(a.id).tagIDs.contains(tag.id) || stored(b.id).tagIDs.contains(tag.id));
+    EXPECT_FALSE(chip()->isApplied());
+    EXPECT_TRUE(notices.isEmpty());
+
+    // With no tags the picker shows nothing, not even its header.
+    history.deleteTag(tag.id);
+    EXPECT_FALSE(preview->tagPicker()->showsTags());
+}
+
+TEST_F(ClipboardPreviewTest, AddToShelfHandsOnTheItemsInOrderWithACopyOfThePicture)
+{
+    const QByteArray bytes = png(Qt::magenta);
+    const Clip site = link(QStringLiteral("https://example.org"));
+    const Clip picture = image(bytes);
+    const QString first = userFile(QStringLiteral("one.txt"));
+    const QString second = userFile(QStringLiteral("two.txt"));
+    const Clip both = files({first, second});
+    const Clip words = text(QStringLiteral("words"));
+    history.setClips({site, picture, both, words});
+
+    preview->setClips({site, picture, both});
+    press(QStringLiteral("addAllToShelfButton"));
+    // The picture is copied off the GUI thread first.
+    QTRY_COMPARE(shelved.size(), 1);
+    const QList<ShelfItem> &items = shelved.first();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items.at(0).content, ShelfItem::Content::link(QUrl(QStringLiteral("https://example.org"))));
+    // The picture is a copy among the shelves' dropped images, not the history's own file.
+    const QString copy = items.at(1).filePath();
+    EXPECT_EQ(QFileInfo(copy).fileName(), QStringLiteral("Image.png"));
+    EXPECT_FALSE(copy.startsWith(imagesFolder()));
+    QFile saved(copy);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), bytes);
+    EXPECT_EQ(items.at(2).filePath(), first);
+    EXPECT_EQ(items.at(3).filePath(), second);
+    EXPECT_EQ(notices.takeLast(), QStringLiteral("Added to Shelf"));
+
+    // The next copy takes the next free name; the picture survives its clip.
+    preview->setClips({picture});
+    press(QStringLiteral("addToShelfButton"));
+    QTRY_COMPARE(shelved.size(), 2);
+    EXPECT_EQ(QFileInfo(shelved.last().first().filePath()).fileName(), QStringLiteral("Image 2.png"));
+    history.deleteClips({picture.id});
+    EXPECT_TRUE(QFileInfo::exists(copy));
+
+    // No items still reaches the shelf and flashes.
+    const Clip notALink = link(QStringLiteral("not a url"));
+    show({notALink});
+    press(QStringLiteral("addToShelfButton"));
+    QTRY_COMPARE(shelved.size(), 3);
+    EXPECT_TRUE(shelved.last().isEmpty());
+    EXPECT_EQ(notices.takeLast(), QStringLiteral("Added to Shelf"));
+}
+
+TEST_F(ClipboardPreviewTest, Screenshots)
+{
+    preview->setClock(&clock);
+    const ClipTag work = history.createTag(QStringLiteral("Work"), ShelfColor::blue);
+    history.createTag(QStringLiteral("Receipts"), ShelfColor::green);
+    history.createTag(QStringLiteral("Later"), ShelfColor::orange);
+    Clip plain = text(QStringLiteral("Dear Sam,\n\nthe figures for March are in the shared folder. Could you look "
+                                     "them over before Friday?\n\nThanks, Alex"));
+    plain.title = QStringLiteral("Note to Sam");
+    plain.sourceName = QStringLiteral("Text Editor");
+    plain.useCount = 3;
+    plain.tagIDs = {work.id};
+    Clip site = link(QStringLiteral("https://example.org/articles/2026/clipboard"));
+    site.useCount = 1;
+    const Clip orange = text(QStringLiteral("#FF9500"), {ClipDetection::color(QStringLiteral("#FF9500"))});
+    const Clip code = text(QStringLiteral("for (int i = 0; i < n; ++i)\n    total += values[i];"), {ClipDetection::code()});
+    Clip otp = text(QStringLiteral("481516"), {ClipDetection::oneTimeCode(QStringLiteral("481516"))});
+    otp.expiresAt = clock.now().addSecs(100);
+    const Clip picture = image(png(QColor(40, 120, 200), QSize(640, 400)), QStringLiteral("TOTAL 12.50\nThank you"));
+    const Clip twoFiles = files({userFile(QStringLiteral("Quarterly report with a long name, final.pdf")),
+                                 userFile(QStringLiteral("notes.txt"))});
+    history.setClips({plain, site, orange, code, otp, picture, twoFiles});
+
+    const struct
+    {
+        const char *name;
+        QList<Clip> clips;
+    } shots[] = {
+        {"clipboard-preview-text", {plain}},   {"clipboard-preview-link", {site}},
+        {"clipboard-preview-color", {orange}}, {"clipboard-preview-code", {code}},
+        {"clipboard-preview-otp", {otp}},      {"clipboard-preview-image", {picture}},
+        {"clipboard-preview-files", {twoFiles}}, {"clipboard-preview-several", {plain, site, picture}},
+        {"clipboard-preview-empty", {}},
+    };
+    ClipboardPreview *pane = preview.release();
+    DarkFrame frame(pane, 280, 560);
+    frame.show();
+    for (const auto &shot : shots) {
+        pane->setClips(shot.clips);
+        if (shot.clips.size() == 1 && shot.clips.first().kind == ClipKind::image) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QWidget *view = pane->findChild<QWidget *>(QStringLiteral("clipPicture"));
+            QTRY_VERIFY(view && view->height() > 0);
+        }
+        QApplication::processEvents();
+        saveArtifact(frame, QString::fromUtf8(shot.name));
+    }
+    EXPECT_EQ(pane->state(), ClipboardPreview::State::empty);
+}

@@ -1,0 +1,205 @@
+// The shelves' feeds composed as the application composes them, against a real X server with a
+// window manager (openbox, started by the test), inotify and the real clock: xdotool plays the
+// user, files are written into a real watched folder, and recipes run with the real runner.
+#include "clipboard/panel/ClipboardController.h"
+#include "clipboard/panel/ClipboardPanel.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/SystemClock.h"
+#include "platform/desktop/ShareSpool.h"
+#include "platform/fs/FolderEventStreamLinux.h"
+#include "platform/x11/X11Layers.h"
+#include "shelf/export/ShelfExportBackend.h"
+#include "shelf/export/ShelfExportService.h"
+#include "shelf/feeds/LazyClipboardController.h"
+#include "shelf/feeds/ShelfFeeds.h"
+#include "shelf/feeds/ShelfInbox.h"
+#include "shelf/model/ShelfStore.h"
+#include "shelf/windows/ShelfController.h"
+#include "shelf/windows/ShelfPanel.h"
+#include "support/WindowManagerProbe.h"
+#include "support/Artifacts.h"
+#include "support/FakePrimarySelection.h"
+#include "support/FakeSystemClipboard.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using Shelf = ShelfController::Shelf;
+
+bool xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(10000) && process.exitCode() == 0;
+}
+
+class ShelfFeedsX11Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("version")}) != 0)
+            GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_TRUE(x11.hasX11()) << "these tests need an X server (run them under xvfb-run)";
+        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!m_windowManager.waitForStarted(5000))
+            GTEST_SKIP() << "openbox is not installed";
+        ASSERT_TRUE(QTest::qWaitFor(windowManagerRuns, 10000)) << "openbox did not take the screen";
+        QTest::qWait(300);
+
+        ShelfEnvironment environment;
+        environment.services = &services;
+        environment.clock = &clock;
+        ShelfController::Desktop desktop;
+        desktop.pointer = x11.pointerMonitor();
+        desktop.drags = x11.dragSelection();
+        desktop.clipboardHistory = [this] { clipboard.get().toggle(); };
+        shelves = std::make_unique<ShelfController>(home.dataHome() + QStringLiteral("/Kavvo/Shelves"),
+                                                    std::nullopt, environment, clock, &defaults, desktop);
+        ShelfFeeds::Sources sources;
+        sources.inbox = &inbox;
+        sources.clipboard = &clipboard;
+        sources.clipboardHotKey = [this](GlobalHotKey::Handler handler) {
+            return x11.createHotKey(ClipboardController::hotKeyCombination.keyCode,
+                                    ClipboardController::hotKeyCombination.modifiers, std::move(handler));
+        };
+        sources.recipeEnvironment = {&services, &board, nullptr};
+        feeds = std::make_unique<ShelfFeeds>(*shelves, defaults, folderEvents, clock, std::move(sources));
+        shelves->setRecipeActions(feeds.get());
+    }
+
+    void TearDown() override
+    {
+        // The export estimates of dropped pictures run on the export engine's own pool; they
+        // end before the shelves they report to go.
+        ShelfExportService::pool().waitForDone();
+        feeds.reset();
+        shelves.reset();
+        if (m_windowManager.state() != QProcess::NotRunning) {
+            m_windowManager.terminate();
+            m_windowManager.waitForFinished(5000);
+        }
+    }
+
+    void start()
+    {
+        shelves->installSystemEntryPoints();
+        feeds->start();
+    }
+
+    TempHome home;
+    X11Layers x11;
+    SystemClock clock;
+    Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
+    ShelfExportBackend services;
+    FakeSystemClipboard board;
+    ShareSpool spool{home.runtimeDir() + QStringLiteral("/kavvo/pasteboards/app.kavvo.share")};
+    FakePrimarySelection selection;
+    ShelfInbox inbox{spool, selection};
+    FolderEventStreamLinux folderEvents{clock};
+    LazyClipboardController clipboard{[this] {
+        ClipboardController::Desktop desktop;
+        desktop.activation = x11.windowActivation();
+        return std::make_unique<ClipboardController>(home.dataHome() + QStringLiteral("/Kavvo/Clipboard"), board,
+                                                     clock, desktop);
+    }};
+    std::unique_ptr<ShelfController> shelves;
+    std::unique_ptr<ShelfFeeds> feeds;
+
+private:
+    QProcess m_windowManager;
+};
+
+} // namespace
+
+TEST_F(ShelfFeedsX11Test, MetaAltVOpensTheClipboardPanel)
+{
+    start();
+    EXPECT_EQ(clipboard.ifMade(), nullptr) << "the history waits for its first use";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+v")}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return clipboard.ifMade() && clipboard.ifMade()->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(clipboard.ifMade()->panel(), 5000));
+    saveArtifact(*clipboard.ifMade()->panel(), QStringLiteral("feeds-clipboard-panel"));
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+v")}));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !clipboard.ifMade()->panel()->isVisible(); }, 5000));
+}
+
+TEST_F(ShelfFeedsX11Test, AFileFinishingInAWatchedFolderAppearsOnThatFolderShelf)
+{
+    const QString folder = home.path() + QStringLiteral("/Scans");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile(folder + QStringLiteral("/before.pdf")).open(QIODevice::WriteOnly);
+    feeds->watchedFolders().add(folder);
+    start();
+    QTest::qWait(300);
+
+    // Written in two parts, as a download or a scanner would.
+    QFile file(folder + QStringLiteral("/page.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4 first part");
+    file.flush();
+    QTest::qWait(400);
+    file.write(" second part");
+    file.close();
+
+    const auto arrived = [this] {
+        const QList<Shelf> open = shelves->library().open();
+        return !open.isEmpty() && !open.first()->items().isEmpty();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(arrived, 10000));
+    const Shelf shelf = shelves->library().open().first();
+    EXPECT_EQ(shelf->name(), QStringLiteral("Scans"));
+    ASSERT_EQ(shelf->items().size(), 1) << "what was there before is not an arrival";
+    EXPECT_EQ(shelf->items().first().content.url.fileName(), QStringLiteral("page.pdf"));
+    ShelfPanel *panel = shelves->panel(shelf->id());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(panel, 5000));
+    QTest::qWait(400);
+    saveArtifact(*panel, QStringLiteral("feeds-arrival-shelf"));
+}
+
+TEST_F(ShelfFeedsX11Test, ARecipeRunsOnTheItemsDroppedOnItsTile)
+{
+    start();
+    QList<ShelfItem> dropped;
+    for (const QString &name : {QStringLiteral("red"), QStringLiteral("blue")}) {
+        QImage image(2400, 1800, QImage::Format_RGB32);
+        image.fill(QColor(name));
+        const QString path = home.path() + QLatin1Char('/') + name + QStringLiteral(".png");
+        ASSERT_TRUE(image.save(path));
+        dropped.append(ShelfItem::file(path));
+    }
+    const Shelf shelf = shelves->newShelf();
+    shelf->add({ShelfItem::text(QStringLiteral("already there"))});
+    // What a drop on a recipe tile does: the dropped items join the shelf, and the recipe runs on
+    // exactly those, through what the shelf's views are given.
+    shelf->add(dropped);
+    ShelfRecipeActions *recipes = shelves->viewServices().recipes;
+    ASSERT_EQ(recipes, feeds.get());
+    const ShelfRecipe web = recipes->recipes().recipes().at(1);
+    ASSERT_EQ(web.name, QStringLiteral("Web Images"));
+    recipes->run(web, *shelf, dropped);
+    EXPECT_EQ(shelf->notice(), QStringLiteral("Web Images…"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shelf->phase() == ShelfStore::Phase::ready(); }, 20000))
+        << shelf->errorMessage().value_or(QString()).toStdString();
+    QStringList names;
+    for (const QUrl &url : shelf->results())
+        names.append(url.fileName());
+    EXPECT_EQ(names, (QStringList{QStringLiteral("red-web.jpg"), QStringLiteral("blue-web.jpg")}));
+    EXPECT_EQ(shelf->notice(), QStringLiteral("2 files ready"));
+    EXPECT_EQ(QImage(shelf->results().first().toLocalFile()).width(), 1600);
+}

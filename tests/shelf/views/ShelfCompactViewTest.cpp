@@ -1,0 +1,236 @@
+#include "shelf/views/ShelfCompactView.h"
+#include "preview/ThumbnailService.h"
+#include "shelf/model/ShelfStore.h"
+#include "shelf/views/FannedStack.h"
+#include "shelf/views/MultiFileDragHandle.h"
+#include "shelf/views/ShelfStyle.h"
+#include "shelf/views/ShelfViewState.h"
+#include "shelf/views/StackCard.h"
+
+#include "support/ManualClock.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ShelfCompactViewTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<ShelfStore> makeShelf(ShelfKind kind = ShelfKind::regular(), bool pinned = false)
+    {
+        return std::make_unique<ShelfStore>(clock, QUuid::createUuid(), QStringLiteral("Desk"), ShelfColor::graphite,
+                                            kind, pinned, std::nullopt);
+    }
+
+    std::unique_ptr<ShelfCompactView> makeView(ShelfStore &shelf, ShelfViewServices services = {})
+    {
+        auto view = std::make_unique<ShelfCompactView>(
+            shelf, state, services, [this] { ++closes; }, [this] { ++expands; });
+        view->resize(200, 232);
+        view->show();
+        return view;
+    }
+
+    ShelfItem file(const QString &name)
+    {
+        const QString path = folder.filePath(name);
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write("x");
+        return ShelfItem::file(path);
+    }
+
+    static ShelfItem link(const QString &url) { return ShelfItem::link(QUrl(url)); }
+    static ShelfItem note(const QString &text) { return ShelfItem::text(text); }
+
+    QTemporaryDir folder;
+    ManualClock clock;
+    ShelfViewState state;
+    int closes = 0;
+    int expands = 0;
+};
+
+TEST_F(ShelfCompactViewTest, TheCountNamesWhatTheItemsAre)
+{
+    struct Case
+    {
+        QList<ShelfItem> items;
+        QString label;
+    };
+    const QList<Case> cases{
+        {{file(QStringLiteral("a.png")), file(QStringLiteral("b.PNG"))}, QStringLiteral("2 Images")},
+        {{file(QStringLiteral("c.png")), file(QStringLiteral("d.pdf"))}, QStringLiteral("2 Files")},
+        {{file(QStringLiteral("e.jpg"))}, QStringLiteral("1 Image")},
+        {{file(QStringLiteral("README"))}, QStringLiteral("1 File")},
+        {{link(QStringLiteral("https://example.com"))}, QStringLiteral("1 Link")},
+        {{note(QStringLiteral("a")), note(QStringLiteral("b")), note(QStringLiteral("c"))}, QStringLiteral("3 Notes")},
+        {{file(QStringLiteral("f.txt")), link(QStringLiteral("https://example.com"))}, QStringLiteral("2 Items")},
+        {{file(QStringLiteral("g.pdf")), file(QStringLiteral("h.pdf")), file(QStringLiteral("i.pdf")),
+          file(QStringLiteral("j.pdf"))},
+         QStringLiteral("4 Files")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label.toStdString());
+        const auto shelf = makeShelf();
+        const auto view = makeView(*shelf);
+        shelf->add(c.items);
+        EXPECT_TRUE(view->countButton()->isVisible());
+        EXPECT_EQ(view->countButton()->text(), c.label);
+        // The pile shows the last three at most.
+        EXPECT_EQ(view->stack()->items(), c.items.mid(std::max<qsizetype>(0, c.items.size() - 3)));
+    }
+}
+
+TEST_F(ShelfCompactViewTest, AnEmptyShelfShowsTheHintAndNoCount)
+{
+    const auto shelf = makeShelf();
+    const auto view = makeView(*shelf);
+    EXPECT_TRUE(view->dropHint()->isVisible());
+    EXPECT_FALSE(view->pile()->isVisible());
+    EXPECT_FALSE(view->countButton()->isVisible());
+    EXPECT_EQ(view->dropHint()->size(), ShelfStyle::stackSize);
+    shelf->add({note(QStringLiteral("x"))});
+    EXPECT_TRUE(view->pile()->isVisible());
+    EXPECT_EQ(view->pile()->size(), ShelfStyle::stackSize);
+    shelf->clear();
+    EXPECT_TRUE(view->dropHint()->isVisible());
+    EXPECT_FALSE(view->countButton()->isVisible());
+}
+
+TEST_F(ShelfCompactViewTest, LabelsAndTheClickFollowTheKindOfShelf)
+{
+    struct Case
+    {
+        ShelfKind kind;
+        bool pinned;
+        QString close;
+        QString help;
+        bool copies;
+    };
+    const QString seeAll = QStringLiteral("Click to see everything · drag to take it all");
+    for (const Case &c : {Case{ShelfKind::regular(), false, QStringLiteral("Close Shelf"), seeAll, false},
+                          Case{ShelfKind::regular(), true, QStringLiteral("Hide Shelf"), seeAll, false},
+                          Case{ShelfKind::clipboard(), false, QStringLiteral("Hide Shelf"),
+                               QStringLiteral("Click to copy the newest · drag to take everything"), true}}) {
+        SCOPED_TRACE(c.close.toStdString() + (c.pinned ? " pinned" : ""));
+        expands = 0;
+        const auto shelf = makeShelf(c.kind, c.pinned);
+        const auto view = makeView(*shelf);
+        const ShelfItem older = note(QStringLiteral("older"));
+        const ShelfItem newest = note(QStringLiteral("newest"));
+        shelf->add({older, newest});
+        // A selection in the expanded view plays no part.
+        shelf->setSelection({older.id});
+        auto *close = view->findChild<QAbstractButton *>(QStringLiteral("closeButton"));
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->toolTip(), c.close);
+        EXPECT_EQ(close->accessibleName(), c.close);
+        EXPECT_EQ(view->pile()->toolTip(), c.help);
+        QApplication::clipboard()->clear();
+        QTest::mouseClick(view->pile(), Qt::LeftButton);
+        if (c.copies) {
+            EXPECT_EQ(expands, 0);
+            EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("newest"));
+            EXPECT_EQ(shelf->notice(), QStringLiteral("Copied"));
+        } else {
+            EXPECT_EQ(expands, 1);
+        }
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTest::mouseClick(view->countButton(), Qt::LeftButton);
+        EXPECT_EQ(expands, c.copies ? 1 : 2);
+    }
+    EXPECT_EQ(closes, 3);
+}
+
+TEST_F(ShelfCompactViewTest, ThePileHandsOutTheFiles)
+{
+    const auto shelf = makeShelf();
+    const auto view = makeView(*shelf);
+    const ShelfItem a = file(QStringLiteral("a.pdf"));
+    shelf->add({a, link(QStringLiteral("https://example.com")), file(QStringLiteral("b.png"))});
+    EXPECT_EQ(view->pile()->urls(), shelf->dragURLs());
+    EXPECT_EQ(view->pile()->urls().size(), 2);
+    int drags = 0;
+    view->pile()->setDragStarter([&drags](QMimeData *data, const QPixmap &, const QPoint &) {
+        ++drags;
+        delete data;
+    });
+    QTest::mousePress(view->pile(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(view->pile(), QPoint(60, 60));
+    QTest::mouseRelease(view->pile(), Qt::LeftButton, {}, QPoint(60, 60));
+    EXPECT_EQ(drags, 1);
+    EXPECT_EQ(expands, 0);
+}
+
+TEST(FannedStack, CardsFanOutFromTheOldestInFront)
+{
+    using P = FannedStack::Placement;
+    struct Case
+    {
+        int index;
+        int count;
+        P placement;
+    };
+    for (const Case &c : {Case{0, 1, P{0, {0, 0}}}, Case{0, 2, P{0, {-3.5, 0}}}, Case{1, 2, P{7, {3.5, -3}}},
+                          Case{0, 3, P{0, {-7, 0}}}, Case{1, 3, P{7, {0, -3}}}, Case{2, 3, P{-7, {7, -6}}}}) {
+        SCOPED_TRACE(testing::Message() << c.index << " of " << c.count);
+        EXPECT_EQ(FannedStack::placement(c.index, c.count), c.placement);
+    }
+}
+
+TEST(StackCard, NotesShowTheHostOrTheTrimmedText)
+{
+    struct Case
+    {
+        ShelfItem item;
+        QString text;
+        QString symbol;
+    };
+    for (const Case &c : {Case{ShelfItem::link(QUrl(QStringLiteral("https://www.example.com/a"))),
+                               QStringLiteral("example.com"), QStringLiteral("link")},
+                          Case{ShelfItem::link(QUrl(QStringLiteral("mailto:ada@example.com"))),
+                               QStringLiteral("mailto:ada@example.com"), QStringLiteral("link")},
+                          Case{ShelfItem::text(QStringLiteral("  two words\n")), QStringLiteral("two words"),
+                               QStringLiteral("text.alignleft")}}) {
+        EXPECT_EQ(StackCard::noteText(c.item), c.text);
+        EXPECT_EQ(StackCard::noteSymbol(c.item), c.symbol);
+    }
+}
+
+TEST_F(ShelfCompactViewTest, ALateThumbnailForAnItemNoLongerShownIsDropped)
+{
+    std::atomic_int made = 0;
+    ThumbnailService thumbnails([&made](const QString &, const QSize &box) {
+        ++made;
+        QImage image(box, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::red);
+        return ThumbnailGenerator::Result{image, {}};
+    });
+    FannedStack stack(&thumbnails);
+    const ShelfItem gone = file(QStringLiteral("gone.png"));
+    const ShelfItem kept = file(QStringLiteral("kept.png"));
+    const ShelfItem words = note(QStringLiteral("words"));
+    stack.setItems({gone});
+    // Three newer items push it out before its picture arrives.
+    stack.setItems({gone, kept, words, note(QStringLiteral("more"))});
+    EXPECT_EQ(stack.card(gone.id), nullptr);
+    QTRY_COMPARE(made.load(), 2);
+    QTRY_VERIFY(stack.card(kept.id)->thumbnail().has_value());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stack.card(gone.id), nullptr);
+    EXPECT_FALSE(stack.card(words.id)->thumbnail().has_value());
+    // A card that stays keeps its picture without asking again.
+    stack.setItems({kept, words, note(QStringLiteral("more")), note(QStringLiteral("last"))});
+    stack.setItems({words, note(QStringLiteral("more")), note(QStringLiteral("last"))});
+    EXPECT_EQ(made.load(), 2);
+}
+
+} // namespace

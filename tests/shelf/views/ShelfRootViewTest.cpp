@@ -1,0 +1,327 @@
+#include "shelf/views/ShelfRootView.h"
+#include "shelf/model/ShelfStore.h"
+#include "shelf/views/ActionTile.h"
+#include "shelf/views/InstantActionsOverlay.h"
+#include "shelf/views/ShelfCompactView.h"
+#include "shelf/views/ShelfView.h"
+#include "shelf/views/ShelfViewState.h"
+
+#include "support/Artifacts.h"
+#include "support/FakeShelfRecipeActions.h"
+#include "support/ManualClock.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Lays out what changed before a picture is taken.
+void snapshot(QWidget &widget, const QString &name)
+{
+    QCoreApplication::sendPostedEvents();
+    saveArtifact(widget, name);
+}
+
+const QStringList kActionTitles{QStringLiteral("Email Size"), QStringLiteral("Zip"), QStringLiteral("Copy Text"),
+                                QStringLiteral("Save to\u2026")};
+
+class ShelfRootViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shelf = std::make_unique<ShelfStore>(clock, QUuid::createUuid(), QStringLiteral("Desk"), ShelfColor::graphite,
+                                             ShelfKind::regular(), false, std::nullopt);
+        ShelfViewServices services;
+        services.recipes = &recipes;
+        root = std::make_unique<ShelfRootView>(
+            *shelf, services, [this] { ++closes; },
+            [this](bool expanded) {
+                // The content has not switched yet when the panel is asked to resize.
+                resizes.append(QStringLiteral("%1 while %2").arg(expanded).arg(root->isExpanded()));
+            });
+        root->resize(200, 232);
+        root->show();
+    }
+
+    QString makeFile(const QString &name)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("x");
+        return path;
+    }
+
+    // An outside drag of some text entering at `point`, as the windowing system sends it.
+    void enter(const QPointF &point)
+    {
+        QDragEnterEvent event(point.toPoint(), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(root.get(), &event);
+        ASSERT_TRUE(event.isAccepted());
+        move(point);
+    }
+
+    void move(const QPointF &point)
+    {
+        QDragMoveEvent event(point.toPoint(), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(root.get(), &event);
+    }
+
+    void drop(const QPointF &point)
+    {
+        enter(point);
+        QDropEvent event(point, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(root.get(), &event);
+        EXPECT_TRUE(event.isAccepted());
+    }
+
+    QStringList tileTitles() const
+    {
+        QStringList titles;
+        for (const auto &[target, tile] : root->overlay()->tiles())
+            titles.append(tile->title());
+        return titles;
+    }
+
+    QPoint centreOf(const QString &title) const
+    {
+        for (const auto &[target, tile] : root->overlay()->tiles()) {
+            if (tile->title() == title)
+                return root->tileFrames().value(target).center();
+        }
+        ADD_FAILURE() << "no tile " << title.toStdString();
+        return {};
+    }
+
+    QTemporaryDir folder;
+    ManualClock clock;
+    FakeShelfRecipeActions recipes;
+    std::unique_ptr<ShelfStore> shelf;
+    std::unique_ptr<ShelfRootView> root;
+    QMimeData text;
+    int closes = 0;
+    QStringList resizes;
+};
+
+TEST_F(ShelfRootViewTest, TheGridHoldsTheFourActionsThenTheFirstRecipesForTheState)
+{
+    struct Case
+    {
+        int recipes;
+        bool expanded;
+        int shown;
+    };
+    for (const Case c : {Case{0, false, 0}, Case{0, true, 0}, Case{3, false, 2}, Case{3, true, 3}, Case{6, false, 2},
+                         Case{6, true, 4}}) {
+        SCOPED_TRACE(testing::Message() << c.recipes << " recipes, expanded " << c.expanded);
+        recipes.setCount(c.recipes);
+        root->toggle(c.expanded);
+        text.setText(QStringLiteral("words"));
+        enter(QPointF(100, 20));
+        QStringList expected = kActionTitles;
+        for (int i = 1; i <= c.shown; ++i)
+            expected.append(QStringLiteral("Recipe %1").arg(i));
+        EXPECT_EQ(tileTitles(), expected);
+        // Every tile lies inside the panel, none over another.
+        const QHash<DropTarget, QRect> frames = root->tileFrames();
+        EXPECT_EQ(frames.size(), expected.size());
+        for (auto a = frames.begin(); a != frames.end(); ++a) {
+            EXPECT_TRUE(root->rect().contains(a.value()));
+            for (auto b = std::next(a); b != frames.end(); ++b)
+                EXPECT_FALSE(a.value().intersects(b.value()));
+        }
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(root.get(), &leave);
+        EXPECT_FALSE(root->overlay()->isVisible());
+    }
+}
+
+TEST_F(ShelfRootViewTest, ADropOnATileRunsItsActionAndADropElsewhereAdds)
+{
+    recipes.setCount(1);
+    text.setText(QStringLiteral("dropped words"));
+    enter(QPointF(100, 20));
+    const QPoint copyText = centreOf(QStringLiteral("Copy Text"));
+    const QPoint recipe = centreOf(QStringLiteral("Recipe 1"));
+    const QHash<DropTarget, QRect> frames = root->tileFrames();
+    const QRect email = frames.value(DropTarget::forAction(InstantAction::email));
+    const QRect zip = frames.value(DropTarget::forAction(InstantAction::zip));
+    const QPoint gap((email.right() + zip.left()) / 2, email.center().y());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(root.get(), &leave);
+
+    // Copy Text copies without adding.
+    drop(copyText);
+    EXPECT_TRUE(shelf->isEmpty());
+    EXPECT_EQ(shelf->notice(), QStringLiteral("Text copied"));
+    EXPECT_FALSE(root->state().isTargeted());
+    EXPECT_FALSE(root->overlay()->isVisible());
+
+    // A recipe runs on exactly the dropped items, which are added first.
+    drop(recipe);
+    ASSERT_EQ(shelf->items().size(), 1);
+    EXPECT_EQ(recipes.runs, QStringList{QStringLiteral("Recipe 1 on Desk only 1")});
+
+    // The add area, a gap between tiles and the margin beside the grid all add.
+    for (const QPoint at : {QPoint(100, 30), gap, QPoint(2, 229)}) {
+        SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+        const qsizetype before = shelf->items().size();
+        drop(at);
+        EXPECT_EQ(shelf->items().size(), before + 1);
+    }
+    EXPECT_EQ(recipes.runs.size(), 1);
+}
+
+TEST_F(ShelfRootViewTest, TheHoveredTileLightsAndTheAddAreaDims)
+{
+    text.setText(QStringLiteral("x"));
+    enter(QPointF(100, 30));
+    EXPECT_EQ(root->hovered(), std::nullopt);
+    const QPoint zip = centreOf(QStringLiteral("Zip"));
+    move(zip);
+    EXPECT_EQ(root->hovered(), DropTarget::forAction(InstantAction::zip));
+    for (const auto &[target, tile] : root->overlay()->tiles())
+        EXPECT_EQ(tile->isHot(), target == DropTarget::forAction(InstantAction::zip)) << tile->title().toStdString();
+    snapshot(*root, QStringLiteral("shelf-card-overlay-hot-tile"));
+    move(QPointF(100, 30));
+    EXPECT_EQ(root->hovered(), std::nullopt);
+}
+
+TEST_F(ShelfRootViewTest, DragsOfOtherDataAreRefused)
+{
+    QMimeData other;
+    other.setData(QStringLiteral("application/x-something"), "x");
+    QDragEnterEvent event(QPoint(100, 100), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(root.get(), &event);
+    EXPECT_FALSE(event.isAccepted());
+    EXPECT_FALSE(root->state().isTargeted());
+}
+
+TEST_F(ShelfRootViewTest, TheShelfsOwnItemDragsPassThrough)
+{
+    bool internal = true;
+    root->setInternalDragTest([&internal](const QDropEvent &) { return internal; });
+    shelf->setDraggingItemID(QUuid::createUuid());
+    QMimeData data;
+    data.setData(QStringLiteral("app.kavvo.shelf-item"), "ID");
+    const qreal width = root->borderWidth();
+    QDragEnterEvent enterEvent(QPoint(100, 100), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(root.get(), &enterEvent);
+    EXPECT_TRUE(enterEvent.isAccepted());
+    EXPECT_FALSE(root->state().isTargeted());
+    EXPECT_FALSE(root->overlay()->isVisible());
+    EXPECT_EQ(root->borderWidth(), width);
+    QDropEvent dropEvent(QPointF(100, 100), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(root.get(), &dropEvent);
+    EXPECT_EQ(dropEvent.dropAction(), Qt::MoveAction);
+    EXPECT_EQ(shelf->draggingItemID(), std::nullopt);
+    EXPECT_TRUE(shelf->isEmpty());
+}
+
+TEST_F(ShelfRootViewTest, TheBorderFollowsTheColourAndTheHover)
+{
+    const QColor accent = root->palette().color(QPalette::Highlight);
+    QColor blue = ShelfColors::systemColor(ShelfColor::blue, true);
+    blue.setAlphaF(0.75f);
+    EXPECT_EQ(root->borderWidth(), 1.0);
+    EXPECT_EQ(root->borderColor(), QColor(255, 255, 255, 30));
+    shelf->setColor(ShelfColor::blue);
+    EXPECT_EQ(root->borderWidth(), 1.5);
+    EXPECT_EQ(root->borderColor(), blue);
+    text.setText(QStringLiteral("x"));
+    for (const ShelfColor color : {ShelfColor::blue, ShelfColor::graphite}) {
+        shelf->setColor(color);
+        enter(QPointF(100, 30));
+        EXPECT_EQ(root->borderWidth(), 2.5);
+        EXPECT_EQ(root->borderColor(), accent);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(root.get(), &leave);
+    }
+    EXPECT_EQ(root->borderWidth(), 1.0);
+    // The border is drawn over the overlay: a probe on the top edge's middle shows the accent.
+    shelf->setColor(ShelfColor::red);
+    enter(QPointF(100, 30));
+    const QImage image = root->grab().toImage();
+    const QColor edge = image.pixelColor(image.width() / 2, 1);
+    EXPECT_LT(std::abs(edge.hue() - accent.hue()) % 360, 20) << edge.name().toStdString();
+}
+
+TEST_F(ShelfRootViewTest, TheNoticeShowsUndoOnlyWhileARemovalCanBePutBack)
+{
+    const ShelfItem note = ShelfItem::text(QStringLiteral("a note"));
+    shelf->add({note, ShelfItem::text(QStringLiteral("another"))});
+    EXPECT_FALSE(root->noticeCapsule()->isVisible());
+    shelf->remove(note);
+    ASSERT_TRUE(root->noticeCapsule()->isVisible());
+    auto *undo = root->noticeCapsule()->findChild<QPushButton *>(QStringLiteral("undoButton"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_TRUE(undo->isVisible());
+    EXPECT_EQ(undo->toolTip(), QStringLiteral("Put it back (Ctrl+Z)"));
+    EXPECT_EQ(root->noticeCapsule()->geometry().bottom(), root->height() - ShelfRootView::kNoticeInset - 1);
+    snapshot(*root, QStringLiteral("shelf-card-notice-undo"));
+    QTest::mouseClick(undo, Qt::LeftButton);
+    EXPECT_EQ(shelf->items().size(), 2);
+    EXPECT_EQ(shelf->items().first(), note);
+
+    shelf->showNotice(QStringLiteral("Copied"));
+    EXPECT_TRUE(root->noticeCapsule()->isVisible());
+    EXPECT_FALSE(undo->isVisible());
+    clock.advance(std::chrono::milliseconds(ShelfStore::kNoticeDuration));
+    EXPECT_FALSE(root->noticeCapsule()->isVisible());
+}
+
+TEST_F(ShelfRootViewTest, TheAlertsOkClearsTheError)
+{
+    shelf->setErrorMessage(QStringLiteral("The export failed."));
+    QMessageBox *alert = root->alert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Shelf"));
+    EXPECT_EQ(alert->text(), QStringLiteral("The export failed."));
+    QAbstractButton *ok = alert->button(QMessageBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(shelf->errorMessage(), std::nullopt);
+    EXPECT_EQ(root->alert(), nullptr);
+    // A later error shows a new alert.
+    shelf->setErrorMessage(QStringLiteral("Again."));
+    ASSERT_NE(root->alert(), nullptr);
+    EXPECT_EQ(root->alert()->text(), QStringLiteral("Again."));
+}
+
+TEST_F(ShelfRootViewTest, ExpandingAndCollapsingAskForTheResizeFirst)
+{
+    auto *count = root->compactView()->countButton();
+    shelf->add({ShelfItem::text(QStringLiteral("x"))});
+    QTest::mouseClick(count, Qt::LeftButton);
+    EXPECT_TRUE(root->isExpanded());
+    ASSERT_NE(root->expandedView(), nullptr);
+    EXPECT_TRUE(root->expandedView()->isVisible());
+    EXPECT_FALSE(root->compactView()->isVisible());
+    root->toggle(false);
+    EXPECT_TRUE(root->compactView()->isVisible());
+    EXPECT_EQ(resizes, (QStringList{QStringLiteral("1 while 0"), QStringLiteral("0 while 1")}));
+}
+
+TEST_F(ShelfRootViewTest, ScreenshotsOfTheCard)
+{
+    snapshot(*root, QStringLiteral("shelf-card-empty"));
+    shelf->setColor(ShelfColor::blue);
+    shelf->add({ShelfItem::file(makeFile(QStringLiteral("Report.pdf"))),
+                ShelfItem::link(QUrl(QStringLiteral("https://www.example.com/page"))),
+                ShelfItem::text(QStringLiteral("  Call Ada about the launch plan on Thursday\n"))});
+    snapshot(*root, QStringLiteral("shelf-card-items"));
+    SUCCEED();
+}
+
+} // namespace
