@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include <chrono>
 #include <utility>
@@ -251,10 +252,18 @@ void ReloadScheduler::reloadSlowSections(const QDateTime &now)
     m_state.setDownloadApps(m_repository->downloadAgentGroups());
     // The cards follow when they are ready; the result list does not wait for them. Reloads
     // that come while cards are being worked out ask for one more round.
-    if (m_cleanupRefresh && !m_cleanupRefresh->isReady())
+    // The cards are worked out in a turn of their own, so that a pass over a large library never
+    // adds to the stretch of what asked for them. The turn is posted rather than awaited: a
+    // scheduler that goes first leaves no suspended round behind.
+    if (m_cleanupRefresh && !m_cleanupRefresh->isReady()) {
         m_cleanupRefreshAgain = true;
-    else
-        m_cleanupRefresh = refreshCleanupCardsUntilCurrent();
+    } else if (!m_cleanupTurnPosted) {
+        m_cleanupTurnPosted = true;
+        QTimer::singleShot(0, this, [this] {
+            m_cleanupTurnPosted = false;
+            m_cleanupRefresh = refreshCleanupCardsUntilCurrent();
+        });
+    }
     m_slowSectionsStamp = stamp;
 }
 
@@ -266,16 +275,22 @@ bool ReloadScheduler::isCurrent(const std::optional<DataStamp> &stamp, const QDa
 
 QCoro::Task<> ReloadScheduler::refreshCleanupCards()
 {
+    // A caller waits for this round: give the pass a turn of its own, so that it never adds to
+    // the stretch of what asked for it.
+    QPointer<ReloadScheduler> self(this);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (self)
+        co_await self->workOutCleanupCards();
+}
+
+QCoro::Task<> ReloadScheduler::workOutCleanupCards()
+{
     if (!m_repository)
         co_return;
     // The cards are worked out from the compact catalogue, without a record per file: wait for
-    // it without blocking, as the reloads do, and in a turn of their own, so that a pass over a
-    // large library never adds to the stretch of what asked for them.
+    // it without blocking, as the reloads do.
     QPointer<ReloadScheduler> self(this);
     co_await m_repository->catalogReady();
-    if (!self || !m_repository)
-        co_return;
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!self || !m_repository)
         co_return;
     try {
@@ -291,7 +306,7 @@ QCoro::Task<> ReloadScheduler::refreshCleanupCardsUntilCurrent()
     QPointer<ReloadScheduler> self(this);
     do {
         m_cleanupRefreshAgain = false;
-        co_await refreshCleanupCards();
+        co_await workOutCleanupCards();
     } while (self && m_cleanupRefreshAgain);
 }
 

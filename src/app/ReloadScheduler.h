@@ -57,7 +57,8 @@ public:
     void startReload();
     // Makes the reload under way stop at its next wait: the store is about to change under it.
     void overtake() { ++m_reloadCount; }
-    // Recomputes the clean-up cards from every available record; empties them on a failure.
+    // Recomputes the clean-up cards from the catalogue in a turn of the event loop of their own;
+    // empties them on a failure.
     QCoro::Task<> refreshCleanupCards();
     // The files the duplicate scan found, which the clean-up cards count.
     void setDuplicateFileIDs(QSet<QUuid> fileIDs) { m_duplicateFileIDs = std::move(fileIDs); }
@@ -120,6 +121,8 @@ private:
     bool listWithoutQuery();
     // The result list of a category, a folder or a search, with the selection kept to it.
     QCoro::Task<> reloadList(QDateTime now, QDateTime cutoff);
+    // Recomputes the clean-up cards now, once the catalogue is ready; empties them on a failure.
+    QCoro::Task<> workOutCleanupCards();
     // Refreshes the clean-up cards, and again as long as reloads asked for it meanwhile.
     QCoro::Task<> refreshCleanupCardsUntilCurrent();
     // The list of the current criteria restricted to the records that have a membership in the
@@ -136,6 +139,7 @@ private:
     std::unique_ptr<LibraryChangeCounter> m_changes;    // the main context's writes to the library
     std::optional<QCoro::Task<>> m_cleanupRefresh;      // the refresh rounds a reload started
     bool m_cleanupRefreshAgain = false;                 // a reload came during the current round
+    bool m_cleanupTurnPosted = false;                   // a round waits for a turn of its own
     QSet<QUuid> m_duplicateFileIDs;
     quint64 m_reloadCount = 0;    // reloads started; the last one is current
     bool m_fullReloadDue = false; // a reload with the slow sections was overtaken before its end

@@ -17,6 +17,7 @@
 #include "support/ManualClock.h"
 #include "support/PinnedLocale.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -98,6 +99,8 @@ protected:
         model->setRoots(repository.allRoots());
         model->setShowWelcome(model->roots().isEmpty());
         QCoro::waitFor(model->reloadResults(true));
+        // The clean-up cards follow in a turn of their own.
+        QCoreApplication::processEvents();
     }
 
     // The id of the stored file with that name, or a null id.
