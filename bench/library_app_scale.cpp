@@ -261,7 +261,7 @@ int main(int argc, char **argv)
             break;
         deepFolder += u'/' + below.first();
     }
-    const QString newFile = deepFolder + QStringLiteral("/kavvo bench new file.txt");
+    const QString newFile = deepFolder + QStringLiteral("/kavvo bench new file %1.txt").arg(QCoreApplication::applicationPid());
     const qint64 before = model.count(FileCategory::all);
     bool wholeRescan = false;
     const auto scanning = QObject::connect(&model, &LibraryViewModel::isIndexingChanged, [&] {
