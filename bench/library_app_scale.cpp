@@ -15,9 +15,12 @@
 //  - types searches key by key (a key every 40 ms) and times the debounced search up to its new
 //    result list, p50 / p95;
 //  - makes a file deep in the watched folder and times it until the library counts it, telling
-//    whether the whole folder was rescanned for it; then removes it the same way.
+//    whether the whole folder was rescanned for it; then removes it the same way, with the
+//    longest GUI-thread stretch over both.
 //
-// Options: --files N, --tree DIR, --settle S, --phrases N (rounds of typed searches, 5).
+// Options: --files N, --tree DIR, --settle S, --phrases N (rounds of typed searches, 5),
+// --only-changes (adds the folder, waits `--settle` seconds for the watch, then times the new
+// file and its removal alone: no peers, no reopening, no typed searches, no memory figures).
 #include "app/LibraryViewModel.h"
 #include "library/catalog/LibraryContainer.h"
 #include "library/scan/ResolvedFolder.h"
@@ -156,6 +159,7 @@ int main(int argc, char **argv)
         if (args[i] == QLatin1String("--tree"))
             treePath = args[++i];
     }
+    const bool onlyChanges = args.contains(QLatin1String("--only-changes"));
 
     QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/kavvo-app-scale-XXXXXX"));
     if (treePath.isEmpty())
@@ -172,14 +176,17 @@ int main(int argc, char **argv)
     };
 
     // The peers, over the same tree with warm caches.
-    std::fprintf(stderr, "Timing the peers...\n");
-    const QStringList findArgs = {treePath, QStringLiteral("-printf"), QStringLiteral("%s %T@ %p\n")};
-    timeProgram(QStringLiteral("find"), findArgs);
-    const double findSeconds = timeProgram(QStringLiteral("find"), findArgs);
+    double findSeconds = -1;
     double locateSeconds = -1;
     double updateAgainSeconds = -1;
-    const bool havePeers = !QStandardPaths::findExecutable(QStringLiteral("updatedb")).isEmpty()
+    const bool havePeers = !onlyChanges && !QStandardPaths::findExecutable(QStringLiteral("updatedb")).isEmpty()
         && !QStandardPaths::findExecutable(QStringLiteral("plocate")).isEmpty();
+    if (!onlyChanges) {
+        std::fprintf(stderr, "Timing the peers...\n");
+        const QStringList findArgs = {treePath, QStringLiteral("-printf"), QStringLiteral("%s %T@ %p\n")};
+        timeProgram(QStringLiteral("find"), findArgs);
+        findSeconds = timeProgram(QStringLiteral("find"), findArgs);
+    }
     if (havePeers) {
         const QString db = scratch.path() + QStringLiteral("/plocate.db");
         const QStringList updateArgs = {QStringLiteral("-l"), QStringLiteral("0"), QStringLiteral("-U"), treePath,
@@ -201,7 +208,7 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "Adding the folder...\n");
     std::optional<Session> session(std::in_place, dataFolder);
     QCoro::waitFor(session->model->restoreFolders());
-    const double emptyMB = settle();
+    const double emptyMB = onlyChanges ? 0 : settle();
     StallMeter addStalls;
     QElapsedTimer timer;
     addStalls.start();
@@ -219,39 +226,48 @@ int main(int argc, char **argv)
     const double addedMB = settle();
 
     // The app closes and starts again: the folder is restored, rescanned and watched.
-    session.reset();
-    std::fprintf(stderr, "Reopening...\n");
-    timer.start();
-    session.emplace(dataFolder);
-    LibraryViewModel &model = *session->model;
-    StallMeter startStalls;
-    startStalls.start();
-    std::optional<QCoro::Task<>> restoring(model.restoreFolders());
+    double rescanSeconds = -1;
+    double startStallMs = 0;
+    QString startStallCauses;
+    double startedMB = 0;
     qsizetype firstResults = 0;
-    const double firstSearchMs = typeSearch(model, QStringLiteral("invoice"), &firstResults);
-    const double firstSearchAfterMs = millisecondsOf(timer);
-    runUntil([&] { return restoring->isReady() && !model.isIndexing(); }, 3'600'000);
-    const double rescanSeconds = secondsOf(timer);
-    runFor(1500);
-    const double startStallMs = startStalls.stopMs();
-    const QString startStallCauses = startStalls.causes();
-    std::fprintf(stderr, "Rescanned in %.1f s; settling...\n", rescanSeconds);
-    const double startedMB = settle();
-
-    // Searches as typed.
-    const char *phrases[] = {"invoice", "tax receipt", "beach 2023", "holiday photo", "report pdf"};
+    double firstSearchMs = -1;
+    double firstSearchAfterMs = -1;
     std::vector<double> typed;
-    for (int round = 0; round < phraseRounds; ++round) {
-        for (const char *phrase : phrases) {
-            model.updateSearch(QString());
-            runFor(300);
-            const double ms = typeSearch(model, QString::fromUtf8(phrase));
-            if (ms >= 0)
-                typed.push_back(ms);
+    if (!onlyChanges) {
+        session.reset();
+        std::fprintf(stderr, "Reopening...\n");
+        timer.start();
+        session.emplace(dataFolder);
+        LibraryViewModel &model = *session->model;
+        StallMeter startStalls;
+        startStalls.start();
+        std::optional<QCoro::Task<>> restoring(model.restoreFolders());
+        firstSearchMs = typeSearch(model, QStringLiteral("invoice"), &firstResults);
+        firstSearchAfterMs = millisecondsOf(timer);
+        runUntil([&] { return restoring->isReady() && !model.isIndexing(); }, 3'600'000);
+        rescanSeconds = secondsOf(timer);
+        runFor(1500);
+        startStallMs = startStalls.stopMs();
+        startStallCauses = startStalls.causes();
+        std::fprintf(stderr, "Rescanned in %.1f s; settling...\n", rescanSeconds);
+        startedMB = settle();
+
+        // Searches as typed.
+        const char *phrases[] = {"invoice", "tax receipt", "beach 2023", "holiday photo", "report pdf"};
+        for (int round = 0; round < phraseRounds; ++round) {
+            for (const char *phrase : phrases) {
+                model.updateSearch(QString());
+                runFor(300);
+                const double ms = typeSearch(model, QString::fromUtf8(phrase));
+                if (ms >= 0)
+                    typed.push_back(ms);
+            }
         }
+        model.updateSearch(QString());
+        runFor(500);
     }
-    model.updateSearch(QString());
-    runFor(500);
+    LibraryViewModel &model = *session->model;
 
     // A new file deep in the watched folder, then its removal.
     QString deepFolder = treePath;
@@ -275,6 +291,8 @@ int main(int argc, char **argv)
         const bool seen = runUntil([&] { return model.count(FileCategory::all) == expected; }, 120'000);
         return seen ? secondsOf(clock) : -1;
     };
+    StallMeter changeStalls;
+    changeStalls.start();
     const double addOneSeconds = timeChange(
         [&] {
             QFile file(newFile);
@@ -286,6 +304,9 @@ int main(int argc, char **argv)
     runFor(1000);
     const double removeOneSeconds = timeChange([&] { QFile::remove(newFile); }, before);
     const bool removeOneRescanned = wholeRescan;
+    runFor(1500); // the passes that follow the last reload
+    const double changeStallMs = changeStalls.stopMs();
+    const QString changeStallCauses = changeStalls.causes();
     QObject::disconnect(scanning);
     QFile::remove(newFile);
     session.reset();
@@ -341,6 +362,8 @@ int main(int argc, char **argv)
                                                                       ? QStringLiteral("whole folder rescanned")
                                                                       : QStringLiteral("no whole rescan")),
          QString());
+    line("  longest GUI-thread stretch over both changes", QStringLiteral("%1 ms").arg(changeStallMs, 0, 'f', 0),
+         QStringLiteral("<= 50 ms: ") + verdict(changeStallMs <= 50));
     const double memoryGoal = large ? 400 : 100;
     line(qPrintable(QStringLiteral("resident memory settled %1 s after adding").arg(settleSeconds)),
          QStringLiteral("%1 MB (%2 MB right after; %3 MB empty)")
@@ -353,5 +376,6 @@ int main(int argc, char **argv)
          QStringLiteral("<= %1 MB: %2").arg(large ? 400 : 120).arg(verdict(startedMB <= (large ? 400 : 120))));
     std::printf("\nthe longest GUI-thread stretches while adding:\n%s", qPrintable(addStallCauses));
     std::printf("the longest GUI-thread stretches from opening:\n%s\n", qPrintable(startStallCauses));
+    std::printf("the longest GUI-thread stretches over the single changes:\n%s\n", qPrintable(changeStallCauses));
     return 0;
 }
