@@ -431,16 +431,35 @@ Records FileRepositoryQueries::allAvailableFiles()
 QList<CleanupCard> FileRepositoryQueries::cleanupCards(const QSet<QUuid> &duplicateFileIDs, const QDateTime &now,
                                                        const Calendar &calendar)
 {
+    CleanupAnalyzer::FactList candidates;
+    cleanupCandidates(duplicateFileIDs, candidates);
+    return CleanupAnalyzer::cardsOf(candidates, duplicateFileIDs, now, calendar);
+}
+
+qsizetype FileRepositoryQueries::cleanupCandidates(const QSet<QUuid> &duplicateFileIDs,
+                                                   CleanupAnalyzer::FactList &candidates, qsizetype fromSlot,
+                                                   qsizetype slotCount)
+{
     const FileCatalogTable &table = m_state.catalog().table();
-    CleanupAnalyzer::Collector collector(duplicateFileIDs, now, calendar);
+    const FileCatalogTable::Entries &entries = table.entries();
+    const auto size = qsizetype(entries.size());
+    const qsizetype from = std::clamp(fromSlot, qsizetype(0), size);
+    const qsizetype end = slotCount < 0 ? size : std::min(size, from + slotCount);
     const auto cloudOnly = quint8(AvailabilityState::cloudOnly);
-    for (const Entry &entry : table.entries()) {
+    for (qsizetype slot = from; slot < end; ++slot) {
+        const Entry &entry = entries[size_t(slot)];
         if (!entry.alive || entry.isMissing() || entry.availabilityValue == cloudOnly)
             continue;
-        collector.offer({entry.id, entry.byteSize, table.touchedAt(entry), entry.category(), bool(entry.inDownloads),
-                         bool(entry.installer), bool(entry.isScreenshot)});
+        // The date is read only for a file that may be picked: it is a lookup for some.
+        CleanupAnalyzer::Facts facts{entry.id,           entry.byteSize,           0,
+                                     entry.category(),   bool(entry.inDownloads),  bool(entry.installer),
+                                     bool(entry.isScreenshot)};
+        if (!CleanupAnalyzer::mayBePicked(facts, duplicateFileIDs))
+            continue;
+        facts.touchedSeconds = table.touchedAt(entry);
+        candidates.push_back(facts);
     }
-    return collector.take();
+    return end < size ? end : -1;
 }
 
 qint64 FileRepositoryQueries::fileCount()

@@ -9,6 +9,7 @@
 #include "domain/SortOption.h"
 #include "library/catalog/FileRepositoryState.h"
 #include "library/search/ParsedQuery.h"
+#include "library/tools/CleanupAnalyzer.h"
 
 #include <QDateTime>
 #include <QList>
@@ -91,6 +92,15 @@ public:
     // the store's, with records inserted since the last save after the others.
     QList<CleanupCard> cleanupCards(const QSet<QUuid> &duplicateFileIDs, const QDateTime &now,
                                     const Calendar &calendar);
+    // What cleanupCards() reads, taken from the catalogue for a pass elsewhere: appends to
+    // `candidates` the files it offers that a rule may pick (CleanupAnalyzer::mayBePicked()), in
+    // its order, from the catalogue's slot `fromSlot` on and over at most `slotCount` slots (all when
+    // negative). Returns the slot to go on from, or -1 once the catalogue's end was reached. The
+    // slots stay where they are while the library takes no write, so a library unchanged between
+    // the calls is gathered whole; the cards of the whole (CleanupAnalyzer::cardsOf()) are
+    // cleanupCards()'s, on any thread.
+    qsizetype cleanupCandidates(const QSet<QUuid> &duplicateFileIDs, CleanupAnalyzer::FactList &candidates,
+                                qsizetype fromSlot = 0, qsizetype slotCount = -1);
     // The number of records of every availability, counted by the store.
     qint64 fileCount();
     // Removes the recognised text of every record and saves.

@@ -67,6 +67,16 @@ constexpr std::array<CleanupCard::Kind, 6> kRules{
 
 } // namespace
 
+bool mayBePicked(const Facts &file, const QSet<QUuid> &duplicateFileIDs)
+{
+    // The rules of Collector::offer() without their ages.
+    return file.byteSize >= largeFileMinBytes || file.installer
+        || (file.inDownloads && file.byteSize >= forgottenDownloadMinBytes)
+        || (file.category == FileCategory::images && file.isScreenshot)
+        || (file.category == FileCategory::videos && file.byteSize >= largeOldVideoMinBytes)
+        || (!duplicateFileIDs.isEmpty() && duplicateFileIDs.contains(file.id));
+}
+
 Collector::Collector(const QSet<QUuid> &duplicateFileIDs, const QDateTime &now, const Calendar &calendar)
     : m_duplicateFileIDs(duplicateFileIDs)
 {
@@ -143,6 +153,15 @@ QList<CleanupCard> cards(const QList<std::shared_ptr<FileRecord>> &files, const 
                          isInDownloads(file->normalizedPath()), isInstaller(file->pathExtension()),
                          file->isScreenshot()});
     }
+    return collector.take();
+}
+
+QList<CleanupCard> cardsOf(const FactList &files, const QSet<QUuid> &duplicateFileIDs,
+                           const QDateTime &now, const Calendar &calendar)
+{
+    Collector collector(duplicateFileIDs, now, calendar);
+    for (const Facts &file : files)
+        collector.offer(file);
     return collector.take();
 }
 

@@ -10,6 +10,7 @@
 #include <QStringView>
 #include <QUuid>
 #include <array>
+#include <deque>
 #include <memory>
 
 // The clean-up rules: which indexed files are worth a look (duplicates, forgotten downloads,
@@ -43,6 +44,14 @@ struct Facts
     bool isScreenshot = false;
 };
 
+// Facts gathered for a pass elsewhere. They grow a small block at a time: gathering many files
+// never copies what was gathered to make room, nor takes a large block of fresh memory at once.
+using FactList = std::deque<Facts>;
+
+// Whether some rule may pick the file at some date: the files a rule never picks, whatever the
+// day, can be left out of what a Collector is offered without changing its cards.
+bool mayBePicked(const Facts &file, const QSet<QUuid> &duplicateFileIDs);
+
 // Gathers the cards of files offered one at a time, in the order offered; reads nothing but
 // the facts, and works out a file's date only when a rule comes to it.
 class Collector
@@ -72,5 +81,9 @@ private:
 // `calendar`, and a file is old when it was last touched strictly before the cut-off.
 QList<CleanupCard> cards(const QList<std::shared_ptr<FileRecord>> &files, const QSet<QUuid> &duplicateFileIDs,
                          const QDateTime &now, const Calendar &calendar = Calendar::current());
+// The same for files that are not cloud-only, offered to a Collector in their order. Touches no
+// shared state: it may run on any thread.
+QList<CleanupCard> cardsOf(const FactList &files, const QSet<QUuid> &duplicateFileIDs,
+                           const QDateTime &now, const Calendar &calendar);
 
 } // namespace CleanupAnalyzer

@@ -82,6 +82,16 @@ protected:
             CleanupAnalyzer::cards(repository->allAvailableFiles(), duplicates, kNow, utcCalendar());
         ASSERT_EQ(expected.size(), 6) << "every rule picks some file";
         EXPECT_EQ(repository->cleanupCards(duplicates, kNow, utcCalendar()), expected);
+        // Gathered a few slots at a time for a pass elsewhere, the files give the same cards.
+        for (const qsizetype slice : {1, 3, 64}) {
+            CleanupAnalyzer::FactList candidates;
+            qsizetype next = 0;
+            int calls = 0;
+            while (next >= 0 && ++calls < 1000)
+                next = repository->cleanupCandidates(duplicates, candidates, next, slice);
+            EXPECT_EQ(CleanupAnalyzer::cardsOf(candidates, duplicates, kNow, utcCalendar()), expected)
+                << slice << " slots at a time";
+        }
     }
 
     QSet<QUuid> duplicates;
