@@ -7,8 +7,10 @@
 #include "library/tools/CleanupAnalyzer.h"
 #include "platform/core/AppError.h"
 #include "platform/core/FileTimes.h"
+#include "platform/core/WorkerPool.h"
 #include "store/ModelContainer.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QPointer>
 #include <QTimer>
@@ -21,6 +23,25 @@ ReloadScheduler::ReloadScheduler(LibraryState &state, StoreJobs &storeJobs, Sear
     : QObject(parent), m_state(state), m_storeJobs(storeJobs), m_searchIndex(searchIndex), m_hooks(std::move(hooks)),
       m_lastProgressReload(FileTimes::distantPast())
 {
+    // The watcher goes with the scheduler: cards made for one that went are never shown.
+    connect(&m_cleanupAside, &QFutureWatcherBase::finished, this, [this] {
+        const QFuture<AsideCards> made = m_cleanupAside.future();
+        const quint64 round = std::exchange(m_cleanupAsideRound, 0);
+        m_cleanupAside.setFuture(QFuture<AsideCards>());
+        if (round != m_cleanupRounds) {
+            endCleanupRound();
+            return;
+        }
+        try {
+            if (!made.isCanceled() && made.resultCount() > 0) {
+                if (const AsideCards cards = made.result())
+                    m_state.setCleanupCards(*cards);
+            }
+        } catch (const std::exception &) {
+            m_state.setCleanupCards({});
+        }
+        endCleanupRound();
+    });
 }
 
 ReloadScheduler::~ReloadScheduler() = default;
@@ -250,20 +271,7 @@ void ReloadScheduler::reloadSlowSections(const QDateTime &now)
     m_state.setDownloadSources(m_repository->downloadSourceGroups());
     m_state.setRecentDownloads(m_repository->recentDownloads(recentDownloadLimit));
     m_state.setDownloadApps(m_repository->downloadAgentGroups());
-    // The cards follow when they are ready; the result list does not wait for them. Reloads
-    // that come while cards are being worked out ask for one more round.
-    // The cards are worked out in a turn of their own, so that a pass over a large library never
-    // adds to the stretch of what asked for them. The turn is posted rather than awaited: a
-    // scheduler that goes first leaves no suspended round behind.
-    if (m_cleanupRefresh && !m_cleanupRefresh->isReady()) {
-        m_cleanupRefreshAgain = true;
-    } else if (!m_cleanupTurnPosted) {
-        m_cleanupTurnPosted = true;
-        QTimer::singleShot(0, this, [this] {
-            m_cleanupTurnPosted = false;
-            m_cleanupRefresh = refreshCleanupCardsUntilCurrent();
-        });
-    }
+    postCleanupRound();
     m_slowSectionsStamp = stamp;
 }
 
@@ -283,6 +291,17 @@ QCoro::Task<> ReloadScheduler::refreshCleanupCards()
         co_await self->workOutCleanupCards();
 }
 
+struct ReloadScheduler::CleanupGather
+{
+    quint64 round = 0;
+    quint64 version = 0; // the library's change count when the gathered slices were read
+    QDateTime now;
+    Calendar calendar;
+    QSet<QUuid> duplicates;
+    CleanupAnalyzer::FactList candidates;
+    qsizetype nextSlot = 0;
+};
+
 QCoro::Task<> ReloadScheduler::workOutCleanupCards()
 {
     if (!m_repository)
@@ -293,21 +312,168 @@ QCoro::Task<> ReloadScheduler::workOutCleanupCards()
     co_await m_repository->catalogReady();
     if (!self || !m_repository)
         co_return;
+    const quint64 round = ++m_cleanupRounds;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const Calendar calendar = Calendar::current();
+    if (m_state.categoryCounts().value(FileCategory::all) < cleanupCardsAsideFromFiles) {
+        try {
+            m_state.setCleanupCards(m_repository->cleanupCards(m_duplicateFileIDs, now, calendar));
+        } catch (const std::exception &) {
+            m_state.setCleanupCards({});
+        }
+        co_return;
+    }
+    // A caller waits for this round: it gathers its files a slice a turn itself, and makes the
+    // cards aside on a pool of its own, which nothing stops before the round has its answer.
+    CleanupGather gather{round, m_changes ? m_changes->version() : 0, now, calendar, m_duplicateFileIDs, {}, 0};
     try {
-        m_state.setCleanupCards(
-            m_repository->cleanupCards(m_duplicateFileIDs, QDateTime::currentDateTimeUtc(), Calendar::current()));
+        while (!gatherSlice(gather)) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!self || !m_repository || m_cleanupRounds != round)
+                co_return;
+        }
     } catch (const std::exception &) {
-        m_state.setCleanupCards({});
+        if (self)
+            m_state.setCleanupCards({});
+        co_return;
+    }
+    WorkerPool pool(1);
+    QFuture<AsideCards> worked = cardsAside(pool, std::move(gather.candidates), std::move(gather.duplicates), now,
+                                            calendar, m_state.cleanupCards());
+    AsideCards cards;
+    try {
+        cards = co_await worked;
+    } catch (const std::exception &) {
+        if (self && m_cleanupRounds == round)
+            m_state.setCleanupCards({});
+        co_return;
+    }
+    if (self && cards && m_cleanupRounds == round)
+        m_state.setCleanupCards(*cards);
+}
+
+QFuture<ReloadScheduler::AsideCards> ReloadScheduler::cardsAside(WorkerPool &pool,
+                                                                 CleanupAnalyzer::FactList candidates,
+                                                                 QSet<QUuid> duplicates, QDateTime now,
+                                                                 Calendar calendar, QList<CleanupCard> shown)
+{
+    // The cards shown are shared, and replaced rather than changed: comparing them here spares
+    // the GUI thread a walk through lists as long as the library when nothing changed.
+    return pool.run([candidates = std::move(candidates), duplicates = std::move(duplicates), now = std::move(now),
+                     calendar = std::move(calendar), shown = std::move(shown)]() mutable -> AsideCards {
+        // The facts are freed here, as are cards that turn out to be those shown.
+        const CleanupAnalyzer::FactList files = std::move(candidates);
+        QList<CleanupCard> cards = CleanupAnalyzer::cardsOf(files, duplicates, now, calendar);
+        if (cards == shown)
+            return std::nullopt;
+        return cards;
+    });
+}
+
+bool ReloadScheduler::cleanupRoundRunning() const
+{
+    return (m_cleanupRefresh && !m_cleanupRefresh->isReady()) || m_cleanupGather || m_cleanupAsideRound != 0;
+}
+
+void ReloadScheduler::postCleanupRound()
+{
+    // The cards follow when they are ready; the result list does not wait for them. Reloads
+    // that come while cards are being worked out ask for one more round.
+    // The round begins in a turn of its own, so that a pass over a large library never adds to
+    // the stretch of what asked for it. The turn is posted rather than awaited: a scheduler that
+    // goes first leaves no suspended round behind.
+    if (cleanupRoundRunning()) {
+        m_cleanupRefreshAgain = true;
+    } else if (!m_cleanupTurnPosted) {
+        m_cleanupTurnPosted = true;
+        QTimer::singleShot(0, this, [this] {
+            m_cleanupTurnPosted = false;
+            beginCleanupRound();
+        });
     }
 }
 
-QCoro::Task<> ReloadScheduler::refreshCleanupCardsUntilCurrent()
+void ReloadScheduler::beginCleanupRound()
 {
-    QPointer<ReloadScheduler> self(this);
-    do {
-        m_cleanupRefreshAgain = false;
-        co_await workOutCleanupCards();
-    } while (self && m_cleanupRefreshAgain);
+    m_cleanupRefreshAgain = false;
+    if (!m_repository)
+        return;
+    // Only the wait for the catalogue, which ends on its own, is a coroutine's.
+    m_cleanupRefresh = [](QPointer<ReloadScheduler> self) -> QCoro::Task<> {
+        co_await self->m_repository->catalogReady();
+        if (!self || !self->m_repository)
+            co_return;
+        const quint64 round = ++self->m_cleanupRounds;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const Calendar calendar = Calendar::current();
+        LibraryState &state = self->m_state;
+        if (state.categoryCounts().value(FileCategory::all) < cleanupCardsAsideFromFiles) {
+            try {
+                state.setCleanupCards(self->m_repository->cleanupCards(self->m_duplicateFileIDs, now, calendar));
+            } catch (const std::exception &) {
+                state.setCleanupCards({});
+            }
+            // The cards' listeners may have let the scheduler go.
+            if (self)
+                self->endCleanupRound();
+            co_return;
+        }
+        self->m_cleanupGather.reset(new CleanupGather{round, self->m_changes ? self->m_changes->version() : 0, now,
+                                                      calendar, self->m_duplicateFileIDs, {}, 0});
+        self->gatherCleanupSlice();
+    }(QPointer<ReloadScheduler>(this));
+}
+
+void ReloadScheduler::gatherCleanupSlice()
+{
+    if (!m_cleanupGather)
+        return;
+    CleanupGather &gather = *m_cleanupGather;
+    // A round begun since (the duplicates' own) shows the newer cards.
+    if (!m_repository || gather.round != m_cleanupRounds) {
+        m_cleanupGather.reset();
+        endCleanupRound();
+        return;
+    }
+    bool gathered = false;
+    try {
+        gathered = gatherSlice(gather);
+    } catch (const std::exception &) {
+        m_cleanupGather.reset();
+        m_state.setCleanupCards({});
+        endCleanupRound();
+        return;
+    }
+    if (!gathered) {
+        QTimer::singleShot(0, this, [this] { gatherCleanupSlice(); });
+        return;
+    }
+    const std::unique_ptr<CleanupGather> done = std::move(m_cleanupGather);
+    if (!m_cleanupPool)
+        m_cleanupPool = std::make_unique<WorkerPool>(1);
+    m_cleanupAsideRound = done->round;
+    m_cleanupAside.setFuture(cardsAside(*m_cleanupPool, std::move(done->candidates), std::move(done->duplicates),
+                                        done->now, done->calendar, m_state.cleanupCards()));
+}
+
+bool ReloadScheduler::gatherSlice(CleanupGather &gather) const
+{
+    // The slots read before a write may have moved since: the gathering starts over.
+    const quint64 version = m_changes ? m_changes->version() : 0;
+    if (version != gather.version) {
+        gather.candidates.clear();
+        gather.nextSlot = 0;
+        gather.version = version;
+    }
+    gather.nextSlot =
+        m_repository->cleanupCandidates(gather.duplicates, gather.candidates, gather.nextSlot, cleanupSliceSlots);
+    return gather.nextSlot < 0;
+}
+
+void ReloadScheduler::endCleanupRound()
+{
+    if (m_cleanupRefreshAgain)
+        postCleanupRound();
 }
 
 ReloadScheduler::Records ReloadScheduler::filter(FileCategory category, const std::optional<QList<QUuid>> &rankedIDs,

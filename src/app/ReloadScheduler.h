@@ -1,10 +1,14 @@
 #pragma once
 
 #include "app/LibraryState.h"
+#include "domain/Calendar.h"
+#include "domain/CleanupCard.h"
 #include "library/search/SearchIndexService.h"
+#include "library/tools/CleanupAnalyzer.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -19,6 +23,7 @@ class FileRepository;
 class LibraryChangeCounter;
 class ModelContainer;
 class StoreJobs;
+class WorkerPool;
 
 // Reloads what the library window shows from the store: the statistics and previews, the slow
 // sections (download groups, recent downloads, clean-up cards) and the page's result list. Each
@@ -72,6 +77,11 @@ public:
     // From this many files on, a reload's passes over the library run in turns of the event loop
     // of their own; below it they take a few milliseconds together and run in one.
     static constexpr qint64 sliceAboveFiles = 20'000;
+    // From this many files on, the clean-up cards are worked out on a thread of their own, from
+    // the catalogue's files that a rule may pick, which a reload's round gathers a slice of the
+    // catalogue a turn; below it, in their turn on the GUI thread. Tests lower both.
+    static inline qint64 cleanupCardsAsideFromFiles = sliceAboveFiles;
+    static inline qsizetype cleanupSliceSlots = 16'384;
     static constexpr qint64 previewsPerCategory = 4;
     static constexpr qint64 recentPreviewLimit = 24;
     static constexpr qint64 recentDownloadLimit = 8;
@@ -122,9 +132,32 @@ private:
     // The result list of a category, a folder or a search, with the selection kept to it.
     QCoro::Task<> reloadList(QDateTime now, QDateTime cutoff);
     // Recomputes the clean-up cards now, once the catalogue is ready; empties them on a failure.
+    // In a large library the rules run beside the GUI thread: the cards come when they are done,
+    // unless a later round began meanwhile.
     QCoro::Task<> workOutCleanupCards();
-    // Refreshes the clean-up cards, and again as long as reloads asked for it meanwhile.
-    QCoro::Task<> refreshCleanupCardsUntilCurrent();
+    // The files of a reload's round of the clean-up cards, gathered a slice a turn.
+    struct CleanupGather;
+    using AsideCards = std::optional<QList<CleanupCard>>;
+
+    // A round that a reload asked for: waits for the catalogue, then works out the cards in this
+    // turn in a small library, else gathers their files a turn at a time and makes them aside.
+    // No coroutine waits for a turn or a thread, so a scheduler that goes leaves nothing behind.
+    void beginCleanupRound();
+    // Begins a round in a turn of its own, unless one is running (it then runs again) or posted.
+    void postCleanupRound();
+    bool cleanupRoundRunning() const;
+    // Gathers the round's next slice, and once the catalogue's end is reached makes the cards
+    // aside.
+    void gatherCleanupSlice();
+    // Gathers the next slice, from the start again when the library changed since the last one;
+    // true once the catalogue's end was reached. Throws a store failure.
+    bool gatherSlice(CleanupGather &gather) const;
+    // The round is over: another begins when a reload asked for one meanwhile.
+    void endCleanupRound();
+    // The cards of `candidates` made on `pool`; none when they are `shown`.
+    static QFuture<AsideCards> cardsAside(WorkerPool &pool, CleanupAnalyzer::FactList candidates,
+                                          QSet<QUuid> duplicates, QDateTime now, Calendar calendar,
+                                          QList<CleanupCard> shown);
     // The list of the current criteria restricted to the records that have a membership in the
     // root, in their order, up to the result limit. Throws a store failure.
     Records filter(FileCategory category, const std::optional<QList<QUuid>> &rankedIDs, const QDateTime &cutoff,
@@ -137,9 +170,14 @@ private:
     FileRepository *m_repository = nullptr;
     ModelContainer *m_container = nullptr;
     std::unique_ptr<LibraryChangeCounter> m_changes;    // the main context's writes to the library
-    std::optional<QCoro::Task<>> m_cleanupRefresh;      // the refresh rounds a reload started
+    std::optional<QCoro::Task<>> m_cleanupRefresh;      // a reload's round waiting for the catalogue
+    std::unique_ptr<CleanupGather> m_cleanupGather;     // a reload's round gathering its files
+    std::unique_ptr<WorkerPool> m_cleanupPool;          // where a reload's round makes its cards
+    QFutureWatcher<AsideCards> m_cleanupAside;          // the cards a reload's round makes aside
+    quint64 m_cleanupAsideRound = 0;                    // the round that m_cleanupAside makes cards for
     bool m_cleanupRefreshAgain = false;                 // a reload came during the current round
     bool m_cleanupTurnPosted = false;                   // a round waits for a turn of its own
+    quint64 m_cleanupRounds = 0;                        // rounds begun; only the last one shows its cards
     QSet<QUuid> m_duplicateFileIDs;
     quint64 m_reloadCount = 0;    // reloads started; the last one is current
     bool m_fullReloadDue = false; // a reload with the slow sections was overtaken before its end

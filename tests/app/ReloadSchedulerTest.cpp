@@ -14,6 +14,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QPromise>
+#include <QScopedValueRollback>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -177,6 +178,45 @@ TEST_F(ReloadSchedulerTest, AListStandsWhileItsDataAndCriteriaDo)
     QCoro::waitFor(reloads->reloadResults(true));
     EXPECT_TRUE(state.files().isEmpty());
     EXPECT_EQ(clears, 1);
+}
+
+TEST_F(ReloadSchedulerTest, CardsMadeAsideAreTheCatalogueCardsAndFollowAWriteWhileGathering)
+{
+    // Every library takes the road of a large one: gathered a slot a turn, made on a thread.
+    const QScopedValueRollback aside(ReloadScheduler::cleanupCardsAsideFromFiles, qint64(1));
+    const QScopedValueRollback slices(ReloadScheduler::cleanupSliceSlots, qsizetype(1));
+    QList<IndexedFile> files;
+    for (int i = 0; i < 50; ++i) {
+        IndexedFile file = scannedFile(QStringLiteral("setup-%1.deb").arg(i), {}, 40);
+        file.pathExtension = QStringLiteral("deb");
+        file.byteSize = i < 2 ? 200'000'000 : 1000;
+        files.append(file);
+    }
+    store(files);
+    const auto catalogueCards = [this] {
+        return repository.cleanupCards({}, QDateTime::currentDateTimeUtc(), Calendar::current());
+    };
+    ASSERT_EQ(catalogueCards().size(), 2) << "old installers and large files";
+
+    QCoro::waitFor(reloads->reloadResults(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.cleanupCards() == catalogueCards(); }, 5'000));
+
+    // A file in the first slots shrinks while a round gathers, and no reload follows: the round
+    // gathers again from the start, or the large files card would keep it.
+    files.append(scannedFile(QStringLiteral("notes.txt"))); // a write: the reload begins a round
+    store(files);
+    QCoro::waitFor(reloads->reloadResults(true));
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    for (const auto &record : repository.allAvailableFiles()) {
+        if (record->displayName() == QLatin1String("setup-0.deb"))
+            record->setByteSize(1000);
+    }
+    const QList<CleanupCard> expected = catalogueCards();
+    ASSERT_EQ(expected.size(), 2);
+    ASSERT_EQ(expected.last().id, CleanupCard::Kind::largeFiles);
+    ASSERT_EQ(expected.last().count, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.cleanupCards() == expected; }, 5'000));
 }
 
 TEST(ReloadSchedulerProgress, TheLastBatchAlwaysReloadsAndOthersOncePerInterval)
