@@ -18,6 +18,17 @@
 #include <chrono>
 #include <utility>
 
+struct ReloadScheduler::CleanupGather
+{
+    quint64 round = 0;
+    quint64 version = 0; // the library's change count when the gathered slices were read
+    QDateTime now;
+    Calendar calendar;
+    QSet<QUuid> duplicates;
+    CleanupAnalyzer::FactList candidates;
+    qsizetype nextSlot = 0;
+};
+
 ReloadScheduler::ReloadScheduler(LibraryState &state, StoreJobs &storeJobs, SearchIndexService *searchIndex,
                                  Hooks hooks, QObject *parent)
     : QObject(parent), m_state(state), m_storeJobs(storeJobs), m_searchIndex(searchIndex), m_hooks(std::move(hooks)),
@@ -290,17 +301,6 @@ QCoro::Task<> ReloadScheduler::refreshCleanupCards()
     if (self)
         co_await self->workOutCleanupCards();
 }
-
-struct ReloadScheduler::CleanupGather
-{
-    quint64 round = 0;
-    quint64 version = 0; // the library's change count when the gathered slices were read
-    QDateTime now;
-    Calendar calendar;
-    QSet<QUuid> duplicates;
-    CleanupAnalyzer::FactList candidates;
-    qsizetype nextSlot = 0;
-};
 
 QCoro::Task<> ReloadScheduler::workOutCleanupCards()
 {
