@@ -312,14 +312,24 @@ Work work(const QString &path, const ExportPreset &preset, const std::shared_ptr
 }
 
 // Encodings shared between estimates and exports of the same file under the same preset, so
-// that an export after its estimates writes bytes already made. Touched on the GUI thread only.
+// that an export after its estimates writes bytes already made. Touched on the GUI thread only,
+// but for the keys, which are read off it.
 class Encodings
 {
 public:
-    QFuture<Work> get(const QString &path, const ExportPreset &preset,
+    Encodings() { m_keying.setMaxThreadCount(2); }
+
+    // The key of the file under the preset. It holds the file's size and date, so that an edited
+    // file is encoded again; they are read on a thread of their own, since a file on a slow or
+    // hung mount could hold the GUI thread, and a busy encoding pool the request.
+    QFuture<QString> key(const QString &path, const ExportPreset &preset)
+    {
+        return QtConcurrent::run(&m_keying, [path, preset] { return keyFor(path, preset); });
+    }
+
+    QFuture<Work> get(const QString &key, const QString &path, const ExportPreset &preset,
                       const std::shared_ptr<std::atomic_bool> &cancelled)
     {
-        const QString key = keyFor(path, preset);
         if (const auto it = m_futures.constFind(key); it != m_futures.cend())
             return *it;
         QFuture<Work> future =
@@ -330,9 +340,8 @@ public:
     }
 
     // Called with a finished result: keeps encoded bytes within the budget, forgets the rest.
-    void settle(const QString &path, const ExportPreset &preset, const Work &result)
+    void settle(const QString &key, const Work &result)
     {
-        const QString key = keyFor(path, preset);
         if (result.outcome != Work::Outcome::encoded) {
             forget(key);
             return;
@@ -371,6 +380,7 @@ private:
     QStringList m_order;
     QHash<QString, qint64> m_sizes;
     qint64 m_total = 0;
+    QThreadPool m_keying;
 };
 
 Encodings &encodings()
@@ -382,13 +392,15 @@ Encodings &encodings()
 // The finished work for the file, run again when a cancelled estimate had left it undone.
 QCoro::Task<Work> finishedWork(QString path, ExportPreset preset, std::shared_ptr<std::atomic_bool> cancelled)
 {
-    QFuture<Work> future = encodings().get(path, preset, cancelled);
+    QFuture<QString> keying = encodings().key(path, preset);
+    const QString key = co_await keying;
+    QFuture<Work> future = encodings().get(key, path, preset, cancelled);
     Work result = co_await future;
-    encodings().settle(path, preset, result);
+    encodings().settle(key, result);
     if (result.outcome == Work::Outcome::skipped && !(cancelled && cancelled->load())) {
-        QFuture<Work> again = encodings().get(path, preset, nullptr);
+        QFuture<Work> again = encodings().get(key, path, preset, nullptr);
         result = co_await again;
-        encodings().settle(path, preset, result);
+        encodings().settle(key, result);
     }
     co_return result;
 }
