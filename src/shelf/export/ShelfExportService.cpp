@@ -22,6 +22,9 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMimeDatabase>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPromise>
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
@@ -34,6 +37,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -311,28 +315,106 @@ Work work(const QString &path, const ExportPreset &preset, const std::shared_ptr
     return result;
 }
 
+// Runs the image work on Qt's global pool, on at most `limit` of its threads at a time; the
+// other jobs wait here, not in the pool's queue.
+//
+// Qt splits a large scaling, conversion or fill over the global pool and waits for the parts,
+// unless it already runs on one of that pool's threads; the GUI thread's painting is split the
+// same way. Image work on a pool of its own would queue hundreds of parts ahead of the GUI
+// thread's, which would then wait for all of them. Here each job does its own parts, and half of
+// the global pool stays free, with nothing queued before the GUI thread's parts.
+class ImageQueue
+{
+public:
+    explicit ImageQueue(int limit) : m_state(std::make_shared<State>()) { m_state->limit = std::max(1, limit); }
+
+    template <typename Job>
+    auto run(Job job) -> QFuture<std::invoke_result_t<Job &>>
+    {
+        using Result = std::invoke_result_t<Job &>;
+        auto promise = std::make_shared<QPromise<Result>>();
+        promise->start();
+        QFuture<Result> future = promise->future();
+        enqueue([promise, job = std::move(job)]() mutable {
+            promise->addResult(job());
+            promise->finish();
+        });
+        return future;
+    }
+
+private:
+    // Shared with the threads that run the jobs, which may outlast the queue at exit.
+    struct State
+    {
+        QMutex mutex;
+        std::deque<std::function<void()>> waiting;
+        int running = 0;
+        int limit = 1;
+    };
+
+    void enqueue(std::function<void()> job)
+    {
+        {
+            QMutexLocker lock(&m_state->mutex);
+            m_state->waiting.push_back(std::move(job));
+            if (m_state->running >= m_state->limit)
+                return;
+            ++m_state->running;
+        }
+        QThreadPool::globalInstance()->start([state = m_state] { drain(*state); });
+    }
+
+    // Runs waiting jobs on the calling thread until none is left.
+    static void drain(State &state)
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                QMutexLocker lock(&state.mutex);
+                if (state.waiting.empty()) {
+                    --state.running;
+                    return;
+                }
+                job = std::move(state.waiting.front());
+                state.waiting.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::shared_ptr<State> m_state;
+};
+
 // Encodings shared between estimates and exports of the same file under the same preset, so
-// that an export after its estimates writes bytes already made. Touched on the GUI thread only.
+// that an export after its estimates writes bytes already made. Touched on the GUI thread only,
+// but for the keys, which are read off it.
 class Encodings
 {
 public:
-    QFuture<Work> get(const QString &path, const ExportPreset &preset,
+    Encodings() { m_keying.setMaxThreadCount(2); }
+
+    // The key of the file under the preset. It holds the file's size and date, so that an edited
+    // file is encoded again; they are read on a thread of their own, since a file on a slow or
+    // hung mount could hold the GUI thread, and a busy encoding pool the request.
+    QFuture<QString> key(const QString &path, const ExportPreset &preset)
+    {
+        return QtConcurrent::run(&m_keying, [path, preset] { return keyFor(path, preset); });
+    }
+
+    QFuture<Work> get(const QString &key, const QString &path, const ExportPreset &preset,
                       const std::shared_ptr<std::atomic_bool> &cancelled)
     {
-        const QString key = keyFor(path, preset);
         if (const auto it = m_futures.constFind(key); it != m_futures.cend())
             return *it;
-        QFuture<Work> future =
-            QtConcurrent::run(&pool(), [path, preset, cancelled] { return work(path, preset, cancelled); });
+        QFuture<Work> future = m_images.run([path, preset, cancelled] { return work(path, preset, cancelled); });
         m_futures.insert(key, future);
         m_order.append(key);
         return future;
     }
 
     // Called with a finished result: keeps encoded bytes within the budget, forgets the rest.
-    void settle(const QString &path, const ExportPreset &preset, const Work &result)
+    void settle(const QString &key, const Work &result)
     {
-        const QString key = keyFor(path, preset);
         if (result.outcome != Work::Outcome::encoded) {
             forget(key);
             return;
@@ -371,6 +453,8 @@ private:
     QStringList m_order;
     QHash<QString, qint64> m_sizes;
     qint64 m_total = 0;
+    QThreadPool m_keying;
+    ImageQueue m_images{QThread::idealThreadCount() / 2};
 };
 
 Encodings &encodings()
@@ -382,13 +466,15 @@ Encodings &encodings()
 // The finished work for the file, run again when a cancelled estimate had left it undone.
 QCoro::Task<Work> finishedWork(QString path, ExportPreset preset, std::shared_ptr<std::atomic_bool> cancelled)
 {
-    QFuture<Work> future = encodings().get(path, preset, cancelled);
+    QFuture<QString> keying = encodings().key(path, preset);
+    const QString key = co_await keying;
+    QFuture<Work> future = encodings().get(key, path, preset, cancelled);
     Work result = co_await future;
-    encodings().settle(path, preset, result);
+    encodings().settle(key, result);
     if (result.outcome == Work::Outcome::skipped && !(cancelled && cancelled->load())) {
-        QFuture<Work> again = encodings().get(path, preset, nullptr);
+        QFuture<Work> again = encodings().get(key, path, preset, nullptr);
         result = co_await again;
-        encodings().settle(path, preset, result);
+        encodings().settle(key, result);
     }
     co_return result;
 }

@@ -15,8 +15,9 @@ class QThreadPool;
 
 // Turns one file into the file a shelf hands on: predicts what it becomes under a preset,
 // converts or copies it into an output folder, makes fresh output folders and packs files
-// into one zip archive. Image work runs on the service's own pool, one thread per core; the
-// GUI thread only waits. A user's own file is only ever read. Failures are ShelfExportError.
+// into one zip archive. Images are probed and encoded on at most half of Qt's global pool, and
+// files are written, copied and packed on the service's own pool; the GUI thread only waits. A
+// user's own file is only ever read. Failures are ShelfExportError.
 namespace ShelfExportService {
 
 // The predicted result of preparing the file: exact sizes, since images are encoded in
@@ -40,7 +41,7 @@ int targetLongestSide(int width, int height, std::optional<int> maxPixel);
 // The first of "base.ext", "base 2.ext", ... ("base", "base 2", ... without ext) free in folder.
 QString uniqueURL(const QString &base, const QString &ext, const QString &folder);
 
-// The pool the image work runs on.
+// The pool the file work (writing, copying, packing, reading text) runs on.
 QThreadPool &pool();
 
 } // namespace ShelfExportService

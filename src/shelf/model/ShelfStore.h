@@ -261,6 +261,10 @@ private:
     void refreshEstimates();
     QCoro::Task<> runEstimates(quint64 generation, QList<QPair<QUuid, QString>> pairs, ExportPreset preset,
                                std::shared_ptr<std::atomic_bool> cancelled);
+    // Keeps the result of the running refresh for the item (none: its estimate failed) until
+    // the next turn of the event loop, which stores every result kept by then at once.
+    void keepEstimate(const QUuid &id, const std::optional<ExportEstimate> &estimate);
+    void storeKeptEstimates();
     QCoro::Task<> runAfterDrop(InstantAction action, QList<ItemProvider> providers);
     ShelfServices *services() const;
 
@@ -294,4 +298,5 @@ private:
     quint64 m_estimateGeneration = 0;
     std::shared_ptr<std::atomic_bool> m_estimateCancel;
     QSet<QUuid> m_failedEstimates;
+    QList<QPair<QUuid, std::optional<ExportEstimate>>> m_keptEstimates;
 };

@@ -26,6 +26,7 @@
 #include <unicode/unistr.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -88,6 +89,7 @@ void ShelfStore::refreshEstimates()
         if (isFileItem(item))
             pairs.append({item.id, item.filePath()});
     }
+    m_keptEstimates.clear();
     setEstimates({});
     if (!m_failedEstimates.isEmpty()) {
         m_failedEstimates.clear();
@@ -111,10 +113,10 @@ QCoro::Task<> ShelfStore::runEstimates(quint64 generation, QList<QPair<QUuid, QS
 {
     QPointer<ShelfStore> self(this);
     ShelfServices *services = this->services();
-    // Every file is handed to the service, so that the estimates use every core, in slices with
+    // Every file is handed to the service, so that its pool never runs dry, in slices with
     // a return to the event loop between them: handing over a thousand files at once would hold
     // the GUI thread for a long moment. A newer refresh cancels the ones that have not begun and
-    // hands over no more. Results are stored in shelf order.
+    // hands over no more. Results are taken in shelf order.
     std::vector<QCoro::Task<std::optional<ExportEstimate>>> running;
     running.reserve(static_cast<size_t>(pairs.size()));
     for (const auto &pair : std::as_const(pairs)) {
@@ -135,23 +137,53 @@ QCoro::Task<> ShelfStore::runEstimates(quint64 generation, QList<QPair<QUuid, QS
             failed = true;
             qCDebug(lcShelf, "estimate failed: %s", error.what());
         }
-        // A stale refresh never overwrites a newer one, nor fills in an item that left.
+        // A stale refresh never overwrites a newer one.
         if (!self || self->m_estimateGeneration != generation)
             continue;
-        const QUuid id = pairs.at(i).first;
-        const bool onShelf = std::any_of(self->m_items.cbegin(), self->m_items.cend(),
-                                         [&id](const ShelfItem &item) { return item.id == id; });
-        if (!onShelf)
+        if (estimate || failed)
+            self->keepEstimate(pairs.at(i).first, estimate);
+    }
+}
+
+void ShelfStore::keepEstimate(const QUuid &id, const std::optional<ExportEstimate> &estimate)
+{
+    // Results that arrive in one turn make one change of the model: views repaint and totals are
+    // summed once per turn, not once per file.
+    if (m_keptEstimates.isEmpty())
+        QMetaObject::invokeMethod(this, &ShelfStore::storeKeptEstimates, Qt::QueuedConnection);
+    m_keptEstimates.append({id, estimate});
+}
+
+void ShelfStore::storeKeptEstimates()
+{
+    const QList<QPair<QUuid, std::optional<ExportEstimate>>> kept = std::exchange(m_keptEstimates, {});
+    if (kept.isEmpty())
+        return;
+    // An item that left meanwhile is not filled in.
+    QSet<QUuid> onShelf;
+    onShelf.reserve(m_items.size());
+    for (const ShelfItem &item : std::as_const(m_items))
+        onShelf.insert(item.id);
+    bool estimated = false;
+    bool failed = false;
+    for (const auto &[id, estimate] : kept) {
+        if (!onShelf.contains(id))
             continue;
         if (estimate) {
-            QHash<QUuid, ExportEstimate> estimates = self->m_estimates;
-            estimates.insert(id, *estimate);
-            self->setEstimates(estimates);
-        } else if (failed) {
-            self->m_failedEstimates.insert(id);
-            Q_EMIT self->failedEstimatesChanged();
+            const auto known = m_estimates.constFind(id);
+            if (known == m_estimates.cend() || !(*known == *estimate)) {
+                m_estimates.insert(id, *estimate);
+                estimated = true;
+            }
+        } else {
+            m_failedEstimates.insert(id);
+            failed = true;
         }
     }
+    if (estimated)
+        Q_EMIT estimatesChanged();
+    if (failed)
+        Q_EMIT failedEstimatesChanged();
 }
 
 qint64 ShelfStore::totalOriginalBytes() const

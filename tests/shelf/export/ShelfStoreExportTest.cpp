@@ -4,6 +4,8 @@
 #include "platform/core/Paths.h"
 #include "shelf/export/ShelfExportBackend.h"
 #include "shelf/export/ShelfExportService.h"
+#include "shelf/model/ShelfExportError.h"
+#include "shelf/model/ShelfServices.h"
 #include "shelf/model/ShelfStore.h"
 #include "support/FakeDesktopServices.h"
 #include "support/FakeFolderChooser.h"
@@ -15,14 +17,37 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimeZone>
 
+#include <stdexcept>
+
 using namespace ExportFixtures;
 
 namespace {
+
+// Estimates answered at once: a folder's fails, and every file's while `failAll` is set.
+class InstantEstimates : public ShelfServices
+{
+public:
+    bool failAll = false;
+
+    QCoro::Task<std::optional<ExportEstimate>> estimate(QString path, ExportPreset preset,
+                                                        std::shared_ptr<std::atomic_bool>) override
+    {
+        if (failAll || QFileInfo(path).isDir())
+            throw ShelfExportError(ShelfExportError::Kind::unreadable, QFileInfo(path).fileName());
+        co_return ExportEstimate{100, preset.maxPixel.value_or(1), std::nullopt, QStringLiteral("bin"), false};
+    }
+    QCoro::Task<QString> prepare(QString, ExportPreset, QString) override { throw std::runtime_error("unused"); }
+    QCoro::Task<QString> zip(QStringList, QString, QString) override { throw std::runtime_error("unused"); }
+    QString makeOutputDirectory() override { throw std::runtime_error("unused"); }
+    QCoro::Task<> copy(QString, QString) override { throw std::runtime_error("unused"); }
+    QCoro::Task<ExtractedText> extractText(QStringList) override { co_return ExtractedText{}; }
+};
 
 class ShelfStoreExportTest : public ::testing::Test
 {
@@ -221,6 +246,38 @@ TEST_F(ShelfStoreExportTest, EstimatesOfALargeDropAllArriveAndANewerRefreshTakes
     ASSERT_EQ(shelf->estimates().size(), 100);
     EXPECT_TRUE(shelf->estimatesComplete());
     EXPECT_EQ(shelf->totalOriginalBytes(), 100 * 101 / 2);
+}
+
+TEST_F(ShelfStoreExportTest, EstimatesArrivingInOneTurnAreStoredAsOneChange)
+{
+    InstantEstimates instant;
+    shelf->setServices(&instant);
+    QList<ShelfItem> files;
+    for (int i = 0; i < 20; ++i)
+        files.append(ShelfItem::file(file(QStringLiteral("f-%1.bin").arg(i), "x")));
+    files.append(ShelfItem::file(dir.path()));
+    QSignalSpy estimated(shelf.get(), &ShelfStore::estimatesChanged);
+    QSignalSpy failed(shelf.get(), &ShelfStore::failedEstimatesChanged);
+    shelf->add(files);
+    // Leaves after its estimate came in, before the turn's results are stored: not filled in.
+    shelf->remove({files[0]});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shelf->estimatesSettled(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(estimated.count(), 1);
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(shelf->estimates().size(), 19);
+    EXPECT_FALSE(shelf->estimates().contains(files[0].id));
+    EXPECT_EQ(shelf->failedEstimates(), QSet<QUuid>{files[20].id});
+
+    // Results of a refresh overtaken before they were stored never appear: every estimate of the
+    // newer one fails.
+    shelf->setPreset(ExportPreset::web());
+    instant.failAll = true;
+    shelf->setPreset(ExportPreset::small());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shelf->failedEstimates().size() == 20; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shelf->estimates().isEmpty());
+    shelf->setServices(&backend);
 }
 
 TEST_F(ShelfStoreExportTest, InstantEmailAndZip)
