@@ -181,8 +181,9 @@ private:
     FileRepository *m_repository = nullptr;
     std::unique_ptr<LibraryChangeCounter> m_rootChanges; // the main context's writes to the roots
     SpentLists m_spent;
-    std::map<QUuid, std::deque<PendingIndexWrite>> m_pendingIndexWrites; // each scanning root's queued index writes
-    QSet<QUuid> m_removingRootIDs;                            // roots whose removal runs
+    // Each scanning root's queued index writes, oldest first.
+    std::map<QUuid, std::deque<PendingIndexWrite>> m_pendingIndexWrites;
+    QSet<QUuid> m_removingRootIDs;   // roots whose removal runs
     QSet<QUuid> m_folderScanRootIDs; // roots whose running scan walks some of their folders only
     QStringList m_watchedPaths;
     QStringList m_pendingChangedPaths;

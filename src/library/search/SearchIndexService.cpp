@@ -7,6 +7,7 @@
 #include "platform/core/Paths.h"
 #include "store/SqliteDatabase.h"
 #include "store/SqliteError.h"
+#include "store/WalCheckpointer.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
@@ -72,6 +73,10 @@ const char *const kSchema[] = {
     prefix='2'
 );)",
 };
+
+// The log is folded back into the file once it grew by this many pages (32 MB), as often as the
+// automatic checkpoints that the schema's pragmas ask for would do it.
+constexpr int kCheckpointFrames = 8192;
 
 // Batch writes read and delete the rows of up to this many files in one statement; a shorter
 // chunk fills the other places with NULL, which matches no row, so one statement serves all.
@@ -161,6 +166,10 @@ struct SearchIndexService::Connection
     // Ranks the hits of a search; none when FTS5 could not take it, and bm25() ranks them.
     // Declared after db, so that it goes first.
     std::unique_ptr<Bm25Ranker> ranker;
+    // Folds the log back into the file on a thread of its own, so that a write never pauses for
+    // it; none when it could not open its connection (then the writes fold it themselves).
+    // Declared after db, so that it goes first.
+    std::unique_ptr<WalCheckpointer> checkpointer;
     bool damaged = false; // a statement found the file damaged
 
     // Batches handed over and not yet written, oldest first. A scan hands over a batch at a time
@@ -427,6 +436,7 @@ void SearchIndexService::Connection::recoverIfDamaged()
     qCWarning(lcStore) << "search index:" << path << "is damaged; setting it aside";
     statements.clear();
     ranker.reset();
+    checkpointer.reset();
     db.reset();
     if (setAside(path))
         open();
@@ -437,6 +447,11 @@ void SearchIndexService::Connection::open()
     db = openDatabase(path);
     if (!db)
         return;
+    try {
+        checkpointer = std::make_unique<WalCheckpointer>(db->handle(), path, kCheckpointFrames);
+    } catch (const SqliteError &error) {
+        qCDebug(lcStore) << "search index: the log is folded back by the writes:" << error.message();
+    }
     try {
         ranker = std::make_unique<Bm25Ranker>(*db, QStringLiteral("docs_fts"));
     } catch (const SqliteError &error) {
