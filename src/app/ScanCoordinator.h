@@ -127,7 +127,7 @@ public:
     static constexpr int changeDebounceMs = 1000;
     // How many of a root's index writes may be queued before a batch's handler waits for the
     // oldest: the index writes the batches waiting for it in one transaction.
-    static constexpr std::size_t indexWritesAhead = 8;
+    static constexpr std::size_t indexWritesAhead = 32;
 
 private:
     // A scanning root's running index write, with the documents it writes: they are freed beside
