@@ -368,27 +368,30 @@ bool ScanCoordinator::storeBatch(IndexBatch &batch, std::optional<PendingIndexWr
 QCoro::Task<bool> ScanCoordinator::awaitIndexWrites(QUuid rootID, bool complete,
                                                     std::optional<PendingIndexWrite> write)
 {
-    // The handler waits for the write before, so that at most two of a root's writes are
-    // queued; the complete batch waits for all of them before it settles the root.
+    // A root's writes queue up to indexWritesAhead deep, so that the index, which writes the
+    // batches waiting for it in one go, takes several at a time while the scan goes on; beyond
+    // that the handler waits for the oldest. The complete batch waits for all of them before it
+    // settles the root.
     QPointer<ScanCoordinator> self(this);
-    if (auto earlier = m_pendingIndexWrites.extract(rootID)) {
-        PendingIndexWrite pending = std::move(earlier.mapped());
+    if (write)
+        m_pendingIndexWrites[rootID].push_back(std::move(*write));
+    const auto queued = [this, rootID]() -> std::deque<PendingIndexWrite> * {
+        const auto found = m_pendingIndexWrites.find(rootID);
+        return found == m_pendingIndexWrites.end() ? nullptr : &found->second;
+    };
+    for (std::deque<PendingIndexWrite> *writes = queued();
+         writes && !writes->empty() && (complete || writes->size() > indexWritesAhead); writes = queued()) {
+        PendingIndexWrite pending = std::move(writes->front());
+        writes->pop_front();
         co_await std::move(pending.write);
         // A coordinator destroyed meanwhile leaves the documents to this frame.
         if (!self)
             co_return false;
         letGoOf(std::move(pending));
     }
-    if (write) {
-        if (complete) {
-            co_await std::move(write->write);
-            if (!self)
-                co_return false;
-            letGoOf(std::move(*write));
-        } else {
-            m_pendingIndexWrites.insert_or_assign(rootID, std::move(*write));
-        }
-    }
+    if (const auto found = m_pendingIndexWrites.find(rootID);
+        found != m_pendingIndexWrites.end() && found->second.empty())
+        m_pendingIndexWrites.erase(found);
     co_return true;
 }
 

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -124,6 +125,9 @@ public:
 
     // How long the folders must be quiet before their changes are applied.
     static constexpr int changeDebounceMs = 1000;
+    // How many of a root's index writes may be queued before a batch's handler waits for the
+    // oldest: the index writes the batches waiting for it in one transaction.
+    static constexpr std::size_t indexWritesAhead = 32;
 
 private:
     // A scanning root's running index write, with the documents it writes: they are freed beside
@@ -157,8 +161,8 @@ private:
     // Stores the batch's files and queues their index write, which goes to `write`; false on a
     // store failure (then the error text).
     bool storeBatch(IndexBatch &batch, std::optional<PendingIndexWrite> &write);
-    // Waits for the root's write before this one, and for the last batch for its own write too;
-    // false when the coordinator went meanwhile.
+    // Queues the batch's write behind the root's others and waits for the oldest while too many
+    // are queued; the last batch waits for them all. False when the coordinator went meanwhile.
     QCoro::Task<bool> awaitIndexWrites(QUuid rootID, bool complete, std::optional<PendingIndexWrite> write);
     // Settles the root after its last batch: an error, a folder gone, or the scan's end with the
     // records it did not see deleted. False when nothing more is to be done for the batch.
@@ -177,8 +181,9 @@ private:
     FileRepository *m_repository = nullptr;
     std::unique_ptr<LibraryChangeCounter> m_rootChanges; // the main context's writes to the roots
     SpentLists m_spent;
-    std::map<QUuid, PendingIndexWrite> m_pendingIndexWrites; // each scanning root's running index write
-    QSet<QUuid> m_removingRootIDs;                            // roots whose removal runs
+    // Each scanning root's queued index writes, oldest first.
+    std::map<QUuid, std::deque<PendingIndexWrite>> m_pendingIndexWrites;
+    QSet<QUuid> m_removingRootIDs;   // roots whose removal runs
     QSet<QUuid> m_folderScanRootIDs; // roots whose running scan walks some of their folders only
     QStringList m_watchedPaths;
     QStringList m_pendingChangedPaths;

@@ -56,5 +56,6 @@ void WalCheckpointer::checkpoint()
     const int rc =
         sqlite3_wal_checkpoint_v2(m_connection->handle(), "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY)
-        qCWarning(lcStore, "Checkpoint of the library store failed: %s", sqlite3_errstr(rc));
+        qCWarning(lcStore, "Checkpoint of %s failed: %s", sqlite3_db_filename(m_connection->handle(), "main"),
+                  sqlite3_errstr(rc));
 }

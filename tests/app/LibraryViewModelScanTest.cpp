@@ -9,12 +9,14 @@
 #include "library/search/SearchIndexService.h"
 #include "platform/fs/Bookmark.h"
 #include "store/ModelContainer.h"
+#include "store/SqliteDatabase.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -427,6 +429,45 @@ TEST_F(LibraryViewModelScanTest, BatchesFollowRootsWrittenBetweenThem)
     QCoro::waitFor(model->handle(batchOf(*b, QStringLiteral("b1.txt"))));
     EXPECT_EQ(storedNames(), QStringList{"b1.txt"});
     EXPECT_EQ(shownRoots(), QStringList{"b"});
+}
+
+// A scan's batches go on while their index writes are held up, up to the queue's depth, each
+// stored at once; the last batch ends the scan only once every file of it is searchable.
+TEST_F(LibraryViewModelScanTest, BatchesGoOnWhileTheirIndexWritesQueueAndTheScanEndsSearchable)
+{
+    auto root = std::make_shared<FolderRoot>(QByteArray("bookmark"), QStringLiteral("Queued"), tree.path(),
+                                             AccessState::scanning);
+    root->setLastScanGeneration(1);
+    repository.insertRoot(root);
+    repository.save();
+    const qsizetype held = qsizetype(ScanCoordinator::indexWritesAhead);
+    qsizetype handed = 0;
+    const auto batchOf = [&](bool complete) {
+        IndexBatch batch;
+        batch.rootID = root->id();
+        batch.generation = 1;
+        for (int n = 0; n < 3; ++n)
+            batch.files.append(scannedTextFile(tree.filePath(QStringLiteral("queued%1.txt").arg(handed++)), 10));
+        batch.totalSeen = handed;
+        batch.isComplete = complete;
+        return batch;
+    };
+    SqliteDatabase locker(indexDir.filePath(QStringLiteral("search.sqlite")));
+    locker.execute(QStringLiteral("BEGIN EXCLUSIVE;")); // the index writes wait behind it
+    for (qsizetype n = 0; n < held; ++n) {
+        QCoro::Task<> handler = model->handle(batchOf(false));
+        ASSERT_TRUE(handler.isReady()) << "batch " << n << " waits for no index write";
+        QCoro::waitFor(std::move(handler));
+    }
+    EXPECT_EQ(storedNames().size(), handed);
+    // The writes go on a while after the last batch came, well within the index's busy wait.
+    QTimer::singleShot(300, [&locker] { locker.execute(QStringLiteral("ROLLBACK;")); });
+    QCoro::waitFor(model->handle(batchOf(true)));
+    // Committed when the handler returns, as another connection sees it, before any search.
+    EXPECT_EQ(locker.queryInt(QStringLiteral("SELECT count(*) FROM docs;")), handed);
+    EXPECT_EQ(hitCount(QStringLiteral("queued")), handed);
+    EXPECT_EQ(storedNames().size(), handed);
+    EXPECT_EQ(rootAt(tree.path())->accessState(), AccessState::available);
 }
 
 TEST_F(LibraryViewModelScanTest, ProgressReloadsShowTheFilesStoredSoFar)

@@ -4,6 +4,7 @@
 
 #include "LibraryViewModelFixture.h"
 
+#include "app/ScanCoordinator.h"
 #include "domain/IndexBatch.h"
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
@@ -71,7 +72,8 @@ protected:
     SearchIndexService index;
 };
 
-// A scan's batch waits for an index write: the write before it, or for the last batch its own.
+// A scan's batch waits for an index write: the oldest of those queued before it once too many are
+// queued, or for the last batch its own.
 // The write ends only in a later turn of the event loop, so the handlers stay suspended until
 // the test runs one; the model is destroyed meanwhile.
 TEST_F(LibraryViewModelSuspendedWorkTest, AModelDestroyedWhileABatchWaitsForAnIndexWriteIsLeftAlone)
@@ -83,7 +85,8 @@ TEST_F(LibraryViewModelSuspendedWorkTest, AModelDestroyedWhileABatchWaitsForAnIn
         QList<bool> completeBatches; // one batch each, handed in one after the other
     };
     const Case cases[] = {
-        {"a batch waiting for the write of the batch before", {false, false}},
+        {"a batch waiting for the oldest write queued before it",
+         QList<bool>(qsizetype(ScanCoordinator::indexWritesAhead) + 1, false)},
         {"the last batch waiting for its own write", {true}},
     };
     int generation = 0;

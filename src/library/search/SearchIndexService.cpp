@@ -7,6 +7,7 @@
 #include "platform/core/Paths.h"
 #include "store/SqliteDatabase.h"
 #include "store/SqliteError.h"
+#include "store/WalCheckpointer.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
@@ -18,8 +19,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sqlite3.h>
 #include <unicode/uchar.h>
@@ -70,6 +73,10 @@ const char *const kSchema[] = {
     prefix='2'
 );)",
 };
+
+// The log is folded back into the file once it grew by this many pages (32 MB), as often as the
+// automatic checkpoints that the schema's pragmas ask for would do it.
+constexpr int kCheckpointFrames = 8192;
 
 // Batch writes read and delete the rows of up to this many files in one statement; a shorter
 // chunk fills the other places with NULL, which matches no row, so one statement serves all.
@@ -159,7 +166,32 @@ struct SearchIndexService::Connection
     // Ranks the hits of a search; none when FTS5 could not take it, and bm25() ranks them.
     // Declared after db, so that it goes first.
     std::unique_ptr<Bm25Ranker> ranker;
+    // Folds the log back into the file on a thread of its own, so that a write never pauses for
+    // it; none when it could not open its connection (then the writes fold it themselves).
+    // Declared after db, so that it goes first.
+    std::unique_ptr<WalCheckpointer> checkpointer;
     bool damaged = false; // a statement found the file damaged
+
+    // Batches handed over and not yet written, oldest first. A scan hands over a batch at a time
+    // while the index is still writing the one before: a job writes every batch waiting in one
+    // transaction, which commits, syncs and flushes the full-text table's pending terms as a
+    // segment once for all of them instead of once each. A removal or clearing asked for after
+    // a batch starts another round: a batch never overtakes one of them.
+    struct Queued
+    {
+        quint64 round = 0;
+        QList<Document> documents;
+    };
+    std::mutex queueMutex; // guards queue and round; taken on the callers' thread too
+    std::deque<Queued> queue;
+    quint64 round = 0;
+
+    // Queues a batch; the round its job writes in.
+    quint64 enqueue(QList<Document> documents);
+    // Starts another round: batches queued after this are written after the caller's job.
+    void startRound();
+    // Takes the batches of `round` at the front of the queue; none when an earlier job took them.
+    QList<Document> takeRound(quint64 round);
 
     // A document's stored row: its rowid, and whether its text is the document's.
     struct StoredRow
@@ -404,6 +436,7 @@ void SearchIndexService::Connection::recoverIfDamaged()
     qCWarning(lcStore) << "search index:" << path << "is damaged; setting it aside";
     statements.clear();
     ranker.reset();
+    checkpointer.reset();
     db.reset();
     if (setAside(path))
         open();
@@ -414,6 +447,11 @@ void SearchIndexService::Connection::open()
     db = openDatabase(path);
     if (!db)
         return;
+    try {
+        checkpointer = std::make_unique<WalCheckpointer>(db->handle(), path, kCheckpointFrames);
+    } catch (const SqliteError &error) {
+        qCDebug(lcStore) << "search index: the log is folded back by the writes:" << error.message();
+    }
     try {
         ranker = std::make_unique<Bm25Ranker>(*db, QStringLiteral("docs_fts"));
     } catch (const SqliteError &error) {
@@ -593,8 +631,14 @@ QCoro::Task<> SearchIndexService::upsertBatch(QList<Document> documents)
 {
     if (documents.isEmpty())
         co_return;
-    QFuture<void> done = m_pool.run([connection = m_connection, documents] {
-        connection->writeBatch(documents);
+    // Jobs run in the order they were queued, and the first of a round writes every batch of the
+    // round queued by then: when this job runs, its batch is written, by itself or by one before.
+    const quint64 round = m_connection->enqueue(std::move(documents));
+    QFuture<void> done = m_pool.run([connection = m_connection, round] {
+        const QList<Document> waiting = connection->takeRound(round);
+        if (waiting.isEmpty())
+            return;
+        connection->writeBatch(waiting);
         connection->recoverIfDamaged();
     });
     co_await done;
@@ -604,6 +648,7 @@ QCoro::Task<> SearchIndexService::remove(QList<QUuid> fileIDs)
 {
     if (fileIDs.isEmpty())
         co_return;
+    m_connection->startRound();
     QFuture<void> done = m_pool.run([connection = m_connection, fileIDs] {
         connection->deleteRows(fileIDs);
         connection->recoverIfDamaged();
@@ -620,6 +665,7 @@ QCoro::Task<> SearchIndexService::remove(QUuid fileID)
 
 QCoro::Task<> SearchIndexService::clear()
 {
+    m_connection->startRound();
     QFuture<void> done = m_pool.run([connection = m_connection] {
         connection->deleteAll();
         connection->recoverIfDamaged();
@@ -642,6 +688,34 @@ QCoro::Task<QList<SearchIndexService::Hit>> SearchIndexService::search(QString f
     if (hits.isCanceled() || hits.resultCount() == 0) // the service went away meanwhile
         co_return QList<Hit>();
     co_return hits.result();
+}
+
+quint64 SearchIndexService::Connection::enqueue(QList<Document> documents)
+{
+    const std::lock_guard lock(queueMutex);
+    queue.push_back(Queued{round, std::move(documents)});
+    return round;
+}
+
+void SearchIndexService::Connection::startRound()
+{
+    const std::lock_guard lock(queueMutex);
+    ++round;
+}
+
+QList<SearchIndexService::Document> SearchIndexService::Connection::takeRound(quint64 jobRound)
+{
+    QList<Document> documents;
+    const std::lock_guard lock(queueMutex);
+    // Only the round's own batches can be at the front: every earlier round's jobs ran before.
+    while (!queue.empty() && queue.front().round == jobRound) {
+        if (documents.isEmpty())
+            documents = std::move(queue.front().documents);
+        else
+            documents.append(std::move(queue.front().documents));
+        queue.pop_front();
+    }
+    return documents;
 }
 
 void SearchIndexService::Connection::writeBatch(const QList<Document> &documents)

@@ -607,6 +607,77 @@ TEST_F(SearchIndexServiceTest, SearchesQueuedBehindAWriteEachGetTheirOwnHits)
     EXPECT_EQ(idsOf(await(std::move(later))), QList<QUuid>{kReceipt.fileID});
 }
 
+// Batches that wait behind a write are written together, yet as if one after the other: a later
+// document of a file wins, and a removal or clearing between batches stays between them. Each
+// caller resumes once its own batch is in.
+TEST_F(SearchIndexServiceTest, BatchesWaitingBehindAWriteKeepTheirOrderAroundRemovalsAndClearing)
+{
+    const Document invoiceRenamed{kInvoice.fileID, QStringLiteral("/home/ada/Taxes/2023/Bill March.pdf"),
+                                  QStringLiteral("Bill March.pdf"), QString(), QString()};
+    struct Case
+    {
+        const char *name;
+        std::function<std::vector<QCoro::Task<>>(SearchIndexService &)> queue;
+        QList<QUuid> invoice, bill, receipt, resume; // what each search finds afterwards
+    };
+    const Case cases[] = {
+        {"a later document wins",
+         [&](SearchIndexService &index) {
+             std::vector<QCoro::Task<>> tasks;
+             tasks.push_back(index.upsertBatch({kInvoice, kReceipt}));
+             tasks.push_back(index.upsertBatch({invoiceRenamed}));
+             return tasks;
+         },
+         {},
+         {kInvoice.fileID},
+         {kReceipt.fileID},
+         {}},
+        {"a removal between batches",
+         [&](SearchIndexService &index) {
+             std::vector<QCoro::Task<>> tasks;
+             tasks.push_back(index.upsertBatch({kInvoice}));
+             tasks.push_back(index.upsertBatch({kReceipt}));
+             tasks.push_back(index.remove(QList<QUuid>{kInvoice.fileID, kReceipt.fileID}));
+             tasks.push_back(index.upsertBatch({kReceipt}));
+             tasks.push_back(index.upsertBatch({kResume}));
+             return tasks;
+         },
+         {},
+         {},
+         {kReceipt.fileID},
+         {kResume.fileID}},
+        {"clearing between batches",
+         [&](SearchIndexService &index) {
+             std::vector<QCoro::Task<>> tasks;
+             tasks.push_back(index.upsertBatch({kInvoice, kReceipt}));
+             tasks.push_back(index.clear());
+             tasks.push_back(index.upsertBatch({kResume}));
+             return tasks;
+         },
+         {},
+         {},
+         {},
+         {kResume.fileID}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        await(index().clear());
+        auto locker = raw();
+        locker->execute(QStringLiteral("BEGIN EXCLUSIVE;")); // the writes queue up behind it
+        std::vector<QCoro::Task<>> tasks = test.queue(index());
+        locker->execute(QStringLiteral("ROLLBACK;"));
+        // The last caller alone is awaited: the batches before it are in when it resumes.
+        QCoro::waitFor(std::move(tasks.back()));
+        EXPECT_EQ(find(QStringLiteral("invoice")), test.invoice);
+        EXPECT_EQ(find(QStringLiteral("bill")), test.bill);
+        EXPECT_EQ(find(QStringLiteral("receipt")), test.receipt);
+        EXPECT_EQ(find(QStringLiteral("resume")), test.resume);
+        expectInStep();
+        for (std::size_t i = 0; i + 1 < tasks.size(); ++i)
+            QCoro::waitFor(std::move(tasks[i]));
+    }
+}
+
 TEST_F(SearchIndexServiceTest, DefaultLimitIsTwoHundredAndRowsWithoutAUuidAreSkipped)
 {
     QList<Document> documents;
