@@ -400,8 +400,17 @@ std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qin
     auto table = std::make_shared<FileCatalogTable>();
     FileCatalogTable &t = *table;
     Reader in(data, header.payloadSize);
-    if (header.entryCount >= quint64(UINT32_MAX) || !in.takeChunks(t.m_entries, header.entryCount)
-        || !in.takeChunks(t.m_nameOwners, header.ownerCount) || !in.takeText(t.m_names, header.nameChars)
+    if (header.entryCount >= quint64(UINT32_MAX) || !in.takeChunks(t.m_entries, header.entryCount))
+        return nullptr;
+    // The ids' lookup is filled from the entries beside the reading of the rest, which leaves
+    // both alone.
+    bool idsUnique = false;
+    std::thread indexing([&t, &idsUnique, count = header.entryCount] { idsUnique = fillIdShards(t, count); });
+    const auto indexed = qScopeGuard([&indexing] {
+        if (indexing.joinable())
+            indexing.join();
+    });
+    if (!in.takeChunks(t.m_nameOwners, header.ownerCount) || !in.takeText(t.m_names, header.nameChars)
         || !in.takeText(t.m_displayNames, header.displayChars))
         return nullptr;
     if (!in.fits(header.stringCount, sizeof(quint32)))
@@ -468,7 +477,8 @@ std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qin
             ++withLastUse;
         }
     }
-    if (!fillIdShards(t, header.entryCount))
+    indexing.join();
+    if (!idsUnique)
         return nullptr; // an id twice
     if (dead != header.deadSlots || withText != t.m_texts.size() || withLastUse != t.m_lastUses.size() || header.unusedNameText > names
         || header.unusedDisplayText > displayNames)
