@@ -21,8 +21,10 @@ public:
     HeldBatches(const HeldBatches &) = delete;
     HeldBatches &operator=(const HeldBatches &) = delete;
 
-    // About 40 MB of scanned files, a few seconds of walking.
-    static constexpr qsizetype defaultMaxFiles = 100'000;
+    // About 16 MB of scanned files, a seventh of a second of walking. Memory that the walk's
+    // threads filled and another thread freed mostly stays with the process: 100,000 files
+    // held at opening left a library of a million files some 85 MB larger once settled.
+    static constexpr qsizetype defaultMaxFiles = 20'000;
 
     // Keeps the batches from now on, until release() or drop().
     void hold();
