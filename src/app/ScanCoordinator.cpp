@@ -129,8 +129,12 @@ QCoro::Task<bool> ScanCoordinator::scanBesideStoreCheck(QList<std::shared_ptr<Fo
             co_return false;
     }
     co_await m_repository->storeChecked();
-    if (!self || !m_repository)
+    if (!self)
         co_return false;
+    if (!m_repository) {
+        m_held.drop();
+        co_return false;
+    }
     if (m_repository->storeDamaged()) {
         m_held.drop();
         for (const Saved &before : std::as_const(saved)) {
