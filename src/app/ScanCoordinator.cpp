@@ -77,22 +77,24 @@ QCoro::Task<> ScanCoordinator::restoreFolders()
         m_state.setShowWelcome(m_state.roots().isEmpty());
     }
     const QList<std::shared_ptr<FolderRoot>> roots = m_state.roots();
-    // The scans write: they start once the store's pages are checked (beside the GUI thread,
-    // from the opening on). A damaged store is left as it is, with the warning of a store that
-    // could not be opened: shown, never scanned or watched.
+    // The store's pages are checked beside the GUI thread from the opening on, and nothing is
+    // written before the verdict: the scans walk meanwhile, their batches kept until then. A
+    // damaged store is left as it is, with the warning of a store that could not be opened:
+    // shown, never scanned or watched.
     bool sound = true;
-    if (!roots.isEmpty()) {
-        co_await m_repository->storeChecked();
+    if (!roots.isEmpty() && !m_repository->storeChecked().isFinished()) {
+        sound = co_await scanBesideStoreCheck(roots);
         if (!self || !m_repository)
             co_return;
+    } else {
         sound = !m_repository->storeDamaged();
-    }
-    for (const auto &root : roots) {
-        if (!sound)
-            break;
-        co_await startAccessAndScan(root, false);
-        if (!self)
-            co_return;
+        for (const auto &root : roots) {
+            if (!sound)
+                break;
+            co_await startAccessAndScan(root, false);
+            if (!self)
+                co_return;
+        }
     }
     co_await m_hooks.reload(true);
     if (!self)
@@ -101,6 +103,69 @@ QCoro::Task<> ScanCoordinator::restoreFolders()
         updateWatcher();
     else
         m_state.setErrorMessage(LibraryContainer::startupWarning());
+}
+
+QCoro::Task<bool> ScanCoordinator::scanBesideStoreCheck(QList<std::shared_ptr<FolderRoot>> roots)
+{
+    // What each root was before its scan, for a store found damaged: the roots stay as stored.
+    struct Saved
+    {
+        std::shared_ptr<FolderRoot> root;
+        QByteArray bookmarkData;
+        QString lastKnownPath;
+        AccessState accessState;
+        std::optional<QString> lastScanError;
+        qint64 lastScanGeneration;
+    };
+    QList<Saved> saved;
+    for (const auto &root : roots)
+        saved.append({root, root->bookmarkData(), root->lastKnownPath(), root->accessState(), root->lastScanError(),
+                      root->lastScanGeneration()});
+    QPointer<ScanCoordinator> self(this);
+    m_held.hold();
+    for (const auto &root : roots) {
+        co_await startAccessAndScan(root, false);
+        if (!self)
+            co_return false;
+    }
+    co_await m_repository->storeChecked();
+    if (!self)
+        co_return false;
+    if (!m_repository) {
+        m_held.drop();
+        co_return false;
+    }
+    if (m_repository->storeDamaged()) {
+        m_held.drop();
+        for (const Saved &before : std::as_const(saved)) {
+            const QUuid rootID = before.root->id();
+            m_services.indexer.cancel(rootID);
+            m_services.access.stopAccess(rootID);
+            before.root->setBookmarkData(before.bookmarkData);
+            before.root->setLastKnownPath(before.lastKnownPath);
+            before.root->setAccessState(before.accessState);
+            before.root->setLastScanError(before.lastScanError);
+            before.root->setLastScanGeneration(before.lastScanGeneration);
+        }
+        LibraryState::ChangeBatch batch(m_state);
+        showStoredRootsOrSay();
+        updateIndexingState();
+        co_return false;
+    }
+    // The roots' new scans are saved first, then the batches kept are taken in the order they
+    // came; batches that come meanwhile are kept behind them.
+    try {
+        m_repository->save();
+    } catch (const std::exception &error) {
+        m_state.setErrorMessage(AppError::textOf(error));
+    }
+    while (std::optional<IndexBatch> batch = m_held.takeFirst()) {
+        co_await take(std::move(*batch));
+        if (!self)
+            co_return false;
+    }
+    m_held.release();
+    co_return true;
 }
 
 void ScanCoordinator::presentFolderPicker(bool suggestDownloads)
@@ -207,7 +272,9 @@ FolderAccessService::Access ScanCoordinator::openForScan(FolderRoot &root)
     }
     root.setAccessState(AccessState::scanning);
     root.setLastScanError(std::nullopt);
-    if (m_repository)
+    // Before the verdict on the store's pages the root's new scan is saved with the verdict.
+    const bool writable = m_repository && m_repository->storeChecked().isFinished();
+    if (writable)
         m_repository->save();
     {
         LibraryState::ChangeBatch batch(m_state);
@@ -215,7 +282,7 @@ FolderAccessService::Access ScanCoordinator::openForScan(FolderRoot &root)
         m_state.setIndexingMessage(progressText(m_state.indexingCount()));
     }
     root.setLastScanGeneration(root.lastScanGeneration() + 1);
-    if (m_repository)
+    if (writable)
         m_repository->save();
     return access;
 }
@@ -223,6 +290,18 @@ FolderAccessService::Access ScanCoordinator::openForScan(FolderRoot &root)
 QCoro::Task<> ScanCoordinator::failAccess(std::shared_ptr<FolderRoot> root, QString message)
 {
     const QUuid rootID = root->id();
+    // Nothing is written before the verdict on the store's pages; a damaged store keeps the
+    // root as it was.
+    if (m_repository && !m_repository->storeChecked().isFinished()) {
+        QPointer<ScanCoordinator> self(this);
+        co_await m_repository->storeChecked();
+        if (!self)
+            co_return;
+        if (m_repository && m_repository->storeDamaged()) {
+            m_services.access.stopAccess(rootID);
+            co_return;
+        }
+    }
     root->setAccessState(AccessState::needsReconnect);
     root->setLastScanError(message);
     if (m_repository) {
@@ -253,6 +332,18 @@ QCoro::Task<> ScanCoordinator::failAccess(std::shared_ptr<FolderRoot> root, QStr
 }
 
 QCoro::Task<> ScanCoordinator::handle(IndexBatch batch)
+{
+    if (m_held.holding()) {
+        if (m_held.keep(std::move(batch)))
+            co_return;
+        QFuture<void> released = m_held.released();
+        co_await released;
+        co_return;
+    }
+    co_await take(std::move(batch));
+}
+
+QCoro::Task<> ScanCoordinator::take(IndexBatch batch)
 {
     // A root being removed takes no more of its scan's batches; other roots' batches wait for
     // the store jobs that run.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HeldBatches.h"
 #include "app/LibraryState.h"
 #include "domain/FolderRoot.h"
 #include "domain/IndexBatch.h"
@@ -79,7 +80,8 @@ public:
     // returns once the scan has started. A root that cannot be opened needs reconnecting.
     QCoro::Task<> startAccessAndScan(std::shared_ptr<FolderRoot> root, bool isRefresh);
     // Stores and indexes one batch of a scan, shows its progress and, for the last batch,
-    // settles the root's state.
+    // settles the root's state. Batches that come while the store may not be written yet are
+    // kept, and taken in their order once it may.
     QCoro::Task<> handle(IndexBatch batch);
     // The root's folder is gone: it needs reconnecting, its scan's access ends and its files
     // stay, unavailable; the error text says so. Store errors go to the caller.
@@ -147,8 +149,14 @@ private:
     };
     static constexpr qsizetype spentBundleLists = 16;
 
-    // Opens the root's folder and marks the root scanning under a new generation. Throws what
-    // went wrong.
+    // Starts the roots' scans while the store's pages are checked, keeping their batches until
+    // the verdict: then takes the batches kept, or, for a damaged store, stops the scans and
+    // leaves the roots as stored. Whether the store is sound.
+    QCoro::Task<bool> scanBesideStoreCheck(QList<std::shared_ptr<FolderRoot>> roots);
+    // handle() for a batch that is not kept.
+    QCoro::Task<> take(IndexBatch batch);
+    // Opens the root's folder and marks the root scanning under a new generation; the root is
+    // saved unless the store's pages are still being checked. Throws what went wrong.
     FolderAccessService::Access openForScan(FolderRoot &root);
     // The root's folder could not be opened: it needs reconnecting, its files stay, unavailable.
     QCoro::Task<> failAccess(std::shared_ptr<FolderRoot> root, QString message);
@@ -183,7 +191,8 @@ private:
     SpentLists m_spent;
     // Each scanning root's queued index writes, oldest first.
     std::map<QUuid, std::deque<PendingIndexWrite>> m_pendingIndexWrites;
-    QSet<QUuid> m_removingRootIDs;   // roots whose removal runs
+    QSet<QUuid> m_removingRootIDs; // roots whose removal runs
+    HeldBatches m_held;            // the batches that come before the store may be written at opening
     QSet<QUuid> m_folderScanRootIDs; // roots whose running scan walks some of their folders only
     QStringList m_watchedPaths;
     QStringList m_pendingChangedPaths;

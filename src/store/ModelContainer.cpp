@@ -71,7 +71,8 @@ ModelContainer::~ModelContainer()
     }
 }
 
-std::unique_ptr<ModelContainer> ModelContainer::onDisk(const QString &path, const QList<const ModelSchema *> &schemas)
+std::unique_ptr<ModelContainer> ModelContainer::onDisk(const QString &path, const QList<const ModelSchema *> &schemas,
+                                                      QFuture<void> checkAfter)
 {
     // The context that writes is used on one thread only: its connection needs no lock of its own.
     auto database =
@@ -79,7 +80,7 @@ std::unique_ptr<ModelContainer> ModelContainer::onDisk(const QString &path, cons
     if (sqlite3_db_readonly(database->handle(), "main") == 1)
         throw SqliteError(SQLITE_READONLY, QStringLiteral("The library store is read-only."));
     std::unique_ptr<ModelContainer> container(new ModelContainer(std::move(database), path, false));
-    container->prepareSchema(schemas);
+    container->prepareSchema(schemas, checkAfter);
     try {
         // Saves never wait for the log to be copied back into the file.
         container->m_checkpointer = std::make_unique<WalCheckpointer>(container->m_database->handle(), path);
@@ -97,7 +98,7 @@ std::unique_ptr<ModelContainer> ModelContainer::inMemory(const QList<const Model
     return container;
 }
 
-void ModelContainer::prepareSchema(const QList<const ModelSchema *> &schemas)
+void ModelContainer::prepareSchema(const QList<const ModelSchema *> &schemas, const QFuture<void> &checkAfter)
 {
     SqliteDatabase &db = *m_database;
     // Reading the header fails here for a file that is not a database.
@@ -115,7 +116,7 @@ void ModelContainer::prepareSchema(const QList<const ModelSchema *> &schemas)
             SqliteStatement mode = db.prepare(QStringLiteral("PRAGMA journal_mode"));
             logged = mode.step() && mode.text(0) == QLatin1String("wal");
         }
-        m_pageCheck = std::make_unique<StorePageCheck>(m_path);
+        m_pageCheck = std::make_unique<StorePageCheck>(m_path, checkAfter);
         if (!logged) {
             if (const std::optional<QString> damage = m_pageCheck->damage())
                 throw SqliteError(SQLITE_CORRUPT, *damage);

@@ -2,6 +2,7 @@
 
 #include "store/ModelContext.h"
 
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -27,7 +28,9 @@ public:
     // Throws SqliteError when the file cannot be opened, read or written, belongs to another
     // application, or is found damaged before opening ends (its header, its schema, or any page
     // when its tables must change).
-    static std::unique_ptr<ModelContainer> onDisk(const QString &path, const QList<const ModelSchema *> &schemas);
+    // The page check starts once `checkAfter` has finished, when it is given.
+    static std::unique_ptr<ModelContainer> onDisk(const QString &path, const QList<const ModelSchema *> &schemas,
+                                                  QFuture<void> checkAfter = {});
     static std::unique_ptr<ModelContainer> inMemory(const QList<const ModelSchema *> &schemas);
 
     ModelContext &mainContext() { return *m_context; }
@@ -38,7 +41,7 @@ public:
 
 private:
     ModelContainer(std::unique_ptr<SqliteDatabase> database, const QString &path, bool inMemory);
-    void prepareSchema(const QList<const ModelSchema *> &schemas);
+    void prepareSchema(const QList<const ModelSchema *> &schemas, const QFuture<void> &checkAfter = {});
 
     std::unique_ptr<SqliteDatabase> m_database;
     std::unique_ptr<WalCheckpointer> m_checkpointer;

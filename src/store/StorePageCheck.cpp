@@ -45,12 +45,14 @@ struct StorePageCheck::State
     }
 };
 
-StorePageCheck::StorePageCheck(const QString &path) : m_state(std::make_shared<State>())
+StorePageCheck::StorePageCheck(const QString &path, QFuture<void> startAfter) : m_state(std::make_shared<State>())
 {
     m_state->future = m_state->promise.future();
     m_state->promise.start();
-    m_thread = std::thread([state = m_state, path] {
+    m_thread = std::thread([state = m_state, path, startAfter]() mutable {
         std::optional<QString> found;
+        if (startAfter.isValid())
+            startAfter.waitForFinished();
         try {
             SqliteDatabase database(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
             {

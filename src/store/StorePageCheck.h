@@ -15,12 +15,14 @@ struct sqlite3;
 //
 // Until its verdict, the store must not be written: guardWrites() makes every statement that
 // would write on the writing connection wait for the verdict when it is prepared, and fail
-// ("not authorized") once damage has been found. Destroying the check interrupts it.
+// ("not authorized") once damage has been found. Destroying the check interrupts it (a check
+// still held back waits for what it was to start after).
 class StorePageCheck
 {
 public:
-    // Starts checking the store at `path`.
-    explicit StorePageCheck(const QString &path);
+    // Starts checking the store at `path`, once `startAfter` has finished when it is given (a
+    // test holds the check back to see what the library does meanwhile).
+    explicit StorePageCheck(const QString &path, QFuture<void> startAfter = {});
     ~StorePageCheck();
     StorePageCheck(const StorePageCheck &) = delete;
     StorePageCheck &operator=(const StorePageCheck &) = delete;

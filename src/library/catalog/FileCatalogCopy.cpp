@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -23,6 +24,8 @@ using Entry = FileCatalogTable::Entry;
 // members or their meaning change.
 constexpr char kMagic[8] = {'K', 'A', 'V', 'V', 'O', 'C', 'A', 'T'};
 constexpr quint32 kForm = 2;
+// Payloads from this size on have their checksum taken beside the reading of their parts.
+constexpr quint64 kSumApartFrom = 1 << 20;
 
 struct Header
 {
@@ -367,16 +370,47 @@ std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qin
             return nullptr;
         data = buffer.constData();
     }
-    Checksum checksum;
-    checksum.add(data, header.payloadSize);
-    if (checksum.value() != header.checksum)
+    // The checksum of a large copy is taken on a thread of its own while the parts are taken:
+    // the parts are checked against what the copy holds as they are taken, whatever it says, so
+    // a damaged copy is safe to read before its checksum is known, and is dropped after.
+    quint64 sum = 0;
+    const auto sumPayload = [&sum, data, size = header.payloadSize] {
+        Checksum checksum;
+        checksum.add(data, size);
+        sum = checksum.value();
+    };
+    std::thread summing;
+    if (header.payloadSize >= kSumApartFrom)
+        summing = std::thread(sumPayload);
+    else
+        sumPayload();
+    // Joined before anything the thread reads goes, and before the sum is read.
+    const auto summed = qScopeGuard([&summing] {
+        if (summing.joinable())
+            summing.join();
+    });
+    const auto payloadSound = [&summing, &sum, &header] {
+        if (summing.joinable())
+            summing.join();
+        return sum == header.checksum;
+    };
+    if (!summing.joinable() && !payloadSound())
         return nullptr;
 
     auto table = std::make_shared<FileCatalogTable>();
     FileCatalogTable &t = *table;
     Reader in(data, header.payloadSize);
-    if (header.entryCount >= quint64(UINT32_MAX) || !in.takeChunks(t.m_entries, header.entryCount)
-        || !in.takeChunks(t.m_nameOwners, header.ownerCount) || !in.takeText(t.m_names, header.nameChars)
+    if (header.entryCount >= quint64(UINT32_MAX) || !in.takeChunks(t.m_entries, header.entryCount))
+        return nullptr;
+    // The ids' lookup is filled from the entries beside the reading of the rest, which leaves
+    // both alone.
+    bool idsUnique = false;
+    std::thread indexing([&t, &idsUnique, count = header.entryCount] { idsUnique = fillIdShards(t, count); });
+    const auto indexed = qScopeGuard([&indexing] {
+        if (indexing.joinable())
+            indexing.join();
+    });
+    if (!in.takeChunks(t.m_nameOwners, header.ownerCount) || !in.takeText(t.m_names, header.nameChars)
         || !in.takeText(t.m_displayNames, header.displayChars))
         return nullptr;
     if (!in.fits(header.stringCount, sizeof(quint32)))
@@ -443,7 +477,8 @@ std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qin
             ++withLastUse;
         }
     }
-    if (!fillIdShards(t, header.entryCount))
+    indexing.join();
+    if (!idsUnique)
         return nullptr; // an id twice
     if (dead != header.deadSlots || withText != t.m_texts.size() || withLastUse != t.m_lastUses.size() || header.unusedNameText > names
         || header.unusedDisplayText > displayNames)
@@ -458,5 +493,7 @@ std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qin
     t.m_deadSlots = qsizetype(dead);
     t.m_unusedNameText = qsizetype(header.unusedNameText);
     t.m_unusedDisplayText = qsizetype(header.unusedDisplayText);
+    if (!payloadSound())
+        return nullptr;
     return table;
 }

@@ -472,6 +472,42 @@ TEST(FileCatalogTableTest, EntriesKeepTheirSlotsAndOrderAcrossChunks)
     check(*read);
 }
 
+// A copy of a megabyte or more has its checksum taken beside the reading of its parts: a byte
+// changed anywhere still makes it unread, and the copy as written reads back whole.
+TEST(FileCatalogTableTest, ALargeCopyWithAByteChangedIsIgnored)
+{
+    constexpr int count = 20'000;
+    FileCatalogTable table;
+    for (int i = 0; i < count; ++i) {
+        FileCatalogTable::Values values;
+        values.id = QUuid::createUuid();
+        values.displayName = QStringLiteral("Holiday photo %1.JPG").arg(i);
+        values.byteSize = i;
+        table.put(values);
+    }
+    TempHome home;
+    const QString path = home.dataHome() + QStringLiteral("/copy.catalogue");
+    ASSERT_TRUE(FileCatalogCopy::write(table, 7, path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    file.close();
+    ASSERT_GE(good.size(), 1 << 20);
+    const auto read = FileCatalogCopy::read(path, 7);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), count);
+
+    for (const qsizetype at : {good.size() / 3, good.size() - 1}) {
+        SCOPED_TRACE(at);
+        QByteArray bytes = good;
+        bytes[at] = char(bytes[at] ^ 0x10);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        EXPECT_FALSE(FileCatalogCopy::read(path, 7));
+    }
+}
+
 // A search of every name marks exactly the names that contain the keyword, wherever it lies in
 // the joined text: at the start or end of a name, across the eight places tested at once, at
 // the very end of the text, and never across two names.
