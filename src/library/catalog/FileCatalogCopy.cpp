@@ -207,12 +207,19 @@ public:
         return true;
     }
 
-    bool takeText(QString &text, quint64 chars)
+    // With `room`, the text keeps room for more names (untouched, it costs no memory).
+    bool takeText(QString &text, quint64 chars, bool room = false)
     {
         if (!fits(chars, sizeof(QChar)))
             return false;
         // The names of a large library are tens of megabytes: made untouched, advised, then filled.
-        text = QString(qsizetype(chars), Qt::Uninitialized);
+        if (room) {
+            text = QString();
+            text.reserve(qsizetype(chars) + FileCatalogTable::roomFor(qsizetype(chars)));
+            text.resize(qsizetype(chars));
+        } else {
+            text = QString(qsizetype(chars), Qt::Uninitialized);
+        }
         LargeMemory::adviseHugePages(text.data(), chars * sizeof(QChar));
         if (chars > 0)
             std::memcpy(text.data(), m_at, chars * sizeof(QChar));
@@ -410,8 +417,8 @@ std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qin
         if (indexing.joinable())
             indexing.join();
     });
-    if (!in.takeChunks(t.m_nameOwners, header.ownerCount) || !in.takeText(t.m_names, header.nameChars)
-        || !in.takeText(t.m_displayNames, header.displayChars))
+    if (!in.takeChunks(t.m_nameOwners, header.ownerCount) || !in.takeText(t.m_names, header.nameChars, true)
+        || !in.takeText(t.m_displayNames, header.displayChars, true))
         return nullptr;
     if (!in.fits(header.stringCount, sizeof(quint32)))
         return nullptr;

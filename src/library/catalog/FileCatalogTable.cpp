@@ -97,8 +97,18 @@ void FileCatalogTable::reserve(qsizetype size)
 
 void FileCatalogTable::squeeze()
 {
-    m_names.squeeze();
-    m_displayNames.squeeze();
+    // The texts give back what was reserved for far more names, and keep some room to grow.
+    const auto keepRoom = [](QString &text) {
+        const qsizetype wanted = text.size() + roomFor(text.size());
+        if (text.capacity() >= text.size() + roomFor(text.size()) / 2 && text.capacity() <= 2 * wanted)
+            return;
+        QString kept;
+        kept.reserve(wanted);
+        kept.append(text);
+        text = std::move(kept);
+    };
+    keepRoom(m_names);
+    keepRoom(m_displayNames);
     // Room reserved for far more entries than came is given back.
     for (QHash<QUuid, quint32> &shard : m_slots) {
         if (shard.capacity() > 2 * shard.size() + 64)

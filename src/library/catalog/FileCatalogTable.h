@@ -80,6 +80,9 @@ public:
 
     // Creates or replaces the entry of the record, with its current values.
     void put(const FileRecord &record) { put(valuesOf(record)); }
+    // The spare characters a name text of `chars` keeps for the names of files put later, so that
+    // one new file never copies every name of a large library into a larger block.
+    static qsizetype roomFor(qsizetype chars) { return chars / 16 + 4096; }
     void put(const Values &values);
     // Leaves a dead slot where the record's entry was; nothing when it has none.
     void remove(const QUuid &id);
