@@ -159,7 +159,16 @@ QCoro::Task<bool> ScanCoordinator::scanBesideStoreCheck(QList<std::shared_ptr<Fo
     } catch (const std::exception &error) {
         m_state.setErrorMessage(AppError::textOf(error));
     }
+    bool first = true;
     while (std::optional<IndexBatch> batch = m_held.takeFirst()) {
+        // In a large library each batch's store write takes a good part of a turn's budget: the
+        // batches kept go in turns of their own, as they came.
+        if (!std::exchange(first, false)
+            && m_state.categoryCounts().value(FileCategory::all) >= ReloadScheduler::sliceAboveFiles) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!self)
+                co_return false;
+        }
         co_await take(std::move(*batch));
         if (!self)
             co_return false;
