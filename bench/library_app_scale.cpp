@@ -28,6 +28,7 @@
 #include "platform/fs/Bookmark.h"
 #include "support/BenchFigures.h"
 #include "support/HomeTree.h"
+#include "support/SqliteCount.h"
 #include "support/StallMeter.h"
 
 #include <QApplication>
@@ -40,8 +41,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <functional>
@@ -70,21 +69,6 @@ bool runUntil(const std::function<bool()> &done, int timeoutMs)
 void runFor(int ms)
 {
     runUntil([] { return false; }, ms);
-}
-
-// The value of a one-number query over a database file, read beside the app; -1 on failure.
-qint64 countIn(const QString &path, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    qint64 value = -1;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-            value = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return value;
 }
 
 // The library as the application opens it at start: the store, the shared index, the model.

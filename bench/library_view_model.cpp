@@ -32,6 +32,7 @@
 #include "platform/fs/Bookmark.h"
 #include "support/BenchFigures.h"
 #include "support/HomeTree.h"
+#include "support/SqliteCount.h"
 #include "support/StallMeter.h"
 
 #include <QApplication>
@@ -156,21 +157,6 @@ qint64 indexRows(const QString &path)
     }
     sqlite3_close(db);
     return rows;
-}
-
-// The value of a one-number query over a database file, read beside the model; -1 on failure.
-qint64 countIn(const QString &path, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    qint64 value = -1;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-            value = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return value;
 }
 
 // The CPU seconds each thread of the process has used, by thread id, read from /proc.

@@ -5,11 +5,11 @@
 #include "domain/IndexBatch.h"
 #include "library/catalog/LibraryContainer.h"
 #include "store/ModelContainer.h"
+#include "support/DamagedPage.h"
 #include "support/TempHome.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
-#include <QRandomGenerator>
 
 namespace {
 
@@ -41,19 +41,8 @@ TEST_F(LibraryViewModelTest, ADamagedStoreIsShownWithTheWarningAndNeverScanned)
     const QString folder = home.dataHome() + QStringLiteral("/Kavvo");
     const QString file = folder + u'/' + LibraryContainer::fileName();
     makeLibrary(folder, 3000);
-    QByteArray bytes;
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        bytes = f.readAll();
-        const qsizetype pageSize = 4096;
-        const qsizetype page = bytes.size() / pageSize * 3 / 4;
-        QRandomGenerator garbage(5);
-        for (qsizetype i = page * pageSize; i < (page + 1) * pageSize; ++i)
-            bytes[i] = char(garbage.generate() & 0xFF);
-        ASSERT_TRUE(f.seek(0));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
+    const QByteArray bytes = damageAPage(file);
+    ASSERT_FALSE(bytes.isEmpty());
 
     {
         LibraryContainer opened = LibraryContainer::open(folder);

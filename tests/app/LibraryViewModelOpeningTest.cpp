@@ -9,13 +9,13 @@
 #include "platform/fs/Bookmark.h"
 #include "store/ModelContainer.h"
 #include "store/SqliteDatabase.h"
+#include "support/DamagedPage.h"
 #include "support/TempHome.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QPromise>
-#include <QRandomGenerator>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -115,19 +115,8 @@ TEST_F(LibraryViewModelOpeningTest, TheRescanWalksBesideThePageCheckAndIsStoredA
 TEST_F(LibraryViewModelOpeningTest, ADamagedPageFoundWhileTheRescanWalksLeavesTheStoreAsItWas)
 {
     makeLibrary(3000);
-    QByteArray bytes;
-    {
-        QFile f(storePath);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        bytes = f.readAll();
-        const qsizetype pageSize = 4096;
-        const qsizetype page = bytes.size() / pageSize * 3 / 4;
-        QRandomGenerator garbage(5);
-        for (qsizetype i = page * pageSize; i < (page + 1) * pageSize; ++i)
-            bytes[i] = char(garbage.generate() & 0xFF);
-        ASSERT_TRUE(f.seek(0));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
+    const QByteArray bytes = damageAPage(storePath);
+    ASSERT_FALSE(bytes.isEmpty());
     openWithTheCheckHeldBack([&] { EXPECT_TRUE(model->isIndexing()); },
                              [&] {
                                  ASSERT_EQ(model->roots().size(), 1);

@@ -570,14 +570,7 @@ FileIndexer::~FileIndexer()
 void FileIndexer::scan(const QUuid &rootID, const QUrl &rootURL, qint64 generation, BatchHandler onBatch,
                        std::shared_ptr<StoredFileLookup> lookup)
 {
-    cancel(rootID);
-    if (!onBatch)
-        onBatch = [](IndexBatch) -> QCoro::Task<> { co_return; };
-    auto task = std::make_shared<ScanTask>();
-    m_tasks.insert(rootID, task);
-    // Runs on by itself; the task object is not kept.
-    runScan(task, m_lifetime, &m_pool, &m_attributePool, rootID, rootURL, generation, std::move(onBatch),
-            std::move(lookup));
+    start(rootID, rootURL, generation, std::move(onBatch), std::move(lookup), {});
 }
 
 void FileIndexer::scanFolders(const QUuid &rootID, const QUrl &rootURL, qint64 generation, QList<Folder> folders,
@@ -585,11 +578,18 @@ void FileIndexer::scanFolders(const QUuid &rootID, const QUrl &rootURL, qint64 g
 {
     if (folders.isEmpty())
         return;
+    start(rootID, rootURL, generation, std::move(onBatch), std::move(lookup), std::move(folders));
+}
+
+void FileIndexer::start(const QUuid &rootID, const QUrl &rootURL, qint64 generation, BatchHandler onBatch,
+                        std::shared_ptr<StoredFileLookup> lookup, QList<Folder> folders)
+{
     cancel(rootID);
     if (!onBatch)
         onBatch = [](IndexBatch) -> QCoro::Task<> { co_return; };
     auto task = std::make_shared<ScanTask>();
     m_tasks.insert(rootID, task);
+    // Runs on by itself; the task object is not kept.
     runScan(task, m_lifetime, &m_pool, &m_attributePool, rootID, rootURL, generation, std::move(onBatch),
             std::move(lookup), std::move(folders));
 }

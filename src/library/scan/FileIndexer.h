@@ -78,6 +78,9 @@ private:
     struct Lifetime
     { };
 
+    // Cancels the root's scan and starts a new one, of the whole root or of `folders` only.
+    void start(const QUuid &rootID, const QUrl &rootURL, qint64 generation, BatchHandler onBatch,
+               std::shared_ptr<StoredFileLookup> lookup, QList<Folder> folders);
     // Drives one scan on the thread that started it: walks a batch on the pool, hands it over
     // while the pool walks the next, waits for the handler, and so on until the walk ends, the
     // scan is cancelled or the indexer is gone.
