@@ -315,17 +315,11 @@ QCoro::Task<> ReloadScheduler::workOutCleanupCards()
     const quint64 round = ++m_cleanupRounds;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const Calendar calendar = Calendar::current();
-    if (m_state.categoryCounts().value(FileCategory::all) < cleanupCardsAsideFromFiles) {
-        try {
-            m_state.setCleanupCards(m_repository->cleanupCards(m_duplicateFileIDs, now, calendar));
-        } catch (const std::exception &) {
-            m_state.setCleanupCards({});
-        }
+    if (showCardsInThisTurn(now, calendar))
         co_return;
-    }
     // A caller waits for this round: it gathers its files a slice a turn itself, and makes the
     // cards aside on a pool of its own, which nothing stops before the round has its answer.
-    CleanupGather gather{round, m_changes ? m_changes->version() : 0, now, calendar, m_duplicateFileIDs, {}, 0};
+    CleanupGather gather = startGather(round, now, calendar);
     try {
         while (!gatherSlice(gather)) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
@@ -350,6 +344,25 @@ QCoro::Task<> ReloadScheduler::workOutCleanupCards()
     }
     if (self && cards && m_cleanupRounds == round)
         m_state.setCleanupCards(*cards);
+}
+
+bool ReloadScheduler::showCardsInThisTurn(const QDateTime &now, const Calendar &calendar)
+{
+    if (m_state.categoryCounts().value(FileCategory::all) >= cleanupCardsAsideFromFiles)
+        return false;
+    try {
+        m_state.setCleanupCards(m_repository->cleanupCards(m_duplicateFileIDs, now, calendar));
+    } catch (const std::exception &) {
+        m_state.setCleanupCards({});
+    }
+    // The cards' listeners may have let the scheduler go: nothing of it is read after them.
+    return true;
+}
+
+ReloadScheduler::CleanupGather ReloadScheduler::startGather(quint64 round, const QDateTime &now,
+                                                            const Calendar &calendar) const
+{
+    return CleanupGather{round, m_changes ? m_changes->version() : 0, now, calendar, m_duplicateFileIDs, {}, 0};
 }
 
 QFuture<ReloadScheduler::AsideCards> ReloadScheduler::cardsAside(WorkerPool &pool,
@@ -406,20 +419,13 @@ void ReloadScheduler::beginCleanupRound()
         const quint64 round = ++self->m_cleanupRounds;
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const Calendar calendar = Calendar::current();
-        LibraryState &state = self->m_state;
-        if (state.categoryCounts().value(FileCategory::all) < cleanupCardsAsideFromFiles) {
-            try {
-                state.setCleanupCards(self->m_repository->cleanupCards(self->m_duplicateFileIDs, now, calendar));
-            } catch (const std::exception &) {
-                state.setCleanupCards({});
-            }
+        if (self->showCardsInThisTurn(now, calendar)) {
             // The cards' listeners may have let the scheduler go.
             if (self)
                 self->endCleanupRound();
             co_return;
         }
-        self->m_cleanupGather.reset(new CleanupGather{round, self->m_changes ? self->m_changes->version() : 0, now,
-                                                      calendar, self->m_duplicateFileIDs, {}, 0});
+        self->m_cleanupGather = std::make_unique<CleanupGather>(self->startGather(round, now, calendar));
         self->gatherCleanupSlice();
     }(QPointer<ReloadScheduler>(this));
 }

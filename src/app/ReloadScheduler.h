@@ -146,6 +146,11 @@ private:
     // Begins a round in a turn of its own, unless one is running (it then runs again) or posted.
     void postCleanupRound();
     bool cleanupRoundRunning() const;
+    // In a small library, works the cards out and shows them now (none on a failure); whether
+    // it did. The scheduler may be gone when it returns true.
+    bool showCardsInThisTurn(const QDateTime &now, const Calendar &calendar);
+    // A gathering of the round's files from the catalogue's start.
+    CleanupGather startGather(quint64 round, const QDateTime &now, const Calendar &calendar) const;
     // Gathers the round's next slice, and once the catalogue's end is reached makes the cards
     // aside.
     void gatherCleanupSlice();
