@@ -11,6 +11,7 @@
 #include "platform/core/AppError.h"
 #include "preview/ThumbnailService.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -73,6 +74,14 @@ QCoro::Task<> FolderMaintenance::remove(std::shared_ptr<FolderRoot> root)
     co_await m_services.storeJobs.ended();
     if (!self)
         co_return;
+    // A batch of the root stored beside the GUI thread is taken in before anything is removed:
+    // what it wrote is removed with the rest.
+    for (QFuture<void> storing = m_services.scans.storing(rootID); !storing.isFinished();
+         storing = m_services.scans.storing(rootID)) {
+        co_await storing;
+        if (!self)
+            co_return;
+    }
     QList<QUuid> deleted;
     if (m_repository) {
         const std::optional<QString> failure = co_await removeFromStore(root, deleted);

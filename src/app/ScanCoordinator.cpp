@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <QPromise>
 
 #include <algorithm>
 #include <chrono>
@@ -368,7 +369,7 @@ QCoro::Task<> ScanCoordinator::take(IndexBatch batch)
     if (!takesBatch(batch))
         co_return;
     std::optional<PendingIndexWrite> write;
-    if (!storeBatch(batch, write))
+    if (!co_await storeBatch(batch, write))
         co_return;
     if (!co_await awaitIndexWrites(batch.rootID, batch.isComplete, std::move(write)))
         co_return;
@@ -401,8 +402,25 @@ QCoro::Task<> ScanCoordinator::take(IndexBatch batch)
     }
     showStoredRootsOrSay();
     // Nothing is left for a later batch to take along.
-    if (batch.isComplete)
+    if (batch.isComplete) {
         releaseSpent(1);
+        closeStoreWriterWhenIdle();
+    }
+}
+
+void ScanCoordinator::closeStoreWriterWhenIdle()
+{
+    if (m_repository && m_storing.empty() && m_folderScanRootIDs.isEmpty() && !m_state.isIndexing())
+        m_repository->closeAside();
+}
+
+QFuture<void> ScanCoordinator::storing(const QUuid &rootID) const
+{
+    for (const auto &[key, store] : m_storing) {
+        if (store.first == rootID && !store.second.isFinished())
+            return store.second;
+    }
+    return QtFuture::makeReadyFuture();
 }
 
 bool ScanCoordinator::takesBatch(const IndexBatch &batch)
@@ -430,14 +448,33 @@ bool ScanCoordinator::takesBatch(const IndexBatch &batch)
     return true;
 }
 
-bool ScanCoordinator::storeBatch(IndexBatch &batch, std::optional<PendingIndexWrite> &write)
+QCoro::Task<bool> ScanCoordinator::storeBatch(IndexBatch &batch, std::optional<PendingIndexWrite> &write)
 {
+    QPointer<ScanCoordinator> self(this);
+    FileRepository *repository = m_repository;
+    const QUuid rootID = batch.rootID;
+    // A removal of the root waits until what the batch wrote is taken in.
+    QPromise<void> stored;
+    stored.start();
+    const quint64 storeKey = ++m_lastStoreKey;
+    m_storing.emplace(storeKey, std::make_pair(rootID, stored.future()));
     QList<FileRepository::Searchable> written;
+    std::optional<QString> failure;
     try {
-        written = m_repository->upsertSearchable(batch);
+        // Handed a copy that shares the batch's lists.
+        written = co_await repository->upsertSearchableAside(batch);
     } catch (const std::exception &error) {
-        m_state.setErrorMessage(AppError::textOf(error));
-        return false;
+        failure = AppError::textOf(error);
+    }
+    stored.finish();
+    if (!self)
+        co_return false;
+    m_storing.erase(storeKey);
+    if (m_repository != repository)
+        co_return false;
+    if (failure) {
+        m_state.setErrorMessage(*failure);
+        co_return false;
     }
     m_spent.files.append(std::move(batch.files));
     {
@@ -462,7 +499,7 @@ bool ScanCoordinator::storeBatch(IndexBatch &batch, std::optional<PendingIndexWr
         QCoro::Task<> task = index->upsertBatch(documents);
         write = PendingIndexWrite{std::move(task), std::move(documents)};
     }
-    return true;
+    co_return true;
 }
 
 QCoro::Task<bool> ScanCoordinator::awaitIndexWrites(QUuid rootID, bool complete,

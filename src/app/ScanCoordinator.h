@@ -10,6 +10,7 @@
 #include "library/search/SearchIndexService.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -121,6 +122,9 @@ public:
     bool isRemoving(const QUuid &rootID) const { return m_removingRootIDs.contains(rootID); }
     // Marks the root's removal as running; false when it already runs.
     bool beginRemoving(const QUuid &rootID);
+    // Finishes once a batch of the root being stored, if any, is stored and taken in; ready when
+    // none is. A caller that waits for all of them asks again until it gets a ready one.
+    QFuture<void> storing(const QUuid &rootID) const;
     void endRemoving(const QUuid &rootID) { m_removingRootIDs.remove(rootID); }
     // Drops the watch and forgets the paths watched, so that updateWatcher() renews it.
     void resetWatch();
@@ -166,9 +170,13 @@ private:
     // Whether the batch's root still takes it: a batch of a removed root, of a scan that a newer
     // one replaced, or of a root whose folder went away is dropped.
     bool takesBatch(const IndexBatch &batch);
-    // Stores the batch's files and queues their index write, which goes to `write`; false on a
-    // store failure (then the error text).
-    bool storeBatch(IndexBatch &batch, std::optional<PendingIndexWrite> &write);
+    // Stores the batch's files (beside the GUI thread, see FileRepository::upsertSearchableAside())
+    // and queues their index write, which goes to `write`; false on a store failure (then the
+    // error text) or when the coordinator or its repository went meanwhile. The caller awaits it
+    // at once: the references stay valid.
+    QCoro::Task<bool> storeBatch(IndexBatch &batch, std::optional<PendingIndexWrite> &write);
+    // Closes the repository's store writer once no scan runs and no batch is being stored.
+    void closeStoreWriterWhenIdle();
     // Queues the batch's write behind the root's others and waits for the oldest while too many
     // are queued; the last batch waits for them all. False when the coordinator went meanwhile.
     QCoro::Task<bool> awaitIndexWrites(QUuid rootID, bool complete, std::optional<PendingIndexWrite> write);
@@ -192,6 +200,9 @@ private:
     // Each scanning root's queued index writes, oldest first.
     std::map<QUuid, std::deque<PendingIndexWrite>> m_pendingIndexWrites;
     QSet<QUuid> m_removingRootIDs; // roots whose removal runs
+    // The batches being stored, by the order they were handed in, with their roots.
+    std::map<quint64, std::pair<QUuid, QFuture<void>>> m_storing;
+    quint64 m_lastStoreKey = 0;
     HeldBatches m_held;            // the batches that come before the store may be written at opening
     QSet<QUuid> m_folderScanRootIDs; // roots whose running scan walks some of their folders only
     QStringList m_watchedPaths;

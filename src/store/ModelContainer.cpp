@@ -90,6 +90,11 @@ std::unique_ptr<ModelContainer> ModelContainer::onDisk(const QString &path, cons
     return container;
 }
 
+bool ModelContainer::acceptsOtherWriters() const
+{
+    return !m_inMemory && (!m_pageCheck || (m_pageCheck->finished().isFinished() && m_pageCheck->passed()));
+}
+
 std::unique_ptr<ModelContainer> ModelContainer::inMemory(const QList<const ModelSchema *> &schemas)
 {
     auto database = std::make_unique<SqliteDatabase>(SqliteDatabase::inMemoryPath());

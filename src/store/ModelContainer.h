@@ -36,6 +36,10 @@ public:
     ModelContext &mainContext() { return *m_context; }
     bool isInMemory() const { return m_inMemory; }
     QString path() const { return m_path; }
+    // Whether another connection may write the store beside the main context (see
+    // StoreWriterConnection): a store file whose page check passed, or a new one. Nothing but
+    // the main context writes a store in memory, or one whose check has not passed.
+    bool acceptsOtherWriters() const;
     // The check of every page of the store file; null in memory and for a new file.
     const StorePageCheck *pageCheck() const { return m_pageCheck.get(); }
 

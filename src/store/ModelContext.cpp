@@ -7,6 +7,7 @@
 #include "store/SqliteError.h"
 
 #include <QTimer>
+#include <stdexcept>
 #include <algorithm>
 #include <cstring>
 #include <tuple>
@@ -94,7 +95,12 @@ QString jsonArray(const QList<StoredValue> &ids)
 
 } // namespace
 
-ModelContext::ModelContext(SqliteDatabase &database, QObject *parent) : QObject(parent), m_database(database)
+ModelContext::ModelContext(SqliteDatabase &database, QObject *parent)
+    : ModelContext(database, std::make_shared<ModelCommitLog>(), parent)
+{ }
+
+ModelContext::ModelContext(SqliteDatabase &database, std::shared_ptr<ModelCommitLog> commits, QObject *parent)
+    : QObject(parent), m_database(database), m_commitLog(std::move(commits))
 { }
 
 ModelContext::~ModelContext()
@@ -749,11 +755,23 @@ void ModelContext::save()
 {
     if (!hasChanges())
         return;
+    if (m_together) {
+        // The transaction and what follows its commit are writeTogether()'s.
+        if (m_savedTogether)
+            throw std::logic_error("ModelContext::writeTogether(): a second save");
+        for (auto &[schema, state] : m_entities)
+            writePending(*schema, state);
+        drawSaveToken();
+        m_savedTogether = true;
+        return;
+    }
     m_database.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    std::unique_lock<std::mutex> held;
     try {
         for (auto &[schema, state] : m_entities)
             writePending(*schema, state);
         drawSaveToken();
+        held = m_commitLog->hold();
         m_database.execute(QStringLiteral("COMMIT"));
     } catch (...) {
         if (m_database.inTransaction()) {
@@ -761,11 +779,18 @@ void ModelContext::save()
                 m_database.execute(QStringLiteral("ROLLBACK"));
             } catch (const SqliteError &) { }
         }
+        if (!held.owns_lock())
+            held = m_commitLog->hold();
         // Whether anything landed is not known for sure: nothing read before counts as current.
-        noteCommit(true);
+        noteCommit(true, held);
         throw;
     }
-    noteCommit(false);
+    finishSave(held);
+}
+
+void ModelContext::finishSave(const std::unique_lock<std::mutex> &held)
+{
+    noteCommit(false, held);
     for (auto &[schema, state] : m_entities) {
         for (ModelChangeListener *listener : state.listeners) {
             for (const auto &model : state.inserted)
@@ -789,9 +814,132 @@ void ModelContext::save()
     }
 }
 
-void ModelContext::noteCommit(bool everything)
+QList<ModelContext::WrittenRows> ModelContext::writeTogether(const std::function<void()> &work,
+                                                             const QList<const ModelSchema *> &schemas)
 {
-    CommitNote note;
+    if (m_together)
+        throw std::logic_error("ModelContext::writeTogether(): called within itself");
+    m_database.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    m_together = true;
+    m_savedTogether = false;
+    std::unique_lock<std::mutex> held;
+    try {
+        work();
+        held = m_commitLog->hold();
+        m_database.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        m_together = false;
+        if (m_database.inTransaction()) {
+            try {
+                m_database.execute(QStringLiteral("ROLLBACK"));
+            } catch (const SqliteError &) { }
+        }
+        if (m_savedTogether) {
+            if (!held.owns_lock())
+                held = m_commitLog->hold();
+            noteCommit(true, held);
+        }
+        throw;
+    }
+    m_together = false;
+    QList<WrittenRows> written;
+    written.reserve(schemas.size());
+    for (const ModelSchema *schema : schemas) {
+        WrittenRows rows;
+        if (m_savedTogether) {
+            Entity &state = entity(*schema);
+            const int columns = int(schema->attributes.size());
+            const auto take = [&](const PersistentModel &model) {
+                QList<StoredValue> values;
+                values.reserve(columns);
+                for (int c = 0; c < columns; ++c)
+                    values.append(model.storedValue(c));
+                rows.ids.append(model.id());
+                rows.values.append(std::move(values));
+            };
+            for (const auto &model : state.inserted)
+                take(*model);
+            for (const auto &model : std::as_const(state.updated))
+                take(*model);
+            for (const Entity::Stamp &stamp : state.stamps)
+                rows.stamps.append({stamp.attribute, stamp.value, stamp.ids});
+        }
+        written.append(std::move(rows));
+    }
+    if (m_savedTogether) {
+        finishSave(held);
+        for (WrittenRows &rows : written)
+            rows.sequence = m_lastCommit;
+    }
+    return written;
+}
+
+void ModelContext::adopt(const ModelSchema &schema, const Factory &make, const WrittenRows &rows)
+{
+    Entity &state = entity(schema);
+    const auto pendingHere = [&state](const QUuid &id) {
+        return state.insertedIDs.contains(id) || state.updated.contains(id) || state.deleted.contains(id)
+            || state.stamped.contains(id) || state.rowStamps.contains(id);
+    };
+    // A save since may have deleted some of the objects: those it wrote are looked up.
+    QSet<QUuid> gone;
+    if (!rows.ids.isEmpty()) {
+        const std::optional<QSet<QUuid>> doubtful = m_commitLog->writtenSince(rows.sequence, rows.ids);
+        if (!doubtful || !doubtful->isEmpty()) {
+            const QList<QUuid> lookedUp = doubtful ? QList<QUuid>(doubtful->begin(), doubtful->end()) : rows.ids;
+            gone = QSet<QUuid>(lookedUp.begin(), lookedUp.end());
+            QList<StoredValue> ids;
+            ids.reserve(lookedUp.size());
+            for (const QUuid &id : lookedUp)
+                ids.append(StoredValueCoding::fromUuid(id));
+            SqliteStatement &exists = statement(QStringLiteral("SELECT \"id\" FROM ") + quoted(schema.entityName)
+                                                + QStringLiteral(" WHERE \"id\" IN (SELECT value FROM json_each(?))"));
+            exists.bindValue(1, StoredValue(jsonArray(ids)));
+            try {
+                while (exists.step())
+                    gone.remove(exists.uuid(0));
+            } catch (...) {
+                exists.reset();
+                throw;
+            }
+            exists.reset();
+        }
+    }
+    const int columns = int(schema.attributes.size());
+    for (qsizetype i = 0; i < rows.ids.size(); ++i) {
+        const QUuid &id = rows.ids[i];
+        const QList<StoredValue> &values = rows.values[i];
+        if (pendingHere(id) || gone.contains(id))
+            continue;
+        std::shared_ptr<PersistentModel> model = state.registry.value(id).lock();
+        if (model && !model->isFault()) {
+            for (int c = 1; c < columns; ++c)
+                model->loadStoredValue(c, values[c]);
+            noteChanged(id);
+        } else {
+            // A fault reads its row when it is first used; listeners get the values.
+            model = make(id);
+            for (int c = 1; c < columns; ++c)
+                model->loadStoredValue(c, values[c]);
+        }
+        for (ModelChangeListener *listener : state.listeners) {
+            listener->modelTouched(model);
+            listener->modelSaved(*model);
+        }
+    }
+    // Stamped values are bookkeeping that no listener follows; live objects take them.
+    for (const WrittenRows::Stamp &stamp : rows.stamps) {
+        for (const QUuid &id : stamp.ids) {
+            const std::shared_ptr<PersistentModel> model = state.registry.value(id).lock();
+            if (model && !model->isFault() && !pendingHere(id))
+                model->loadStoredValue(stamp.attribute, stamp.value);
+        }
+    }
+}
+
+void ModelContext::noteCommit(bool everything, const std::unique_lock<std::mutex> &held)
+{
+    ModelCommitLog::Note note;
     note.everything = everything;
     if (!everything) {
         for (const auto &[schema, state] : m_entities) {
@@ -811,33 +959,7 @@ void ModelContext::noteCommit(bool everything)
                 note.newOrChanged.push_back(schema);
         }
     }
-    // Counted once the commit is over, so a reader that sees the new count reads what it wrote.
-    note.sequence = m_commitCounter->fetch_add(1, std::memory_order_acq_rel) + 1;
-    m_commitLog.push_back(std::move(note));
-    while (m_commitLog.size() > kCommitLogLength) {
-        m_commitLogFloor = m_commitLog.front().sequence;
-        m_commitLog.pop_front();
-    }
-}
-
-bool ModelContext::untouchedSince(qint64 sequence, std::initializer_list<QUuid> ids,
-                                  const ModelSchema *noNewOrChanged) const
-{
-    if (sequence < m_commitLogFloor)
-        return false;
-    for (auto note = m_commitLog.crbegin(); note != m_commitLog.crend() && note->sequence > sequence; ++note) {
-        if (note->everything)
-            return false;
-        if (noNewOrChanged
-            && std::find(note->newOrChanged.begin(), note->newOrChanged.end(), noNewOrChanged)
-                != note->newOrChanged.end())
-            return false;
-        for (const QUuid &id : ids) {
-            if (note->ids.contains(id))
-                return false;
-        }
-    }
-    return true;
+    m_lastCommit = m_commitLog->add(std::move(note), held);
 }
 
 bool ModelContext::hasPendingWork(const ModelSchema &schema)

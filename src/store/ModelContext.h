@@ -3,14 +3,13 @@
 #include "domain/PersistentModel.h"
 #include "store/FetchDescriptor.h"
 #include "store/ModelChangeListener.h"
+#include "store/ModelCommitLog.h"
 #include "store/RecycledModelMemory.h"
 
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QUuid>
-#include <atomic>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,7 +18,9 @@
 class SqliteDatabase;
 class SqliteStatement;
 
-// The library's one context over the object store, used on the GUI thread only.
+// A context over the object store, used on one thread only: the store's main context on the GUI
+// thread, or the context of a second connection on a thread of its own (StoreWriterConnection),
+// whose writes the main context then takes in (adoptWritten()).
 //
 // One stored object is one instance (an identity map by id) as long as anyone holds it: the
 // map holds objects weakly, and only those with pending work strongly, so a fetch that finds
@@ -35,6 +36,9 @@ class ModelContext : public QObject, private ModelObserver
 
 public:
     explicit ModelContext(SqliteDatabase &database, QObject *parent = nullptr);
+    // A context over another connection to the same store, on a thread of its own, that counts
+    // its saves in `commits` with those of the other contexts.
+    ModelContext(SqliteDatabase &database, std::shared_ptr<ModelCommitLog> commits, QObject *parent = nullptr);
     ~ModelContext() override;
 
     template <typename M>
@@ -148,17 +152,49 @@ public:
     // Whether objects of `schema` have pending work: inserts, changes, deletes or stamps.
     bool hasPendingWork(const ModelSchema &schema);
 
-    // Saves that commit are counted. Another thread may read the count (through the counter,
-    // which outlives the context) before it reads the store on a connection of its own: every
-    // save counted by then is in what it reads. The context keeps a short log of what the last
-    // saves wrote, so that what was read there can be checked against the saves since.
-    using CommitCounter = std::atomic<qint64>;
-    std::shared_ptr<const CommitCounter> commitCounter() const { return m_commitCounter; }
-    // True when no save counted after `sequence` (a reading of the counter) wrote any of `ids`
-    // (inserted, changed, stamped or deleted them) nor inserted or changed any object of
-    // `noNewOrChanged`; false as well when the log no longer reaches back that far.
+    // Saves that commit are counted, with those of every context sharing the log (see
+    // ModelCommitLog): another thread may read the count before it reads the store on a
+    // connection of its own, and check what it read against the saves since.
+    using CommitCounter = ModelCommitLog::Counter;
+    std::shared_ptr<const CommitCounter> commitCounter() const { return m_commitLog->counter(); }
+    std::shared_ptr<ModelCommitLog> commitLog() const { return m_commitLog; }
+    // See ModelCommitLog::untouchedSince().
     bool untouchedSince(qint64 sequence, std::initializer_list<QUuid> ids,
-                        const ModelSchema *noNewOrChanged = nullptr) const;
+                        const ModelSchema *noNewOrChanged = nullptr) const
+    {
+        return m_commitLog->untouchedSince(sequence, ids, noNewOrChanged);
+    }
+
+    // What a save wrote of one type, for a context over another connection to take in
+    // (adoptWritten()): the values of the objects it inserted or changed, and its stamps.
+    struct WrittenRows
+    {
+        struct Stamp
+        {
+            int attribute = 0;
+            StoredValue value;
+            QList<QUuid> ids;
+        };
+        QList<QUuid> ids;
+        QList<QList<StoredValue>> values; // of every attribute, in the schema's order
+        QList<Stamp> stamps;
+        // The save's count in the commit log.
+        qint64 sequence = 0;
+    };
+    // Runs `work`, which saves at most once, in one write transaction, so that what it reads is
+    // what its save writes over: no other connection writes in between. Returns what the save
+    // wrote of each of `schemas`, in their order. Throws what `work` or the commit throws, having
+    // written nothing; the context's pending work then stays as it was.
+    QList<WrittenRows> writeTogether(const std::function<void()> &work, const QList<const ModelSchema *> &schemas);
+    // Takes in what a context over another connection wrote of type M (writeTogether()), as of a
+    // save of this context: live objects take the values, listeners are told of the objects, and
+    // modelsChanged names the live ones. An object with pending work of its own here keeps its
+    // values, and its save writes them; an object deleted here since is left out.
+    template <typename M>
+    void adoptWritten(const WrittenRows &rows)
+    {
+        adopt(M::modelSchema(), factory<M>(), rows);
+    }
 
     // A number drawn anew, at random, in the transaction of every save that writes: while it
     // reads the same, the saved rows are the same. 0 for a store that no save has written yet.
@@ -267,30 +303,24 @@ private:
     // reads the type's rows or looks its objects up.
     void materializeRowStamps(const ModelSchema &schema, Entity &state);
     void noteChanged(const QUuid &id);
+    // After a save's commit: notes it in the log (with `held` from the log's hold()), tells the
+    // listeners and ends the pending work.
+    void finishSave(const std::unique_lock<std::mutex> &held);
+    void adopt(const ModelSchema &schema, const Factory &make, const WrittenRows &rows);
     void modelDidChange(PersistentModel *model) override;
     void fulfill(PersistentModel *model) override;
 
-    // What one counted save wrote, by id, and the types it inserted or changed objects of.
-    struct CommitNote
-    {
-        qint64 sequence = 0;
-        QSet<QUuid> ids;
-        std::vector<const ModelSchema *> newOrChanged;
-        // A save that failed part way: what it wrote is not known.
-        bool everything = false;
-    };
-    // The saves the log keeps: a batch's lookup is read at most a few saves before its use (a
-    // lookup older than the log is not used). Few, since each note names every object a scan's
-    // batch wrote.
-    static constexpr size_t kCommitLogLength = 8;
-    // Notes the save's writes, counts it and drops the oldest note beyond the log's length.
-    void noteCommit(bool everything);
+    // Notes the save's writes in the log and counts it.
+    void noteCommit(bool everything, const std::unique_lock<std::mutex> &held);
 
     SqliteDatabase &m_database;
-    std::shared_ptr<CommitCounter> m_commitCounter = std::make_shared<CommitCounter>(0);
-    std::deque<CommitNote> m_commitLog;
-    // Saves up to this one are no longer in the log.
-    qint64 m_commitLogFloor = 0;
+    std::shared_ptr<ModelCommitLog> m_commitLog;
+    // Inside writeTogether(): saves write without a transaction of their own, and finish after
+    // its commit.
+    bool m_together = false;
+    bool m_savedTogether = false;
+    // The count of this context's last save in the commit log.
+    qint64 m_lastCommit = 0;
     std::map<const ModelSchema *, Entity> m_entities;
     std::map<QString, std::unique_ptr<SqliteStatement>> m_statements;
     QSet<QUuid> m_changedIDs;

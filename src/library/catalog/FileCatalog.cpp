@@ -239,7 +239,7 @@ void FileCatalog::keepCopyAt(const QString &copyPath)
     m_copyTimer->setInterval(kCopyQuietMs);
     m_copyTimer->callOnTimeout([this] {
         // Pending work makes the table differ from the rows: try again once it is saved.
-        if (m_listenedTo && m_context.hasChanges())
+        if (m_listenedTo && (m_context.hasChanges() || m_context.commitLog()->writesToTakeIn()))
             m_copyTimer->start();
         else
             saveCopy();
@@ -277,7 +277,10 @@ void FileCatalog::buildInBackground(const QString &storePath)
 
 void FileCatalog::saveCopy()
 {
-    if (m_copyPath.isEmpty() || m_state != State::built || !m_listenedTo || m_context.hasChanges())
+    // Nor while another connection's writes are still to be taken in: the store's token would
+    // already name rows the table lacks.
+    if (m_copyPath.isEmpty() || m_state != State::built || !m_listenedTo || m_context.hasChanges()
+        || m_context.commitLog()->writesToTakeIn())
         return;
     qint64 token = 0;
     try {

@@ -1,6 +1,7 @@
 #include "library/catalog/FileRepositoryScanWriter.h"
 
 #include "library/catalog/RootMembershipSweep.h"
+#include "library/catalog/ScanStoreWriter.h"
 #include "library/catalog/ScannedAttributes.h"
 #include "library/catalog/StoreFileLookup.h"
 
@@ -332,15 +333,26 @@ void writeMemberships(ModelContext &ctx, const IndexBatch &batch, const QList<Se
 
 } // namespace
 
+FileRepositoryScanWriter::FileRepositoryScanWriter(FileRepositoryState &state)
+    : m_context(state.context()), m_container(&state.container()),
+      m_storePath(state.container().isInMemory() ? QString() : state.container().path())
+{ }
+
+FileRepositoryScanWriter::FileRepositoryScanWriter(ModelContext &context, QString storePath)
+    : m_context(context), m_storePath(std::move(storePath))
+{ }
+
+FileRepositoryScanWriter::~FileRepositoryScanWriter() = default;
+
 std::shared_ptr<StoredFileLookup> FileRepositoryScanWriter::storedFileLookup(const QUuid &rootID)
 {
-    if (m_state.container().isInMemory())
+    if (m_storePath.isEmpty())
         return nullptr;
     // A root with no files yet (its first scan) has nothing to find unchanged: its scan opens no
     // read connections, whose caches would only add to the memory a first scan leaves behind.
     if (context().fetchCount(MembershipFetch(Predicate::equal(RootMembership::rootIDAttribute, rootID), {}, 1)) == 0)
         return nullptr;
-    return std::make_shared<StoreFileLookup>(m_state.container().path(), context().commitCounter());
+    return std::make_shared<StoreFileLookup>(m_storePath, context().commitCounter());
 }
 
 std::optional<QList<FileRepositoryScanWriter::Searchable>> FileRepositoryScanWriter::upsertLookedUp(
@@ -453,6 +465,46 @@ QList<FileRepositoryScanWriter::Searchable> FileRepositoryScanWriter::upsertSear
     return result;
 }
 
+QCoro::Task<QList<FileRepositoryScanWriter::Searchable>> FileRepositoryScanWriter::upsertSearchableAside(
+    IndexBatch batch)
+{
+    if (!m_container || !m_container->acceptsOtherWriters() || context().hasChanges())
+        co_return upsertSearchable(batch);
+    if (!m_aside)
+        m_aside = std::make_shared<ScanStoreWriter>(m_storePath, context().commitLog());
+    // The writer goes with the repository, which may go while the batch is written.
+    const std::weak_ptr<ScanStoreWriter> aside = m_aside;
+    const std::shared_ptr<ModelCommitLog> commits = context().commitLog();
+    commits->expectWrite();
+    QFuture<ScanStoreWriter::Written> writing = m_aside->upsert(std::move(batch));
+    // Awaited without its result, which a cancelled future does not have.
+    QFuture<void> finished(writing);
+    co_await finished;
+    if (writing.isCanceled() || writing.resultCount() == 0) {
+        commits->writeTakenIn(); // dropped unwritten
+        co_return QList<Searchable>();
+    }
+    // Written, perhaps, for a repository that is gone: it stays counted, and the catalogue
+    // keeps no copy of what it holds.
+    if (aside.expired())
+        co_return QList<Searchable>();
+    ScanStoreWriter::Written written = writing.takeResult();
+    if (written.error) {
+        commits->writeTakenIn();
+        std::rethrow_exception(written.error);
+    }
+    ModelContext &ctx = context();
+    ctx.adoptWritten<FileRecord>(written.records);
+    ctx.adoptWritten<RootMembership>(written.memberships);
+    commits->writeTakenIn();
+    co_return std::move(written.searchable);
+}
+
+void FileRepositoryScanWriter::closeAside()
+{
+    m_aside.reset();
+}
+
 QList<QUuid> FileRepositoryScanWriter::reconcile(const QUuid &rootID, qint64 generation)
 {
     // Stale for this root: memberships its scan at `generation` did not stamp. Other roots'
@@ -475,7 +527,7 @@ QList<QUuid> FileRepositoryScanWriter::reconcile(const QUuid &rootID, qint64 gen
 QCoro::Task<QList<QUuid>> FileRepositoryScanWriter::reconcileAside(QUuid rootID, qint64 generation)
 {
     ModelContext &ctx = context();
-    if (m_state.container().isInMemory() || ctx.hasPendingWork(RootMembership::modelSchema()))
+    if (m_storePath.isEmpty() || ctx.hasPendingWork(RootMembership::modelSchema()))
         co_return reconcile(rootID, generation);
     // Counted before the read begins: while the count stays, what the read found is what the
     // store holds.
@@ -487,7 +539,7 @@ QCoro::Task<QList<QUuid>> FileRepositoryScanWriter::reconcileAside(QUuid rootID,
         QList<QUuid> fileIDs;
     };
     WorkerPool pool(1);
-    QFuture<std::optional<Stale>> read = pool.run([path = m_state.container().path(), rootID, generation] {
+    QFuture<std::optional<Stale>> read = pool.run([path = m_storePath, rootID, generation] {
         const ModelSchema &schema = RootMembership::modelSchema();
         const auto column = [&schema](int attribute) { return u'"' + schema.attributes.at(attribute).name + u'"'; };
         try {

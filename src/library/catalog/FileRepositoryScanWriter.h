@@ -10,12 +10,16 @@
 #include <memory>
 #include <optional>
 
+class ModelContainer;
+class ModelContext;
+class ScanStoreWriter;
 class StoredFileLookup;
 
 // Writes what the scans find into the repository: a record and a membership per scanned file,
 // stamped with the scan's generation, and after a complete scan of a root the removal of what it
-// no longer holds. Synchronous unless said otherwise, on the GUI thread, over the state's main
-// context; the store's SqliteError goes through unchanged.
+// no longer holds. Synchronous unless said otherwise, over the state's main context on the GUI
+// thread (or over the context of a store writer's own thread, see ScanStoreWriter); the store's
+// SqliteError goes through unchanged.
 //
 // Each membership keeps the generation of its root's scan that last saw the file, so a root's
 // reconcile judges staleness by its own scans alone, however roots overlap or however far apart
@@ -37,7 +41,11 @@ public:
         bool operator==(const Searchable &) const = default;
     };
 
-    explicit FileRepositoryScanWriter(FileRepositoryState &state) : m_state(state) { }
+    explicit FileRepositoryScanWriter(FileRepositoryState &state);
+    // Over `context`, a context of the store at `storePath` on a thread of its own; only the
+    // synchronous writes are used there.
+    FileRepositoryScanWriter(ModelContext &context, QString storePath);
+    ~FileRepositoryScanWriter();
     FileRepositoryScanWriter(const FileRepositoryScanWriter &) = delete;
     FileRepositoryScanWriter &operator=(const FileRepositoryScanWriter &) = delete;
 
@@ -51,6 +59,16 @@ public:
     // The same, returning what the index keeps of each of the records instead of the records,
     // so that no record is built for a file the scan finds unchanged.
     QList<Searchable> upsertSearchable(const IndexBatch &batch);
+    // The same, written beside the GUI thread by a store writer of the repository's own
+    // (ScanStoreWriter) into a store file whose page check passed; the main context, and so the
+    // catalogue and the records that are alive, then take in what it wrote. Batches handed in
+    // one after another are written in that order. Written at once, as upsertSearchable(), for a
+    // store in memory or not yet checked, or while the main context has pending work (which the
+    // save then takes along). Throws what the write threw.
+    QCoro::Task<QList<Searchable>> upsertSearchableAside(IndexBatch batch);
+    // Closes the store writer's connection and thread, once no batch is on its way: no connection
+    // outlives the work it serves. A later batch opens them again.
+    void closeAside();
     // Looks scanned files up in the store on the scan's threads, over read connections of its
     // own, for the scan to hand to upsertSearchable() with its batches (IndexBatch::unchanged):
     // a file found unchanged then costs its batch no read of the store. What was looked up is
@@ -69,7 +87,7 @@ public:
     QCoro::Task<QList<QUuid>> reconcileAside(QUuid rootID, qint64 generation);
 
 private:
-    ModelContext &context() const { return m_state.context(); }
+    ModelContext &context() const { return m_context; }
     // Whether the batch's root is gone from the store, in which case the batch is dropped.
     bool batchRootIsGone(const IndexBatch &batch);
     // upsertSearchable() for a batch whose every file was looked up as unchanged, with nothing
@@ -77,5 +95,9 @@ private:
     // memberships. Nothing, changing nothing, for any other batch.
     std::optional<QList<Searchable>> upsertLookedUp(const IndexBatch &batch);
 
-    FileRepositoryState &m_state;
+    ModelContext &m_context;
+    ModelContainer *m_container = nullptr;
+    // Empty for a store in memory.
+    QString m_storePath;
+    std::shared_ptr<ScanStoreWriter> m_aside;
 };

@@ -7,6 +7,7 @@
 #include "library/catalog/FileCatalogChunks.h"
 #include "library/catalog/FileCatalogCopy.h"
 #include "store/SqliteDatabase.h"
+#include "store/StoreWriterConnection.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
@@ -269,6 +270,10 @@ std::unique_ptr<FileCatalog> openedCatalogue(LibraryContainer &store)
 TEST_F(FileCatalogTest, ACopyReadBackEqualsTheCatalogueReadFromTheStore)
 {
     using Step = std::function<void(ModelContext &, std::vector<std::shared_ptr<FileRecord>> &)>;
+    // A record written by another connection (as the scans' store writer writes), and what it
+    // wrote, to be taken in a step later.
+    std::unique_ptr<StoreWriterConnection> writer;
+    ModelContext::WrittenRows written;
     const std::vector<std::pair<const char *, Step>> steps = {
         {"many saved",
          [](ModelContext &c, auto &r) {
@@ -318,6 +323,25 @@ TEST_F(FileCatalogTest, ACopyReadBackEqualsTheCatalogueReadFromTheStore)
              c.insert(record(QStringLiteral("pending new.txt"), 2));
          }},
         {"saved after all", [](ModelContext &c, auto &) { c.save(); }},
+        {"written by another connection, not yet taken in",
+         [&](ModelContext &c, auto &) {
+             writer = std::make_unique<StoreWriterConnection>(opened.container->path(), c.commitLog());
+             c.commitLog()->expectWrite();
+             written = writer->context()
+                           .writeTogether(
+                               [&] {
+                                   writer->context().insert(record(QStringLiteral("aside.txt"), 3));
+                                   writer->context().save();
+                               },
+                               {&FileRecord::modelSchema()})
+                           .first();
+         }},
+        {"taken in",
+         [&](ModelContext &c, auto &) {
+             c.adoptWritten<FileRecord>(written);
+             c.commitLog()->writeTakenIn();
+             writer.reset();
+         }},
         {"every record removed",
          [](ModelContext &c, auto &r) {
              for (const auto &each : r)
@@ -336,7 +360,7 @@ TEST_F(FileCatalogTest, ACopyReadBackEqualsTheCatalogueReadFromTheStore)
         const qint64 token = context().saveToken();
         ASSERT_NE(token, 0);
         const auto copy = FileCatalogCopy::read(copyPathOf(opened), token);
-        if (context().hasChanges()) {
+        if (context().hasChanges() || context().commitLog()->writesToTakeIn()) {
             // The table differs from the rows: no copy is made of it.
             EXPECT_FALSE(copy);
         } else {

@@ -1,0 +1,94 @@
+#include "library/catalog/ScanStoreWriter.h"
+
+#include "domain/FileRecord.h"
+#include "domain/RootMembership.h"
+#include "store/StoreWriterConnection.h"
+
+#include <QObject>
+#include <QPromise>
+#include <QThread>
+#include <atomic>
+
+struct ScanStoreWriter::Shared
+{
+    QString storePath;
+    std::shared_ptr<ModelCommitLog> commits;
+    std::atomic_bool stopping{false};
+    // On the writer's thread only; opened by the first batch.
+    std::unique_ptr<StoreWriterConnection> connection;
+    std::unique_ptr<FileRepositoryScanWriter> writer;
+
+    Written write(const IndexBatch &batch)
+    {
+        Written written;
+        try {
+            if (!connection) {
+                connection = std::make_unique<StoreWriterConnection>(storePath, commits);
+                writer = std::make_unique<FileRepositoryScanWriter>(connection->context(), storePath);
+            }
+            QList<ModelContext::WrittenRows> rows = connection->context().writeTogether(
+                [&] { written.searchable = writer->upsertSearchable(batch); },
+                {&FileRecord::modelSchema(), &RootMembership::modelSchema()});
+            written.records = std::move(rows[0]);
+            written.memberships = std::move(rows[1]);
+        } catch (...) {
+            written = Written();
+            written.error = std::current_exception();
+            // The context goes with its pending work: nothing of the batch was written, and the
+            // next batch starts from the store as it is.
+            close();
+        }
+        return written;
+    }
+
+    void close()
+    {
+        writer.reset();
+        connection.reset();
+    }
+};
+
+ScanStoreWriter::ScanStoreWriter(QString storePath, std::shared_ptr<ModelCommitLog> commits)
+    : m_shared(std::make_shared<Shared>()), m_thread(new QThread), m_receiver(new QObject)
+{
+    m_shared->storePath = std::move(storePath);
+    m_shared->commits = std::move(commits);
+    m_thread->setObjectName(QStringLiteral("Store writer"));
+    m_receiver->moveToThread(m_thread);
+    m_thread->start();
+}
+
+ScanStoreWriter::~ScanStoreWriter()
+{
+    // The batches queued behind the one being written find the writer stopping and break their
+    // promises; the last event closes the connection on its thread and ends the thread.
+    m_shared->stopping = true;
+    QMetaObject::invokeMethod(
+        m_receiver,
+        [shared = m_shared] {
+            shared->close();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    m_thread->wait();
+    delete m_receiver;
+    delete m_thread;
+}
+
+QFuture<ScanStoreWriter::Written> ScanStoreWriter::upsert(IndexBatch batch)
+{
+    auto promise = std::make_shared<QPromise<Written>>();
+    QFuture<Written> future = promise->future();
+    promise->start();
+    QMetaObject::invokeMethod(
+        m_receiver,
+        [shared = m_shared, promise, batch = std::move(batch)] {
+            // A promise dropped unfinished cancels its future.
+            if (shared->stopping)
+                return;
+            promise->addResult(shared->write(batch));
+            promise->finish();
+        },
+        Qt::QueuedConnection);
+    return future;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "domain/IndexBatch.h"
+#include "library/catalog/FileRepositoryScanWriter.h"
+#include "store/ModelContext.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <exception>
+#include <memory>
+
+class ModelCommitLog;
+class QObject;
+class QThread;
+
+// Writes the scans' batches into a store file on a thread and a connection of its own (see
+// StoreWriterConnection), one batch after another in the order they are handed in, each in one
+// write transaction: what a batch reads of the store is what it writes over. What a batch wrote
+// comes back for the store's main context to take in (ModelContext::adoptWritten()).
+class ScanStoreWriter
+{
+public:
+    using Searchable = FileRepositoryScanWriter::Searchable;
+
+    // What one batch wrote: what the index keeps of each of its files, in the batch's order, and
+    // the rows written of records and memberships; or what it failed with, having written nothing.
+    struct Written
+    {
+        QList<Searchable> searchable;
+        ModelContext::WrittenRows records;
+        ModelContext::WrittenRows memberships;
+        std::exception_ptr error;
+    };
+
+    ScanStoreWriter(QString storePath, std::shared_ptr<ModelCommitLog> commits);
+    // Waits for the batch being written; those queued behind it are not written, and their
+    // futures are cancelled. The connection is closed.
+    ~ScanStoreWriter();
+    ScanStoreWriter(const ScanStoreWriter &) = delete;
+    ScanStoreWriter &operator=(const ScanStoreWriter &) = delete;
+
+    QFuture<Written> upsert(IndexBatch batch);
+
+private:
+    struct Shared;
+
+    std::shared_ptr<Shared> m_shared;
+    QThread *m_thread = nullptr;
+    // Lives on the thread: the batches are handed to it as events.
+    QObject *m_receiver = nullptr;
+};
