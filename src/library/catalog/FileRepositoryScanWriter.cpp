@@ -476,7 +476,7 @@ QCoro::Task<QList<FileRepositoryScanWriter::Searchable>> FileRepositoryScanWrite
     const std::weak_ptr<ScanStoreWriter> aside = m_aside;
     const std::shared_ptr<ModelCommitLog> commits = context().commitLog();
     commits->expectWrite();
-    QFuture<ScanStoreWriter::Written> writing = m_aside->upsert(std::move(batch));
+    QFuture<ScanStoreWriter::Written> writing = m_aside->upsert(batch);
     // Awaited without its result, which a cancelled future does not have.
     QFuture<void> finished(writing);
     co_await finished;
@@ -490,8 +490,17 @@ QCoro::Task<QList<FileRepositoryScanWriter::Searchable>> FileRepositoryScanWrite
         co_return QList<Searchable>();
     ScanStoreWriter::Written written = writing.takeResult();
     if (written.error) {
+        // Nothing of it was written: the batch is written here instead, where a failure leaves
+        // its work pending for the next save rather than losing it.
         commits->writeTakenIn();
-        std::rethrow_exception(written.error);
+        try {
+            std::rethrow_exception(written.error);
+        } catch (const std::exception &error) {
+            qCWarning(lcStore, "A scan batch could not be written beside the GUI thread: %s", error.what());
+        } catch (...) {
+            qCWarning(lcStore, "A scan batch could not be written beside the GUI thread");
+        }
+        co_return upsertSearchable(batch);
     }
     ModelContext &ctx = context();
     ctx.adoptWritten<FileRecord>(written.records);

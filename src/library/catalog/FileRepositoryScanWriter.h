@@ -64,7 +64,8 @@ public:
     // catalogue and the records that are alive, then take in what it wrote. Batches handed in
     // one after another are written in that order. Written at once, as upsertSearchable(), for a
     // store in memory or not yet checked, or while the main context has pending work (which the
-    // save then takes along). Throws what the write threw.
+    // save then takes along). A batch the writer could not write is written at once as well;
+    // throws what that write threw.
     QCoro::Task<QList<Searchable>> upsertSearchableAside(IndexBatch batch);
     // Closes the store writer's connection and thread, once no batch is on its way: no connection
     // outlives the work it serves. A later batch opens them again.

@@ -5,6 +5,9 @@
 #include "FileRepositoryFixture.h"
 #include "RepositoryStore.h"
 
+#include "store/SqliteDatabase.h"
+#include "store/SqliteError.h"
+
 #include <QCoro/QCoroTask>
 #include <functional>
 
@@ -101,4 +104,33 @@ TEST_F(FileRepositoryAsideTest, PendingWorkIsWrittenWithTheBatchAtOnce)
     Store reopened(folder);
     EXPECT_EQ(reopened.record(kRoot + QStringLiteral("/a.txt"))->ocrText(), QStringLiteral("recognised"));
     EXPECT_TRUE(reopened.record(kRoot + QStringLiteral("/b.txt")));
+}
+
+// A batch the store writer cannot write is written at once instead: a failure there too is
+// thrown, and the batch's work stays pending for the next save, as with any save that fails.
+TEST_F(FileRepositoryAsideTest, ABatchTheWriterCannotWriteIsWrittenAtOnce)
+{
+    Store store(home.dataHome() + QStringLiteral("/failing"));
+    store.addRoot(kRootID, kRoot);
+    const QString path = store.opened.container->path();
+    SqliteDatabase(path).execute(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE INSERT ON FileRecord BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    bool thrown = false;
+    const IndexBatch refused = batch(kRootID, 1, {inRoot("a.txt")});
+    const auto write = [&]() -> QCoro::Task<> {
+        try {
+            co_await store.repository->upsertSearchableAside(refused);
+        } catch (const SqliteError &) {
+            thrown = true;
+        }
+    };
+    QCoro::waitFor(write());
+    EXPECT_TRUE(thrown);
+    EXPECT_TRUE(store.context().hasChanges());
+    EXPECT_FALSE(store.context().commitLog()->writesToTakeIn());
+
+    SqliteDatabase(path).execute(QStringLiteral("DROP TRIGGER refuse"));
+    store.repository->save();
+    EXPECT_TRUE(store.record(kRoot + QStringLiteral("/a.txt")));
+    EXPECT_EQ(listed(store), std::vector<std::string>{"/r/a.txt 100"});
 }
