@@ -9,8 +9,6 @@
 #include "store/SqliteError.h"
 
 #include <QCoro/QCoroTask>
-#include <QDir>
-#include <QFileInfo>
 #include <functional>
 
 using namespace repositorytest;
@@ -25,17 +23,6 @@ IndexedFile inRoot(const QString &name, qint64 size = 100)
     IndexedFile f = scanned(kRoot + u'/' + name, kRoot);
     f.byteSize = size;
     return f;
-}
-
-// How many descriptors the process has open on `path`.
-int openOn(const QString &path)
-{
-    int count = 0;
-    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
-        if (fd.symLinkTarget() == path)
-            ++count;
-    }
-    return count;
 }
 
 // What the catalogue lists: every file, by path and size.
