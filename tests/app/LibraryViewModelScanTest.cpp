@@ -38,7 +38,14 @@ protected:
         model->attach(*container);
         model->setSelectedCategory(FileCategory::all);
     }
-    ~LibraryViewModelScanTest() override { model.reset(); }
+    ~LibraryViewModelScanTest() override
+    {
+        model.reset();
+        // Work the model left waiting for a turn (a reload behind the portions of a store job, a
+        // job between its portions) finds it gone at its next turn and ends; with no more turns
+        // it would stay suspended.
+        QTest::qWait(100);
+    }
 
     // Writes a small file below the tree's folder, making the folders on the way.
     QString write(const QString &relativePath, const QByteArray &content = "data")
