@@ -53,8 +53,6 @@ const char *const kIndexes[] = {
 ModelContainer::ModelContainer(std::unique_ptr<SqliteDatabase> database, const QString &path, bool inMemory)
     : m_database(std::move(database)), m_path(path), m_inMemory(inMemory)
 {
-    m_database->createCollation(QStringLiteral("kavvo_standard"),
-                                [](const QString &a, const QString &b) { return StandardOrder::compare(a, b); });
     m_context = std::make_unique<ModelContext>(*m_database);
 }
 
@@ -88,6 +86,21 @@ std::unique_ptr<ModelContainer> ModelContainer::onDisk(const QString &path, cons
         // sqlite's automatic checkpoints on the writing connection stay in place.
     }
     return container;
+}
+
+void ModelContainer::setUpConnection(SqliteDatabase &database, bool onDisk)
+{
+    database.createCollation(QStringLiteral("kavvo_standard"),
+                             [](const QString &a, const QString &b) { return StandardOrder::compare(a, b); });
+    // The log is synced at checkpoints, not at every commit.
+    if (onDisk)
+        database.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // The library's queries read the repository's catalogue, not the tables: the store's
+    // own reads are lookups by path and id, which a small page cache serves (the tree's inner
+    // pages and the few leaves a batch touches; a rescan over 100,000 files ran no slower with
+    // 2 MB than with 16). Pages are not mapped, so the process's memory does not grow with the
+    // file.
+    database.execute(QStringLiteral("PRAGMA cache_size = -2048"));
 }
 
 bool ModelContainer::acceptsOtherWriters() const
@@ -127,16 +140,9 @@ void ModelContainer::prepareSchema(const QList<const ModelSchema *> &schemas, co
                 throw SqliteError(SQLITE_CORRUPT, *damage);
         }
     }
-    if (!m_inMemory) {
+    if (!m_inMemory)
         db.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
-        db.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
-    }
-    // The library's queries read the repository's catalogue, not the tables: the store's
-    // own reads are lookups by path and id, which a small page cache serves (the tree's inner
-    // pages and the few leaves a batch touches; a rescan over 100,000 files ran no slower with
-    // 2 MB than with 16). Pages are not mapped, so the process's memory does not grow with the
-    // file.
-    db.execute(QStringLiteral("PRAGMA cache_size = -2048"));
+    setUpConnection(db, !m_inMemory);
 
     db.execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {

@@ -36,6 +36,9 @@ public:
     ModelContext &mainContext() { return *m_context; }
     bool isInMemory() const { return m_inMemory; }
     QString path() const { return m_path; }
+    // Sets up a connection to a store as the main one is: the collation its sorts use, and for a
+    // store file a log synced at checkpoints only; a small page cache.
+    static void setUpConnection(SqliteDatabase &database, bool onDisk);
     // Whether another connection may write the store beside the main context (see
     // StoreWriterConnection): a store file whose page check passed, or a new one. Nothing but
     // the main context writes a store in memory, or one whose check has not passed.

@@ -7,9 +7,9 @@
 #include "store/SqliteError.h"
 
 #include <QTimer>
-#include <stdexcept>
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <tuple>
 
 namespace {
@@ -774,18 +774,25 @@ void ModelContext::save()
         held = m_commitLog->hold();
         m_database.execute(QStringLiteral("COMMIT"));
     } catch (...) {
-        if (m_database.inTransaction()) {
-            try {
-                m_database.execute(QStringLiteral("ROLLBACK"));
-            } catch (const SqliteError &) { }
-        }
-        if (!held.owns_lock())
-            held = m_commitLog->hold();
-        // Whether anything landed is not known for sure: nothing read before counts as current.
-        noteCommit(true, held);
+        abandonTransaction(held, true);
         throw;
     }
     finishSave(held);
+}
+
+void ModelContext::abandonTransaction(std::unique_lock<std::mutex> &held, bool mayHaveWritten)
+{
+    if (m_database.inTransaction()) {
+        try {
+            m_database.execute(QStringLiteral("ROLLBACK"));
+        } catch (const SqliteError &) { }
+    }
+    if (!mayHaveWritten)
+        return;
+    if (!held.owns_lock())
+        held = m_commitLog->hold();
+    // Whether anything landed is not known for sure: nothing read before counts as current.
+    noteCommit(true, held);
 }
 
 void ModelContext::finishSave(const std::unique_lock<std::mutex> &held)
@@ -829,16 +836,7 @@ QList<ModelContext::WrittenRows> ModelContext::writeTogether(const std::function
         m_database.execute(QStringLiteral("COMMIT"));
     } catch (...) {
         m_together = false;
-        if (m_database.inTransaction()) {
-            try {
-                m_database.execute(QStringLiteral("ROLLBACK"));
-            } catch (const SqliteError &) { }
-        }
-        if (m_savedTogether) {
-            if (!held.owns_lock())
-                held = m_commitLog->hold();
-            noteCommit(true, held);
-        }
+        abandonTransaction(held, m_savedTogether);
         throw;
     }
     m_together = false;

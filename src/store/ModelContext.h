@@ -306,6 +306,9 @@ private:
     // After a save's commit: notes it in the log (with `held` from the log's hold()), tells the
     // listeners and ends the pending work.
     void finishSave(const std::unique_lock<std::mutex> &held);
+    // After a failed save: rolls its transaction back and, when it may have written, notes in the
+    // log that what it wrote is not known (taking the log's lock into `held` if it has not).
+    void abandonTransaction(std::unique_lock<std::mutex> &held, bool mayHaveWritten);
     void adopt(const ModelSchema &schema, const Factory &make, const WrittenRows &rows);
     void modelDidChange(PersistentModel *model) override;
     void fulfill(PersistentModel *model) override;

@@ -1,6 +1,6 @@
 #include "store/StoreWriterConnection.h"
 
-#include "domain/StandardOrder.h"
+#include "store/ModelContainer.h"
 #include "store/ModelContext.h"
 #include "store/SqliteDatabase.h"
 #include "store/SqliteError.h"
@@ -13,12 +13,7 @@ StoreWriterConnection::StoreWriterConnection(const QString &path, std::shared_pt
 {
     if (sqlite3_db_readonly(m_database->handle(), "main") == 1)
         throw SqliteError(SQLITE_READONLY, QStringLiteral("The library store is read-only."));
-    m_database->createCollation(QStringLiteral("kavvo_standard"),
-                                [](const QString &a, const QString &b) { return StandardOrder::compare(a, b); });
-    // As the main connection: the log is synced at checkpoints, not at every commit, and the
-    // page cache holds the trees' inner pages and the leaves a batch touches.
-    m_database->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
-    m_database->execute(QStringLiteral("PRAGMA cache_size = -2048"));
+    ModelContainer::setUpConnection(*m_database, true);
     try {
         m_checkpointer = std::make_unique<WalCheckpointer>(m_database->handle(), path);
     } catch (const SqliteError &) {

@@ -489,17 +489,12 @@ QCoro::Task<QList<FileRepositoryScanWriter::Searchable>> FileRepositoryScanWrite
     if (aside.expired())
         co_return QList<Searchable>();
     ScanStoreWriter::Written written = writing.takeResult();
-    if (written.error) {
+    if (written.failure) {
         // Nothing of it was written: the batch is written here instead, where a failure leaves
         // its work pending for the next save rather than losing it.
         commits->writeTakenIn();
-        try {
-            std::rethrow_exception(written.error);
-        } catch (const std::exception &error) {
-            qCWarning(lcStore, "A scan batch could not be written beside the GUI thread: %s", error.what());
-        } catch (...) {
-            qCWarning(lcStore, "A scan batch could not be written beside the GUI thread");
-        }
+        qCWarning(lcStore, "A scan batch could not be written beside the GUI thread: %s",
+                  qUtf8Printable(*written.failure));
         co_return upsertSearchable(batch);
     }
     ModelContext &ctx = context();

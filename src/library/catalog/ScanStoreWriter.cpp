@@ -31,13 +31,21 @@ struct ScanStoreWriter::Shared
                 {&FileRecord::modelSchema(), &RootMembership::modelSchema()});
             written.records = std::move(rows[0]);
             written.memberships = std::move(rows[1]);
+        } catch (const std::exception &error) {
+            return failed(QString::fromUtf8(error.what()));
         } catch (...) {
-            written = Written();
-            written.error = std::current_exception();
-            // The context goes with its pending work: nothing of the batch was written, and the
-            // next batch starts from the store as it is.
-            close();
+            return failed(QStringLiteral("an unknown error"));
         }
+        return written;
+    }
+
+    Written failed(QString failure)
+    {
+        // The context goes with its pending work: nothing of the batch was written, and the next
+        // batch starts from the store as it is.
+        close();
+        Written written;
+        written.failure = std::move(failure);
         return written;
     }
 

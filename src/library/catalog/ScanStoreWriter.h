@@ -7,8 +7,8 @@
 #include <QFuture>
 #include <QList>
 #include <QString>
-#include <exception>
 #include <memory>
+#include <optional>
 
 class ModelCommitLog;
 class QObject;
@@ -24,13 +24,13 @@ public:
     using Searchable = FileRepositoryScanWriter::Searchable;
 
     // What one batch wrote: what the index keeps of each of its files, in the batch's order, and
-    // the rows written of records and memberships; or what it failed with, having written nothing.
+    // the rows written of records and memberships; or why it failed, having written nothing.
     struct Written
     {
         QList<Searchable> searchable;
         ModelContext::WrittenRows records;
         ModelContext::WrittenRows memberships;
-        std::exception_ptr error;
+        std::optional<QString> failure;
     };
 
     ScanStoreWriter(QString storePath, std::shared_ptr<ModelCommitLog> commits);
