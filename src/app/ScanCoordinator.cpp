@@ -129,7 +129,10 @@ QCoro::Task<bool> ScanCoordinator::scanBesideStoreCheck(QList<std::shared_ptr<Fo
         if (!self)
             co_return false;
     }
-    co_await m_repository->storeChecked();
+    // Awaited as a named future: temporaries inside a co_await expression are not safe with every
+    // compiler this builds with.
+    const QFuture<void> checked = m_repository->storeChecked();
+    co_await checked;
     if (!self)
         co_return false;
     if (!m_repository) {
@@ -304,7 +307,8 @@ QCoro::Task<> ScanCoordinator::failAccess(std::shared_ptr<FolderRoot> root, QStr
     // root as it was.
     if (m_repository && !m_repository->storeChecked().isFinished()) {
         QPointer<ScanCoordinator> self(this);
-        co_await m_repository->storeChecked();
+        const QFuture<void> checked = m_repository->storeChecked();
+        co_await checked;
         if (!self)
             co_return;
         if (m_repository && m_repository->storeDamaged()) {
