@@ -3,6 +3,7 @@
 #include "clipboard/engine/ClipboardHistory.h"
 #include "clipboard/views/ClipDrag.h"
 #include "shelf/model/ShelfColor.h"
+#include "views/design/MenuText.h"
 #include "views/design/Surface.h"
 
 #include <QMenu>
@@ -79,7 +80,7 @@ void fill(QMenu &menu, ClipboardHistory &history, ClipboardViewServices services
         QMenu *tags = menu.addMenu(QStringLiteral("Tags"));
         tags->setObjectName(QStringLiteral("tagsMenu"));
         for (const ClipTag &tag : history.tags()) {
-            QAction *entry = tags->addAction(swatchIcon(tag.color, menu), tag.name);
+            QAction *entry = tags->addAction(swatchIcon(tag.color, menu), menuText(tag.name));
             QObject::connect(entry, &QAction::triggered, &menu,
                              [store, ids, id = tag.id] { store->toggleTag(id, ids); });
         }

@@ -4,6 +4,7 @@
 #include "shelf/model/ShelfStore.h"
 #include "shelf/recipes/ShelfRecipeActions.h"
 #include "shelf/recipes/ShelfRecipeStore.h"
+#include "views/design/MenuText.h"
 #include "views/design/Symbol.h"
 #include "views/design/SystemColor.h"
 
@@ -68,7 +69,7 @@ void ShelfActionsMenu::rebuild()
     if (ShelfRecipeActions *recipes = m_services.recipes) {
         const QList<ShelfRecipe> list = recipes->recipes().recipes();
         for (const ShelfRecipe &recipe : list) {
-            QAction *row = actions->addAction(tinted(recipe.symbol, text), recipe.name);
+            QAction *row = actions->addAction(tinted(recipe.symbol, text), menuText(recipe.name));
             row->setEnabled(hasItems);
             connect(row, &QAction::triggered, this, [recipes, recipe, shelf] {
                 if (shelf)

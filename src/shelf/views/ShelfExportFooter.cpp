@@ -4,6 +4,7 @@
 #include "shelf/model/ShelfStore.h"
 #include "shelf/views/MultiFileDragHandle.h"
 #include "views/common/BusyIndicator.h"
+#include "views/design/MenuText.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
 #include "views/design/SystemColor.h"
@@ -200,7 +201,7 @@ QWidget *ShelfExportFooter::makePreparePage()
     auto *group = new QActionGroup(menu);
     group->setExclusive(true);
     for (const ExportPreset &preset : ExportPreset::all()) {
-        QAction *action = menu->addAction(preset.name + QStringLiteral(" \u2014 ") + purpose(preset));
+        QAction *action = menu->addAction(menuText(preset.name + QStringLiteral(" \u2014 ") + purpose(preset)));
         action->setCheckable(true);
         action->setData(preset.id);
         group->addAction(action);
@@ -210,8 +211,8 @@ QWidget *ShelfExportFooter::makePreparePage()
         });
     }
     menu->addSeparator();
-    QAction *note =
-        menu->addAction(QStringLiteral("Only images change. Other files are copied as they are; originals are never touched."));
+    QAction *note = menu->addAction(
+        QStringLiteral("Only images change. Other files are copied as they are; originals are never touched."));
     note->setEnabled(false);
     m_presetPicker->setMenu(menu);
     first->addWidget(m_presetPicker);
@@ -380,7 +381,7 @@ void ShelfExportFooter::refreshPreset()
     if (!m_shelf)
         return;
     const ExportPreset &preset = m_shelf->preset();
-    m_presetPicker->setText(preset.name);
+    m_presetPicker->setText(menuText(preset.name));
     m_presetPicker->setToolTip(purpose(preset));
     m_presetDetail->setText(preset.detail);
     for (QAction *action : m_presetPicker->menu()->actions()) {

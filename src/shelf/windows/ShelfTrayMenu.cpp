@@ -3,6 +3,7 @@
 #include "domain/RelativeDateText.h"
 #include "shelf/model/ShelfLibrary.h"
 #include "shelf/model/ShelfStore.h"
+#include "views/design/MenuText.h"
 #include "views/design/ShortcutText.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
@@ -48,7 +49,8 @@ void fillRecent(QMenu &submenu, const ShelfTrayMenu::State &state, const ShelfTr
         return;
     }
     for (const ShelfTrayMenu::RecentRow &row : state.recent) {
-        QAction *action = addRow(submenu, row.title, swatch(row.color, submenu), bound(actions.reopen, row.id));
+        QAction *action =
+            addRow(submenu, menuText(row.title), swatch(row.color, submenu), bound(actions.reopen, row.id));
         if (row.closedAt)
             action->setToolTip(QObject::tr("Closed %1").arg(RelativeDateText::named(*row.closedAt, state.now)));
     }
@@ -111,7 +113,8 @@ void fill(QMenu &menu, const State &state, const Actions &actions)
     if (!state.shelves.isEmpty()) {
         menu.addSeparator();
         for (const Row &row : state.shelves) {
-            QAction *action = addRow(menu, row.title, swatch(row.color, menu), bound(actions.toggleShelf, row.id));
+            QAction *action =
+                addRow(menu, menuText(row.title), swatch(row.color, menu), bound(actions.toggleShelf, row.id));
             action->setCheckable(true);
             action->setChecked(row.visible);
         }

@@ -4,6 +4,7 @@
 #include "platform/desktop/FolderChooser.h"
 #include "platform/fs/Bookmark.h"
 #include "shelf/model/ExportPreset.h"
+#include "views/design/MenuText.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -34,16 +35,14 @@ QMenu *AddStepMenu::stepMenu()
 {
     if (m_scriptsMenu)
         return m_menu;
-    const auto adding = [this](const ShelfRecipeStep &step) {
-        return [this, step] { Q_EMIT add(step); };
-    };
+    const auto adding = [this](const ShelfRecipeStep &step) { return [this, step] { Q_EMIT add(step); }; };
 
     QMenu *resize = m_menu->addMenu(QStringLiteral("Resize"));
     for (const ExportPreset &preset : ExportPreset::all()) {
         if (!preset.maxPixel)
             continue;
-        connect(resize->addAction(preset.name + QStringLiteral(" — ") + preset.detail), &QAction::triggered, this,
-                adding(ShelfRecipeStep::resize(preset.id)));
+        connect(resize->addAction(menuText(preset.name + QStringLiteral(" — ") + preset.detail)), &QAction::triggered,
+                this, adding(ShelfRecipeStep::resize(preset.id)));
     }
     QMenu *convert = m_menu->addMenu(QStringLiteral("Convert"));
     for (const ShelfImageFormat format : {ShelfImageFormat::jpeg, ShelfImageFormat::png, ShelfImageFormat::heic})
@@ -74,7 +73,7 @@ void AddStepMenu::fillScripts()
         return;
     }
     for (const QString &script : std::as_const(m_scripts))
-        connect(m_scriptsMenu->addAction(script), &QAction::triggered, this,
+        connect(m_scriptsMenu->addAction(menuText(script)), &QAction::triggered, this,
                 [this, step = ShelfRecipeStep::runScript(script)] { Q_EMIT add(step); });
 }
 

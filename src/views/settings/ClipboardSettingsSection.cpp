@@ -5,6 +5,7 @@
 #include "platform/x11/SourceApps.h"
 #include "platform/x11/SourceAppsX11.h"
 #include "shelf/model/ShelfSettings.h"
+#include "views/design/MenuText.h"
 #include "views/design/ShortcutText.h"
 #include "views/settings/IgnoredAppDelegate.h"
 #include "views/settings/IgnoredAppsModel.h"
@@ -148,7 +149,7 @@ void ClipboardSettingsSection::fillNeverRecordMenu()
         return;
     for (const SourceApp &app : neverRecordChoices(m_services.sourceApps->runningApps(), SourceAppsX11::ownId())) {
         const QString title = !app.name.isEmpty() ? app.name : !app.id.isEmpty() ? app.id : QStringLiteral("App");
-        QAction *action = m_neverRecordMenu->addAction(app.icon, title);
+        QAction *action = m_neverRecordMenu->addAction(app.icon, menuText(title));
         action->setData(app.id);
         connect(action, &QAction::triggered, this, [this, id = app.id] {
             // An application without an id adds nothing.

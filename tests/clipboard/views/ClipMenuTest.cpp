@@ -71,12 +71,14 @@ TEST_F(ClipMenuTest, TitlesFollowTheTargetsAndTheClickedClip)
         EXPECT_EQ(titles(*menuFor(tc.clicked, tc.selection)), tc.titles);
     }
 
-    const ClipTag tag = history.createTag(QStringLiteral("Work"), ShelfColor::red);
+    // A typed "&" reads as itself, not as the mark of a shortcut.
+    const ClipTag tag = history.createTag(QStringLiteral("Q&A"), ShelfColor::red);
     const auto menu = menuFor(b, {});
     EXPECT_EQ(titles(*menu), (QStringList{"Copy", "-", "Pin", "Tags", "Add to Shelf", "-", "Delete"}));
     auto *tags = menu->findChild<QMenu *>(QStringLiteral("tagsMenu"));
     ASSERT_NE(tags, nullptr);
     EXPECT_EQ(titles(*tags), QStringList{tag.name});
+    EXPECT_EQ(tags->actions().first()->iconText(), tag.name);
     EXPECT_FALSE(tags->actions().first()->icon().isNull());
     EXPECT_FALSE(tags->actions().first()->isCheckable());
 }
