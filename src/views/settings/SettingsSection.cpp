@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -93,10 +94,33 @@ QLabel *SettingsSection::addValueRow(const QString &title, const QString &value)
 
 QCheckBox *SettingsSection::addSwitch(const QString &title)
 {
-    auto *box = new QCheckBox(title);
+    // The box lies in a row of its own, so that it keeps the form's margins from the card's edge.
+    QHBoxLayout *line = nullptr;
+    QWidget *row = layoutRow(&line);
+    auto *box = new QCheckBox(title, row);
     box->setAccessibleName(title);
-    addRow(box);
+    line->addWidget(box);
+    addRow(row);
+    outlineCheckBoxes();
     return box;
+}
+
+void SettingsSection::outlineCheckBoxes()
+{
+    // The style outlines an unchecked box in a shade darker than the window, which all but
+    // vanishes on a dark card: there the edge is drawn from a mid grey instead.
+    QPalette boxPalette = palette();
+    if (Surface::isDark(boxPalette))
+        boxPalette.setColor(QPalette::Window, QColor(0x8e, 0x8e, 0x93));
+    for (QCheckBox *box : m_card->findChildren<QCheckBox *>())
+        box->setPalette(boxPalette);
+}
+
+void SettingsSection::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        outlineCheckBoxes();
+    QWidget::changeEvent(event);
 }
 
 void SettingsSection::removeRows(int first)

@@ -45,8 +45,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // Gives the card's check boxes an edge that stands out from the card in either appearance.
+    void outlineCheckBoxes();
+
     QLabel *m_headerIcon = nullptr;
     QLabel *m_header = nullptr;
     QLabel *m_footer = nullptr;
