@@ -7,7 +7,6 @@
 #include "app/SystemFileActions.h"
 #include "app/SystemTextClipboard.h"
 #include "app/TextClipboard.h"
-#include "platform/core/SystemClock.h"
 #include "domain/ByteCountFormat.h"
 #include "library/scan/FileIndexer.h"
 #include "library/scan/FolderAccessService.h"
@@ -19,6 +18,7 @@
 #include "platform/core/FileTimes.h"
 #include "platform/core/Logging.h"
 #include "platform/core/PathRules.h"
+#include "platform/core/SystemClock.h"
 #include "platform/desktop/DesktopSettings.h"
 #include "platform/desktop/FolderChooser.h"
 #include "platform/desktop/SoundSink.h"
@@ -78,16 +78,18 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
         ScanCoordinator::Services{*m_access, *m_indexer, *m_watcher, *m_storeJobs, environment.searchIndex},
         ScanCoordinator::Hooks{reload, [this](bool complete) { return m_reloads->progressReloadDue(complete); },
                                noteWrite});
-    m_maintenance = std::make_unique<FolderMaintenance>(
-        *this,
-        FolderMaintenance::Services{*m_scans, *m_access, *m_indexer, *m_thumbnails, *m_storeJobs,
-                                    environment.searchIndex},
-        FolderMaintenance::Hooks{reload, noteWrite});
+    m_maintenance =
+        std::make_unique<FolderMaintenance>(*this,
+                                            FolderMaintenance::Services{*m_scans, *m_access, *m_indexer, *m_thumbnails,
+                                                                        *m_storeJobs, environment.searchIndex},
+                                            FolderMaintenance::Hooks{reload, noteWrite});
+    connect(m_thumbnails.get(), &ThumbnailService::cleared, this, &LibraryViewModel::thumbnailsCleared);
     m_selection = std::make_unique<SelectionModel>(*this, m_clock, [this] { return m_repository.get(); });
     m_search = std::make_unique<SearchController>(*this, m_clock, m_environment.searchIndex, reload);
     m_navigation = std::make_unique<LibraryNavigation>(
-        *this, LibraryNavigation::Hooks{[this](const std::optional<QUuid> &fileID) { select(fileID); }, reload,
-                                        [this] { return scanDuplicates(); }});
+        *this,
+        LibraryNavigation::Hooks{[this](const std::optional<QUuid> &fileID) { select(fileID); }, reload,
+                                 [this] { return scanDuplicates(); }});
     m_trash = std::make_unique<TrashController>(
         *this, m_clock,
         TrashController::Services{[this] { return m_repository.get(); }, m_environment.searchIndex, m_fileActions,

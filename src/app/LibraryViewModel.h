@@ -3,12 +3,12 @@
 #include "app/FolderMaintenance.h"
 #include "app/LibraryEnvironment.h"
 #include "app/LibraryState.h"
-#include "app/SearchController.h"
-#include "app/SelectionModel.h"
-#include "app/TrashController.h"
 #include "app/ReloadScheduler.h"
 #include "app/ScanCoordinator.h"
+#include "app/SearchController.h"
+#include "app/SelectionModel.h"
 #include "app/StoreJobs.h"
+#include "app/TrashController.h"
 #include "domain/CleanupCard.h"
 #include "domain/DuplicateGroup.h"
 #include "domain/FileCategory.h"
@@ -72,7 +72,6 @@ class LibraryViewModel : public LibraryState
     Q_OBJECT
 
 public:
-
     explicit LibraryViewModel(LibraryEnvironment environment = {}, QObject *parent = nullptr);
     ~LibraryViewModel() override;
 
@@ -230,6 +229,10 @@ public:
     // root to rebuild the index.
     QCoro::Task<> clearCaches() { return m_maintenance->clearCaches(); }
 
+Q_SIGNALS:
+    // The thumbnails were emptied: views that keep pictures of files drop them and ask again.
+    void thumbnailsCleared();
+
 protected:
     FileRepository *repository() const { return m_repository.get(); }
 
@@ -254,7 +257,6 @@ protected:
     QCoro::Task<> receiveGone(QString folder) { return m_scans->receiveGone(std::move(folder)); }
     // Recomputes the clean-up cards from every available record; empties them on a failure.
     QCoro::Task<> refreshCleanupCards() { return m_reloads->refreshCleanupCards(); }
-
 
     // Shows the records of `fileIDs` in `sort` order, with nothing selected; leaves the list as
     // it was on a store failure.
@@ -303,5 +305,4 @@ private:
     }
     // Counts a write to the shared full-text index; called right before the write is queued.
     static void noteIndexWrite() { SearchController::noteIndexWrite(); }
-
 };

@@ -175,4 +175,5 @@ void ThumbnailService::clear()
 {
     m_cache.clear();
     m_cacheBytes = 0;
+    Q_EMIT cleared();
 }

@@ -57,6 +57,7 @@ public:
     // Forgets every kept picture of the file.
     void invalidate(const QUuid &fileId);
     // Forgets every kept picture; generations under way still keep theirs when they end.
+    // Emits cleared(), so that whoever keeps pictures it handed out drops them too.
     void clear();
 
     // The key of a request: upper-case UUID, byte size, modification date in seconds since
@@ -67,6 +68,10 @@ public:
     int runningCount() const { return m_running; }
     int cachedCount() const { return int(m_cache.size()); }
     int waitingCount() const { return int(m_waiters.size()); }
+
+Q_SIGNALS:
+    // Every kept picture was forgotten: pictures made before are stale.
+    void cleared();
 
 private:
     QFuture<std::optional<QImage>> startGeneration(const QString &key, const QString &path, const QSize &box,

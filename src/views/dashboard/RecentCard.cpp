@@ -2,6 +2,7 @@
 
 #include "app/LibraryViewModel.h"
 #include "domain/ByteCountFormat.h"
+#include "views/common/SelectionCheck.h"
 #include "views/dashboard/HomeDateFormat.h"
 #include "views/dashboard/HomeLabel.h"
 #include "views/dashboard/HomePictures.h"
@@ -9,7 +10,6 @@
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
-#include "views/common/SelectionCheck.h"
 
 #include <QCoro/QCoroTask>
 #include <QEvent>
@@ -75,6 +75,13 @@ RecentCard::RecentCard(LibraryViewModel &library, std::shared_ptr<FileRecord> fi
     m_actions->setFocusPolicy(Qt::TabFocus);
     connect(m_actions, &QToolButton::clicked, this,
             [this] { Q_EMIT actionsRequested(m_actions->mapToGlobal(QPoint(0, m_actions->height()))); });
+    // The thumbnails were emptied: the picture shown is stale, and is asked for again.
+    connect(&m_library, &LibraryViewModel::thumbnailsCleared, this, [this] {
+        m_image.reset();
+        m_requestedKey.reset();
+        update();
+        loadThumbnail();
+    });
 
     setFile(std::move(file));
 }

@@ -53,6 +53,7 @@ FileListModel::FileListModel(LibraryViewModel &model, QObject *parent)
     connect(&m_model, &LibraryViewModel::selectedFileIDsChanged, this, [this] { allRowsChanged({selectedRole}); });
     connect(&m_model, &LibraryViewModel::isSelectionModeChanged, this, [this] { allRowsChanged({selectionModeRole}); });
     connect(&m_model, &LibraryViewModel::trashingFileIDsChanged, this, [this] { allRowsChanged({trashingRole}); });
+    connect(&m_model, &LibraryViewModel::thumbnailsCleared, this, &FileListModel::dropThumbnails);
 }
 
 FileListModel::~FileListModel() = default;
@@ -501,8 +502,17 @@ const FileListModel::Thumbnail *FileListModel::keptThumbnail(const FileRecord &r
     return nullptr;
 }
 
+void FileListModel::dropThumbnails()
+{
+    m_thumbnails.clear();
+    allRowsChanged({thumbnailRole});
+    if (m_requestedRows)
+        requestThumbnails(m_requestedRows->first, m_requestedRows->second);
+}
+
 void FileListModel::requestThumbnails(int firstRow, int lastRow)
 {
+    m_requestedRows = {firstRow, lastRow};
     m_waiting.clear();
     if (!m_source)
         return;

@@ -109,6 +109,9 @@ public:
     // started yet are forgotten.
     void setThumbnailSource(ThumbnailSource source);
     void requestThumbnails(int firstRow, int lastRow);
+    // The view model's thumbnails were emptied: the kept ones go, and the rows shown last are
+    // asked for again.
+    void dropThumbnails();
     int runningThumbnailRequests() const { return m_running.size(); }
     int waitingThumbnailRequests() const { return m_waiting.size(); }
     int cachedThumbnailCount() const { return m_thumbnails.count(); }
@@ -179,4 +182,5 @@ private:
     QCache<QUuid, Thumbnail> m_thumbnails;
     QSet<QUuid> m_running;
     QList<std::shared_ptr<FileRecord>> m_waiting;
+    std::optional<std::pair<int, int>> m_requestedRows; // the rows the view asked for last
 };

@@ -4,15 +4,15 @@
 #include "domain/ByteCountFormat.h"
 #include "domain/DateText.h"
 #include "platform/desktop/FileIcons.h"
+#include "views/common/ContentUnavailableView.h"
+#include "views/common/DisclosureSection.h"
+#include "views/common/LineLimitedLabel.h"
 #include "views/design/ShortcutText.h"
 #include "views/design/Spacing.h"
 #include "views/design/Surface.h"
 #include "views/design/TextStyle.h"
-#include "views/common/ContentUnavailableView.h"
-#include "views/common/DisclosureSection.h"
 #include "views/library/InspectorIconButton.h"
 #include "views/library/InspectorPreview.h"
-#include "views/common/LineLimitedLabel.h"
 #include "views/library/MultiSelectionSummary.h"
 
 #include <QHBoxLayout>
@@ -80,6 +80,11 @@ InspectorView::InspectorView(LibraryViewModel &model, QWidget *parent) : QWidget
     connect(&m_model, &LibraryViewModel::selectionChanged, this, &InspectorView::refresh);
     connect(&m_model, &LibraryViewModel::filesChanged, this, &InspectorView::refresh);
     connect(&m_model, &LibraryViewModel::ocrPreviewTextChanged, this, &InspectorView::refresh);
+    // The thumbnails were emptied: the file shown asks for its picture again.
+    connect(&m_model, &LibraryViewModel::thumbnailsCleared, this, [this] {
+        if (const std::shared_ptr<FileRecord> record = m_model.selectedFile(); record && m_shownID == record->id())
+            loadThumbnail(record);
+    });
     connect(&m_model, &LibraryViewModel::ocrBusyChanged, this, [this] { m_copyText->setBusy(m_model.ocrBusy()); });
     refresh();
 }
@@ -175,7 +180,8 @@ QWidget *InspectorView::buildSheet()
         icons->addWidget(button, 1);
         return button;
     };
-    connect(iconButton(QStringLiteral("eye"), QStringLiteral("Preview (%1)").arg(shortcutText(QKeySequence(Qt::Key_Space))),
+    connect(iconButton(QStringLiteral("eye"),
+                       QStringLiteral("Preview (%1)").arg(shortcutText(QKeySequence(Qt::Key_Space))),
                        QStringLiteral("inspectorPreview")),
             &QPushButton::clicked, this, [this] { m_model.previewSelected(); });
     connect(

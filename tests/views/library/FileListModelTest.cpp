@@ -343,6 +343,29 @@ TEST_F(FileListModelTest, ThumbnailsRunAFewAtATimeAndArriveOnTheirRow)
     EXPECT_EQ(held.asked.size(), asked);
 }
 
+TEST_F(FileListModelTest, ClearingTheCachesDropsKeptThumbnailsAndAsksAgain)
+{
+    seed(3);
+    FileListModel files(*model);
+    files.setThumbnailSource(held.source());
+    files.requestThumbnails(0, 2);
+    for (int row = 0; row < 3; ++row)
+        held.answer(files.fileID(row), picture());
+    ASSERT_EQ(files.cachedThumbnailCount(), 3);
+    QSignalSpy changed(&files, &QAbstractItemModel::dataChanged);
+
+    // Emptying the view model's thumbnails leaves no stale picture on screen: the rows repaint
+    // without one, and the rows shown are asked for again.
+    auto clearing = model->clearCaches();
+    EXPECT_EQ(files.cachedThumbnailCount(), 0);
+    EXPECT_FALSE(files.index(0).data(FileListModel::thumbnailRole).isValid());
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_EQ(held.asked.size(), 6);
+    held.answer(files.fileID(0), picture());
+    EXPECT_TRUE(files.index(0).data(FileListModel::thumbnailRole).isValid());
+    QCoro::waitFor(std::move(clearing));
+}
+
 TEST_F(FileListModelTest, LateThumbnailForAFileNoLongerShownIsDropped)
 {
     seed(4);
