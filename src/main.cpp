@@ -20,6 +20,7 @@
 #include "platform/desktop/ShareSpool.h"
 #include "platform/desktop/SystemClipboardLinux.h"
 #include "platform/fs/FolderEventStreamLinux.h"
+#include "platform/x11/WindowDesktopFile.h"
 #include "preview/ThumbnailService.h"
 #include "shelf/export/ShelfExportBackend.h"
 #include "shelf/export/ShelfExportService.h"
@@ -80,6 +81,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Kavvo"));
     QApplication::setApplicationVersion(QStringLiteral(KAVVO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("app.kavvo.Kavvo"));
+    // Every window names that desktop entry, so the desktop and the clipboard history tell
+    // Kavvo's windows apart from other applications' whether or not the entry is installed.
+    // WM_CLASS is "kavvo", "Kavvo", which the entry's StartupWMClass matches.
+    WindowDesktopFile windowDesktopFile(application);
     QApplication::setQuitOnLastWindowClosed(false);
 
     // The full-text index lives as long as the application; it does nothing when its database

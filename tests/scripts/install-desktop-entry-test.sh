@@ -29,6 +29,8 @@ entry=$home/.local/share/applications/app.kavvo.Kavvo.desktop
 [ -f "$home/.local/share/icons/hicolor/scalable/apps/app.kavvo.Kavvo.svg" ] || fail "no icon"
 grep -qx 'MimeType=x-scheme-handler/kavvo;' "$entry" || fail "the entry claims no kavvo: links"
 grep -qx 'Icon=app.kavvo.Kavvo' "$entry" || fail "the entry names no icon"
+# Kavvo's windows carry WM_CLASS "kavvo", "Kavvo": the entry must name that class.
+grep -qx 'StartupWMClass=Kavvo' "$entry" || fail "the entry names no window class of Kavvo's windows"
 
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$entry" || fail "desktop-file-validate refused the entry"

@@ -113,9 +113,11 @@ std::optional<SourceApp> SourceAppResolver::resolve(const WindowAppIdentity &ide
                 return app;
         }
     }
-    // No entry: the window's own words stand for the application.
+    // No entry: the window's own words stand for the application, its desktop id before its class.
     if (!identity.gtkApplicationId.isEmpty())
         return SourceApp{identity.gtkApplicationId, {}, {}};
+    if (const QString desktopId = withoutSuffix(identity.kdeDesktopFile); !desktopId.isEmpty())
+        return SourceApp{desktopId, {}, {}};
     if (!identity.wmClass.isEmpty())
         return SourceApp{identity.wmClass, identity.wmClass, {}};
     return std::nullopt;

@@ -14,7 +14,7 @@ class DesktopEntries;
 // Finds the installed application a window belongs to: its GTK application id, then KDE's
 // desktop file name, then WM_CLASS matched against the entries' StartupWMClass or their file
 // names. The application is named and drawn as its desktop entry says; a window no entry
-// matches stands for an application named by its window class. GUI thread only (icons).
+// matches stands for the application its desktop id names, else one named by its window class. GUI thread only (icons).
 class SourceAppResolver
 {
 public:

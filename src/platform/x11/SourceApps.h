@@ -14,8 +14,9 @@ class SourceApps
 public:
     virtual ~SourceApps() = default;
 
-    // The application of the active window; none without a window manager that names one, or
-    // when the window says nothing about its application.
+    // The application of the active window (Kavvo itself, under its own id, when the window is
+    // one of Kavvo's); none without a window manager that names one, or when the window says
+    // nothing about its application.
     virtual std::optional<SourceApp> activeApp() const = 0;
     // The distinct applications with ordinary windows, in the window manager's order, leaving
     // Kavvo itself out.

@@ -2,6 +2,7 @@
 
 #include "platform/x11/XConnection.h"
 
+#include <QGuiApplication>
 #include <QSet>
 
 #include <cstdlib>
@@ -97,7 +98,11 @@ std::optional<SourceApp> SourceAppsX11::activeApp() const
     const WindowAppIdentity identity = identities({active.first()}).value(0);
     if (identity.isEmpty())
         return std::nullopt;
-    return m_resolve(identity);
+    std::optional<SourceApp> app = m_resolve(identity);
+    // Kavvo's own window, where no installed entry names it: the name it runs under.
+    if (app && app->id == ownId() && app->name.isEmpty())
+        app->name = QGuiApplication::applicationDisplayName();
+    return app;
 }
 
 QList<SourceApp> SourceAppsX11::runningApps() const

@@ -46,6 +46,8 @@ TEST(SourceAppResolverTest, WindowsAreMatchedToDesktopEntriesInOrder)
         {"window class matched to StartupWMClass", {"", "", "Navigator", "firefox-esr"}, "firefox-esr", "Firefox ESR"},
         {"window class matched to a file name", {"", "", "gimp-2.10", "Gimp"}, "gimp", "GIMP"},
         {"an unknown GTK id is still an id", {"com.example.Tool", "", "tool", "Tool"}, "com.example.Tool", ""},
+        {"an unknown KDE desktop file is still an id", {"", "app.kavvo.Kavvo.desktop", "kavvo", "Kavvo"},
+         "app.kavvo.Kavvo", ""},
         {"no entry: the window class", {"", "", "xterm", "XTerm"}, "XTerm", "XTerm"},
         {"nothing said", {}, std::nullopt, ""},
     };
