@@ -4,6 +4,7 @@
 #include "platform/x11/WindowDesktops.h"
 #include "views/design/Surface.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEasingCurve>
 #include <QMouseEvent>
@@ -146,12 +147,40 @@ void ShelfPanel::closeEvent(QCloseEvent *event)
 
 void ShelfPanel::mousePressEvent(QMouseEvent *event)
 {
-    // Presses that reach the panel itself fell on its background: they move it.
+    // Presses that reach the panel itself fell on its background: dragged, they move it. The
+    // move starts only once the pointer has gone the drag distance: a window manager's move
+    // started by a press that has already been released would never end.
     if (event->button() == Qt::LeftButton) {
-        if (QWindow *window = windowHandle())
-            window->startSystemMove();
+        m_pressedAt = event->globalPosition();
         event->accept();
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void ShelfPanel::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressedAt && (event->buttons() & Qt::LeftButton)) {
+        if ((event->globalPosition() - *m_pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+            m_pressedAt.reset();
+            if (m_systemMove)
+                m_systemMove();
+            else if (QWindow *window = windowHandle())
+                window->startSystemMove();
+        }
+        event->accept();
+        return;
+    }
+    m_pressedAt.reset();
+    QWidget::mouseMoveEvent(event);
+}
+
+void ShelfPanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_pressedAt) {
+        m_pressedAt.reset();
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }

@@ -6,13 +6,15 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QPropertyAnimation;
 
 // The window of one shelf: a frameless floating tool window on every desktop that stays above
 // other windows, shows without taking focus, draws nothing of its own (its content draws the
-// card) and moves when dragged by its background. It still takes focus once clicked, so that
+// card) and moves when dragged by its background (once the pointer has gone the drag distance
+// with the button held: a tap is no move). It still takes focus once clicked, so that
 // its text fields take typing. Closing it only hides it: the shelf controller keeps it and
 // decides when it goes. Drops are its content's: the panel itself takes none.
 class ShelfPanel : public QWidget
@@ -49,6 +51,10 @@ public:
     // Stops any running fade or slide, leaving the panel fully opaque.
     void stopAnimations();
 
+    // Replaces the request that hands a move of the panel to the window manager (by default
+    // the window's system move); tests count the requests.
+    void setSystemMove(std::function<void()> start) { m_systemMove = std::move(start); }
+
 Q_SIGNALS:
     // The panel became the active window (clicked, or its field focused).
     void activated();
@@ -62,6 +68,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     // Without a compositor the transparent corners would show black: the window's shape is
@@ -74,4 +82,8 @@ private:
     QPointer<QWidget> m_content;
     QPointer<QPropertyAnimation> m_animation;
     bool m_cutToShape = false;
+    // Where the left button went down on the background, until it is released or the move
+    // starts.
+    std::optional<QPointF> m_pressedAt;
+    std::function<void()> m_systemMove;
 };

@@ -40,6 +40,49 @@ TEST(ShelfPanel, IsAFramelessFloatingToolWindowShownWithoutActivationAndKeptWhen
     delete panel.data();
 }
 
+TEST(ShelfPanel, ItsBackgroundMovesThePanelOnlyOnceDraggedTheDragDistanceWithTheButtonHeld)
+{
+    ShelfPanel panel;
+    panel.setContent(new QLabel(QStringLiteral("background")));
+    int moves = 0;
+    panel.setSystemMove([&moves] { ++moves; });
+    panel.show();
+    QWidget *background = panel.content();
+    const QPointF at(100, 100);
+    const int distance = QApplication::startDragDistance();
+    const auto send = [background](QEvent::Type type, QPointF point, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, point, background->mapToGlobal(point), button, held, Qt::NoModifier);
+        QApplication::sendEvent(background, &event);
+    };
+    const auto press = [&](QPointF point) { send(QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton); };
+    const auto drag = [&](QPointF point) { send(QEvent::MouseMove, point, Qt::NoButton, Qt::LeftButton); };
+    const auto release = [&](QPointF point) { send(QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton); };
+
+    // A tap: nothing for the window manager to move.
+    press(at);
+    release(at);
+    EXPECT_EQ(moves, 0);
+    // A press that wobbles less than the drag distance, then lets go.
+    press(at);
+    drag(at + QPointF(distance - 1, 0));
+    release(at + QPointF(distance - 1, 0));
+    EXPECT_EQ(moves, 0);
+    // The pointer moving after the release moves nothing either.
+    drag(at + QPointF(3 * distance, 0));
+    EXPECT_EQ(moves, 0);
+    // A drag: one move, handed over once the drag distance is reached.
+    press(at);
+    drag(at + QPointF(0, distance));
+    EXPECT_EQ(moves, 1);
+    drag(at + QPointF(0, 2 * distance));
+    release(at + QPointF(0, 2 * distance));
+    EXPECT_EQ(moves, 1);
+    // Another button does not move the panel.
+    send(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+    send(QEvent::MouseMove, at + QPointF(3 * distance, 0), Qt::NoButton, Qt::RightButton);
+    EXPECT_EQ(moves, 1);
+}
+
 TEST(MultiFileDragHandle, CarriesEveryURLInOrderAsAURIList)
 {
     const QList<QUrl> urls{QUrl::fromLocalFile(QStringLiteral("/tmp/b.pdf")),

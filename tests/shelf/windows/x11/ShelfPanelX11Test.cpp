@@ -93,6 +93,8 @@ protected:
             GTEST_SKIP() << "openbox is not installed";
         ASSERT_TRUE(QTest::qWaitFor([this] { return server.windowManagerRuns(); }, 10000))
             << "openbox did not take the screen";
+        // Openbox takes the selection before it is ready to manage the first windows.
+        QTest::qWait(300);
     }
 
     void TearDown() override
@@ -189,4 +191,51 @@ TEST_F(ShelfPanelX11Test, MetaAltSShowsAShelfAndSendsItAwayAgain)
     clock.advance(ShelfController::kFadeOut);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(controller.panel(controller.library().open().first()->id()), panel);
+}
+
+TEST_F(ShelfPanelX11Test, ATapOnTheBackgroundLeavesThePanelAndADragMovesIt)
+{
+    ShelfPanel panel;
+    panel.setContent(new QWidget);
+    panel.setGeometry(600, 300, 200, 232);
+    panel.orderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 5000));
+    QTest::qWait(300);
+    const QRect placed = panel.frameGeometry();
+    const QPoint at = panel.mapToGlobal(panel.rect().center());
+    const auto pointer = [](const QPoint &point) {
+        return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
+    };
+
+    // A press released at once, then the pointer goes on without a button: the panel stays.
+    ASSERT_TRUE(pointer(at));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mouseup"), QStringLiteral("1")}));
+    QTest::qWait(300);
+    for (int step = 1; step <= 5; ++step) {
+        ASSERT_TRUE(pointer(at + QPoint(30 * step, 20 * step)));
+        QTest::qWait(50);
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(panel.frameGeometry(), placed);
+    // Another click, as the user's next one, ends a move that may have been left running.
+    ASSERT_TRUE(pointer(at));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    QTest::qWait(300);
+    ASSERT_EQ(panel.frameGeometry(), placed);
+
+    // Dragged with the button held, the panel follows the pointer and stays where it is let go.
+    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    for (int step = 1; step <= 10; ++step) {
+        ASSERT_TRUE(pointer(at + QPoint(10 * step, 5 * step)));
+        QTest::qWait(30);
+    }
+    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.frameGeometry().topLeft() != placed.topLeft(); }, 5000));
+    QTest::qWait(300);
+    const QRect dropped = panel.frameGeometry();
+    EXPECT_GT(dropped.x(), placed.x() + 50);
+    ASSERT_TRUE(pointer(at + QPoint(300, 200)));
+    QTest::qWait(300);
+    EXPECT_EQ(panel.frameGeometry(), dropped);
 }
