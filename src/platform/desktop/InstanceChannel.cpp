@@ -104,12 +104,19 @@ InstanceChannel::Request InstanceChannel::requestFor(const QStringList &argument
     if (first == QLatin1String("--share-text"))
         return {QStringLiteral("share-text"), {arguments.mid(1).join(QLatin1Char(' '))}};
     // A file is an argument that names something existing or starts with "file:"; it goes as
-    // its absolute file URL. Anything else goes as it came.
+    // its absolute file URL, fully percent-encoded, so that no character of its name (a space,
+    // "#", "%", a letter beyond ASCII, a line break) is left for the reader to guess at. Anything
+    // else goes as it came.
     const QDir base(workingDir);
     auto entry = [&base](const QString &argument) {
-        if (argument.startsWith(QStringLiteral("file:")) || !QFileInfo::exists(base.absoluteFilePath(argument)))
+        if (argument.startsWith(QStringLiteral("file:"))) {
+            // Typed by hand, a file URL may hold its name's characters unescaped.
+            const QUrl typed(argument, QUrl::TolerantMode);
+            return typed.isValid() ? QString::fromLatin1(typed.toEncoded()) : argument;
+        }
+        if (!QFileInfo::exists(base.absoluteFilePath(argument)))
             return argument;
-        return QUrl::fromLocalFile(QDir::cleanPath(base.absoluteFilePath(argument))).toString();
+        return QString::fromLatin1(QUrl::fromLocalFile(QDir::cleanPath(base.absoluteFilePath(argument))).toEncoded());
     };
     const bool share = first == QLatin1String("--share");
     Request request{share ? QStringLiteral("share") : QStringLiteral("open"), {}};

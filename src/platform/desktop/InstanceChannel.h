@@ -61,8 +61,8 @@ public:
 
     // What `kavvo ARGS…` asks of the running instance: a plain reopen ("reopen"), a lone kavvo:
     // URL ("url"), files and URLs to open ("open"; relative paths made absolute against
-    // `workingDir`), the desktop's selection (`--add-selection`: "service"), or what to put in
-    // the share spool first (`--share ITEM…`: "share" with entries like "open"'s;
+    // `workingDir`, files as fully encoded file URLs), the desktop's selection (`--add-selection`: "service"), or what
+    // to put in the share spool first (`--share ITEM…`: "share" with entries like "open"'s;
     // `--share-text TEXT`: "share-text" with the text, "-" for standard input).
     static Request requestFor(const QStringList &arguments, const QString &workingDir);
 

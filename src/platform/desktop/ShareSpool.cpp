@@ -200,7 +200,7 @@ QList<ShareSpool::Item> ShareSpool::itemsForEntries(const QStringList &entries)
 {
     QList<Item> items;
     for (const QString &entry : entries) {
-        const QUrl url(entry, QUrl::StrictMode);
+        const QUrl url = QUrl::fromEncoded(entry.toUtf8(), QUrl::StrictMode);
         const QString scheme = url.scheme().toLower();
         if (url.isValid() && (url.isLocalFile() || scheme == QLatin1String("http") || scheme == QLatin1String("https")))
             items.append({{kUriList, url.toEncoded() + "\r\n"}});

@@ -40,8 +40,9 @@ public:
     // Removes everything in the spool (symbolic links themselves, never what they point to).
     void clear();
 
-    // What `kavvo --share ITEM…` shares: each entry a file URL (a file's), a web address or a
-    // text, as the channel's request carries them.
+    // What `kavvo --share ITEM…` shares: each entry a file URL (a file's, fully encoded), a web
+    // address or a text, as the channel's request carries them. A file or web URL goes as a
+    // uri-list; anything that is not a valid encoded URL goes as text.
     static QList<Item> itemsForEntries(const QStringList &entries);
     // What `kavvo --share-text TEXT` shares; "-" reads the text from `input`.
     static QList<Item> itemsForText(const QString &text, QIODevice &input);

@@ -126,6 +126,11 @@ TEST_F(InstanceChannelTest, RequestsFollowTheArguments)
 {
     QTemporaryDir work;
     QFile(work.filePath(QStringLiteral("notes.txt"))).open(QIODevice::WriteOnly);
+    QFile(work.filePath(QStringLiteral("voice memo #2.mp3"))).open(QIODevice::WriteOnly);
+    const QString notes = QUrl::fromLocalFile(work.filePath(QStringLiteral("notes.txt"))).toString();
+    // Files go fully encoded, whatever their names hold.
+    const QString memo =
+        QString::fromLatin1(QUrl::fromLocalFile(work.path()).toEncoded()) + QStringLiteral("/voice%20memo%20%232.mp3");
     const struct
     {
         QStringList arguments;
@@ -134,15 +139,17 @@ TEST_F(InstanceChannelTest, RequestsFollowTheArguments)
         {{}, {QStringLiteral("reopen"), {}}},
         {{QStringLiteral("kavvo://share")}, {QStringLiteral("url"), {QStringLiteral("kavvo://share")}}},
         {{QStringLiteral("KAVVO:add")}, {QStringLiteral("url"), {QStringLiteral("KAVVO:add")}}},
-        {{QStringLiteral("notes.txt")},
-         {QStringLiteral("open"), {QUrl::fromLocalFile(work.filePath(QStringLiteral("notes.txt"))).toString()}}},
+        {{QStringLiteral("notes.txt")}, {QStringLiteral("open"), {notes}}},
         {{QStringLiteral("file:///a/b"), QStringLiteral("kavvo://x")},
          {QStringLiteral("open"), {QStringLiteral("file:///a/b"), QStringLiteral("kavvo://x")}}},
+        {{QStringLiteral("voice memo #2.mp3")}, {QStringLiteral("open"), {memo}}},
+        {{QStringLiteral("--share"), QStringLiteral("voice memo #2.mp3"),
+          QString::fromUtf8("file:///a/\u00E9t\u00E9 b.txt")},
+         {QStringLiteral("share"), {memo, QStringLiteral("file:///a/%C3%A9t%C3%A9%20b.txt")}}},
         {{QStringLiteral("https://example.com/")}, {QStringLiteral("open"), {QStringLiteral("https://example.com/")}}},
         {{QStringLiteral("--add-selection")}, {QStringLiteral("service"), {}}},
         {{QStringLiteral("--share"), QStringLiteral("notes.txt"), QStringLiteral("words")},
-         {QStringLiteral("share"),
-          {QUrl::fromLocalFile(work.filePath(QStringLiteral("notes.txt"))).toString(), QStringLiteral("words")}}},
+         {QStringLiteral("share"), {notes, QStringLiteral("words")}}},
         {{QStringLiteral("--share-text"), QStringLiteral("-")}, {QStringLiteral("share-text"), {QStringLiteral("-")}}},
         {{QStringLiteral("--share-text"), QStringLiteral("two"), QStringLiteral("words")},
          {QStringLiteral("share-text"), {QStringLiteral("two words")}}},

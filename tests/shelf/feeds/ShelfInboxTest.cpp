@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/desktop/InstanceChannel.h"
 #include "platform/desktop/ShareSpool.h"
 #include "shelf/feeds/ShelfInbox.h"
 #include "shelf/model/ShelfCache.h"
@@ -203,6 +204,68 @@ TEST_F(ShelfInboxTest, TheShareSpoolIsReadAndAlwaysCleared)
     EXPECT_EQ(batches.size(), 1);
     EXPECT_TRUE(log.messages().join(u'\n').contains(QStringLiteral("share: pasteboard was empty")));
     EXPECT_TRUE(QDir(root).isEmpty());
+}
+
+// `kavvo --share ARG…` from its arguments to the inbox, as the client and the instance pass it
+// on: the request, the spool written from it, then kavvo://share.
+TEST_F(ShelfInboxTest, EverySharedFileArrivesAsAFileWhateverItsName)
+{
+    const QStringList names = {
+        QStringLiteral("voice memo.mp3"),
+        QString::fromUtf8("\U0001F389 plan.txt"),
+        QString::fromUtf8("\u65E5\u672C\u8A9E\u306E\u30E1\u30E2.txt"),
+        QStringLiteral("it's \"quoted\".txt"),
+        QStringLiteral("#1 #tag.txt"),
+        QStringLiteral("100% done %20.txt"),
+        QStringLiteral("what?.txt"),
+        QStringLiteral("a+b=c&d;e.txt"),
+        QStringLiteral("line\nbreak.txt"),
+        QStringLiteral("tab\there.txt"),
+        QStringLiteral(" spaces at both ends "),
+        QStringLiteral("back\\slash[1].txt"),
+        QString::fromUtf8("sub dir/na\u00EFve \u00E9t\u00E9.txt"),
+    };
+    const QDir work(home.path() + QStringLiteral("/Downloads"));
+    ASSERT_TRUE(work.mkpath(QStringLiteral("sub dir")));
+    QStringList arguments{QStringLiteral("--share")};
+    QList<Content> expected;
+    for (const QString &name : names) {
+        QFile file(work.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        arguments.append(name);
+        expected.append(Content::file(QUrl::fromLocalFile(work.filePath(name))));
+    }
+    // A file URL typed by hand, its name unescaped, and what is no file.
+    const QString typed = QStringLiteral("file://") + work.filePath(QStringLiteral("voice memo.mp3"));
+    arguments << typed << QStringLiteral("no such file.txt") << QStringLiteral("https://example.com/a");
+    expected << Content::file(QUrl::fromLocalFile(work.filePath(QStringLiteral("voice memo.mp3"))))
+             << Content::fromText(QStringLiteral("no such file.txt"))
+             << Content::link(QUrl(QStringLiteral("https://example.com/a")));
+
+    const InstanceChannel::Request request = InstanceChannel::requestFor(arguments, work.path());
+    ASSERT_EQ(request.cmd, QStringLiteral("share"));
+    ASSERT_TRUE(spool.write(ShareSpool::itemsForEntries(request.args)));
+    QList<Batch> batches;
+    deliverInto(batches);
+    inbox.handleGetURL(QStringLiteral("kavvo://share"));
+    ASSERT_EQ(batches.size(), 1);
+    const QList<Content> &arrived = batches.front().contents;
+    ASSERT_EQ(arrived.size(), expected.size());
+    const auto described = [](const Content &content) {
+        const char *kinds[] = {"file ", "link ", "text "};
+        return kinds[int(content.kind)]
+            + (content.kind == Content::Kind::text ? content.text : content.url.toString()).toStdString();
+    };
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(described(arrived.at(i)), described(expected.at(i)));
+
+    // Opened rather than shared, the same files go as the same URLs.
+    const InstanceChannel::Request opened = InstanceChannel::requestFor(arguments.mid(1), work.path());
+    ASSERT_EQ(opened.cmd, QStringLiteral("open"));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QUrl url = QUrl::fromEncoded(opened.args.at(i).toUtf8(), QUrl::StrictMode);
+        EXPECT_EQ(url.toLocalFile(), work.filePath(names.at(i))) << opened.args.at(i).toStdString();
+    }
 }
 
 TEST_F(ShelfInboxTest, TheSelectionIsAddedOrTheUserIsToldThereWasNothing)
