@@ -225,7 +225,8 @@ public:
     // Moves the output to the custom name (its own extension replaced by the output's), under
     // a free name beside it; the path unchanged without a name. Throws ShelfExportError.
     static QString applyName(const std::optional<QString> &name, const QString &output);
-    // The date and time of archive names in the locale's order, "/" and ":" replaced.
+    // The date and time of archive names in the locale's order, "/" and ":" replaced, with
+    // plain spaces only and no invisible formatting characters.
     static QString stamp(const QDateTime &at, const QTimeZone &zone, const QLocale &locale);
     static QString stamp();
 

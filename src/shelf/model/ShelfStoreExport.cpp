@@ -453,6 +453,17 @@ QString ShelfStore::stamp(const QDateTime &at, const QTimeZone &zone, const QLoc
     }
     if (text.isEmpty())
         text = at.toTimeZone(zone).toString(QStringLiteral("yyyy-MM-dd HH.mm"));
+    // Locales put narrow or no-break spaces (U+202F before "AM") and direction marks into dates:
+    // a file name gets plain spaces and no invisible characters, so that it can be typed.
+    QString plain;
+    plain.reserve(text.size());
+    for (const QChar c : std::as_const(text)) {
+        if (c.category() == QChar::Separator_Space)
+            plain += QLatin1Char(' ');
+        else if (c.category() != QChar::Other_Format)
+            plain += c;
+    }
+    text = plain;
     text.replace(QLatin1Char('/'), QLatin1Char('-'));
     text.replace(QLatin1Char(':'), QLatin1Char('.'));
     return text;

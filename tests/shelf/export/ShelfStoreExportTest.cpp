@@ -437,8 +437,21 @@ TEST(ShelfNames, ApplyNameAndStamp)
     EXPECT_EQ(ShelfStore::applyName(QStringLiteral("Beach.png"), same), dir.path() + QStringLiteral("/Beach.jpg"));
 
     const QDateTime at(QDate(2025, 3, 7), QTime(14, 5), QTimeZone::utc());
+    // The locale's own narrow space before "PM" becomes a plain one.
     EXPECT_EQ(ShelfStore::stamp(at, QTimeZone::utc(), QLocale(QStringLiteral("en_US"))),
-              QStringLiteral("03-07-2025, 2.05\u202fPM"));
+              QStringLiteral("03-07-2025, 2.05 PM"));
     EXPECT_EQ(ShelfStore::stamp(at, QTimeZone::utc(), QLocale(QStringLiteral("de_DE"))),
               QStringLiteral("07.03.2025, 14.05"));
+    // Whatever the locale writes between its parts, the name holds plain spaces only and no
+    // invisible marks.
+    for (const char *name :
+         {"en_US", "en_GB", "fr_FR", "fr_CA", "ar_EG", "he_IL", "fa_IR", "ja_JP", "zh_TW", "ru_RU", "hi_IN", "ko_KR"}) {
+        const QString stamp = ShelfStore::stamp(at, QTimeZone::utc(), QLocale(QString::fromLatin1(name)));
+        EXPECT_FALSE(stamp.isEmpty()) << name;
+        for (const QChar c : stamp) {
+            EXPECT_TRUE(c == QLatin1Char(' ')
+                        || (c.category() != QChar::Separator_Space && c.category() != QChar::Other_Format))
+                << name << ": U+" << QString::number(c.unicode(), 16).toStdString();
+        }
+    }
 }
