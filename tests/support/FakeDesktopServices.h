@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QStringList>
 
 #include "platform/desktop/DesktopServices.h"
@@ -27,12 +28,14 @@ public:
         calls.append(QStringLiteral("revealed [") + paths.join(QStringLiteral(", ")) + QLatin1Char(']'));
     }
 
-    bool composeEmail(const QStringList &attachments) override
+    QFuture<bool> composeEmail(const QStringList &attachments) override
     {
         calls.append(QStringLiteral("emailed [") + attachments.join(QStringLiteral(", ")) + QLatin1Char(']'));
-        return openSucceeds;
+        return QtFuture::makeReadyFuture(emailSucceeds);
     }
 
     bool openSucceeds = true;
+    // What composeEmail() answers: whether a mail program took the files.
+    bool emailSucceeds = true;
     QStringList calls;
 };

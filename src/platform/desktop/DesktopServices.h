@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -23,7 +24,8 @@ public:
     // can't be asked, opens the folder that holds the first one instead. Returns at once.
     virtual void reveal(const QStringList &paths) = 0;
 
-    // Opens a new message in the desktop's mail program with the files attached. False when
-    // the mail program could not be started.
-    virtual bool composeEmail(const QStringList &attachments) = 0;
+    // Opens a new message in the desktop's mail program with the files attached. Returns at
+    // once; the future gives false when no mail program took the files (none is set up, or the
+    // opener could not be started or failed), true once one did.
+    virtual QFuture<bool> composeEmail(const QStringList &attachments) = 0;
 };

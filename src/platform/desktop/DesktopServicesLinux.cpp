@@ -8,6 +8,9 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPromise>
+
+#include <memory>
 
 namespace {
 
@@ -21,11 +24,14 @@ void openParentFolder(const DesktopServicesLinux::UrlOpener &openUrl, const QStr
 } // namespace
 
 DesktopServicesLinux::DesktopServicesLinux(QDBusConnection bus, UrlOpener openUrl)
-    : m_bus(std::move(bus)), m_openUrl(std::move(openUrl))
+    : m_bus(std::move(bus)), m_openUrl(std::move(openUrl)), m_running(std::make_unique<QObject>())
 {
     if (!m_openUrl)
         m_openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 }
+
+// An opener still running is ended; the mail program it started, its own child, stays.
+DesktopServicesLinux::~DesktopServicesLinux() = default;
 
 bool DesktopServicesLinux::open(const QString &path)
 {
@@ -77,13 +83,41 @@ QStringList DesktopServicesLinux::emailArguments(const QStringList &attachments)
     return arguments;
 }
 
-bool DesktopServicesLinux::composeEmail(const QStringList &attachments)
+QFuture<bool> DesktopServicesLinux::composeEmail(const QStringList &attachments)
 {
     if (attachments.isEmpty())
-        return false;
-    // A program and its arguments: the paths never pass through a shell.
-    const bool started = QProcess::startDetached(QStringLiteral("xdg-email"), emailArguments(attachments));
-    if (!started)
-        qCWarning(lcPlatform, "Could not start xdg-email");
-    return started;
+        return QtFuture::makeReadyFuture(false);
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    const QFuture<bool> answer = promise->future();
+    const auto settle = [promise](bool tookThem) {
+        promise->addResult(tookThem);
+        promise->finish();
+    };
+    // A program and its arguments: the paths never pass through a shell. Its output is not
+    // piped, so that the mail program it starts never writes into a pipe nobody reads once
+    // Kavvo has quit.
+    auto *process = new QProcess(m_running.get());
+    process->setProgram(QStringLiteral("xdg-email"));
+    process->setArguments(emailArguments(attachments));
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, settle](QProcess::ProcessError error) {
+        // Other errors end in finished() as well.
+        if (error != QProcess::FailedToStart)
+            return;
+        qCWarning(lcPlatform, "Could not start xdg-email: %s", qUtf8Printable(process->errorString()));
+        settle(false);
+        process->deleteLater();
+    });
+    QObject::connect(
+        process, &QProcess::finished, process, [process, settle](int exitCode, QProcess::ExitStatus status) {
+            const bool tookThem = status == QProcess::NormalExit && exitCode == 0;
+            if (!tookThem)
+                qCWarning(lcPlatform, "xdg-email found no mail program to take the files (exit status %d)", exitCode);
+            settle(tookThem);
+            process->deleteLater();
+        });
+    process->start();
+    return answer;
 }

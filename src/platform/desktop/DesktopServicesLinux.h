@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QObject>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 #include "platform/desktop/DesktopServices.h"
 
@@ -18,14 +20,16 @@ public:
     // The bus to ask the file manager on, and what opens a URL (QDesktopServices::openUrl
     // unless given).
     explicit DesktopServicesLinux(QDBusConnection bus = QDBusConnection::sessionBus(), UrlOpener openUrl = {});
+    ~DesktopServicesLinux() override;
 
     bool open(const QString &path) override;
     bool openLink(const QUrl &url) override;
     // The call is asynchronous: an error reply, or no bus at all, opens the first path's
     // parent folder.
     void reveal(const QStringList &paths) override;
-    // Starts xdg-email with one --attach per file, detached.
-    bool composeEmail(const QStringList &attachments) override;
+    // Runs xdg-email with one --attach per file and answers by its exit status. Its output goes
+    // to Kavvo's own; the mail program it starts outlives Kavvo.
+    QFuture<bool> composeEmail(const QStringList &attachments) override;
     // The arguments of that xdg-email call.
     static QStringList emailArguments(const QStringList &attachments);
 
@@ -36,4 +40,6 @@ public:
 private:
     QDBusConnection m_bus;
     UrlOpener m_openUrl;
+    // The parent of the mail openers still running.
+    std::unique_ptr<QObject> m_running;
 };

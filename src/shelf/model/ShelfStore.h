@@ -201,6 +201,9 @@ public:
     QCoro::Task<> exportItems();
     // Asks for a folder and copies the files into it under free names, then shows the folder.
     QCoro::Task<> save(QList<QUrl> urls);
+    // Hands the files to `desktop`'s mail program for a new message; when none takes them,
+    // errorMessage says so.
+    QCoro::Task<> email(QList<QUrl> urls, DesktopServices &desktop);
     // Offers the files as results (nothing for an empty list).
     void showResults(const QList<QUrl> &urls);
     // Back to collecting, with no results.

@@ -1,4 +1,4 @@
-// Size estimates, export, saving to a folder and output naming of ShelfStore.
+// Size estimates, export, saving to a folder, e-mail and output naming of ShelfStore.
 #include "shelf/model/ShelfStore.h"
 
 #include "platform/core/AtomicFile.h"
@@ -9,6 +9,7 @@
 #include "platform/fs/Bookmark.h"
 #include "shelf/model/ShelfExportError.h"
 #include "shelf/model/ShelfServices.h"
+#include "shelf/model/ShelfShareError.h"
 #include "shelf/model/Webloc.h"
 
 #include <QCoro/QCoroFuture>
@@ -353,6 +354,20 @@ QCoro::Task<> ShelfStore::save(QList<QUrl> urls)
         self->m_desktop->reveal({*folder});
     if (scoped)
         Bookmark::stopAccessing(*folder);
+}
+
+QCoro::Task<> ShelfStore::email(QList<QUrl> urls, DesktopServices &desktop)
+{
+    if (urls.isEmpty())
+        co_return;
+    QStringList paths;
+    for (const QUrl &url : std::as_const(urls))
+        paths.append(url.toLocalFile());
+    QPointer<ShelfStore> self(this);
+    QFuture<bool> composing = desktop.composeEmail(paths);
+    const bool tookThem = co_await composing;
+    if (self && !tookThem)
+        self->setErrorMessage(ShelfShareError(ShelfShareError::Kind::noMailProgram).message());
 }
 
 // MARK: names

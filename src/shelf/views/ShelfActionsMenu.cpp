@@ -122,12 +122,8 @@ void ShelfActionsMenu::share(QMenu *menu)
     email->setObjectName(QStringLiteral("shareEmail"));
     email->setEnabled(m_services.desktop != nullptr);
     connect(email, &QAction::triggered, this, [shelf, desktop = m_services.desktop] {
-        if (!shelf || !desktop)
-            return;
-        QStringList paths;
-        for (const QUrl &url : shelf->dragURLs())
-            paths.append(url.toLocalFile());
-        desktop->composeEmail(paths);
+        if (shelf && desktop)
+            shelf->email(shelf->dragURLs(), *desktop);
     });
     QAction *copy = sharing->addAction(tinted(QStringLiteral("doc.on.doc"), text), QStringLiteral("Copy"));
     copy->setObjectName(QStringLiteral("shareCopy"));

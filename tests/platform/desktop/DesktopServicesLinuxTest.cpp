@@ -5,9 +5,14 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFile>
+#include <QFuture>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -142,7 +147,41 @@ TEST(DesktopServicesLinuxTest, MailGetsOneAttachPerFileAndNoShell)
               (QStringList{QStringLiteral("--attach"), paths.at(0), QStringLiteral("--attach"), paths.at(1),
                            QStringLiteral("--attach"), paths.at(2)}));
     DesktopServicesLinux services(QDBusConnection(QStringLiteral("kavvo-test-no-bus")), OpenedUrls().opener());
-    EXPECT_FALSE(services.composeEmail({}));
+    EXPECT_FALSE(services.composeEmail({}).result());
+}
+
+// The answer is xdg-email's: whether it could be started, then its exit status (it fails when
+// no mail program is set up).
+TEST(DesktopServicesLinuxTest, MailAnswersWhetherAMailProgramTookTheFiles)
+{
+    QTemporaryDir bin;
+    const QString record = bin.filePath(QStringLiteral("arguments"));
+    const QByteArray savedPath = qgetenv("PATH");
+    const auto withOpener = [&](std::optional<int> exitCode) {
+        QFile::remove(bin.filePath(QStringLiteral("xdg-email")));
+        if (exitCode) {
+            QFile opener(bin.filePath(QStringLiteral("xdg-email")));
+            EXPECT_TRUE(opener.open(QIODevice::WriteOnly));
+            opener.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(record) + "'\nexit "
+                         + QByteArray::number(*exitCode) + "\n");
+            opener.close();
+            opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        DesktopServicesLinux services(QDBusConnection(QStringLiteral("kavvo-test-no-bus")), OpenedUrls().opener());
+        QFuture<bool> answer = services.composeEmail({QStringLiteral("/home/me/a b.pdf")});
+        const bool settled = QTest::qWaitFor([&] { return answer.isFinished(); }, 10000);
+        qputenv("PATH", savedPath);
+        EXPECT_TRUE(settled);
+        return settled && answer.result();
+    };
+
+    EXPECT_FALSE(withOpener(std::nullopt)) << "no xdg-email at all";
+    EXPECT_FALSE(withOpener(3)) << "xdg-email found no mail program";
+    EXPECT_TRUE(withOpener(0));
+    QFile recorded(record);
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    EXPECT_EQ(recorded.readAll(), QByteArray("--attach\n/home/me/a b.pdf\n"));
 }
 
 } // namespace

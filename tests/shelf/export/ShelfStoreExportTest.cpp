@@ -6,6 +6,7 @@
 #include "shelf/export/ShelfExportService.h"
 #include "shelf/model/ShelfExportError.h"
 #include "shelf/model/ShelfServices.h"
+#include "shelf/model/ShelfShareError.h"
 #include "shelf/model/ShelfStore.h"
 #include "support/FakeDesktopServices.h"
 #include "support/FakeFolderChooser.h"
@@ -331,6 +332,23 @@ TEST_F(ShelfStoreExportTest, SaveToAFolder)
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/one 3.txt")));
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/three.txt")));
     EXPECT_TRUE(desktop.calls.isEmpty());
+}
+
+// Email hands the files to the mail program; when none takes them, the shelf says so.
+TEST_F(ShelfStoreExportTest, EmailWithoutAMailProgramShowsAnError)
+{
+    const QUrl one = QUrl::fromLocalFile(file(QStringLiteral("src/one file.txt"), "1"));
+    const QUrl two = QUrl::fromLocalFile(file(QStringLiteral("src/two.txt"), "2"));
+    QCoro::waitFor(shelf->email({one, two}, desktop));
+    EXPECT_EQ(desktop.calls, QStringList{QStringLiteral("emailed [%1, %2]").arg(one.toLocalFile(), two.toLocalFile())});
+    EXPECT_EQ(shelf->errorMessage(), std::nullopt);
+
+    desktop.emailSucceeds = false;
+    QCoro::waitFor(shelf->email({one}, desktop));
+    EXPECT_EQ(shelf->errorMessage(), ShelfShareError(ShelfShareError::Kind::noMailProgram).message());
+    EXPECT_EQ(
+        shelf->errorMessage(),
+        QStringLiteral("Couldn't start an email with the files. Set up a mail program, or drag the files into one."));
 }
 
 // Saving copies a folder with everything in it; a FIFO is unreadable at once, like any file
