@@ -58,7 +58,8 @@ PinnedShelfStatusItem::Look PinnedShelfStatusItem::lookOf(const ShelfStore &shel
     look.tint = shelf.color() == ShelfColor::graphite
         ? palette.color(QPalette::WindowText)
         : ShelfColors::systemColor(shelf.color(), Surface::isDark(palette));
-    look.toolTip = tr("%1 — click to show, or drop files here").arg(shelf.displayName());
+    // Tray icons take no drops on Linux: the tooltip promises none.
+    look.toolTip = tr("%1 — click to show").arg(shelf.displayName());
     return look;
 }
 

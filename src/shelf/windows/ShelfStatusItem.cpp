@@ -22,7 +22,8 @@ ShelfStatusItem::~ShelfStatusItem()
 
 QString ShelfStatusItem::toolTip()
 {
-    return tr("Shelves — click for the menu, or drop files here");
+    // Tray icons take no drops on Linux: the tooltip promises none.
+    return tr("Shelves — click for the menu");
 }
 
 void ShelfStatusItem::install()

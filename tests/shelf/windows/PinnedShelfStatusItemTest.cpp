@@ -69,7 +69,8 @@ TEST(PinnedShelfStatusItem, TheSymbolTintCountAndTooltipFollowTheShelf)
         EXPECT_EQ(look.symbol, c.symbol);
         EXPECT_EQ(look.tint, c.tint);
         EXPECT_EQ(look.count, c.items);
-        EXPECT_EQ(look.toolTip, QString::fromUtf8("Inbox — click to show, or drop files here"));
+        // Tray icons take no drops on Linux: nothing invites one.
+        EXPECT_EQ(look.toolTip, QString::fromUtf8("Inbox — click to show"));
     }
 }
 

@@ -17,7 +17,8 @@ TEST(ShelfStatusItem, TheMenuIsBuiltAfreshEachTimeItOpensAndOnRequest)
             return state;
         },
         {});
-    EXPECT_EQ(ShelfStatusItem::toolTip(), QString::fromUtf8("Shelves — click for the menu, or drop files here"));
+    // Tray icons take no drops on Linux: nothing invites one.
+    EXPECT_EQ(ShelfStatusItem::toolTip(), QString::fromUtf8("Shelves — click for the menu"));
 
     // Offscreen there is no tray: nothing is installed, and the menu still follows the shelves.
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
