@@ -1,5 +1,6 @@
 #include "shelf/windows/PinnedShelfStatusItem.h"
 
+#include "platform/desktop/TrayHost.h"
 #include "shelf/model/ShelfColor.h"
 #include "shelf/model/ShelfStore.h"
 #include "views/design/Surface.h"
@@ -28,7 +29,8 @@ QString badgeText(qsizetype count)
 PinnedShelfStatusItem::PinnedShelfStatusItem(ShelfStore *shelf, std::function<void()> onClick, QObject *parent)
     : QObject(parent), m_shelf(shelf), m_onClick(std::move(onClick))
 {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    // Put up whether or not a tray runs now: it docks when one starts.
+    if (TrayHost::mayHaveTray()) {
         m_icon = new QSystemTrayIcon(this);
         connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger)

@@ -17,7 +17,9 @@ class ShelfStore;
 // icon, its name in the tooltip, and a click that calls `onClick` (which shows or hides the
 // shelf). Drawn again whenever the shelf's colour, name or items change, and when the app's
 // palette does. The shelf is held weakly: once it is gone, drawing and clicking do nothing.
-// Without a system tray nothing is shown, though the item still keeps its look up to date.
+// The icon is put up whether or not a tray runs, and docks when one starts or restarts; on a
+// platform that never has a tray nothing is shown, though the item still keeps its look up to
+// date.
 class PinnedShelfStatusItem : public QObject
 {
     Q_OBJECT

@@ -181,9 +181,7 @@ ShelfTrayMenu::Actions ShelfController::trayActions()
 
 void ShelfController::notify(const QString &message)
 {
-    if (m_statusItem && m_statusItem->isInstalled())
-        m_statusItem->showMessage(message);
-    else
+    if (!m_statusItem || !m_statusItem->showMessage(message))
         qCInfo(lcShelf, "%s", qUtf8Printable(message));
 }
 

@@ -1,5 +1,6 @@
 #include "shelf/windows/ShelfStatusItem.h"
 
+#include "platform/desktop/TrayHost.h"
 #include "views/design/Symbol.h"
 
 #include <QCursor>
@@ -28,7 +29,9 @@ QString ShelfStatusItem::toolTip()
 
 void ShelfStatusItem::install()
 {
-    if (m_icon || !QSystemTrayIcon::isSystemTrayAvailable())
+    // Whether a tray runs at this moment does not matter: a session started before its tray
+    // (from autostart, say) gets the icon once the tray is there.
+    if (m_icon || !TrayHost::mayHaveTray())
         return;
     rebuild();
     m_icon = new QSystemTrayIcon(Symbol::icon(QStringLiteral("tray.and.arrow.down")), this);
@@ -41,10 +44,12 @@ void ShelfStatusItem::install()
     m_icon->show();
 }
 
-void ShelfStatusItem::showMessage(const QString &message)
+bool ShelfStatusItem::showMessage(const QString &message)
 {
-    if (m_icon)
-        m_icon->showMessage(QStringLiteral("Kavvo"), message, QSystemTrayIcon::Information);
+    if (!m_icon || !QSystemTrayIcon::isSystemTrayAvailable())
+        return false;
+    m_icon->showMessage(QStringLiteral("Kavvo"), message, QSystemTrayIcon::Information);
+    return true;
 }
 
 void ShelfStatusItem::rebuild()

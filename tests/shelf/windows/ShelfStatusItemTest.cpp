@@ -20,7 +20,8 @@ TEST(ShelfStatusItem, TheMenuIsBuiltAfreshEachTimeItOpensAndOnRequest)
     // Tray icons take no drops on Linux: nothing invites one.
     EXPECT_EQ(ShelfStatusItem::toolTip(), QString::fromUtf8("Shelves — click for the menu"));
 
-    // Offscreen there is no tray: nothing is installed, and the menu still follows the shelves.
+    // Offscreen there never is a tray: nothing is installed, and the menu still follows the
+    // shelves.
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     item.install();
     EXPECT_FALSE(item.isInstalled());
