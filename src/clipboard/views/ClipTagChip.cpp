@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace {
 
 constexpr int paddingX = 7;
@@ -28,17 +30,46 @@ ClipTagChip::ClipTagChip(const ClipTag &tag, bool applied, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setFont(TextStyles::font(TextStyle::caption, QFont::Medium));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Narrower than its name only when the row is: the name is then cut short.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+int ClipTagChip::widthAround(int nameWidth) const
+{
+    int width = paddingX + dotSide + gap + nameWidth + paddingX;
+    if (m_applied)
+        width += gap + checkSide;
+    return width;
 }
 
 QSize ClipTagChip::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    int width = paddingX + dotSide + gap + metrics.horizontalAdvance(m_tag.name) + paddingX;
-    if (m_applied)
-        width += gap + checkSide;
     const int height = std::max(metrics.height(), dotSide) + 2 * paddingY;
-    return {width, height};
+    // Whole pixels past the name's own fractional width, so that it fits without an ellipsis.
+    const int nameWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_tag.name)));
+    return {widthAround(nameWidth), height};
+}
+
+QSize ClipTagChip::minimumSizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int shortest =
+        std::min(metrics.horizontalAdvance(m_tag.name), metrics.horizontalAdvance(QStringLiteral("…")));
+    return {widthAround(shortest), sizeHint().height()};
+}
+
+QString ClipTagChip::shownName() const
+{
+    const int room = std::max(0, width() - widthAround(0));
+    return QFontMetrics(font()).elidedText(m_tag.name, Qt::ElideRight, room);
+}
+
+void ClipTagChip::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    // A name cut short is read in full from the tooltip.
+    setToolTip(shownName() != m_tag.name ? m_tag.name : QString());
 }
 
 void ClipTagChip::paintEvent(QPaintEvent *)
@@ -63,10 +94,10 @@ void ClipTagChip::paintEvent(QPaintEvent *)
     painter.drawEllipse(QRectF(x, midY - dotSide / 2.0, dotSide, dotSide));
     x += dotSide + gap;
 
-    const QFontMetrics metrics(font());
-    const int textWidth = metrics.horizontalAdvance(m_tag.name);
+    const QString name = shownName();
+    const int textWidth = std::max(0, width() - widthAround(0));
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QRectF(x, 0, textWidth + 1, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter, m_tag.name);
+    painter.drawText(QRectF(x, 0, textWidth + 1, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
     x += textWidth;
     if (m_applied) {
         x += gap;

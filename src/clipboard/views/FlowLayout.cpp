@@ -114,22 +114,22 @@ int FlowLayout::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     const int inner = std::max(0, width - margins.left() - margins.right());
-    return arrange(inner, itemSizes(), m_spacing).height + margins.top() + margins.bottom();
+    return arrange(inner, itemSizes(inner), m_spacing).height + margins.top() + margins.bottom();
 }
 
 QSize FlowLayout::sizeHint() const
 {
     const QMargins margins = contentsMargins();
-    const Extent extent = arrange(-1, itemSizes(), m_spacing);
+    const Extent extent = arrange(-1, itemSizes(-1), m_spacing);
     return QSize(extent.width, extent.height).grownBy(margins);
 }
 
 QSize FlowLayout::minimumSize() const
 {
-    // As narrow as the widest item: everything else can wrap.
+    // As narrow as the widest item can be: everything else wraps, and an item may be narrowed.
     int widest = 0;
-    for (const QSize &size : itemSizes())
-        widest = std::max(widest, size.width());
+    for (const QLayoutItem *item : shownItems())
+        widest = std::max(widest, item->minimumSize().width());
     const QMargins margins = contentsMargins();
     return QSize(widest + margins.left() + margins.right(), heightForWidth(widest + margins.left() + margins.right()));
 }
@@ -139,7 +139,7 @@ void FlowLayout::setGeometry(const QRect &rect)
     QLayout::setGeometry(rect);
     const QRect bounds = rect.marginsRemoved(contentsMargins());
     const QList<QLayoutItem *> items = shownItems();
-    const QList<QSize> sizes = itemSizes();
+    const QList<QSize> sizes = itemSizes(bounds.width());
     const QList<QPoint> corners = place(bounds, sizes, m_spacing);
     for (qsizetype i = 0; i < items.size(); ++i)
         items.at(i)->setGeometry(QRect(corners.at(i), sizes.at(i)));
@@ -155,10 +155,14 @@ QList<QLayoutItem *> FlowLayout::shownItems() const
     return items;
 }
 
-QList<QSize> FlowLayout::itemSizes() const
+QList<QSize> FlowLayout::itemSizes(int width) const
 {
     QList<QSize> sizes;
-    for (QLayoutItem *item : shownItems())
-        sizes.append(item->sizeHint());
+    for (QLayoutItem *item : shownItems()) {
+        QSize size = item->sizeHint();
+        if (width >= 0 && size.width() > width)
+            size.setWidth(std::max(width, item->minimumSize().width()));
+        sizes.append(size);
+    }
     return sizes;
 }

@@ -10,8 +10,9 @@
 
 // A layout that lines its items up left to right at their ideal sizes and starts a new row
 // when the next item would pass the right edge. Rows start at the left, are neither centred
-// nor justified, and their items share their top edge; an item wider than the row sits alone
-// on its row and sticks out on the right. Items are never shrunk.
+// nor justified, and their items share their top edge. An item wider than the row sits alone
+// on its row, narrowed to the row's width as far as its minimum width allows (a tag chip then
+// cuts its name short); only an item that can't be narrowed sticks out on the right.
 class FlowLayout : public QLayout
 {
     Q_OBJECT
@@ -31,7 +32,7 @@ public:
     explicit FlowLayout(QWidget *parent = nullptr, int spacing = defaultSpacing);
     ~FlowLayout() override;
 
-    // The row walk at `width` (negative: unlimited, one row).
+    // The row walk at `width` (negative: unlimited, one row) over sizes as given.
     static Extent arrange(int width, const QList<QSize> &sizes, int spacing);
     // The measured size for a proposed width (none: unlimited): that width (the walk's width
     // when none is proposed) and the walk's height.
@@ -54,9 +55,10 @@ public:
     void setGeometry(const QRect &rect) override;
 
 private:
-    // The items that take part (hidden widgets don't) and their ideal sizes.
+    // The items that take part (hidden widgets don't) and their sizes in rows `width` wide:
+    // their ideal sizes, one wider than the row narrowed to it (negative: unlimited).
     QList<QLayoutItem *> shownItems() const;
-    QList<QSize> itemSizes() const;
+    QList<QSize> itemSizes(int width) const;
 
     QList<QLayoutItem *> m_items;
     int m_spacing;

@@ -9,6 +9,7 @@
 #include "support/FakeDesktopServices.h"
 #include "support/QtPrinters.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -357,6 +358,52 @@ TEST_F(ClipboardPreviewTest, ATagChipOverSeveralClipsGivesTheTagToAllThenTakesIt
     // With no tags the picker shows nothing, not even its header.
     history.deleteTag(tag.id);
     EXPECT_FALSE(preview->tagPicker()->showsTags());
+}
+
+TEST_F(ClipboardPreviewTest, ALongTagNameKeepsThePaneItsWidthAndCutsOnlyItsOwnChip)
+{
+    const QString longName = QStringLiteral("Quarterly figures for the regional offices, drafts and final versions, "
+                                            "kept for the annual tax audit");
+    ASSERT_EQ(longName.size(), 100);
+    const ClipTag work = history.createTag(QStringLiteral("Work"), ShelfColor::blue);
+    const ClipTag audit = history.createTag(longName, ShelfColor::orange);
+    Clip note = text(QStringLiteral("The figures are in the shared folder."));
+    note.title = QStringLiteral("Where the figures are");
+    note.tagIDs = {audit.id};
+    const Clip other = text(QStringLiteral("another clip"));
+
+    ClipboardPreview *pane = preview.release();
+    DarkFrame frame(pane, 280, 560);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    // One clip in detail, then several: everything stays within the pane's 12-point margins.
+    for (const QList<Clip> &clips : {QList<Clip>{note}, QList<Clip>{note, other}}) {
+        SCOPED_TRACE(clips.size());
+        history.setClips({note, other});
+        pane->setClips(clips);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_EQ(pane->width(), 280);
+        QList<QWidget *> parts{pane->tagPicker()};
+        if (clips.size() == 1)
+            parts.append(pane->titleField());
+        for (ClipTagChip *chip : pane->tagPicker()->chips())
+            parts.append(chip);
+        for (const QWidget *part : parts) {
+            const QRect shown(part->mapTo(pane, QPoint(0, 0)), part->size());
+            EXPECT_LE(shown.right(), pane->width() - 12) << part->objectName().toStdString();
+        }
+        const QList<ClipTagChip *> chips = pane->tagPicker()->chips();
+        ASSERT_EQ(chips.size(), 2);
+        // The short name stays whole; the long one is cut short and read whole in its tooltip.
+        EXPECT_EQ(chips.at(0)->shownName(), QStringLiteral("Work"));
+        EXPECT_TRUE(chips.at(1)->shownName().endsWith(QStringLiteral("…")));
+        EXPECT_EQ(chips.at(1)->toolTip(), longName);
+        if (clips.size() == 1)
+            saveArtifact(frame, QStringLiteral("clipboard-preview-long-tag"));
+        else
+            saveArtifact(frame, QStringLiteral("clipboard-preview-long-tag-several"));
+    }
 }
 
 TEST_F(ClipboardPreviewTest, AddToShelfHandsOnTheItemsInOrderWithACopyOfThePicture)

@@ -35,6 +35,23 @@ const QList<WalkCase> walkCases{
     {"first item too wide", 50, {{80, 10}, {20, 10}}, 4, {50, 24}, {{0, 0}, {0, 14}}},
 };
 
+// A widget that would be `ideal` wide but can do with less, as a tag chip can.
+class Shrinkable : public QWidget
+{
+public:
+    Shrinkable(QSize ideal, int minimumWidth, QWidget *parent)
+        : QWidget(parent), m_ideal(ideal), m_minimumWidth(minimumWidth)
+    {
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return m_ideal; }
+    QSize minimumSizeHint() const override { return {m_minimumWidth, m_ideal.height()}; }
+
+private:
+    QSize m_ideal;
+    int m_minimumWidth;
+};
+
 } // namespace
 
 TEST(FlowLayoutTest, MeasuresAndPlacesRowsByTheirWidth)
@@ -83,4 +100,26 @@ TEST(FlowLayoutTest, LaysOutWidgetsAtTheirIdealSizesSkippingHiddenOnes)
     EXPECT_EQ(items.at(0)->geometry(), QRect(0, 0, 40, 20));
     EXPECT_EQ(items.at(2)->geometry(), QRect(45, 0, 30, 24));
     EXPECT_EQ(items.at(3)->geometry(), QRect(0, 29, 45, 20));
+}
+
+TEST(FlowLayoutTest, AnItemWiderThanTheRowIsNarrowedToItAsFarAsItsMinimumAllows)
+{
+    QWidget host;
+    auto *layout = new FlowLayout(&host, 5);
+    const auto item = [&](QSize ideal, int minimumWidth) {
+        auto *widget = new Shrinkable(ideal, minimumWidth, &host);
+        layout->addWidget(widget);
+        return widget;
+    };
+    QWidget *small = item({40, 20}, 40);
+    QWidget *wide = item({300, 20}, 30);
+    QWidget *rigid = item({150, 20}, 150);
+
+    // The layout is as narrow as the widest minimum, not the widest ideal width.
+    EXPECT_EQ(layout->minimumSize().width(), 150);
+    EXPECT_EQ(layout->heightForWidth(100), 20 + 5 + 20 + 5 + 20);
+    layout->setGeometry(QRect(0, 0, 100, 200));
+    EXPECT_EQ(small->geometry(), QRect(0, 0, 40, 20));
+    EXPECT_EQ(wide->geometry(), QRect(0, 25, 100, 20)) << "alone on its row, as wide as the row";
+    EXPECT_EQ(rigid->geometry(), QRect(0, 50, 150, 20)) << "one that can't be narrowed sticks out";
 }
