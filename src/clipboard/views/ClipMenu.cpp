@@ -6,8 +6,13 @@
 #include "views/design/MenuText.h"
 #include "views/design/Surface.h"
 
+#include <QCoreApplication>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 
 namespace {
 
@@ -17,6 +22,41 @@ QIcon swatchIcon(ShelfColor color, const QMenu &menu)
     QPixmap pixmap = QPixmap::fromImage(ShelfColors::swatch(color, Surface::isDark(menu.palette()), ratio));
     pixmap.setDevicePixelRatio(ratio);
     return QIcon(pixmap);
+}
+
+// The application's style, but for the separators: the style draws them in a faint black that
+// vanishes on a dark menu, and they are drawn here as a hairline of the menu's own text colour,
+// which shows on light and dark menus alike.
+class SeparatorStyle : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (element != CE_MenuItem || !item || item->menuItemType != QStyleOptionMenuItem::Separator) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const QRect &place = item->rect;
+        painter->fillRect(QRect(place.left() + separatorMargin, place.center().y(),
+                                std::max(0, place.width() - 2 * separatorMargin), 1),
+                          Surface::hairline(item->palette));
+    }
+
+private:
+    static constexpr int separatorMargin = 6;
+};
+
+void showSeparators(QMenu &menu)
+{
+    // One style for every clip menu, kept by the application.
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new SeparatorStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    menu.setStyle(style);
 }
 
 } // namespace
@@ -39,6 +79,7 @@ void fill(QMenu &menu, ClipboardHistory &history, ClipboardViewServices services
 {
     const QSet<QUuid> ids = targets(clip, selection);
     ClipboardHistory *store = &history;
+    showSeparators(menu);
     const auto notify = [flash](const QString &text) {
         if (flash)
             flash(text);

@@ -4,6 +4,7 @@
 #include "ClipViewFixture.h"
 #include "clipboard/views/ClipMenu.h"
 #include "support/QtPrinters.h"
+#include "views/design/Surface.h"
 
 #include <QMenu>
 #include <QTest>
@@ -172,4 +173,40 @@ TEST_F(ClipMenuTest, Screenshot)
     tags->adjustSize();
     saveArtifact(*tags, QStringLiteral("clipboard-context-menu-tags"));
     EXPECT_EQ(tags->actions().size(), 2);
+}
+
+TEST_F(ClipMenuTest, TheSeparatorsShowOnALightAndADarkMenu)
+{
+    const Clip a = text(QStringLiteral("alpha"));
+    history.setClips({a});
+    QMenu light;
+    QMenu dark;
+    dark.setPalette(Surface::darkPanel(dark.palette()));
+    for (QMenu *menu : {&light, &dark}) {
+        SCOPED_TRACE(menu == &dark ? "dark" : "light");
+        ClipMenu::fill(*menu, history, {}, a, {a}, {}, {});
+        menu->popup(QPoint(100, 100));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        const QImage drawn = menu->grab().toImage();
+        const qreal ratio = drawn.devicePixelRatio();
+        int separators = 0;
+        for (QAction *action : menu->actions()) {
+            if (!action->isSeparator())
+                continue;
+            ++separators;
+            // The line stands out from the menu's ground beside it.
+            const QRect place = menu->actionGeometry(action);
+            const int ground = drawn.pixelColor(QPoint(place.left() + 1, place.top()) * ratio).lightness();
+            int contrast = 0;
+            for (int y = place.top(); y <= place.bottom(); ++y) {
+                const int shade = drawn.pixelColor(QPoint(place.center().x(), y) * ratio).lightness();
+                contrast = std::max(contrast, std::abs(shade - ground));
+            }
+            EXPECT_GE(contrast, 25);
+        }
+        EXPECT_EQ(separators, 2);
+        saveArtifact(*menu, menu == &dark ? QStringLiteral("clipboard-menu-separators-dark")
+                                          : QStringLiteral("clipboard-menu-separators-light"));
+        menu->close();
+    }
 }
