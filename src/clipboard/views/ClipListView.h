@@ -6,7 +6,7 @@
 // The clipboard panel's list of clips: the rows of a ClipListModel, painted by the delegate,
 // with the pointer reported as row gestures rather than acted on: a click (at release, with
 // its modifiers), a double click, a drag leaving the row and a context-menu request. It never
-// takes the keyboard focus; the panel's keys reach the history view through the search field.
+// takes the keyboard focus: the search field keeps it.
 class ClipListView : public QListView
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "clipboard/views/ClipboardHistoryView.h"
 
 #include "clipboard/engine/ClipboardHistory.h"
+#include "clipboard/views/ClipFilterChip.h"
 #include "clipboard/views/ClipImageCache.h"
 #include "clipboard/views/ClipListDelegate.h"
 #include "clipboard/views/ClipListModel.h"
@@ -218,7 +219,6 @@ QWidget *ClipboardHistoryView::buildSearchBar()
     fieldPalette.setColor(QPalette::Text, palette().color(QPalette::WindowText));
     fieldPalette.setColor(QPalette::PlaceholderText, secondary(palette()));
     m_searchField->setPalette(fieldPalette);
-    m_searchField->installEventFilter(this);
     connect(m_searchField, &QLineEdit::textChanged, this, [this] {
         if (m_settingSearch)
             return;
@@ -233,26 +233,8 @@ QWidget *ClipboardHistoryView::buildSearchBar()
     row->addWidget(m_searchField, 1);
 
     // The chip: the filter's title and a small cross, on an accent-tinted capsule.
-    m_filterChip = new QPushButton(bar);
-    m_filterChip->setObjectName(QStringLiteral("filterChip"));
-    m_filterChip->setFlat(true);
-    m_filterChip->setCursor(Qt::PointingHandCursor);
-    m_filterChip->setToolTip(QStringLiteral("Show all clips"));
-    m_filterChip->setFocusPolicy(Qt::NoFocus);
-    QColor chipFill = palette().color(QPalette::Highlight);
-    chipFill.setAlphaF(0.18);
-    m_filterChip->setStyleSheet(QStringLiteral("QPushButton#filterChip { background: %1; border: none; border-radius: 11px; }")
-                                    .arg(rgba(chipFill)));
-    auto *chipRow = new QHBoxLayout(m_filterChip);
-    chipRow->setContentsMargins(8, 3, 8, 3);
-    chipRow->setSpacing(4);
-    m_filterTitle = new QLabel(m_filterChip);
-    m_filterTitle->setObjectName(QStringLiteral("filterChipTitle"));
-    m_filterTitle->setFont(TextStyles::font(TextStyle::callout, QFont::Medium));
-    chipRow->addWidget(m_filterTitle);
-    chipRow->addWidget(symbolLabel(QStringLiteral("xmark"), 9, palette().color(QPalette::WindowText), m_filterChip));
-    m_filterChip->setFixedHeight(22);
-    connect(m_filterChip, &QPushButton::clicked, this, [this] { setFilter(ClipFilter::all()); });
+    m_filterChip = new ClipFilterChip(bar);
+    connect(m_filterChip, &ClipFilterChip::clicked, this, [this] { setFilter(ClipFilter::all()); });
     row->addWidget(m_filterChip);
 
     m_count = new QLabel(bar);
@@ -467,6 +449,7 @@ void ClipboardHistoryView::reset()
     selectFirst();
     if (filterWasSet)
         Q_EMIT filterChanged(m_filter);
+    Q_EMIT startedAfresh();
     QPointer<QLineEdit> field(m_searchField);
     QMetaObject::invokeMethod(
         this,
@@ -505,8 +488,7 @@ void ClipboardHistoryView::updateChrome()
     m_banner->setVisible(!collecting);
 
     m_filterChip->setVisible(!m_filter.isAll());
-    m_filterTitle->setText(m_filter.title(m_history));
-    m_filterChip->setAccessibleName(m_filterTitle->text());
+    m_filterChip->setTitle(m_filter.title(m_history));
 
     const bool listed = m_model->rowCount() > 0;
     m_listStack->setCurrentWidget(listed ? static_cast<QWidget *>(m_list) : m_emptyState);
@@ -679,14 +661,77 @@ void ClipboardHistoryView::showMenu(int row, const QPoint &globalPos)
     menu->popup(globalPos);
 }
 
+namespace {
+
+// A field of the panel that takes typing of its own: a clip's title, a new tag's name.
+bool isEditableField(const QWidget *widget)
+{
+    const auto *field = qobject_cast<const QLineEdit *>(widget);
+    return field && !field->isReadOnly();
+}
+
+// Text that is typed rather than a command: printable characters, with no modifier but Shift.
+bool isTyping(const QKeyEvent &event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete)
+        return true;
+    const QString text = event.text();
+    // A lone space stays with the focused control: it presses a button.
+    if (text.isEmpty() || text == QStringLiteral(" "))
+        return false;
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isPrint(); });
+}
+
+} // namespace
+
+void ClipboardHistoryView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Key presses reach whatever in the panel has the focus (a button or a sidebar row after a
+    // click); the application's filter sees them all first.
+    qApp->installEventFilter(this);
+}
+
+void ClipboardHistoryView::hideEvent(QHideEvent *event)
+{
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
+}
+
 bool ClipboardHistoryView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_searchField && event->type() == QEvent::KeyPress && m_keyMap) {
-        const auto *press = static_cast<QKeyEvent *>(event);
-        if (const std::optional<ClipboardKey> key = m_keyMap(*press); key && handleKey(*key))
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto *receiver = static_cast<QWidget *>(watched);
+        if (receiver->window() == window() && routeKey(*receiver, *static_cast<QKeyEvent *>(event)))
             return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool ClipboardHistoryView::routeKey(QWidget &receiver, QKeyEvent &event)
+{
+    // A key goes to the focused widget first, then on to its parents while they leave it unused:
+    // only that first delivery counts, so that a field that used the key (and moved the focus
+    // with it) isn't followed by its parents using it again.
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->window() == window() && focus != &receiver)
+        return false;
+    const bool ownField = &receiver != m_searchField && isEditableField(&receiver);
+    const std::optional<ClipboardKey> key = m_keyMap ? m_keyMap(event) : std::nullopt;
+    // A clip's title or a tag's name being typed keeps its own Return, arrows and Backspace;
+    // only the panel's shortcuts that no field uses act over it.
+    const bool panelWide =
+        key && (key->kind == ClipboardKey::Kind::quickCopy || key->kind == ClipboardKey::Kind::togglePin);
+    if (key && (!ownField || panelWide) && handleKey(*key))
+        return true;
+    if (&receiver == m_searchField || ownField || !isTyping(event))
+        return false;
+    // Typing anywhere else in the panel goes into the search.
+    m_searchField->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(m_searchField, &event);
+    return true;
 }
 
 void ClipboardHistoryView::paintEvent(QPaintEvent *)

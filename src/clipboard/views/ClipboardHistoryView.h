@@ -17,6 +17,7 @@
 #include <optional>
 
 class ClipAppIcons;
+class ClipFilterChip;
 class ClipImageCache;
 class ClipListModel;
 class ClipListView;
@@ -61,7 +62,8 @@ public:
                          ClipboardViewServices services, QWidget *parent = nullptr);
     ~ClipboardHistoryView() override;
 
-    // The panel's keys, read from key presses before the search field takes them.
+    // The panel's keys, read from every key press in the view's window before the focused
+    // widget takes it.
     void setKeyMap(KeyMap keyMap) { m_keyMap = std::move(keyMap); }
     // The widgets of the side columns, in place of their empty placeholders.
     void setSidebar(QWidget *sidebar);
@@ -96,7 +98,7 @@ public:
     void copy(const Clip &clip);
     // Copies the clip and flashes "Copied"; the panel stays.
     void copyAndStay(const Clip &clip);
-    // Whether the key was taken; one that wasn't goes on to the search field.
+    // Whether the key was taken; one that wasn't goes on to the focused widget.
     bool handleKey(const ClipboardKey &key);
     // Moves focus and selection one row up (-1) or down (+1).
     void move(int step);
@@ -111,11 +113,15 @@ Q_SIGNALS:
     void closeRequested();
     // Recording was turned on from the banner: the panel should be shown anew.
     void showRequested();
+    // reset() ran: the side columns start afresh too.
+    void startedAfresh();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void buildLayout();
@@ -134,6 +140,9 @@ private:
     void startDrag(int row);
     void showMenu(int row, const QPoint &globalPos);
     void turnOn();
+    // A key press anywhere in the panel's window: a command of the key map is carried out, typing
+    // goes into the search field. True when the key was used up here.
+    bool routeKey(QWidget &receiver, QKeyEvent &event);
 
     ClipboardHistory &m_history;
     const ClipboardSession &m_session;
@@ -156,8 +165,7 @@ private:
     bool m_settingSearch = false;
 
     QLineEdit *m_searchField = nullptr;
-    QPushButton *m_filterChip = nullptr;
-    QLabel *m_filterTitle = nullptr;
+    ClipFilterChip *m_filterChip = nullptr;
     QLabel *m_count = nullptr;
     QBoxLayout *m_columns = nullptr;
     QPointer<QWidget> m_sidebar;

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,18 +48,18 @@ QIcon swatchIcon(ShelfColor color, const QWidget &widget)
 
 ClipboardSidebar::ClipboardSidebar(ClipboardHistory &history, QWidget *parent)
     : QWidget(parent), m_history(history), m_rowsBox(new QWidget), m_rows(new QVBoxLayout(m_rowsBox)),
-      m_newTag(new QStackedWidget), m_newTagButton(new QToolButton), m_newTagField(new ClipTextField)
+      m_newTag(new QStackedWidget), m_newTagButton(new QToolButton), m_newTagField(new ClipTextField),
+      m_scroll(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("clipboardSidebar"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("sidebarScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
+    m_scroll->setObjectName(QStringLiteral("sidebarScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_scroll);
 
     auto *content = new QWidget;
     auto *stack = new QVBoxLayout(content);
@@ -96,7 +97,7 @@ ClipboardSidebar::ClipboardSidebar(ClipboardHistory &history, QWidget *parent)
     m_newTag->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     stack->addWidget(m_newTag);
     stack->addStretch(1);
-    scroll->setWidget(content);
+    m_scroll->setWidget(content);
     // The scroll area fills what it holds; the column's own tint shows through instead.
     content->setAutoFillBackground(false);
 
@@ -104,6 +105,11 @@ ClipboardSidebar::ClipboardSidebar(ClipboardHistory &history, QWidget *parent)
     connect(&history, &ClipboardHistory::tagsChanged, this, &ClipboardSidebar::rebuild);
     rebuild();
     showNewTagRow();
+}
+
+void ClipboardSidebar::scrollToTop()
+{
+    m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->minimum());
 }
 
 ShelfColor ClipboardSidebar::newTagColor(const QList<ClipTag> &tags)

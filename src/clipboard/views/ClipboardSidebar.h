@@ -13,6 +13,7 @@ class ClipboardHistory;
 class QAbstractButton;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -32,6 +33,8 @@ public:
     ClipFilter filter() const { return m_filter; }
     // The icons of the applications clips come from; without them the rows show none.
     void setAppIcons(ClipAppIcons *icons);
+    // Scrolls back to the first rows, "All" and "Pinned".
+    void scrollToTop();
 
     // The colour of a new tag: the first of blue to green that no tag has; blue when all are taken.
     static ShelfColor newTagColor(const QList<ClipTag> &tags);
@@ -81,4 +84,5 @@ private:
     QStackedWidget *m_newTag;
     QAbstractButton *m_newTagButton;
     ClipTextField *m_newTagField;
+    QScrollArea *m_scroll;
 };

@@ -5,7 +5,10 @@
 #include "clipboard/views/ClipRow.h"
 #include "support/Artifacts.h"
 #include "support/QtPrinters.h"
+#include "views/design/Surface.h"
+#include "views/design/TextStyle.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QContextMenuEvent>
@@ -16,6 +19,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -386,12 +390,59 @@ TEST_F(ClipboardHistoryViewTest, TheSearchBarCountsListedClipsAndShowsTheFilterC
     view().setFilter(ClipFilter::pinned());
     EXPECT_EQ(count->text(), "0");
     ASSERT_TRUE(shown("filterChip"));
-    EXPECT_EQ(find<QLabel>("filterChipTitle")->text(), "Pinned");
+    EXPECT_EQ(find<QWidget>("filterChip")->accessibleName(), "Pinned");
     // Clearing the chip keeps the search.
-    find<QPushButton>("filterChip")->click();
+    find<QAbstractButton>("filterChip")->click();
     EXPECT_EQ(view().filter(), ClipFilter::all());
     EXPECT_EQ(view().search(), "apple");
     EXPECT_FALSE(shown("filterChip"));
+}
+
+TEST_F(ClipboardHistoryViewTest, TheFilterChipShowsTheWholeTitleLightOnTheDarkCard)
+{
+    record({"a note"});
+    history.record({ClipCandidate::fromFiles({QUrl::fromLocalFile("/tmp/report.pdf")})});
+    history.setPinned({clipOf("a note").id}, true);
+    // The panel's own dark colours, which the view takes from its parent.
+    QWidget panel;
+    panel.setPalette(Surface::darkPanel(panel.palette()));
+    auto *layout = new QVBoxLayout(&panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *shown = new ClipboardHistoryView(history, session, clock, images, icons, &defaults, services, &panel);
+    layout->addWidget(shown);
+    panel.resize(820, 520);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    auto *chip = shown->findChild<QWidget *>("filterChip");
+    ASSERT_TRUE(chip);
+    const QFontMetrics metrics(TextStyles::font(TextStyle::callout, QFont::Medium));
+
+    const struct
+    {
+        ClipFilter filter;
+        QString title;
+    } cases[] = {{ClipFilter::pinned(), "Pinned"}, {ClipFilter::kind(ClipKind::text), "Text"},
+                 {ClipFilter::kind(ClipKind::file), "Files"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        shown->setFilter(c.filter);
+        QApplication::processEvents();
+        ASSERT_TRUE(chip->isVisible());
+        EXPECT_EQ(chip->accessibleName(), c.title);
+        // Padding, the title, the gap and the cross, padding.
+        const int titleWidth = metrics.horizontalAdvance(c.title);
+        EXPECT_GE(chip->width(), 8 + titleWidth + 4 + 9 + 8);
+        // The title is drawn light: the part of the chip it takes holds light pixels.
+        const QImage drawn = chip->grab().toImage();
+        const qreal ratio = drawn.devicePixelRatio();
+        int light = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = int(8 * ratio); x < std::min(drawn.width(), int((8 + titleWidth) * ratio)); ++x)
+                light += QColor(drawn.pixel(x, y)).lightness() > 170 ? 1 : 0;
+        }
+        EXPECT_GT(light, titleWidth);
+        saveArtifact(*shown->findChild<QWidget *>("searchBar"), "clipboard-filter-chip-" + c.title.toLower());
+    }
 }
 
 TEST_F(ClipboardHistoryViewTest, OnlyTheFirstNineRowsCarryAShortcut)
