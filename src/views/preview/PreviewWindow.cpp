@@ -4,6 +4,7 @@
 #include "platform/core/ContentTypes.h"
 #include "platform/core/UserFile.h"
 #include "platform/desktop/FileIcons.h"
+#include "platform/desktop/WindowPlacement.h"
 #include "preview/ThumbnailGenerator.h"
 #include "views/preview/PreviewImageView.h"
 #include "views/preview/PreviewPdfView.h"
@@ -113,10 +114,7 @@ void PreviewWindow::present()
     if (!m_placed) {
         m_placed = true;
         resize(kInitialSize);
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
-        }
+        WindowPlacement::centreOnScreen(*this);
     }
     show();
     raise();

@@ -4,6 +4,7 @@
 #include "app/LibraryViewModel.h"
 #include "app/ShelfControl.h"
 #include "platform/desktop/ShelfInboxControl.h"
+#include "platform/desktop/WindowPlacement.h"
 #include "platform/x11/WindowActivation.h"
 #include "views/preview/PreviewWindow.h"
 #include "views/shell/LibraryMenus.h"
@@ -81,6 +82,7 @@ void App::reopen()
     }
     m_window = new LibraryWindow(*m_library);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
+    WindowPlacement::centreOnScreen(*m_window);
     LibraryMenus *menus = m_window->menus();
     connect(menus, &LibraryMenus::settingsRequested, this, [this] { showSettings(); });
     connect(menus, &LibraryMenus::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -120,6 +122,8 @@ void App::showSettings(std::optional<SettingsTab> tab)
         auto *window = new SettingsWindow(*m_library, m_settingsServices);
         window->setWindowTitle(LibraryWindow::titleFor(QStringLiteral("Settings")));
         window->setAttribute(Qt::WA_DeleteOnClose);
+        // On the screen it is asked for on (the tray's, the pointer's), all of it inside.
+        WindowPlacement::centreOnScreen(*window);
         m_settings = window;
     }
     if (tab)

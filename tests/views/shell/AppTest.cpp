@@ -16,6 +16,7 @@
 #include "views/shell/RootView.h"
 #include "views/shell/ShelfEntryPoints.h"
 #include "platform/desktop/ShelfInboxControl.h"
+#include "platform/desktop/WindowPlacement.h"
 #include "views/shell/WelcomeView.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,7 +108,12 @@ TEST_F(AppTest, FirstLaunchOpensTheLibraryWindowOnTheWelcomeScreen)
     LibraryWindow *window = app->libraryWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->size(), QSize(1280, 820));
+    // The default size, made smaller where the screen has no room for it (the offscreen screen
+    // is smaller than 1280 × 820; its height was cut before the frame was known).
+    const QRect room =
+        window->screen()->availableGeometry().marginsRemoved(WindowPlacement::frameMargins(*window));
+    EXPECT_EQ(window->width(), std::min(LibraryWindow::defaultSize.width(), room.width()));
+    EXPECT_LE(window->height(), std::min(LibraryWindow::defaultSize.height(), room.height()));
     EXPECT_TRUE(app->library().showWelcome());
     EXPECT_TRUE(window->rootView()->welcome()->isVisible());
     EXPECT_EQ(window->rootView()->alert(), nullptr);
@@ -217,6 +224,28 @@ TEST_F(AppTest, SettingsOpensOneWindowFromTheMenuAndTheSidebar)
     link->click();
     ASSERT_NE(app->settingsWindow(), nullptr) << "the sidebar's link opens a new one";
     EXPECT_TRUE(app->settingsWindow()->isVisible());
+}
+
+TEST_F(AppTest, TheWindowsTheAppPlacesLieInsideTheAvailableAreaOfTheirScreen)
+{
+    const auto inside = [](const QWidget *window) {
+        const QRect frame = window->geometry().marginsAdded(WindowPlacement::frameMargins(*window));
+        return window->screen()->availableGeometry().contains(frame);
+    };
+    const auto where = [](const QWidget *window) {
+        const QRect r = window->geometry();
+        return QStringLiteral("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+    auto app = makeApp();
+    reopen(*app);
+    // The offscreen screen is smaller than the library window's default size.
+    EXPECT_TRUE(inside(app->libraryWindow())) << where(app->libraryWindow());
+    app->showSettings(SettingsTab::folders);
+    ASSERT_NE(app->settingsWindow(), nullptr);
+    EXPECT_TRUE(inside(app->settingsWindow())) << where(app->settingsWindow());
+    app->showPreview({}, 0);
+    ASSERT_NE(app->previewWindow(), nullptr);
+    EXPECT_TRUE(inside(app->previewWindow())) << where(app->previewWindow());
 }
 
 TEST_F(AppTest, HandedOverFilesAndUrlsGoToTheInboxWithoutAWindow)
