@@ -237,10 +237,11 @@ TEST_F(ShelfInboxTest, EverySharedFileArrivesAsAFileWhateverItsName)
     }
     // A file URL typed by hand, its name unescaped, and what is no file.
     const QString typed = QStringLiteral("file://") + work.filePath(QStringLiteral("voice memo.mp3"));
-    arguments << typed << QStringLiteral("no such file.txt") << QStringLiteral("https://example.com/a");
+    const QString typedLink = QString::fromUtf8("https://example.com/caf\u00E9");
+    arguments << typed << QStringLiteral("no such file.txt") << QStringLiteral("https://example.com/a") << typedLink;
     expected << Content::file(QUrl::fromLocalFile(work.filePath(QStringLiteral("voice memo.mp3"))))
              << Content::fromText(QStringLiteral("no such file.txt"))
-             << Content::link(QUrl(QStringLiteral("https://example.com/a")));
+             << Content::link(QUrl(QStringLiteral("https://example.com/a"))) << Content::link(QUrl(typedLink));
 
     const InstanceChannel::Request request = InstanceChannel::requestFor(arguments, work.path());
     ASSERT_EQ(request.cmd, QStringLiteral("share"));
