@@ -2,6 +2,7 @@
 
 #include "platform/x11/GlobalHotKey.h"
 #include "platform/x11/HotKeyRegistry.h"
+#include "platform/x11/OwnWindowLayer.h"
 
 #include <memory>
 
@@ -17,8 +18,9 @@ class XConnection;
 
 // Kavvo's X11 layers, made once by the application and handed to whoever uses them: its own
 // X connection, the hot-key table and the key grabber over that connection, and the window
-// activation. The connection is opened on first use; a server that can't be reached is tried
-// again at the next use, and going without X11 is logged once. GUI thread only; made and
+// activation; and, from the start, the layer that keeps Kavvo's own windows above its panels.
+// The connection is opened on first use; a server that can't be reached is tried again at the
+// next use, and going without X11 is logged once. GUI thread only; made and
 // dropped while the application exists.
 class X11Layers
 {
@@ -54,6 +56,7 @@ public:
     std::unique_ptr<GlobalHotKey> createHotKey(quint32 keyCode, quint32 modifiers, GlobalHotKey::Handler handler);
 
 private:
+    OwnWindowLayer m_ownWindows;
     HotKeyRegistry m_hotKeys;
     std::unique_ptr<XConnection> m_connection;
     std::unique_ptr<HotKeyGrabberX11> m_grabber;

@@ -5,6 +5,7 @@
 #include "app/ShelfControl.h"
 #include "platform/desktop/ShelfInboxControl.h"
 #include "platform/desktop/WindowPlacement.h"
+#include "platform/x11/OwnWindowLayer.h"
 #include "platform/x11/WindowActivation.h"
 #include "views/preview/PreviewWindow.h"
 #include "views/shell/LibraryMenus.h"
@@ -83,6 +84,9 @@ void App::reopen()
     m_window = new LibraryWindow(*m_library);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     WindowPlacement::centreOnScreen(*m_window);
+    // Files are dragged from the library window onto the shelves: it stays under them.
+    m_window->winId();
+    OwnWindowLayer::keepInNormalLayer(*m_window->windowHandle());
     LibraryMenus *menus = m_window->menus();
     connect(menus, &LibraryMenus::settingsRequested, this, [this] { showSettings(); });
     connect(menus, &LibraryMenus::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
