@@ -15,6 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,31 @@ QSet<QString> imageFileNames(const QList<Clip> &clips)
     return names;
 }
 
+// Whether two clips hold the same content, as equal content keys say, without making the keys
+// (a copied log's key would copy the whole log).
+bool sameContent(const Clip &a, const Clip &b)
+{
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+    case ClipKind::text:
+    case ClipKind::link:
+        return a.text && b.text && *a.text == *b.text;
+    case ClipKind::image:
+        return a.imageHash && b.imageHash && *a.imageHash == *b.imageHash;
+    case ClipKind::file:
+        return a.filePaths && b.filePaths
+               && a.filePaths->join(QLatin1Char('\n')) == b.filePaths->join(QLatin1Char('\n'));
+    }
+    return false;
+}
+
+// When the clip was last copied or used: the history's order, newest first.
+QDateTime lastTouched(const Clip &clip)
+{
+    return clip.lastUsedAt && *clip.lastUsedAt > clip.copiedAt ? *clip.lastUsedAt : clip.copiedAt;
+}
+
 } // namespace
 
 std::optional<QString> ClipboardHistory::defaultFolder()
@@ -48,16 +74,21 @@ std::optional<QString> ClipboardHistory::defaultFolder()
 }
 
 ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, QObject *parent)
-    : ClipboardHistory(folder, board, std::make_unique<SystemClock>(), nullptr, parent)
+    : ClipboardHistory(folder, board, std::make_unique<SystemClock>(), nullptr, Loading::now, parent)
 { }
 
 ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, Clock &clock,
                                    QObject *parent)
-    : ClipboardHistory(folder, board, nullptr, &clock, parent)
+    : ClipboardHistory(folder, board, nullptr, &clock, Loading::now, parent)
+{ }
+
+ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, Clock &clock,
+                                   Loading loading, QObject *parent)
+    : ClipboardHistory(folder, board, nullptr, &clock, loading, parent)
 { }
 
 ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board,
-                                   std::unique_ptr<Clock> ownClock, Clock *clock, QObject *parent)
+                                   std::unique_ptr<Clock> ownClock, Clock *clock, Loading loading, QObject *parent)
     : QObject(parent), m_board(&board), m_ownClock(std::move(ownClock)), m_clock(clock ? *clock : *m_ownClock),
       m_saveTimer(m_clock)
 {
@@ -66,6 +97,7 @@ ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemC
     m_imageWriter.setMaxThreadCount(1);
     m_drafter.setMaxThreadCount(1);
     m_saver.setMaxThreadCount(1);
+    m_loader.setMaxThreadCount(1);
     // A change made just before quitting is written before the process ends.
     if (QCoreApplication *app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
@@ -77,23 +109,129 @@ ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemC
     if (!folder)
         return;
     m_storage.emplace(*folder);
-    if (std::optional<ClipboardStorage::Snapshot> snapshot = m_storage->load()) {
-        m_clips = snapshot->clips;
-        m_tags = snapshot->tags;
-        m_search.prepare(m_clips, m_tags);
-        m_ignoredBundleIDs = QSet<QString>(snapshot->ignoredBundleIDs.begin(), snapshot->ignoredBundleIDs.end());
-        setLimit(std::max(snapshot->limit, 1));
-        // Only over a history that was read: an unreadable one may still name the pictures.
-        m_storage->removeImagesExcept(imageFileNames(m_clips));
-        // One-time codes are promised to go when they expire, also while the app was closed.
-        purgeExpired(m_clock.now());
+    if (loading == Loading::now) {
+        takeLoaded(m_storage->load());
+        return;
     }
+    // A large history (a copied log of many megabytes) takes seconds to read and decode.
+    m_isLoading = true;
+    m_loading = QtConcurrent::run(&m_loader, [storage = *m_storage] { return storage.load(); });
+    auto *watcher = new QFutureWatcher<std::optional<ClipboardStorage::Snapshot>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        finishLoading();
+    });
+    watcher->setFuture(m_loading);
 }
 
 ClipboardHistory::~ClipboardHistory()
 {
     if (hasPendingSave() || m_saveAfterImages)
         flush();
+}
+
+void ClipboardHistory::finishLoading()
+{
+    if (!m_isLoading)
+        return; // taken in by a flush already
+    m_isLoading = false;
+    takeLoaded(m_loading.result());
+    m_loading = {};
+    Q_EMIT loaded();
+}
+
+void ClipboardHistory::takeLoaded(std::optional<ClipboardStorage::Snapshot> saved)
+{
+    const bool saveAfterLoad = std::exchange(m_saveAfterLoad, false);
+    if (!saved) {
+        // Nothing saved, or nothing readable: what was recorded meanwhile is the whole history.
+        if (saveAfterLoad)
+            scheduleSave();
+        return;
+    }
+    QSet<QString> ignored(saved->ignoredBundleIDs.begin(), saved->ignoredBundleIDs.end());
+    ignored.unite(m_ignoredBundleIDs);
+
+    // A copy made meanwhile of content saved before renews the saved clip, as a repeated copy
+    // does; one from an application the saved list ignores is dropped, as it would have been.
+    QList<Clip> savedClips = saved->clips;
+    QList<Clip> recent;
+    for (const Clip &clip : std::as_const(m_clips)) {
+        if (!clip.isPinned && clip.sourceBundleID && ignored.contains(*clip.sourceBundleID))
+            continue;
+        const auto same = std::find_if(savedClips.begin(), savedClips.end(),
+                                       [&clip](const Clip &old) { return sameContent(old, clip); });
+        if (same == savedClips.end()) {
+            recent.append(clip);
+            continue;
+        }
+        Clip merged = *same;
+        savedClips.erase(same);
+        merged.copiedAt = std::max(merged.copiedAt, clip.copiedAt);
+        if (clip.sourceBundleID)
+            merged.sourceBundleID = clip.sourceBundleID;
+        if (clip.sourceName)
+            merged.sourceName = clip.sourceName;
+        merged.expiresAt = clip.expiresAt;
+        if (clip.fileBookmarks)
+            merged.fileBookmarks = clip.fileBookmarks;
+        if (clip.title)
+            merged.title = clip.title;
+        if (!merged.ocrText)
+            merged.ocrText = clip.ocrText;
+        merged.isPinned = merged.isPinned || clip.isPinned;
+        merged.useCount += clip.useCount;
+        if (clip.lastUsedAt && (!merged.lastUsedAt || *clip.lastUsedAt > *merged.lastUsedAt))
+            merged.lastUsedAt = clip.lastUsedAt;
+        for (const QUuid &tag : clip.tagIDs) {
+            if (!merged.tagIDs.contains(tag))
+                merged.tagIDs.append(tag);
+        }
+        recent.append(merged);
+    }
+    // Both lists are newest first: taken together by the time each clip was last copied or
+    // used, a clip of meanwhile first when the times are equal.
+    QList<Clip> clips;
+    clips.reserve(recent.size() + savedClips.size());
+    auto next = recent.cbegin();
+    auto nextSaved = savedClips.cbegin();
+    while (next != recent.cend() || nextSaved != savedClips.cend()) {
+        if (nextSaved == savedClips.cend() || (next != recent.cend() && lastTouched(*next) >= lastTouched(*nextSaved)))
+            clips.append(*next++);
+        else
+            clips.append(*nextSaved++);
+    }
+
+    QList<ClipTag> tags = saved->tags;
+    for (const ClipTag &tag : std::as_const(m_tags)) {
+        if (std::none_of(tags.cbegin(), tags.cend(), [&tag](const ClipTag &old) { return old.id == tag.id; }))
+            tags.append(tag);
+    }
+
+    const bool clipsMoved = clips != m_clips;
+    const bool tagsMoved = tags != m_tags;
+    const bool ignoredMoved = ignored != m_ignoredBundleIDs;
+    m_clips = std::move(clips);
+    m_tags = std::move(tags);
+    m_ignoredBundleIDs = std::move(ignored);
+    m_search.prepare(m_clips, m_tags);
+    if (clipsMoved)
+        Q_EMIT clipsChanged();
+    if (tagsMoved)
+        Q_EMIT tagsChanged();
+    if (ignoredMoved)
+        Q_EMIT ignoredBundleIDsChanged();
+    // A limit chosen meanwhile stands; the saved one applies otherwise.
+    setLimit(m_limitSetWhileLoading ? m_limit : std::max(saved->limit, 1));
+    m_limitSetWhileLoading = false;
+    // Only over a history that was read: an unreadable one may still name the pictures. A
+    // picture still being written is kept; it goes once written when no clip names it.
+    QSet<QString> kept = imageFileNames(m_clips);
+    for (auto write = m_imageWrites.cbegin(); write != m_imageWrites.cend(); ++write)
+        kept.insert(ClipboardStorage::imageName(write.key()));
+    m_storage->removeImagesExcept(kept);
+    // One-time codes are promised to go when they expire, also while the app was closed.
+    purgeExpired(m_clock.now());
 }
 
 void ClipboardHistory::setClips(const QList<Clip> &clips)
@@ -114,6 +252,7 @@ void ClipboardHistory::setTags(const QList<ClipTag> &tags)
 
 void ClipboardHistory::setLimit(int limit)
 {
+    m_limitSetWhileLoading = m_limitSetWhileLoading || m_isLoading;
     const bool changed = limit != m_limit;
     m_limit = limit;
     if (changed)
@@ -180,29 +319,6 @@ QFuture<std::optional<Clip>> ClipboardHistory::recordLater(const QList<ClipCandi
         return take(*draft);
     });
 }
-
-namespace {
-
-// Whether two clips hold the same content, as equal content keys say, without making the keys
-// (a copied log's key would copy the whole log).
-bool sameContent(const Clip &a, const Clip &b)
-{
-    if (a.kind != b.kind)
-        return false;
-    switch (a.kind) {
-    case ClipKind::text:
-    case ClipKind::link:
-        return a.text && b.text && *a.text == *b.text;
-    case ClipKind::image:
-        return a.imageHash && b.imageHash && *a.imageHash == *b.imageHash;
-    case ClipKind::file:
-        return a.filePaths && b.filePaths
-               && a.filePaths->join(QLatin1Char('\n')) == b.filePaths->join(QLatin1Char('\n'));
-    }
-    return false;
-}
-
-} // namespace
 
 std::optional<Clip> ClipboardHistory::take(const ClipFactory::Draft &draft)
 {
@@ -632,11 +748,20 @@ void ClipboardHistory::scheduleSave()
 {
     if (!m_storage)
         return;
+    // Until the saved history is in, a save would write only what happened meanwhile.
+    if (m_isLoading) {
+        m_saveAfterLoad = true;
+        return;
+    }
     m_saveTimer.start();
 }
 
 void ClipboardHistory::flush()
 {
+    if (m_isLoading) {
+        m_loading.waitForFinished();
+        finishLoading();
+    }
     m_saveAfterImages = false;
     // A save still being written goes first, so that it never overwrites this one.
     m_saver.waitForDone();

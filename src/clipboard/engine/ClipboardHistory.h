@@ -37,7 +37,9 @@ class SystemClipboard;
 // application quits). A copied picture's file is written on a worker thread of the history's
 // own, one file at a time; the state is saved only once every picture it names is on disk. A
 // long text (a copied log) is made into its clip, folded for search and saved on worker threads
-// too (recordLater()), so that the GUI thread is never held up by it.
+// too (recordLater()), so that the GUI thread is never held up by it. The saved history may be
+// read on a worker thread as well (Loading::inBackground): the history works from the start,
+// and what it recorded before the saved clips arrived is merged with them.
 class ClipboardHistory : public QObject
 {
     Q_OBJECT
@@ -49,13 +51,31 @@ public:
     // The data folder's "Clipboard"; nothing when there is no data folder.
     static std::optional<QString> defaultFolder();
 
+    // When the saved history is read.
+    enum class Loading {
+        // Before the constructor returns.
+        now,
+        // On a worker thread, taken in on the GUI thread when it is read. Meanwhile the history
+        // records, edits and shows what happened since; the saved clips then join those, with
+        // no content twice, newest first, within the saved limit (unless one was set
+        // meanwhile), and the saved tags and ignored applications join those of meanwhile.
+        // Nothing is saved before then: a save asked for meanwhile waits for the merge, and
+        // flush() waits for the reading.
+        inBackground,
+    };
+
     // Without a folder the history lives in memory only and never touches the disk. With one,
     // the saved history is loaded at once. Copies are dated and saves timed by `clock`; the
     // first form keeps a system clock of its own.
     ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, QObject *parent = nullptr);
     ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, Clock &clock,
                      QObject *parent = nullptr);
+    ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, Clock &clock, Loading loading,
+                     QObject *parent = nullptr);
     ~ClipboardHistory() override;
+
+    // True until the saved history, read in the background, was taken in.
+    bool isLoading() const { return m_isLoading; }
 
     const QList<Clip> &clips() const { return m_clips; }
     const QList<ClipTag> &tags() const { return m_tags; }
@@ -79,11 +99,12 @@ public:
 
     // Where the history is saved; nothing for an in-memory history.
     const ClipboardStorage *storage() const { return m_storage ? &*m_storage : nullptr; }
-    bool hasPendingSave() const { return m_saveTimer.isActive(); }
+    bool hasPendingSave() const { return m_saveTimer.isActive() || m_saveAfterLoad; }
 
     // Records one copy: merged into an existing clip with the same content, else a new clip at
-    // the front. Nothing when the application is ignored, nothing qualified, or an image could
-    // not be saved.
+    // the front. Nothing when the application is ignored or nothing qualified. A new picture's
+    // clip is given at once, naming its file; the file is written afterwards (imageWrite()), and
+    // a write that fails drops the clip again.
     std::optional<Clip> record(const QList<ClipCandidate> &candidates, const std::optional<QString> &bundleID = {},
                                const std::optional<QString> &sourceName = {});
     // The same, with a long text (a copied log) made into its clip on a worker thread, so that
@@ -127,7 +148,8 @@ public:
     // Adds the tag to every one of the clips when one of them lacks it, else removes it.
     void toggleTag(const QUuid &tagID, const QSet<QUuid> &clipIDs);
 
-    // Writes the state now and cancels a pending save; waits for pictures still being written.
+    // Writes the state now and cancels a pending save; waits for pictures still being written,
+    // and for the saved history still being read (which it merges first).
     void flush();
 
 Q_SIGNALS:
@@ -135,10 +157,17 @@ Q_SIGNALS:
     void tagsChanged();
     void limitChanged();
     void ignoredBundleIDsChanged();
+    // The saved history, read in the background, was taken in.
+    void loaded();
 
 private:
     ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, std::unique_ptr<Clock> ownClock,
-                     Clock *clock, QObject *parent);
+                     Clock *clock, Loading loading, QObject *parent);
+
+    // Takes in the saved history read in the background; nothing once it was taken in.
+    void finishLoading();
+    // Merges the saved state (none when there is no readable file) with what the history holds.
+    void takeLoaded(std::optional<ClipboardStorage::Snapshot> saved);
 
     void trim();
     void scheduleSave();
@@ -177,7 +206,13 @@ private:
     // Picture writes not yet taken in, by clip: each gives its failure's message, or nothing.
     QHash<QUuid, QFuture<std::optional<QString>>> m_imageWrites;
     bool m_saveAfterImages = false;
+    // The saved history being read, and what happened meanwhile that the merge must know.
+    QFuture<std::optional<ClipboardStorage::Snapshot>> m_loading;
+    bool m_isLoading = false;
+    bool m_saveAfterLoad = false;
+    bool m_limitSetWhileLoading = false;
     // Last, so that their threads end before the rest goes.
+    QThreadPool m_loader;
     QThreadPool m_imageWriter;
     QThreadPool m_drafter;
     QThreadPool m_saver;

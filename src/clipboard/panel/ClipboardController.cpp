@@ -31,7 +31,8 @@ QRect screenAreaUnderPointer()
 
 ClipboardController::ClipboardController(const std::optional<QString> &folder, SystemClipboard &board, Clock &clock,
                                          Desktop desktop, QObject *parent)
-    : QObject(parent), m_clock(clock), m_history(folder, board, clock), m_desktop(std::move(desktop))
+    : QObject(parent), m_clock(clock), m_history(folder, board, clock, ClipboardHistory::Loading::inBackground),
+      m_desktop(std::move(desktop))
 { }
 
 ClipboardController::~ClipboardController()

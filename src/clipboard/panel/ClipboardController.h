@@ -23,12 +23,12 @@ class Defaults;
 class SystemClipboard;
 class WindowActivation;
 
-// The one owner of the clipboard history's parts, made by the application: the history (loaded
-// when the controller is made), the recorder (made on first use, never started by itself), the
-// panel with the session that counts its openings (made at the first showing and kept), and
-// the Meta+Alt+V hot key once installed. Shows the panel on the screen under the pointer with
-// a short fade and hides it again on Escape or when focus goes to another window. GUI thread
-// only.
+// The one owner of the clipboard history's parts, made by the application: the history (read in
+// the background from when the controller is made, recording meanwhile), the recorder (made on
+// first use, never started by itself), the panel with the session that counts its openings (made
+// at the first showing and kept), and the Meta+Alt+V hot key once installed. Shows the panel on
+// the screen under the pointer with a short fade and hides it again on Escape or when focus goes
+// to another window. GUI thread only.
 class ClipboardController : public QObject
 {
     Q_OBJECT

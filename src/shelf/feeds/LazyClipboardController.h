@@ -5,8 +5,8 @@
 
 class ClipboardController;
 
-// The one clipboard controller of the process, made on its first use: making it reads the saved
-// history, which the launch never waits for unless recording starts with it. Everything that
+// The one clipboard controller of the process, made on its first use: making it starts reading
+// the saved history on a worker thread, so recording can start at once. Everything that
 // opens the clipboard panel, records or reads the history reaches the controller through this
 // object. GUI thread only.
 class LazyClipboardController

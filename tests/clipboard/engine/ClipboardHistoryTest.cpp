@@ -673,3 +673,83 @@ TEST_F(ClipboardHistoryTest, AHistoryHoldingALongTextIsSavedOnTheSaversThread)
     }
     EXPECT_EQ(texts(open()->clips()), (QStringList{"later", log, "short"}));
 }
+
+TEST_F(ClipboardHistoryTest, CopiesRecordedWhileTheSavedHistoryIsReadJoinIt)
+{
+    // Saved: three clips, the middle one pinned, with a title and a tag; one ignored
+    // application; a limit of 3.
+    const ClipTag saved = [&] {
+        auto history = open();
+        history->record(text("old"));
+        clock.advance(1s);
+        const Clip hello = *history->record(text("hello"));
+        history->setPinned({hello.id}, true);
+        history->setTitle(hello.id, "Greeting");
+        const ClipTag tag = history->createTag("Work", ShelfColor::blue);
+        history->toggleTag(tag.id, {hello.id});
+        clock.advance(1s);
+        history->record(text("third"));
+        history->insertIgnoredBundleID("org.secret.App");
+        history->setLimit(3);
+        history->flush();
+        return tag;
+    }();
+    const QByteArray savedFile = readAll(historyFile());
+    const Clip savedHello = [&] {
+        ClipboardHistory reread(folder(), m_board, clock);
+        return reread.clips().at(1);
+    }();
+
+    const struct
+    {
+        const char *what;
+        bool flushAtOnce; // a flush (as at quit) before the reading was taken in
+    } cases[] = {{"taken in when read", false}, {"flushed while reading", true}};
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.what);
+        QFile::remove(historyFile());
+        QFile file(historyFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(savedFile);
+        file.close();
+        clock.advance(1min);
+
+        ClipboardHistory history(folder(), m_board, clock, ClipboardHistory::Loading::inBackground);
+        EXPECT_TRUE(history.isLoading());
+        EXPECT_TRUE(history.clips().isEmpty());
+        // Meanwhile: the saved content copied again, a new copy, and one from the ignored
+        // application, with a tag made and the saves they ask for put off.
+        history.record(text("hello"), QString("org.b.App"), QString("B"));
+        clock.advance(1s);
+        history.record(text("new"));
+        history.record(text("secret"), QString("org.secret.App"), QString("Secret"));
+        const ClipTag later = history.createTag("Later", ShelfColor::red);
+        clock.advance(ClipboardHistory::saveDelay * 2);
+        EXPECT_EQ(readAll(historyFile()), savedFile) << "nothing written over the saved history";
+
+        if (each.flushAtOnce)
+            history.flush();
+        else
+            ASSERT_TRUE(QTest::qWaitFor([&history] { return !history.isLoading(); }, 10000));
+        EXPECT_FALSE(history.isLoading());
+
+        // Newest first, the saved clip renewed in its place, the oldest unpinned one trimmed.
+        EXPECT_EQ(texts(history.clips()), (QStringList{"new", "hello", "third"}));
+        const Clip &hello = history.clips().at(1);
+        EXPECT_EQ(hello.id, savedHello.id);
+        EXPECT_TRUE(hello.isPinned);
+        EXPECT_EQ(hello.title, QString("Greeting"));
+        EXPECT_EQ(hello.tagIDs, QList<QUuid>{saved.id});
+        EXPECT_EQ(hello.sourceBundleID, QString("org.b.App"));
+        EXPECT_GT(hello.copiedAt, savedHello.copiedAt);
+        EXPECT_EQ(history.limit(), 3);
+        EXPECT_EQ(history.ignoredBundleIDs(), QSet<QString>{"org.secret.App"});
+        EXPECT_EQ(history.tags(), (QList<ClipTag>{saved, later}));
+
+        // What is written is the merged history.
+        history.flush();
+        ClipboardHistory reread(folder(), m_board, clock);
+        EXPECT_EQ(reread.clips(), history.clips());
+        EXPECT_EQ(reread.tags(), history.tags());
+    }
+}

@@ -1,18 +1,24 @@
 // The shelves' feeds composed as the application composes them, against a real X server with a
 // window manager (openbox, started by the test), inotify and the real clock: xdotool plays the
 // user, files are written into a real watched folder, and recipes run with the real runner.
+#include "clipboard/engine/ClipboardStorage.h"
 #include "clipboard/panel/ClipboardController.h"
 #include "clipboard/panel/ClipboardPanel.h"
+#include "clipboard/recorder/ClipboardRecorder.h"
 #include "platform/core/Defaults.h"
 #include "platform/core/SystemClock.h"
 #include "platform/desktop/ShareSpool.h"
 #include "platform/fs/FolderEventStreamLinux.h"
+#include "platform/x11/SelectionReaderX11.h"
+#include "platform/x11/SourceAppsX11.h"
 #include "platform/x11/X11Layers.h"
+#include "platform/x11/XConnection.h"
 #include "shelf/export/ShelfExportBackend.h"
 #include "shelf/export/ShelfExportService.h"
 #include "shelf/feeds/LazyClipboardController.h"
 #include "shelf/feeds/ShelfFeeds.h"
 #include "shelf/feeds/ShelfInbox.h"
+#include "shelf/model/ShelfSettings.h"
 #include "shelf/model/ShelfStore.h"
 #include "shelf/windows/ShelfController.h"
 #include "shelf/windows/ShelfPanel.h"
@@ -23,9 +29,11 @@
 #include "support/TempHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -109,9 +117,21 @@ protected:
     FakePrimarySelection selection;
     ShelfInbox inbox{spool, selection};
     FolderEventStreamLinux folderEvents{clock};
+    std::unique_ptr<SelectionReaderX11> reader;
+    std::unique_ptr<SourceAppsX11> apps;
     LazyClipboardController clipboard{[this] {
         ClipboardController::Desktop desktop;
         desktop.activation = x11.windowActivation();
+        // Copies of other X clients, as the application records them.
+        desktop.recorder = [this](ClipboardHistory &history) -> std::unique_ptr<ClipboardRecorder> {
+            if (!x11.clipboardChanges())
+                return nullptr;
+            reader = std::make_unique<SelectionReaderX11>(*x11.connection(), clock);
+            apps = std::make_unique<SourceAppsX11>(
+                *x11.connection(), [](const WindowAppIdentity &) { return std::optional<SourceApp>(); },
+                [](const QString &) { return std::optional<QString>(); });
+            return std::make_unique<ClipboardRecorder>(history, *x11.clipboardChanges(), *reader, *apps, clock);
+        };
         return std::make_unique<ClipboardController>(home.dataHome() + QStringLiteral("/Kavvo/Clipboard"), board,
                                                      clock, desktop);
     }};
@@ -135,6 +155,87 @@ TEST_F(ShelfFeedsX11Test, MetaAltVOpensTheClipboardPanel)
 
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+v")}));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !clipboard.ifMade()->panel()->isVisible(); }, 5000));
+}
+
+TEST_F(ShelfFeedsX11Test, CopiesMadeFromLaunchOnAreRecordedWhileALargeSavedHistoryIsRead)
+{
+    if (QProcess::execute(QStringLiteral("xclip"), {QStringLiteral("-version")}) != 0)
+        GTEST_SKIP() << "xclip is not installed";
+    // A saved history with a copied log of 20 MB, which takes seconds to read, and a clip whose
+    // content is copied again.
+    const QString folder = home.dataHome() + QStringLiteral("/Kavvo/Clipboard");
+    const QDateTime saved = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    Clip log;
+    log.kind = ClipKind::text;
+    QString lines;
+    lines.reserve(20'100'000);
+    for (int line = 0; lines.size() < 20'000'000; ++line)
+        lines += QStringLiteral("12:%1:%2 [info] request %3 answered in %4 ms\n")
+                     .arg(line / 60 % 60, 2, 10, QLatin1Char('0'))
+                     .arg(line % 60, 2, 10, QLatin1Char('0'))
+                     .arg(line)
+                     .arg(line % 997);
+    log.text = lines;
+    log.characterCount = int(log.text->size());
+    log.copiedAt = saved;
+    Clip again;
+    again.kind = ClipKind::text;
+    again.text = QStringLiteral("copy 4");
+    again.title = QStringLiteral("Kept");
+    again.copiedAt = saved.addSecs(-60);
+    ClipboardStorage(folder).save({{log, again}, {}, {}, 500});
+    // Recording was left on: written behind the feeds' back, so that the launch starts it.
+    QSettings(home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf"), QSettings::IniFormat)
+        .setValue(ShelfSettings::clipboardKey(), true);
+    ASSERT_TRUE(defaults.boolValue(ShelfSettings::clipboardKey(), false));
+
+    // The user copies once a second from the moment the application starts; each copy's owner
+    // serves it until the next copy takes the clipboard, the last one for a second more.
+    QProcess copier;
+    copier.start(QStringLiteral("bash"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("owners=(); for i in 1 2 3 4 5 6; do printf 'copy %s' $i | timeout 30 xclip -quiet "
+                                 "-selection clipboard & owners+=($!); sleep 1; done; sleep 1; kill ${owners[@]} "
+                                 "2>/dev/null; true")});
+    ASSERT_TRUE(copier.waitForStarted(5000));
+    QElapsedTimer launch;
+    launch.start();
+    start();
+    const qint64 startedIn = launch.elapsed();
+    ASSERT_TRUE(QTest::qWaitFor([&copier] { return copier.state() == QProcess::NotRunning; }, 20000));
+    ClipboardController *controller = clipboard.ifMade();
+    ASSERT_NE(controller, nullptr);
+    ClipboardHistory &history = controller->history();
+    const auto texts = [&history] {
+        QStringList list;
+        for (const Clip &clip : history.clips())
+            list.append(clip.text->size() > 100 ? QStringLiteral("log") : *clip.text);
+        return list;
+    };
+    const auto hasRecorded = [&] { return !history.isLoading() && texts().startsWith(QStringLiteral("copy 6")); };
+    EXPECT_TRUE(QTest::qWaitFor(hasRecorded, 10000)) << texts().join(QLatin1String(", ")).toStdString();
+
+    // Every copy is recorded (the first may have been on the clipboard as recording started),
+    // newest first, the saved clips after them, and a content copied again is the saved clip.
+    QStringList expected{QStringLiteral("copy 6"), QStringLiteral("copy 5"), QStringLiteral("copy 4"),
+                         QStringLiteral("copy 3"), QStringLiteral("copy 2"), QStringLiteral("copy 1"),
+                         QStringLiteral("log")};
+    if (!texts().contains(QStringLiteral("copy 1")))
+        expected.removeAll(QStringLiteral("copy 1"));
+    EXPECT_EQ(texts(), expected) << texts().join(QLatin1String(", ")).toStdString() << "; started in " << startedIn
+                                 << " ms";
+    const auto renewed = std::find_if(history.clips().cbegin(), history.clips().cend(),
+                                      [](const Clip &clip) { return clip.text == QStringLiteral("copy 4"); });
+    ASSERT_NE(renewed, history.clips().cend());
+    EXPECT_EQ(renewed->id, again.id);
+    EXPECT_EQ(renewed->title, QStringLiteral("Kept"));
+
+    // What is saved is the whole history.
+    history.flush();
+    const std::optional<ClipboardStorage::Snapshot> written = ClipboardStorage(folder).load();
+    ASSERT_TRUE(written);
+    ASSERT_EQ(written->clips.size(), expected.size());
+    EXPECT_EQ(written->clips.last().id, log.id);
 }
 
 TEST_F(ShelfFeedsX11Test, AFileFinishingInAWatchedFolderAppearsOnThatFolderShelf)
