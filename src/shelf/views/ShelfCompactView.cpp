@@ -212,7 +212,7 @@ void ShelfCompactView::refresh()
     m_close->setAccessibleName(closeLabel());
     const bool empty = m_shelf->isEmpty();
     m_middle->setCurrentWidget(empty ? m_hint : static_cast<QWidget *>(m_pile));
-    m_count->setVisible(!empty);
+    m_count->setVisible(!empty && !m_noticeShown);
     if (empty) {
         m_stack->setItems({});
         m_pile->setUrls({});
@@ -225,6 +225,14 @@ void ShelfCompactView::refresh()
                            : QStringLiteral("Click to see everything · drag to take it all"));
     m_count->setText(countLabel(m_shelf->items()));
     m_count->updateGeometry();
+}
+
+void ShelfCompactView::setNoticeShown(bool shown)
+{
+    if (m_noticeShown == shown)
+        return;
+    m_noticeShown = shown;
+    refresh();
 }
 
 void ShelfCompactView::stackClicked()

@@ -44,6 +44,11 @@ public:
     QToolButton *countButton() const { return m_count; }
     QWidget *dropHint() const { return m_hint; }
 
+    // While the root shows a notice at the bottom of the card, the count gives up its row to it
+    // (the actions menu's "Export…" expands as the count does), so that the notice covers no
+    // control.
+    void setNoticeShown(bool shown);
+
 private:
     void refresh();
     void stackClicked();
@@ -57,4 +62,5 @@ private:
     MultiFileDragHandle *m_pile = nullptr;
     FannedStack *m_stack = nullptr;
     QToolButton *m_count = nullptr;
+    bool m_noticeShown = false;
 };

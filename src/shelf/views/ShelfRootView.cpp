@@ -23,6 +23,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTextLayout>
 
 namespace {
 
@@ -118,6 +119,7 @@ ShelfRootView::ShelfRootView(ShelfStore &shelf, ShelfViewServices services, std:
     m_noticeText = new QLabel(m_notice);
     m_noticeText->setObjectName(QStringLiteral("noticeText"));
     m_noticeText->setFont(font);
+    m_noticeText->setAlignment(Qt::AlignCenter);
     row->addWidget(m_noticeText);
     m_undo = new QPushButton(QStringLiteral("Undo"), m_notice);
     m_undo->setObjectName(QStringLiteral("undoButton"));
@@ -299,9 +301,10 @@ void ShelfRootView::refreshNotice()
     const std::optional<QString> notice = m_shelf ? m_shelf->notice() : std::nullopt;
     if (!notice) {
         m_notice->hide();
+        placeNotice();
         return;
     }
-    m_noticeText->setText(*notice);
+    m_fullNotice = *notice;
     m_undo->setVisible(m_shelf->canUndoRemove());
     m_notice->show();
     m_notice->raise();
@@ -311,13 +314,62 @@ void ShelfRootView::refreshNotice()
 
 void ShelfRootView::placeNotice()
 {
-    if (!m_notice->layout())
+    auto *row = qobject_cast<QBoxLayout *>(m_notice->layout());
+    if (!row)
         return;
-    m_notice->layout()->activate();
+    if (m_notice->isHidden()) {
+        m_compact->setNoticeShown(false);
+        setContentsMargins(0, 0, 0, 0);
+        return;
+    }
+    // The capsule is as wide as the panel allows; its text wraps, and what doesn't fit is cut
+    // short and shown whole in the tool tip.
+    const int widest = std::max(0, width() - 2 * kNoticeInset);
+    const QMargins padding = row->contentsMargins();
+    int textRoom = widest - padding.left() - padding.right();
+    if (!m_undo->isHidden())
+        textRoom -= m_undo->sizeHint().width() + row->spacing();
+    bool cut = false;
+    m_noticeText->setText(fittedNotice(m_fullNotice, m_noticeText->font(), std::max(textRoom, 1), kNoticeLines, &cut));
+    m_noticeText->setToolTip(cut ? m_fullNotice : QString());
+    row->activate();
     QSize size = m_notice->sizeHint();
-    size.setWidth(std::min(size.width(), width() - 2 * kNoticeInset));
+    size.setWidth(std::min(size.width(), widest));
     m_notice->setGeometry((width() - size.width()) / 2, height() - kNoticeInset - size.height(), size.width(),
                           size.height());
+    // The faces are laid out above the notice: the compact card gives up its count's row, the
+    // expanded view's grid gets shorter.
+    m_compact->setNoticeShown(true);
+    setContentsMargins(0, 0, 0, size.height() + kNoticeInset);
+}
+
+int ShelfRootView::noticeBand() const
+{
+    return contentsMargins().bottom();
+}
+
+QString ShelfRootView::fittedNotice(const QString &text, const QFont &font, int width, int maxLines, bool *cut)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QList<std::pair<int, int>> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    if (cut)
+        *cut = lines.size() > maxLines;
+    QStringList shown;
+    for (qsizetype i = 0; i < lines.size() && i < maxLines; ++i) {
+        const bool last = i == maxLines - 1 && lines.size() > maxLines;
+        const QString line = last ? text.mid(lines[i].first) : text.mid(lines[i].first, lines[i].second);
+        shown.append(last ? QFontMetrics(font).elidedText(line.trimmed(), Qt::ElideRight, width) : line.trimmed());
+    }
+    return shown.join(QLatin1Char('\n'));
 }
 
 void ShelfRootView::refreshAlert()

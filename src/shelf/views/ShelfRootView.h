@@ -14,6 +14,7 @@
 
 class InstantActionsOverlay;
 class QDropEvent;
+class QFont;
 class QLabel;
 class QMessageBox;
 class QPushButton;
@@ -26,10 +27,11 @@ class ShelfViewState;
 // The whole content of one shelf panel. It shows the compact card or the expanded view (asking
 // the controller to resize the panel first), paints the dark rounded card with a border in the
 // shelf's colour, shows the shelf's notice in a capsule at the bottom (with "Undo" while the
-// last removal can be put back) and its error in an alert titled "Shelf", and is the panel's
-// only drop target: while a drag from another application hovers over it, it lays the instant
-// actions over the content, and a drop runs the tile under the pointer (an action or a recipe)
-// or else adds what was dropped. Drags of the shelf's own items pass through.
+// last removal can be put back; the content makes room for it, so that the notice covers none of
+// its controls) and its error in an alert titled "Shelf", and is the panel's only drop target:
+// while a drag from another application hovers over it, it lays the instant actions over the
+// content, and a drop runs the tile under the pointer (an action or a recipe) or else adds what
+// was dropped. Drags of the shelf's own items pass through.
 class ShelfRootView : public QWidget
 {
     Q_OBJECT
@@ -41,6 +43,13 @@ public:
     static constexpr int kCompactRecipes = 2;
     static constexpr int kExpandedRecipes = 4;
     static constexpr int kNoticeInset = 8;
+    // A notice wraps onto at most this many lines; a longer one is cut short with an ellipsis
+    // and shows in full in its tool tip.
+    static constexpr int kNoticeLines = 2;
+
+    // `text` broken into at most `maxLines` lines (joined by line feeds) no wider than `width`
+    // in `font`, the last one elided when the text doesn't fit (`cut` tells whether it was).
+    static QString fittedNotice(const QString &text, const QFont &font, int width, int maxLines, bool *cut = nullptr);
 
     // `close` closes (or hides) the shelf; `setExpanded` resizes the panel between its sizes.
     ShelfRootView(ShelfStore &shelf, ShelfViewServices services, std::function<void()> close,
@@ -77,6 +86,9 @@ public:
     ShelfView *expandedView() const { return m_expandedView; }
     InstantActionsOverlay *overlay() const { return m_overlay; }
     QWidget *noticeCapsule() const { return m_notice; }
+    // The room kept free for the notice at the bottom of the panel: the faces are laid out
+    // above it, so that the notice never covers one of their controls. 0 without a notice.
+    int noticeBand() const;
     QMessageBox *alert() const;
 
 protected:
@@ -110,6 +122,7 @@ private:
     InstantActionsOverlay *m_overlay = nullptr;
     QWidget *m_notice = nullptr;
     QLabel *m_noticeText = nullptr;
+    QString m_fullNotice;
     QPushButton *m_undo = nullptr;
     QWidget *m_border = nullptr;
     QPointer<QMessageBox> m_alert;

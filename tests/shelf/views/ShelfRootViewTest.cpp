@@ -1,4 +1,5 @@
 #include "shelf/views/ShelfRootView.h"
+#include "ShelfViewFixture.h"
 #include "shelf/model/ShelfStore.h"
 #include "shelf/views/ActionTile.h"
 #include "shelf/views/InstantActionsOverlay.h"
@@ -11,6 +12,7 @@
 #include "support/ManualClock.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QLabel>
@@ -102,6 +104,28 @@ protected:
         }
         ADD_FAILURE() << "no tile " << title.toStdString();
         return {};
+    }
+
+    // The face's visible controls (and the footer's size line) that the notice capsule covers.
+    QStringList coveredByNotice() const
+    {
+        QCoreApplication::sendPostedEvents();
+        QWidget *face = root->isExpanded() ? static_cast<QWidget *>(root->expandedView()) : root->compactView();
+        const QRect capsule = root->noticeCapsule()->geometry();
+        QStringList covered;
+        for (QWidget *widget : face->findChildren<QWidget *>()) {
+            const bool control = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget)
+                || QStringList{QStringLiteral("shelfPile"), QStringLiteral("handOut"), QStringLiteral("sizeTotals"),
+                               QStringLiteral("savingBadge"), QStringLiteral("shelfNameField")}
+                       .contains(widget->objectName());
+            if (!control || !widget->isVisibleTo(root.get()))
+                continue;
+            const QRect at(widget->mapTo(root.get(), QPoint()), widget->size());
+            if (at.intersects(capsule))
+                covered.append(widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                              : widget->objectName());
+        }
+        return covered;
     }
 
     QTemporaryDir folder;
@@ -279,6 +303,72 @@ TEST_F(ShelfRootViewTest, TheNoticeShowsUndoOnlyWhileARemovalCanBePutBack)
     EXPECT_FALSE(undo->isVisible());
     clock.advance(std::chrono::milliseconds(ShelfStore::kNoticeDuration));
     EXPECT_FALSE(root->noticeCapsule()->isVisible());
+}
+
+TEST_F(ShelfRootViewTest, ANoticeFitsTheCompactCardAndTakesTheCountsRow)
+{
+    shelf->add({ShelfItem::file(makeFile(QStringLiteral("IMG_1.jpg"))),
+                ShelfItem::file(makeFile(QStringLiteral("IMG_2.jpg")))});
+    const QString ready = QStringLiteral("Ready to attach \u2014 drag the stack out");
+    shelf->showNotice(ready);
+    QWidget *capsule = root->noticeCapsule();
+    auto *text = capsule->findChild<QLabel *>(QStringLiteral("noticeText"));
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(capsule->isVisible());
+    QCoreApplication::sendPostedEvents();
+    // Inside the card, every word shown (on two lines here), nothing cut off by the label.
+    EXPECT_GE(capsule->x(), ShelfRootView::kNoticeInset);
+    EXPECT_LE(capsule->geometry().right(), root->width() - ShelfRootView::kNoticeInset);
+    EXPECT_EQ(text->text().split(QLatin1Char('\n')).join(QLatin1Char(' ')), ready);
+    EXPECT_GE(text->width(), text->sizeHint().width());
+    EXPECT_TRUE(text->toolTip().isEmpty());
+    EXPECT_EQ(coveredByNotice(), QStringList());
+    EXPECT_FALSE(root->compactView()->countButton()->isVisible());
+    EXPECT_EQ(root->noticeBand(), capsule->height() + ShelfRootView::kNoticeInset);
+    snapshot(*root, QStringLiteral("shelf-card-notice-email-size"));
+
+    // Too long for two lines: cut short, whole in the tool tip.
+    const QString longer = QStringLiteral("Couldn\u2019t prepare \u201cHoliday photos from the lake, summer 2024, "
+                                          "all of them.jpg\u201d: the file can\u2019t be read");
+    shelf->showNotice(longer);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(text->text().count(QLatin1Char('\n')), ShelfRootView::kNoticeLines - 1);
+    EXPECT_TRUE(text->text().endsWith(QChar(0x2026))) << text->text().toStdString();
+    EXPECT_EQ(text->toolTip(), longer);
+    EXPECT_LE(capsule->geometry().right(), root->width() - ShelfRootView::kNoticeInset);
+    EXPECT_EQ(coveredByNotice(), QStringList());
+
+    // Gone: the count comes back and the card has all its room again.
+    clock.advance(std::chrono::milliseconds(ShelfStore::kNoticeDuration));
+    EXPECT_FALSE(capsule->isVisible());
+    EXPECT_TRUE(root->compactView()->countButton()->isVisible());
+    EXPECT_EQ(root->noticeBand(), 0);
+}
+
+TEST_F(ShelfRootViewTest, TheExpandedFootersControlsStayClearOfTheNotices)
+{
+    TableEstimates estimates;
+    estimates.table.insert(QStringLiteral("IMG_1.jpg"),
+                           ExportEstimate{3'200'000, 640'000, QSizeF(2048, 1536), QStringLiteral("jpg"), true});
+    shelf->setServices(&estimates);
+    root->resize(340, 460);
+    root->toggle(true);
+    const ShelfItem first = ShelfItem::text(QStringLiteral("first"));
+    const ShelfItem second = ShelfItem::text(QStringLiteral("second"));
+    shelf->add({ShelfItem::file(makeFile(QStringLiteral("IMG_1.jpg"))), first, second});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shelf->estimatesComplete(); }, 2000));
+
+    shelf->remove(QList<ShelfItem>{first, second});
+    ASSERT_TRUE(root->noticeCapsule()->isVisible());
+    ASSERT_TRUE(root->noticeCapsule()->findChild<QPushButton *>(QStringLiteral("undoButton"))->isVisible());
+    EXPECT_EQ(coveredByNotice(), QStringList()) << "prepare footer";
+    snapshot(*root, QStringLiteral("shelf-expanded-notice-removed"));
+
+    shelf->showResults({QUrl::fromLocalFile(makeFile(QStringLiteral("a.jpg"))),
+                        QUrl::fromLocalFile(makeFile(QStringLiteral("b.jpg")))});
+    shelf->showNotice(QStringLiteral("2 files ready"));
+    EXPECT_EQ(coveredByNotice(), QStringList()) << "ready footer";
+    snapshot(*root, QStringLiteral("shelf-expanded-notice-ready"));
 }
 
 TEST_F(ShelfRootViewTest, TheAlertsOkClearsTheError)
