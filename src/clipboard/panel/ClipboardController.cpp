@@ -102,6 +102,8 @@ void ClipboardController::show()
         connect(m_panel, &ClipboardPanel::hideRequested, this, &ClipboardController::hide);
         connect(m_panel, &ClipboardPanel::focusLeft, this, [this] { m_focusLeftAt = m_clock.uptime(); });
     }
+    // A focus loss before this showing was not the click of a toggle still to come.
+    m_focusLeftAt.reset();
     m_history.purgeExpired(m_clock.now());
     m_session.begin();
     if (!m_panel->isVisible())
@@ -130,6 +132,7 @@ void ClipboardController::attachSidePanes(ClipboardHistoryView &view)
     sidebar->setFilter(view.filter());
     connect(sidebar, &ClipboardSidebar::filterChanged, &view, &ClipboardHistoryView::setFilter);
     connect(&view, &ClipboardHistoryView::filterChanged, sidebar, &ClipboardSidebar::setFilter);
+    connect(&view, &ClipboardHistoryView::startedAfresh, sidebar, &ClipboardSidebar::scrollToTop);
     view.setSidebar(sidebar);
 
     auto *preview = new ClipboardPreview(m_history, m_images, m_desktop.services, copy, flash, &view);

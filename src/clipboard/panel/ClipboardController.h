@@ -114,6 +114,6 @@ private:
     std::unique_ptr<GlobalHotKey> m_hotKey;
     QPointer<ClipboardPanel> m_panel;
     QPointer<ClipboardHistoryView> m_view;
-    // When focus last left the panel (uptime seconds), until the next toggle.
+    // When focus last left the panel (uptime seconds), until the next toggle or showing.
     std::optional<double> m_focusLeftAt;
 };

@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -310,4 +312,23 @@ TEST_F(ClipboardControllerTest, ThePanelsTextsAreLightOnItsDarkCardFromTheFirstS
         EXPECT_GT(text.lightness(), 150) << label->text().toStdString();
     }
     EXPECT_GT(checked, 0);
+}
+
+TEST_F(ClipboardControllerTest, TheSidebarStartsAtTheTopOnEveryShowing)
+{
+    controller.history().record({ClipCandidate::fromText("a clip")});
+    for (int i = 0; i < 30; ++i)
+        controller.history().createTag(QString("Tag %1").arg(i), ShelfColor::blue);
+    controller.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.panel()));
+    auto *scroll = controller.view()->findChild<QScrollArea *>("sidebarScroll");
+    ASSERT_TRUE(scroll);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the tags reach past the panel's height";
+    bar->setValue(bar->maximum());
+
+    controller.hide();
+    ASSERT_TRUE(hidden());
+    controller.show();
+    EXPECT_EQ(bar->value(), 0) << "All and Pinned show";
 }

@@ -2,6 +2,11 @@
 // started by the test), xdotool playing the user.
 #include "clipboard/panel/ClipboardController.h"
 #include "clipboard/panel/ClipboardPanel.h"
+#include "clipboard/views/ClipListView.h"
+#include "clipboard/views/ClipSidebarRow.h"
+#include "clipboard/views/ClipTitleField.h"
+#include "clipboard/views/ClipboardHistoryView.h"
+#include "clipboard/views/ClipboardSidebar.h"
 #include "platform/x11/X11Layers.h"
 #include "support/WindowManagerProbe.h"
 #include "support/FakeSystemClipboard.h"
@@ -10,8 +15,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -69,6 +76,30 @@ protected:
     bool hidden()
     {
         return QTest::qWaitFor([this] { return controller->panel() && !controller->panel()->isVisible(); }, 5000);
+    }
+
+    // A key pressed on the keyboard: it reaches whatever in the panel has the focus.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(controller->panel()->windowHandle(), key, modifiers);
+    }
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(controller->panel()->windowHandle(), c.toLatin1());
+    }
+    template <typename T>
+    T *find(const char *name)
+    {
+        return controller->view()->findChild<T *>(name);
+    }
+    const Clip &clipOf(const QString &text)
+    {
+        for (const Clip &clip : controller->history().clips()) {
+            if (clip.text == text)
+                return clip;
+        }
+        throw std::runtime_error("no such clip");
     }
 
     TempHome home;
@@ -135,4 +166,120 @@ TEST_F(ClipboardPanelX11Test, FocusGoneToAnotherWindowHidesItWhileItsOwnMenuAndD
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                          QStringLiteral("click"), QStringLiteral("1")}));
     EXPECT_TRUE(hidden()) << "a click into another window hides it";
+}
+
+TEST_F(ClipboardPanelX11Test, AfterAClickAnywhereInThePanelItsKeysStillWork)
+{
+    // Listed newest first: gamma, beta, after.
+    for (const char *text : {"after", "beta", "gamma"})
+        controller->history().record({ClipCandidate::fromText(QString::fromLatin1(text))});
+
+    // A click on a sidebar row or a button of the preview leaves the focus there.
+    const struct
+    {
+        const char *name;
+        bool takesFocus;
+        std::function<void()> click;
+    } clicks[] = {
+        {"a row", false,
+         [this] {
+             auto *list = find<ClipListView>("clipList");
+             const QPoint at = list->viewport()->mapToGlobal(list->visualRect(list->model()->index(1, 0)).center());
+             ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                  QStringLiteral("click"), QStringLiteral("1")}));
+             QTest::qWait(300);
+         }},
+        {"a sidebar row", true,
+         [this] {
+             auto *sidebar = controller->view()->findChild<ClipboardSidebar *>();
+             QTest::mouseClick(sidebar->row(ClipFilter::kind(ClipKind::text)), Qt::LeftButton);
+         }},
+        {"a preview button", true, [this] { QTest::mouseClick(find<QPushButton>("copyButton"), Qt::LeftButton); }},
+    };
+    for (const auto &c : clicks) {
+        SCOPED_TRACE(c.name);
+        controller->show();
+        ASSERT_TRUE(shownAndActive());
+        auto *search = find<QLineEdit>("searchField");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }, 2000));
+        c.click();
+        QApplication::processEvents();
+        EXPECT_EQ(search->hasFocus(), !c.takesFocus);
+        const std::optional<Clip> before = controller->view()->focusedClip();
+        ASSERT_TRUE(before);
+
+        press(Qt::Key_Down);
+        const std::optional<Clip> after = controller->view()->focusedClip();
+        ASSERT_TRUE(after);
+        EXPECT_NE(after->id, before->id) << "Down moves the selection";
+        const QString moved = *after->text;
+        EXPECT_FALSE(clipOf(moved).isPinned);
+        press(Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(clipOf(moved).isPinned) << "Ctrl+P pins";
+        press(Qt::Key_P, Qt::ControlModifier);
+
+        type(QStringLiteral("aft"));
+        EXPECT_EQ(controller->view()->search(), "aft") << "typing goes into the search";
+        EXPECT_TRUE(search->hasFocus());
+        press(Qt::Key_Return);
+        EXPECT_EQ(board.mimeData()->text(), "after") << "Return copies the match and closes";
+        EXPECT_TRUE(hidden());
+        // The window manager's own focus change for the hiding lands before the next showing.
+        QTest::qWait(300);
+    }
+}
+
+TEST_F(ClipboardPanelX11Test, AClipsTitleFieldKeepsItsOwnTypingReturnAndArrows)
+{
+    controller->history().record({ClipCandidate::fromText("older")});
+    controller->history().record({ClipCandidate::fromText("newer")});
+    controller->show();
+    ASSERT_TRUE(shownAndActive());
+    auto *title = controller->view()->findChild<ClipTitleField *>();
+    ASSERT_TRUE(title);
+    QTest::mouseClick(find<QWidget>("clipTitleButton"), Qt::LeftButton);
+    ASSERT_TRUE(title->isEditing());
+
+    type(QStringLiteral("Kept"));
+    press(Qt::Key_Down);
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(controller->view()->search(), "");
+    EXPECT_EQ(*controller->view()->focusedClip()->text, "newer") << "the arrows stay in the field";
+    press(Qt::Key_Return);
+    EXPECT_FALSE(title->isEditing());
+    EXPECT_EQ(clipOf("newer").title, "Kep");
+    EXPECT_TRUE(controller->isVisible()) << "Return saved the title, and copied nothing";
+}
+
+TEST_F(ClipboardPanelX11Test, MetaAltVOpensThePanelRightAfterItHidItself)
+{
+    controller->history().record({ClipCandidate::fromText("one")});
+    QWidget other;
+    other.setGeometry(40, 40, 300, 200);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 5000));
+    ASSERT_TRUE(controller->installHotKey()) << "Meta+Alt+V could not be had";
+    const auto metaAltV = [] { return xdotool({QStringLiteral("key"), QStringLiteral("super+alt+v")}); };
+
+    // The clock stands still: a focus loss of before stays as young as can be.
+    ASSERT_TRUE(metaAltV());
+    ASSERT_TRUE(shownAndActive());
+    const QPoint at = other.mapToGlobal(other.rect().center());
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(hidden()) << "focus went to another window";
+
+    // Shown again by "Turn On", then hidden by Ctrl+1.
+    find<QPushButton>("turnOnButton")->click();
+    ASSERT_TRUE(shownAndActive());
+    press(Qt::Key_1, Qt::ControlModifier);
+    ASSERT_TRUE(hidden());
+    ASSERT_TRUE(metaAltV());
+    EXPECT_TRUE(shownAndActive()) << "after Ctrl+1";
+
+    // Hidden by copy-and-close.
+    press(Qt::Key_Return);
+    ASSERT_TRUE(hidden());
+    ASSERT_TRUE(metaAltV());
+    EXPECT_TRUE(shownAndActive()) << "after a copy-and-close";
 }
