@@ -107,7 +107,7 @@ void ClipboardController::show()
     m_history.purgeExpired(m_clock.now());
     m_session.begin();
     if (!m_panel->isVisible())
-        m_panel->move(ClipboardPanel::placement(screenAreaUnderPointer(), m_panel->size()));
+        m_panel->setGeometry(ClipboardPanel::placement(screenAreaUnderPointer(), m_panel->size()));
     m_panel->present();
     // The toolkit's own request may be refused when the showing came from another application
     // (a hot key, the tray): the window manager is asked on the user's behalf as well.

@@ -13,13 +13,20 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
-QPoint ClipboardPanel::placement(const QRect &available, const QSize &size)
+QRect ClipboardPanel::placement(const QRect &available, const QSize &size)
 {
+    const QSize fitted = available.isEmpty() ? size : size.boundedTo(available.size()).expandedTo(smallestSize);
     const double centreX = available.x() + available.width() / 2.0;
     const double centreY = available.y() + 0.38 * available.height();
-    return {int(std::lround(centreX - size.width() / 2.0)), int(std::lround(centreY - size.height() / 2.0))};
+    QPoint origin(int(std::lround(centreX - fitted.width() / 2.0)), int(std::lround(centreY - fitted.height() / 2.0)));
+    if (!available.isEmpty()) {
+        origin.setX(std::max(available.left(), std::min(origin.x(), available.right() + 1 - fitted.width())));
+        origin.setY(std::max(available.top(), std::min(origin.y(), available.bottom() + 1 - fitted.height())));
+    }
+    return {origin, fitted};
 }
 
 ClipboardPanel::ClipboardPanel(QWidget *content, QWidget *parent)
@@ -132,8 +139,8 @@ void ClipboardPanel::checkFocusLeft()
 {
     if (!isVisible() || m_dismissing)
         return;
-    if (ownsWindow(QApplication::activePopupWidget()) || ownsWindow(QApplication::activeModalWidget()) ||
-        ownsWindow(QApplication::activeWindow()))
+    if (ownsWindow(QApplication::activePopupWidget()) || ownsWindow(QApplication::activeModalWidget())
+        || ownsWindow(QApplication::activeWindow()))
         return;
     Q_EMIT focusLeft();
     Q_EMIT hideRequested();

@@ -26,8 +26,10 @@ public:
     static constexpr std::chrono::milliseconds fadeOutDuration{120};
 
     // Where a panel of `size` goes in the `available` area of a screen (Qt coordinates):
-    // centred across, its centre 38 % of the height down from the top.
-    static QPoint placement(const QRect &available, const QSize &size);
+    // centred across, its centre 38 % of the height down from the top, and inside the area. A
+    // panel larger than the area is made as small as the area (never below smallestSize, and
+    // then its top left corner stays inside).
+    static QRect placement(const QRect &available, const QSize &size);
 
     explicit ClipboardPanel(QWidget *content, QWidget *parent = nullptr);
     ~ClipboardPanel() override;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "clipboard/panel/ClipboardController.h"
 #include "clipboard/panel/ClipboardPanel.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
@@ -68,24 +71,29 @@ protected:
 
 } // namespace
 
-TEST(ClipboardPanelPlacement, CentredAcrossWithItsCentre38PercentDown)
+TEST(ClipboardPanelPlacement, CentredAcrossWithItsCentre38PercentDownInsideTheArea)
 {
     const struct
     {
         QRect available;
         QSize size;
-        QPoint expected;
+        QRect expected;
     } cases[] = {
-        {{0, 0, 1920, 1080}, {820, 520}, {550, 150}},
+        {{0, 0, 1920, 1080}, {820, 520}, {550, 150, 820, 520}},
         // A top panel and a second screen to the left: the origin is the area's own.
-        {{-1280, 32, 1280, 992}, {820, 520}, {-1050, 149}},
-        // A panel larger than the area sticks out on both sides alike.
-        {{0, 0, 800, 600}, {1000, 700}, {-100, -122}},
+        {{-1280, 32, 1280, 992}, {820, 520}, {-1050, 149, 820, 520}},
+        // A short screen: 38 % down would put the top above the area, so it starts at the top.
+        {{0, 0, 1024, 600}, {820, 520}, {102, 0, 820, 520}},
+        // A panel larger than the area is made as small as the area.
+        {{0, 0, 800, 600}, {1000, 700}, {0, 0, 800, 600}},
+        // An area smaller than the smallest panel: the top left corner stays inside.
+        {{0, 24, 600, 360}, {820, 520}, {0, 24, 640, 380}},
         // No screen at all: an empty area puts the panel's centre at the origin.
-        {{}, {820, 520}, {-410, -260}},
+        {{}, {820, 520}, {-410, -260, 820, 520}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ClipboardPanel::placement(c.available, c.size), c.expected) << c.expected.x() << "," << c.expected.y();
+        EXPECT_EQ(ClipboardPanel::placement(c.available, c.size), c.expected)
+            << c.available.width() << "x" << c.available.height();
 }
 
 TEST_F(ClipboardControllerTest, ShowHideToggleAndTheOpeningCount)
@@ -98,7 +106,11 @@ TEST_F(ClipboardControllerTest, ShowHideToggleAndTheOpeningCount)
     ASSERT_TRUE(controller.panel());
     EXPECT_TRUE(controller.isVisible());
     EXPECT_EQ(controller.session().openCount(), 1);
-    EXPECT_EQ(controller.panel()->size(), ClipboardPanel::defaultSize);
+    // As large as it is made, as far as the screen has room.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(controller.panel()->size(),
+              ClipboardPanel::defaultSize.boundedTo(area.size()).expandedTo(ClipboardPanel::smallestSize));
+    EXPECT_TRUE(area.contains(controller.panel()->geometry().topLeft()));
     EXPECT_EQ(controller.panel()->minimumSize(), ClipboardPanel::smallestSize);
     EXPECT_EQ(activation.requests.size(), 1);
 
