@@ -3,13 +3,34 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPromise>
 #include <QStandardPaths>
+#include <QWindow>
 
 #include <memory>
 
 #include <pwd.h>
 #include <unistd.h>
+
+namespace {
+
+// The application's floating panel in front, if one shows: a visible top-level window kept
+// above the others.
+QWindow *panelInFront()
+{
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        const QWindow *window = *it;
+        const Qt::WindowType type = window->type();
+        if (window->isVisible() && window->flags().testFlag(Qt::WindowStaysOnTopHint) && type != Qt::Popup
+            && type != Qt::ToolTip)
+            return *it;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 QFuture<std::optional<QString>> FolderChooserLinux::chooseFolder(const Request &request)
 {
@@ -27,6 +48,14 @@ QFuture<std::optional<QString>> FolderChooserLinux::chooseFolder(const Request &
         dialog->setDirectory(*request.startFolder);
     // Only Qt's own dialog shows these; a native one has the desktop's places.
     dialog->setSidebarUrls(sidebarPlaces());
+    // Asked for while a panel floats above every window, the chooser belongs to that panel: the
+    // window manager keeps a window's dialogs above it, the desktop's own chooser (which is no
+    // window of ours) included.
+    if (QWindow *panel = panelInFront()) {
+        dialog->winId();
+        if (QWindow *own = dialog->windowHandle())
+            own->setTransientParent(panel);
+    }
 
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise](int result) {
         const QStringList chosen = dialog->selectedFiles();
@@ -65,4 +94,3 @@ QList<QUrl> FolderChooserLinux::sidebarPlaces()
     }
     return places;
 }
-

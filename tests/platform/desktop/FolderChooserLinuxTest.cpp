@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include "platform/desktop/FolderChooserLinux.h"
 #include "support/QtPrinters.h"
@@ -82,4 +83,32 @@ TEST(FolderChooserLinux, QtsOwnDialogListsTheComputerHomeAndTheUsualFoldersThatE
         EXPECT_TRUE(place.toLocalFile().startsWith(QStringLiteral("/media/"))
                     || place.toLocalFile().startsWith(QStringLiteral("/run/media/")))
             << place.toString().toStdString();
+}
+
+// Asked for while a panel floats above every window, the chooser is that panel's dialog, so that
+// the window manager keeps it (and the desktop's own chooser) above the panel.
+TEST(FolderChooserLinux, BelongsToThePanelThatFloatsAbove)
+{
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    panel.resize(200, 200);
+    panel.show();
+    FolderChooserLinux chooser;
+    QFuture<std::optional<QString>> answer =
+        chooser.chooseFolder({QStringLiteral("Choose Folder"), QStringLiteral("Save to"), std::nullopt});
+    QFileDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->windowHandle(), nullptr);
+    EXPECT_EQ(dialog->windowHandle()->transientParent(), panel.windowHandle());
+    dialog->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }));
+
+    // Without a panel it belongs to no window of ours.
+    panel.hide();
+    QFuture<std::optional<QString>> plain =
+        chooser.chooseFolder({QStringLiteral("Choose Folder"), QStringLiteral("Pick one."), std::nullopt});
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(dialog->windowHandle()->transientParent(), panel.windowHandle());
+    dialog->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plain.isFinished(); }));
 }
