@@ -52,7 +52,7 @@ bool sameContent(const Clip &a, const Clip &b)
         return a.imageHash && b.imageHash && *a.imageHash == *b.imageHash;
     case ClipKind::file:
         return a.filePaths && b.filePaths
-               && a.filePaths->join(QLatin1Char('\n')) == b.filePaths->join(QLatin1Char('\n'));
+            && a.filePaths->join(QLatin1Char('\n')) == b.filePaths->join(QLatin1Char('\n'));
     }
     return false;
 }
@@ -151,6 +151,9 @@ void ClipboardHistory::takeLoaded(std::optional<ClipboardStorage::Snapshot> save
     }
     QSet<QString> ignored(saved->ignoredBundleIDs.begin(), saved->ignoredBundleIDs.end());
     ignored.unite(m_ignoredBundleIDs);
+    // The history cleared meanwhile: the saved clips it would have removed stay removed.
+    if (std::exchange(m_clearedWhileLoading, false))
+        saved->clips.removeIf([](const Clip &clip) { return !clip.isPinned; });
 
     // A copy made meanwhile of content saved before renews the saved clip, as a repeated copy
     // does; one from an application the saved list ignores is dropped, as it would have been.
@@ -420,9 +423,8 @@ void ClipboardHistory::saveWhenImagesWritten()
 
 bool ClipboardHistory::holdsLongText() const
 {
-    return std::any_of(m_clips.cbegin(), m_clips.cend(), [](const Clip &clip) {
-        return clip.text && clip.text->size() >= longTextLength;
-    });
+    return std::any_of(m_clips.cbegin(), m_clips.cend(),
+                       [](const Clip &clip) { return clip.text && clip.text->size() >= longTextLength; });
 }
 
 ClipboardStorage::Snapshot ClipboardHistory::snapshot() const
@@ -674,6 +676,7 @@ void ClipboardHistory::deleteClips(const QSet<QUuid> &ids)
 
 void ClipboardHistory::clearUnpinned()
 {
+    m_clearedWhileLoading = m_clearedWhileLoading || m_isLoading;
     remove([](const Clip &clip) { return !clip.isPinned; });
 }
 

@@ -211,6 +211,7 @@ private:
     bool m_isLoading = false;
     bool m_saveAfterLoad = false;
     bool m_limitSetWhileLoading = false;
+    bool m_clearedWhileLoading = false; // the unpinned saved clips go too
     // Last, so that their threads end before the rest goes.
     QThreadPool m_loader;
     QThreadPool m_imageWriter;

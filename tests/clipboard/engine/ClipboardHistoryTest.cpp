@@ -622,11 +622,15 @@ TEST_F(ClipboardHistoryTest, SearchFollowsEveryChangeOfWhatAClipIsFoundBy)
     EXPECT_TRUE(finds("creme brulee"));
     EXPECT_FALSE(finds("café"));
     history.record(text("CAFÉ au lait"));
-    EXPECT_TRUE(history.results([] {
-        ClipQuery query;
-        query.text = "cafe";
-        return query;
-    }()).first().text == "CAFÉ au lait");
+    EXPECT_TRUE(history
+                    .results([] {
+                        ClipQuery query;
+                        query.text = "cafe";
+                        return query;
+                    }())
+                    .first()
+                    .text
+                == "CAFÉ au lait");
 }
 
 TEST_F(ClipboardHistoryTest, ALongTextIsMadeIntoItsClipAwayFromTheCaller)
@@ -752,4 +756,16 @@ TEST_F(ClipboardHistoryTest, CopiesRecordedWhileTheSavedHistoryIsReadJoinIt)
         EXPECT_EQ(reread.clips(), history.clips());
         EXPECT_EQ(reread.tags(), history.tags());
     }
+
+    // The history cleared while it is read: the saved unpinned clips do not come back.
+    QFile::remove(historyFile());
+    QFile file(historyFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(savedFile);
+    file.close();
+    ClipboardHistory cleared(folder(), m_board, clock, ClipboardHistory::Loading::inBackground);
+    cleared.record(text("meanwhile"));
+    cleared.clearUnpinned();
+    ASSERT_TRUE(QTest::qWaitFor([&cleared] { return !cleared.isLoading(); }, 10000));
+    EXPECT_EQ(texts(cleared.clips()), QStringList{"hello"}) << "only the pinned clip stays";
 }
