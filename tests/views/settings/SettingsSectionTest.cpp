@@ -39,7 +39,7 @@ int indicatorContrast(QWidget &window, const QCheckBox &box, const QColor &card)
 
 TEST(SettingsSectionTest, UncheckedSwitchesStandOutFromTheCardInEitherAppearance)
 {
-    for (const QString appearance : {QStringLiteral("dark"), QStringLiteral("light")}) {
+    for (const QString &appearance : {QStringLiteral("dark"), QStringLiteral("light")}) {
         SCOPED_TRACE(appearance.toStdString());
         QWidget window;
         window.setPalette(*SettingsAppearance::palette(appearance));
