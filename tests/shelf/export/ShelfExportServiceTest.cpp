@@ -14,6 +14,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -239,6 +240,19 @@ TEST_F(ShelfExportServiceTest, OutputFoldersAndZip)
     QDir().mkpath(sources + QStringLiteral("/two"));
     const QString a1 = source(QStringLiteral("one/a.png"), "first");
     const QString a2 = source(QStringLiteral("two/a.png"), "second");
+    // Staging goes in a temporary folder of this test's own, which no test running beside it
+    // stages in.
+    const QString ownTemp = dir.path() + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(ownTemp));
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", ownTemp.toLocal8Bit());
+    const auto restoreTemp = qScopeGuard([&oldTemp] {
+        if (oldTemp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTemp);
+    });
+    ASSERT_EQ(Paths::tempDir(), ownTemp);
     const auto staging = [] {
         return QDir(Paths::tempDir()).entryList({QStringLiteral("ShelfZip-*")}, QDir::Dirs).size();
     };
