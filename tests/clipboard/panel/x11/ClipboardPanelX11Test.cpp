@@ -8,9 +8,9 @@
 #include "clipboard/views/ClipboardHistoryView.h"
 #include "clipboard/views/ClipboardSidebar.h"
 #include "platform/x11/X11Layers.h"
-#include "support/WindowManagerProbe.h"
 #include "support/FakeSystemClipboard.h"
 #include "support/ManualClock.h"
+#include "support/OpenboxSession.h"
 #include "support/TempHome.h"
 
 #include <QApplication>
@@ -45,11 +45,10 @@ protected:
         if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("version")}) != 0)
             GTEST_SKIP() << "xdotool is not installed";
         ASSERT_TRUE(x11.hasX11()) << "these tests need an X server (run them under xvfb-run)";
-        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!m_windowManager.waitForStarted(5000))
+        const OpenboxSession::Start started = m_windowManager.start();
+        if (started == OpenboxSession::Start::notInstalled)
             GTEST_SKIP() << "openbox is not installed";
-        ASSERT_TRUE(QTest::qWaitFor(windowManagerRuns, 10000)) << "openbox did not take the screen";
-        QTest::qWait(300);
+        ASSERT_EQ(started, OpenboxSession::Start::running) << "openbox did not take the screen";
         ClipboardController::Desktop desktop;
         desktop.hotKeys = [this](GlobalHotKey::Handler handler) {
             return x11.createHotKey(ClipboardController::hotKeyCombination.keyCode,
@@ -62,10 +61,7 @@ protected:
     void TearDown() override
     {
         controller.reset();
-        if (m_windowManager.state() != QProcess::NotRunning) {
-            m_windowManager.terminate();
-            m_windowManager.waitForFinished(5000);
-        }
+        m_windowManager.stop();
     }
 
     bool shownAndActive()
@@ -109,7 +105,7 @@ protected:
     std::unique_ptr<ClipboardController> controller;
 
 private:
-    QProcess m_windowManager;
+    OpenboxSession m_windowManager;
 };
 
 } // namespace

@@ -22,10 +22,10 @@
 #include "shelf/model/ShelfStore.h"
 #include "shelf/windows/ShelfController.h"
 #include "shelf/windows/ShelfPanel.h"
-#include "support/WindowManagerProbe.h"
 #include "support/Artifacts.h"
 #include "support/FakePrimarySelection.h"
 #include "support/FakeSystemClipboard.h"
+#include "support/OpenboxSession.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -61,11 +61,10 @@ protected:
         if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("version")}) != 0)
             GTEST_SKIP() << "xdotool is not installed";
         ASSERT_TRUE(x11.hasX11()) << "these tests need an X server (run them under xvfb-run)";
-        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!m_windowManager.waitForStarted(5000))
+        const OpenboxSession::Start started = m_windowManager.start();
+        if (started == OpenboxSession::Start::notInstalled)
             GTEST_SKIP() << "openbox is not installed";
-        ASSERT_TRUE(QTest::qWaitFor(windowManagerRuns, 10000)) << "openbox did not take the screen";
-        QTest::qWait(300);
+        ASSERT_EQ(started, OpenboxSession::Start::running) << "openbox did not take the screen";
 
         ShelfEnvironment environment;
         environment.services = &services;
@@ -95,10 +94,7 @@ protected:
         ShelfExportService::pool().waitForDone();
         feeds.reset();
         shelves.reset();
-        if (m_windowManager.state() != QProcess::NotRunning) {
-            m_windowManager.terminate();
-            m_windowManager.waitForFinished(5000);
-        }
+        m_windowManager.stop();
     }
 
     void start()
@@ -139,7 +135,7 @@ protected:
     std::unique_ptr<ShelfFeeds> feeds;
 
 private:
-    QProcess m_windowManager;
+    OpenboxSession m_windowManager;
 };
 
 } // namespace

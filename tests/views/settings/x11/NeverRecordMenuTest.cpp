@@ -9,12 +9,12 @@
 #include "platform/x11/X11Layers.h"
 #include "platform/x11/XConnection.h"
 #include "support/FakeSystemClipboard.h"
+#include "support/OtherClientWindows.h"
 #include "views/settings/ClipboardSettingsSection.h"
 
 #include <QMenu>
 
-#include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -25,42 +25,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(x11.hasX11()) << "these tests need an X server (run them under xvfb-run)";
-        c = x11.connection()->connection();
+        others.emplace(*x11.connection());
     }
-    void TearDown() override
-    {
-        if (!c)
-            return;
-        xcb_delete_property(c, x11.connection()->root(), atom("_NET_CLIENT_LIST"));
-        for (const xcb_window_t window : windows)
-            xcb_destroy_window(c, window);
-        xcb_flush(c);
-    }
-
-    xcb_atom_t atom(const char *name)
-    {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply->atom;
-        std::free(reply);
-        return value;
-    }
-    // A window of the application `gtkId`, of the given window type.
-    xcb_window_t window(const QByteArray &gtkId, const char *type)
-    {
-        const xcb_window_t id = xcb_generate_id(c);
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, id, x11.connection()->root(), 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom("_GTK_APPLICATION_ID"), atom("UTF8_STRING"), 8,
-                            uint32_t(gtkId.size()), gtkId.constData());
-        const xcb_atom_t value = atom(type);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &value);
-        windows.push_back(id);
-        return id;
-    }
+    void TearDown() override { others.reset(); }
 
     X11Layers x11;
-    xcb_connection_t *c = nullptr;
-    std::vector<xcb_window_t> windows;
+    std::optional<OtherClientWindows> others;
 };
 
 } // namespace
@@ -74,15 +44,13 @@ TEST_F(NeverRecordMenuTest, OffersOrdinaryWindowsOfOtherApplicationsOnly)
         },
         [](const QString &) { return std::nullopt; });
     const std::vector<xcb_window_t> list{
-        window("org.gnome.TextEditor", "_NET_WM_WINDOW_TYPE_NORMAL"),
-        window("org.example.Panel", "_NET_WM_WINDOW_TYPE_DOCK"),
-        window("app.kavvo.Kavvo", "_NET_WM_WINDOW_TYPE_NORMAL"),
-        window("org.example.Splash", "_NET_WM_WINDOW_TYPE_SPLASH"),
-        window("org.gnome.Calculator", "_NET_WM_WINDOW_TYPE_NORMAL"),
+        others->window("org.gnome.TextEditor", {}, "_NET_WM_WINDOW_TYPE_NORMAL"),
+        others->window("org.example.Panel", {}, "_NET_WM_WINDOW_TYPE_DOCK"),
+        others->window("app.kavvo.Kavvo", {}, "_NET_WM_WINDOW_TYPE_NORMAL"),
+        others->window("org.example.Splash", {}, "_NET_WM_WINDOW_TYPE_SPLASH"),
+        others->window("org.gnome.Calculator", {}, "_NET_WM_WINDOW_TYPE_NORMAL"),
     };
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, x11.connection()->root(), atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW,
-                        32, uint32_t(list.size()), list.data());
-    xcb_flush(c);
+    others->setRoot("_NET_CLIENT_LIST", list);
 
     FakeSystemClipboard board;
     ClipboardHistory history(std::nullopt, board);

@@ -12,13 +12,12 @@
 #include "shelf/views/ShelfRootView.h"
 #include "shelf/windows/ShelfPanel.h"
 #include "support/Artifacts.h"
-#include "support/WindowManagerProbe.h"
+#include "support/OpenboxSession.h"
 #include "views/settings/SettingsWindow.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -36,20 +35,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(x11.hasX11()) << "these tests need an X server (run them under xvfb-run)";
-        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!m_windowManager.waitForStarted(5000))
+        const OpenboxSession::Start started = m_windowManager.start();
+        if (started == OpenboxSession::Start::notInstalled)
             GTEST_SKIP() << "openbox is not installed";
-        ASSERT_TRUE(QTest::qWaitFor(windowManagerRuns, 10000)) << "openbox did not take the screen";
-        QTest::qWait(300);
+        ASSERT_EQ(started, OpenboxSession::Start::running) << "openbox did not take the screen";
     }
 
-    void TearDown() override
-    {
-        if (m_windowManager.state() != QProcess::NotRunning) {
-            m_windowManager.terminate();
-            m_windowManager.waitForFinished(5000);
-        }
-    }
+    void TearDown() override { m_windowManager.stop(); }
 
     // The managed windows from the bottom of the stack to its top, as the window manager
     // keeps them.
@@ -104,7 +96,7 @@ protected:
     ShelfPanel panel;
 
 private:
-    QProcess m_windowManager;
+    OpenboxSession m_windowManager;
 };
 
 } // namespace
