@@ -1,6 +1,7 @@
 #include "platform/x11/Compositing.h"
 
-#include <QByteArray>
+#include "platform/x11/ToolkitX11.h"
+
 #include <QGuiApplication>
 #include <QPainterPath>
 
@@ -12,18 +13,11 @@ namespace Compositing {
 
 bool isActive()
 {
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = ToolkitX11::connection();
     if (!connection)
         return false;
     // A compositing manager owns the selection _NET_WM_CM_S<screen> while it runs.
-    const QByteArray name = "_NET_WM_CM_S0";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.constData()), nullptr);
-    if (!atom)
-        return false;
-    const xcb_atom_t selection = atom->atom;
-    std::free(atom);
+    const xcb_atom_t selection = ToolkitX11::atom(connection, "_NET_WM_CM_S0", false);
     if (selection == XCB_ATOM_NONE)
         return false;
     xcb_get_selection_owner_reply_t *owner =

@@ -1,5 +1,7 @@
 #include "platform/x11/OwnWindowLayer.h"
 
+#include "platform/x11/ToolkitX11.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -9,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -23,27 +24,14 @@ struct FreeDeleter
     void operator()(void *pointer) const { std::free(pointer); }
 };
 
-xcb_connection_t *x11Connection()
-{
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
-{
-    const std::unique_ptr<xcb_intern_atom_reply_t, FreeDeleter> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : XCB_NONE;
-}
-
 // Adds or takes away the "above" state in the _NET_WM_STATE of a window that is not mapped
 // yet. The toolkit merges its own states into what it finds there as it maps the window, and
 // the window manager reads the property as it manages it. (Changing the toolkit's own "stays
 // on top" flag instead would make it replace the native window by a new one.)
 void setAboveBeforeMapping(xcb_connection_t *connection, xcb_window_t window, bool above)
 {
-    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
-    const xcb_atom_t aboveState = atom(connection, "_NET_WM_STATE_ABOVE");
+    const xcb_atom_t state = ToolkitX11::atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t aboveState = ToolkitX11::atom(connection, "_NET_WM_STATE_ABOVE");
     if (state == XCB_NONE || aboveState == XCB_NONE)
         return;
     const std::unique_ptr<xcb_get_property_reply_t, FreeDeleter> reply(xcb_get_property_reply(
@@ -112,7 +100,7 @@ bool OwnWindowLayer::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::Show || !watched->isWindowType())
         return false;
     auto *window = static_cast<QWindow *>(watched);
-    xcb_connection_t *connection = x11Connection();
+    xcb_connection_t *connection = ToolkitX11::connection();
     if (!connection || !window->handle())
         return false;
     const QWindowList windows = QGuiApplication::topLevelWindows();

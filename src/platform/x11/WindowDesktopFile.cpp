@@ -1,26 +1,12 @@
 #include "platform/x11/WindowDesktopFile.h"
 
+#include "platform/x11/ToolkitX11.h"
+
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
 #include <QWindow>
 
 #include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
-
-namespace {
-
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return atom;
-}
-
-} // namespace
 
 WindowDesktopFile::WindowDesktopFile(QGuiApplication &application) : m_application(application)
 {
@@ -39,12 +25,11 @@ WindowDesktopFile::~WindowDesktopFile()
 void WindowDesktopFile::name(QWindow &window)
 {
     const QByteArray id = QGuiApplication::desktopFileName().toUtf8();
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = ToolkitX11::connection();
     if (id.isEmpty() || !connection || !window.isTopLevel() || !window.handle())
         return;
-    const xcb_atom_t property = internAtom(connection, "_KDE_NET_WM_DESKTOP_FILE");
-    const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
+    const xcb_atom_t property = ToolkitX11::atom(connection, "_KDE_NET_WM_DESKTOP_FILE");
+    const xcb_atom_t utf8 = ToolkitX11::atom(connection, "UTF8_STRING");
     if (property == XCB_NONE || utf8 == XCB_NONE)
         return;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), property, utf8, 8,

@@ -1,29 +1,23 @@
 #include "platform/x11/WindowDesktops.h"
 
+#include "platform/x11/ToolkitX11.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
-
 namespace WindowDesktops {
 
 void showOnAllDesktops(QWindow &window)
 {
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = ToolkitX11::connection();
     if (!connection)
         return;
     const xcb_window_t id = static_cast<xcb_window_t>(window.winId());
-    static constexpr char kName[] = "_NET_WM_DESKTOP";
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(kName)), kName), nullptr);
-    if (!reply)
+    const xcb_atom_t desktop = ToolkitX11::atom(connection, "_NET_WM_DESKTOP");
+    if (desktop == XCB_NONE)
         return;
-    const xcb_atom_t desktop = reply->atom;
-    std::free(reply);
 
     const uint32_t all = kAllDesktops;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &all);
