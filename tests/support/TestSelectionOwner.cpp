@@ -61,7 +61,9 @@ void TestSelectionOwner::own(const QList<QPair<QByteArray, QByteArray>> &formats
         m_formats = atoms;
     }
     xcb_set_selection_owner(m_connection, m_window, m_clipboard, XCB_CURRENT_TIME);
-    xcb_flush(m_connection);
+    // A round trip: the server has made this window the owner before anyone asks it, on any
+    // connection, for the selection.
+    std::free(xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
 }
 
 void TestSelectionOwner::serve()
