@@ -12,6 +12,11 @@
 // writes settings; views that show a setting follow `changed`. Reads tolerate anything a
 // person or an older version may have written: a value of the wrong type reads as the
 // caller's default. GUI thread only.
+//
+// The file is read only when it is a regular file or a link to one: anything else in its place
+// (a FIFO, a device, a link to either, a link to nothing) is renamed aside to "Kavvo.conf.corrupt"
+// unopened, and the settings start from their defaults. A link is never written through: before
+// each write it is replaced by a regular file holding what it pointed to.
 class Defaults : public QObject
 {
     Q_OBJECT
@@ -52,8 +57,14 @@ Q_SIGNALS:
     // Emitted after every write or removal of `key`, equal value or not.
     void changed(const QString &key);
 
+protected:
+    // Readies the file before QSettings writes the pending changes on its own.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void write(const QString &key, const QVariant &value);
 
     mutable QSettings m_settings;
+    // Changes QSettings has yet to write.
+    bool m_pending = false;
 };
