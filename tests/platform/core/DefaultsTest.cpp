@@ -54,8 +54,8 @@ TEST(Defaults, LivesInTheConfigFolderAndSurvivesANewInstance)
     Defaults again;
     EXPECT_TRUE(again.boolValue(QStringLiteral("shelfCollectClipboard"), false));
     EXPECT_EQ(again.dataValue(QStringLiteral("shelfRecipes")), QByteArray("[{\"name\":\"x\"}]"));
-    EXPECT_EQ(again.caseValue(QStringLiteral("appearance"),
-                              {QStringLiteral("system"), QStringLiteral("light"), QStringLiteral("dark")},
+    EXPECT_EQ(again.caseValue(QStringLiteral("appearance"), {QStringLiteral("system"), QStringLiteral("light"),
+                                                             QStringLiteral("dark")},
                               QStringLiteral("system")),
               QStringLiteral("dark"));
 }
@@ -64,15 +64,14 @@ TEST(Defaults, ValuesOfTheWrongKindReadAsTheDefault)
 {
     TempHome home;
     const QString path = home.path() + QStringLiteral("/hand.conf");
-    writeIni(path,
-             "[General]\n"
-             "shelfShakeToOpen=false\n"
-             "shelfDockAtEdges=1\n"
-             "shelfTopDropZone=yes\n"
-             "shelfHistoryLimit=250\n"
-             "badNumber=12abc\n"
-             "appearance=sepia\n"
-             "json=\"[1,2]\"\n");
+    writeIni(path, "[General]\n"
+                   "shelfShakeToOpen=false\n"
+                   "shelfDockAtEdges=1\n"
+                   "shelfTopDropZone=yes\n"
+                   "shelfHistoryLimit=250\n"
+                   "badNumber=12abc\n"
+                   "appearance=sepia\n"
+                   "json=\"[1,2]\"\n");
     Defaults defaults(path);
     struct Case
     {
@@ -81,10 +80,13 @@ TEST(Defaults, ValuesOfTheWrongKindReadAsTheDefault)
         bool expected;
     };
     const Case cases[] = {
-        {"shelfShakeToOpen", true, false},                                    // the INI text "false"
-        {"shelfDockAtEdges", true, true},                                     // a number is not a bool
-        {"shelfDockAtEdges", false, false}, {"shelfTopDropZone", true, true}, // nor is any other word
-        {"shelfTopDropZone", false, false}, {"missing", true, true},          {"missing", false, false},
+        {"shelfShakeToOpen", true, false}, // the INI text "false"
+        {"shelfDockAtEdges", true, true},  // a number is not a bool
+        {"shelfDockAtEdges", false, false},
+        {"shelfTopDropZone", true, true}, // nor is any other word
+        {"shelfTopDropZone", false, false},
+        {"missing", true, true},
+        {"missing", false, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(defaults.boolValue(QString::fromLatin1(c.key), c.fallback), c.expected) << c.key << c.fallback;
