@@ -1,5 +1,6 @@
 #include "shelf/model/ShelfItem.h"
 
+#include "domain/ShownText.h"
 #include "platform/core/PathRules.h"
 
 namespace {
@@ -47,6 +48,13 @@ QString ShelfItem::title() const
     }
     }
     return {};
+}
+
+QString ShelfItem::shownTitle() const
+{
+    if (content.kind == Content::Kind::text && (!customName || customName->isEmpty()))
+        return ShownText::firstLine(content.text);
+    return ShownText::clipped(title());
 }
 
 std::optional<QUrl> ShelfItem::fileURL() const

@@ -39,6 +39,9 @@ struct ShelfItem
     // path component, the link's host (or its whole text when it has none), or the text's
     // first line once the text is trimmed.
     QString title() const;
+    // The title as far as a view shows it: at most ShownText::lineLength characters, made
+    // without copying the rest of a long text.
+    QString shownTitle() const;
     // The URL of a file item.
     std::optional<QUrl> fileURL() const;
     // The local path of a file item; empty for links and texts.

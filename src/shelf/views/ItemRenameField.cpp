@@ -16,7 +16,7 @@ ItemRenameField::ItemRenameField(QWidget *parent) : QLineEdit(parent)
 
 QString ItemRenameField::draftFor(const ShelfItem &item)
 {
-    const QString title = item.title();
+    const QString title = item.shownTitle();
     const qsizetype componentStart = title.lastIndexOf(QLatin1Char('/')) + 1;
     const qsizetype dot = title.lastIndexOf(QLatin1Char('.'));
     // A leading dot names a hidden file; it is no extension.

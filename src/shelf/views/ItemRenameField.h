@@ -13,8 +13,9 @@ class ItemRenameField : public QLineEdit
 public:
     explicit ItemRenameField(QWidget *parent = nullptr);
 
-    // The text the field opens with: the item's title without its extension (the part after
-    // the last dot of its last path component, and that dot); a title without one stays whole.
+    // The text the field opens with: the item's title as far as it is shown, without its
+    // extension (the part after the last dot of its last path component, and that dot); a
+    // title without one stays whole.
     static QString draftFor(const ShelfItem &item);
 
     // Opens the field with `draft`, selected and focused.

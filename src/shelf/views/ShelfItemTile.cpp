@@ -47,7 +47,7 @@ QString ShelfItemTile::sizeLine(const Content &content)
 
 QString ShelfItemTile::helpText(const ShelfItem &item)
 {
-    return item.content.kind == ShelfItem::Content::Kind::file ? item.filePath() : item.title();
+    return item.content.kind == ShelfItem::Content::Kind::file ? item.filePath() : item.shownTitle();
 }
 
 int ShelfItemTile::cellHeight()
@@ -129,7 +129,7 @@ void ShelfItemTile::paint(QPainter &painter, const QRect &cell, const Content &c
     painter.setPen(palette.color(QPalette::WindowText));
     const Qt::TextElideMode elide =
         content.item.content.kind == ShelfItem::Content::Kind::file ? Qt::ElideMiddle : Qt::ElideRight;
-    const QString shownTitle = QFontMetrics(title).elidedText(content.item.title(), elide, tile.width());
+    const QString shownTitle = QFontMetrics(title).elidedText(content.item.shownTitle(), elide, tile.width());
     painter.drawText(QRect(tile.left(), titleTop, tile.width(), titleHeight), Qt::AlignHCenter | Qt::AlignVCenter,
                      shownTitle);
     painter.setFont(size);

@@ -52,7 +52,7 @@ public:
     // without an estimate "…" for a file (its known size or nothing once its estimate failed),
     // "Link" for a link and "Note" for a text.
     static QString sizeLine(const Content &content);
-    // The tool tip: a file's full path, else the title.
+    // The tool tip: a file's full path, else the title as far as it is shown.
     static QString helpText(const ShelfItem &item);
 
     // The height of every cell, from the fonts of its two lines.

@@ -1,5 +1,6 @@
 #include "shelf/views/StackCard.h"
 
+#include "domain/ShownText.h"
 #include "platform/desktop/FileIcons.h"
 #include "views/design/Symbol.h"
 #include "views/design/SystemColor.h"
@@ -79,11 +80,11 @@ QString StackCard::noteText(const ShelfItem &item)
     case ShelfItem::Content::Kind::link: {
         QString host = item.content.url.host();
         if (host.isEmpty())
-            return item.content.url.toString();
+            return ShownText::clipped(item.content.url.toString());
         return host.remove(QStringLiteral("www."));
     }
     case ShelfItem::Content::Kind::text:
-        return item.content.text.trimmed();
+        return ShownText::clipped(QStringView(item.content.text).trimmed());
     }
     return {};
 }

@@ -29,7 +29,8 @@ public:
     void setThumbnail(std::optional<QImage> thumbnail);
 
     // The text a note card shows: a link's host without "www." (its whole text when it has no
-    // host), a text trimmed of white space at both ends; empty for files.
+    // host), a text trimmed of white space at both ends; empty for files. Clipped to what a
+    // card can show (ShownText::lineLength) before it is laid out.
     static QString noteText(const ShelfItem &item);
     // The symbol of a note card ("link", "text.alignleft"); empty for files.
     static QString noteSymbol(const ShelfItem &item);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "domain/ShownText.h"
 #include "shelf/model/ShelfStore.h"
 #include "support/FakeDesktopServices.h"
 #include "support/ManualClock.h"
@@ -70,7 +71,13 @@ TEST(ShelfItem, Titles)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title.toStdString());
         EXPECT_EQ(c.item.title(), c.title);
+        EXPECT_EQ(c.item.shownTitle(), c.title);
     }
+    // A view shows no more of a title than a line can hold.
+    const QString line(3'000'000, u'y');
+    const QString shown = line.left(ShownText::lineLength);
+    EXPECT_EQ(ShelfItem::text(line + QStringLiteral("\nrest")).shownTitle(), shown);
+    EXPECT_EQ(ShelfItem::text(QStringLiteral("body"), line).shownTitle(), shown);
     EXPECT_EQ(ShelfItem::file(QStringLiteral("/a/b")).fileURL(), QUrl::fromLocalFile(QStringLiteral("/a/b")));
     EXPECT_EQ(ShelfItem::text(QStringLiteral("x")).fileURL(), std::nullopt);
 }

@@ -2,6 +2,8 @@
 
 #include "shelf/views/ItemRenameField.h"
 
+#include "domain/ShownText.h"
+
 TEST(ItemRenameField, DraftDropsTheExtensionOfTheLastComponent)
 {
     struct Case
@@ -16,9 +18,11 @@ TEST(ItemRenameField, DraftDropsTheExtensionOfTheLastComponent)
         {ShelfItem::file(QStringLiteral("/p/.profile")), QStringLiteral(".profile")},
         {ShelfItem::link(QUrl(QStringLiteral("https://www.example.com/x"))), QStringLiteral("www.example")},
         {ShelfItem::file(QStringLiteral("/p/a.jpg"), QStringLiteral("v1.2/final")), QStringLiteral("v1.2/final")},
+        // A note of megabytes opens with no more of its first line than a title shows.
+        {ShelfItem::text(QString(3'000'000, u'n')), QString(ShownText::lineLength, u'n')},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.item.title().toStdString());
+        SCOPED_TRACE(c.item.shownTitle().toStdString());
         EXPECT_EQ(ItemRenameField::draftFor(c.item), c.draft);
     }
 }

@@ -7,6 +7,8 @@
 #include "shelf/views/ShelfViewState.h"
 #include "shelf/views/StackCard.h"
 
+#include "domain/ShownText.h"
+
 #include "support/ManualClock.h"
 
 #include <QApplication>
@@ -203,6 +205,19 @@ TEST(StackCard, NotesShowTheHostOrTheTrimmedText)
         EXPECT_EQ(StackCard::noteText(c.item), c.text);
         EXPECT_EQ(StackCard::noteSymbol(c.item), c.symbol);
     }
+}
+
+// A note of megabytes is laid out from no more than a card can show, and looks as its
+// beginning does.
+TEST(StackCard, AHugeNoteIsClippedBeforeItIsLaidOut)
+{
+    const QString words = QStringLiteral("lorem ipsum ").repeated(500'000);
+    const ShelfItem huge = ShelfItem::text(QStringLiteral("  ") + words);
+    const QString shown = StackCard::noteText(huge);
+    EXPECT_EQ(shown, words.left(ShownText::lineLength));
+    StackCard card(huge);
+    StackCard beginning(ShelfItem::text(shown));
+    EXPECT_TRUE(card.picture(2) == beginning.picture(2));
 }
 
 TEST_F(ShelfCompactViewTest, ALateThumbnailForAnItemNoLongerShownIsDropped)

@@ -2,6 +2,10 @@
 
 #include "shelf/views/ShelfItemTile.h"
 
+#include "domain/ShownText.h"
+
+#include <QPainter>
+
 TEST(ShelfItemTile, SizeLine)
 {
     const ShelfItem file = ShelfItem::file(QStringLiteral("/p/a.jpg"));
@@ -41,6 +45,25 @@ TEST(ShelfItemTile, SizeLine)
     }
     EXPECT_EQ(ShelfItemTile::helpText(file), QStringLiteral("/p/a.jpg"));
     EXPECT_EQ(ShelfItemTile::helpText(link.item), QStringLiteral("example.com"));
+}
+
+// A note of megabytes is painted, and told in its tool tip, from the beginning of its title.
+TEST(ShelfItemTile, AHugeNoteShowsTheBeginningOfItsTitle)
+{
+    const QString line(3'000'000, u'w');
+    const QString shown = line.left(ShownText::lineLength);
+    ShelfItemTile tile;
+    const auto painted = [&tile](const ShelfItem &item) {
+        QImage image(120, ShelfItemTile::cellHeight(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        ShelfItemTile::Content content;
+        content.item = item;
+        tile.paint(painter, image.rect(), content, QPalette(), 1);
+        return image;
+    };
+    EXPECT_TRUE(painted(ShelfItem::text(line)) == painted(ShelfItem::text(shown)));
+    EXPECT_EQ(ShelfItemTile::helpText(ShelfItem::text(line)), shown);
 }
 
 TEST_F(ShelfViewFixture, SelectedTilesArePaintedWithTheAccent)
