@@ -12,6 +12,7 @@
 #include "platform/core/Defaults.h"
 #include "platform/core/Logging.h"
 #include "platform/core/Paths.h"
+#include "platform/core/ScriptProcess.h"
 #include "platform/core/SystemClock.h"
 #include "platform/desktop/DesktopPortal.h"
 #include "platform/desktop/DesktopServicesLinux.h"
@@ -242,6 +243,9 @@ int main(int argc, char **argv)
     if (request.cmd != QLatin1String("reopen"))
         app->handle(request);
     const int code = QApplication::exec();
+    // Users' scripts run without a time-out; quitting ends them (and what they started), so
+    // the pool's jobs that wait for them end too.
+    ScriptProcess::stopAll();
     // Work still running on the shared pool (a warm-up that paints text, objects freed aside)
     // ends before the application it may use goes.
     QThreadPool::globalInstance()->waitForDone();

@@ -1,16 +1,41 @@
 #include "shelf/recipes/RecipeScript.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Logging.h"
+#include "platform/core/ScriptProcess.h"
 #include "platform/core/UserFile.h"
 #include "shelf/recipes/RecipeFiles.h"
 #include "shelf/recipes/ShelfRecipeError.h"
 #include "shelf/recipes/ShelfRecipeStore.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 
+#include <memory>
+
 namespace RecipeScript {
+
+namespace {
+
+// How much of an output file is read for its first line, and how much of its end is kept.
+constexpr qint64 kReadBytes = 64 * 1024;
+constexpr qint64 kKeptBytes = 64 * 1024;
+// The longest first line passed on: it becomes a notice or an error message.
+constexpr qsizetype kLineCharacters = 300;
+
+// Cuts the file down to its last kKeptBytes (a script may write without end). What is kept
+// replaces the file as a new one; a file that can't be read or replaced stays as it is.
+void keepTail(const QString &path)
+{
+    const std::unique_ptr<QFile> file = UserFile::open(path);
+    if (!file || file->size() <= kKeptBytes || !file->seek(file->size() - kKeptBytes))
+        return;
+    const QByteArray tail = file->read(kKeptBytes);
+    file->close();
+    AtomicFile::write(path, tail);
+}
+
+} // namespace
 
 QString scriptPath(const QString &fileName)
 {
@@ -30,7 +55,7 @@ QString scriptPath(const QString &fileName)
 
 std::optional<QString> firstLine(const QString &path)
 {
-    const std::optional<QByteArray> bytes = UserFile::read(path);
+    const std::optional<QByteArray> bytes = UserFile::read(path, kReadBytes);
     if (!bytes)
         return std::nullopt;
     static const QRegularExpression breaks(QStringLiteral("\\r\\n|[\\n\\r\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]"));
@@ -43,8 +68,14 @@ std::optional<QString> firstLine(const QString &path)
             ++first;
         while (last > first && isBlank(line.at(last - 1)))
             --last;
-        if (last > first)
-            return line.mid(first, last - first);
+        if (last > first) {
+            if (last - first <= kLineCharacters)
+                return line.mid(first, last - first);
+            qsizetype cut = kLineCharacters - 1;
+            if (line.at(first + cut - 1).isHighSurrogate())
+                --cut;
+            return line.mid(first, cut) + QChar(0x2026);
+        }
     }
     return std::nullopt;
 }
@@ -58,33 +89,24 @@ QString run(const QString &fileName, const QStringList &files, const QString &fo
     RecipeFiles::writeNew(out, QByteArray());
     RecipeFiles::writeNew(err, QByteArray());
 
-    QProcess process;
-    process.setProgram(script);
-    process.setArguments(files);
-    process.setWorkingDirectory(folder);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(out, QIODevice::Append);
-    process.setStandardErrorFile(err, QIODevice::Append);
-    process.start();
-    const bool started = process.waitForStarted(-1);
-    if (started)
-        process.waitForFinished(-1);
-
-    std::optional<QString> failure;
-    if (!started || process.error() == QProcess::FailedToStart)
-        failure = process.errorString();
-    else if (process.exitStatus() == QProcess::CrashExit)
+    const ScriptProcess::Outcome outcome = ScriptProcess::run(script, files, folder, out, err);
+    std::optional<QString> failure = outcome.notStarted;
+    if (!failure && outcome.signalled)
         failure = QStringLiteral("The script was stopped by a signal.");
-    else if (process.exitCode() != 0)
-        failure = QStringLiteral("The script exited with status %1.").arg(process.exitCode());
+    else if (!failure && outcome.exitCode != 0)
+        failure = QStringLiteral("The script exited with status %1.").arg(outcome.exitCode);
 
+    const std::optional<QString> outLine = firstLine(out);
+    const std::optional<QString> errLine = firstLine(err);
+    keepTail(out);
+    keepTail(err);
     if (failure) {
-        const QString reason = firstLine(err).value_or(*failure);
+        const QString reason = errLine.value_or(*failure);
         qCWarning(lcRecipes, "Script %s failed: %s", qUtf8Printable(fileName), qUtf8Printable(reason));
         throw ShelfRecipeError(ShelfRecipeError::Kind::scriptFailed, fileName, reason);
     }
-    if (const std::optional<QString> line = firstLine(out))
-        return fileName + QStringLiteral(": ") + *line;
+    if (outLine)
+        return fileName + QStringLiteral(": ") + *outLine;
     return QStringLiteral("Ran \u201C") + fileName + QStringLiteral("\u201D");
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "RecipeFixtures.h"
+#include "platform/core/ScriptProcess.h"
 #include "shelf/export/ShelfExportBackend.h"
 #include "shelf/recipes/RecipeScript.h"
+#include "shelf/recipes/ShelfRecipeError.h"
 #include "shelf/recipes/ShelfRecipeRunner.h"
 #include "shelf/recipes/ShelfRecipeStore.h"
 #include "support/QtPrinters.h"
@@ -12,6 +14,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 
 using namespace RecipeFixtures;
 
@@ -29,7 +37,11 @@ protected:
         ASSERT_TRUE(QDir().mkpath(scripts()));
     }
 
-    void TearDown() override { QDir(scripts()).removeRecursively(); }
+    void TearDown() override
+    {
+        ScriptProcess::allowStarts();
+        QDir(scripts()).removeRecursively();
+    }
 
     static QString scripts() { return ShelfRecipeStore::scriptsFolder(); }
 
@@ -136,6 +148,75 @@ TEST_F(RecipeScriptTest, EveryPathArrivesAsOneArgumentAndNothingElseRuns)
     EXPECT_TRUE(pwned.isEmpty()) << pwned.join(QLatin1Char(' ')).toStdString();
 }
 
+TEST_F(RecipeScriptTest, AScriptThatNeverEndsIsStoppedAtQuit)
+{
+    const QString input = file(QStringLiteral("a.txt"));
+    const QString pidFile = dir.path() + QStringLiteral("/pid");
+    script(QStringLiteral("forever.sh"), "echo $$ > \"$PIDFILE\"; exec sleep 100000\n");
+    qputenv("PIDFILE", QFile::encodeName(pidFile));
+    // Quitting once the script runs.
+    std::chrono::steady_clock::time_point quitting;
+    QTimer quit;
+    quit.setInterval(20);
+    QObject::connect(&quit, &QTimer::timeout, [&] {
+        if (read(pidFile).trimmed().isEmpty())
+            return;
+        quit.stop();
+        quitting = std::chrono::steady_clock::now();
+        ScriptProcess::stopAll();
+    });
+    quit.start();
+    const QString notice = text(run(QStringLiteral("forever.sh"), {input}));
+    qunsetenv("PIDFILE");
+    EXPECT_LT(std::chrono::steady_clock::now() - quitting, std::chrono::seconds(3));
+    EXPECT_EQ(notice, QStringLiteral("\u201Cforever.sh\u201D failed: The script was stopped by a signal."));
+    const pid_t script = pid_t(read(pidFile).trimmed().toLong());
+    ASSERT_GT(script, 0);
+    EXPECT_TRUE(::kill(script, 0) != 0 && errno == ESRCH);
+}
+
+TEST_F(RecipeScriptTest, EndlessOutputGivesAShortNoticeAndLeavesShortFiles)
+{
+    const QString input = file(QStringLiteral("a.txt"));
+    // 100 MB on one line, on standard output or on standard error.
+    script(QStringLiteral("out.sh"), "head -c 100000000 /dev/zero | tr '\\0' x; printf '\\nlast\\n'\n");
+    script(QStringLiteral("err.sh"), "head -c 100000000 /dev/zero | tr '\\0' e >&2; printf '\\nlast\\n' >&2; exit 1\n");
+    const auto peakMemory = [] {
+        const QByteArray status = read(QStringLiteral("/proc/self/status"));
+        const qsizetype at = status.indexOf("VmHWM:");
+        return status.mid(at + 6, status.indexOf('\n', at) - at - 6).trimmed().split(' ').first().toLongLong() * 1024;
+    };
+    const qint64 before = peakMemory();
+    const struct
+    {
+        QString name;
+        QString notice;
+    } cases[] = {
+        {QStringLiteral("out.sh"), QStringLiteral("out.sh: ") + QString(299, u'x') + QChar(0x2026)},
+        {QStringLiteral("err.sh"), QStringLiteral("\u201Cerr.sh\u201D failed: ") + QString(299, u'e') + QChar(0x2026)},
+    };
+    for (const auto &[name, notice] : cases) {
+        const QString folder = dir.path() + QStringLiteral("/run-") + name;
+        QString said;
+        try {
+            said = RecipeScript::run(name, {input}, folder);
+        } catch (const ShelfRecipeError &error) {
+            said = error.message();
+        }
+        EXPECT_EQ(said, notice);
+        // Each file keeps only its end.
+        for (const QString &kept : {QStringLiteral("/stdout.txt"), QStringLiteral("/stderr.txt")}) {
+            const QByteArray bytes = read(folder + kept);
+            EXPECT_LE(bytes.size(), 64 * 1024) << name.toStdString();
+            if (bytes.size() > 6) {
+                EXPECT_TRUE(bytes.endsWith("\nlast\n")) << name.toStdString();
+            }
+        }
+    }
+    // Reading the output took next to no memory (all of it would take hundreds of MB).
+    EXPECT_LT(peakMemory() - before, qint64(50) * 1024 * 1024);
+}
+
 TEST(RecipeScriptFirstLine, SkipsBlankLinesAndTrimsSpacesAndTabs)
 {
     QTemporaryDir dir;
@@ -149,10 +230,14 @@ TEST(RecipeScriptFirstLine, SkipsBlankLinesAndTrimsSpacesAndTabs)
         {" \t\r\n\n", std::nullopt},
         {"\r\n\t done\t \r\nnext", QStringLiteral("done")},
         {"caf\xC3\xA9\n", QStringLiteral("caf\u00E9")},
+        // Long lines are cut, never inside a character; only the start of the file is read.
+        {" " + QByteArray(1000000, 'w') + "\nnext", QString(299, u'w') + QChar(0x2026)},
+        {QByteArray(298, 'w') + "\xF0\x9F\x98\x80" + QByteArray(10, 'w'), QString(298, u'w') + QChar(0x2026)},
+        {QByteArray(70000, '\n') + "late", std::nullopt},
     };
     for (const auto &each : cases) {
         ASSERT_TRUE(write(path, each.bytes));
-        EXPECT_EQ(RecipeScript::firstLine(path), each.line) << each.bytes.constData();
+        EXPECT_EQ(RecipeScript::firstLine(path), each.line) << each.bytes.left(40).constData();
     }
     EXPECT_EQ(RecipeScript::firstLine(dir.path() + QStringLiteral("/missing")), std::nullopt);
 }
