@@ -61,7 +61,7 @@ int main(int argc, char **argv)
             input.open(stdin, QIODevice::ReadOnly);
             const QList<ShareSpool::Item> items = request.cmd == QLatin1String("share")
                 ? ShareSpool::itemsForEntries(request.args)
-                : ShareSpool::itemsForText(request.args.value(0), input);
+                : ShareSpool::itemsForText(request.args.value(0), input, ShelfInbox::maxTextLength);
             if (!shareSpool.write(items)) {
                 QTextStream(stderr) << QStringLiteral("Kavvo couldn’t prepare what to share.") << Qt::endl;
                 return 1;

@@ -6,6 +6,7 @@
 #include "shelf/feeds/ShelfInboxPasteboard.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QMimeData>
 #include <QTextBoundaryFinder>
 #include <QUrlQuery>
@@ -14,19 +15,27 @@
 
 namespace {
 
-// True when the text has more than `limit` user-perceived characters.
-bool longerThan(const QString &text, qsizetype limit)
+// Where the first `limit` user-perceived characters of the text end, when it has more than
+// that; nothing when it has no more.
+std::optional<qsizetype> endOfFirst(const QString &text, qsizetype limit)
 {
     // Every character is at least one UTF-16 unit.
     if (text.size() <= limit)
-        return false;
+        return std::nullopt;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype count = 0;
-    while (finder.toNextBoundary() != -1) {
+    qsizetype end = 0;
+    for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
         if (++count > limit)
-            return true;
+            return end;
+        end = next;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool longerThan(const QString &text, qsizetype limit)
+{
+    return endOfFirst(text, limit).has_value();
 }
 
 // The value of the first query item of that exact name; none when it is absent or empty.
@@ -61,6 +70,12 @@ void ShelfInbox::setDelivery(Delivery delivery)
 {
     m_delivery = std::move(delivery);
     flushPending();
+}
+
+QString ShelfInbox::textCutMessage()
+{
+    return QStringLiteral("Kavvo kept the first %1 characters of the shared text.")
+        .arg(QLocale().toString(maxTextLength));
 }
 
 std::optional<QUrl> ShelfInbox::webURL(const QString &text)
@@ -156,10 +171,24 @@ void ShelfInbox::handle(const ShelfInboxRequest &request)
                 data.setData(format, bytes);
             items.append(ShelfInboxPasteboard::items(data));
         }
-        if (items.isEmpty())
+        // A shared text is held to the length a kavvo://add text may have.
+        bool cut = false;
+        for (ShelfItem &item : items) {
+            if (item.content.kind != ShelfItem::Content::Kind::text)
+                continue;
+            if (const std::optional<qsizetype> end = endOfFirst(item.content.text, maxTextLength)) {
+                item.content.text.truncate(*end);
+                item.content.text.squeeze();
+                cut = true;
+            }
+        }
+        if (items.isEmpty()) {
             qCWarning(lcShelfInbox, "share: pasteboard was empty");
-        else
-            send(std::move(items), false);
+            return;
+        }
+        send(std::move(items), false);
+        if (cut && m_notice)
+            m_notice(textCutMessage());
         return;
     }
     }

@@ -30,16 +30,21 @@ public:
     using Notice = std::function<void(const QString &message)>;
 
     static inline const QString scheme = QStringLiteral("kavvo");
-    // The longest text a kavvo://add URL may carry, in user-perceived characters.
+    // The longest text a kavvo://add URL may carry, in user-perceived characters; a longer text
+    // shared with `kavvo --share…` is cut to it, and the user told so.
     static constexpr qsizetype maxTextLength = 100000;
     static inline const QString nothingToAddMessage =
         QStringLiteral("Kavvo couldn’t find any files, links or text to add.");
+
+    // What the user is told when a shared text was cut to maxTextLength characters.
+    static QString textCutMessage();
 
     ShelfInbox(ShareSpool &shareSpool, PrimarySelection &selection);
 
     // Sets where batches go, and delivers the ones waiting, oldest first.
     void setDelivery(Delivery delivery);
-    // Sets how the user is told that the selection held nothing to add.
+    // Sets how the user is told that the selection held nothing to add, or that a shared text
+    // was cut.
     void setNotice(Notice notice) { m_notice = std::move(notice); }
 
     // The request a kavvo: URL names, if any: kavvo://new, kavvo://share, and kavvo://add with

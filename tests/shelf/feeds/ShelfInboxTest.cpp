@@ -6,6 +6,7 @@
 #include "shelf/model/ShelfCache.h"
 #include "support/FakePrimarySelection.h"
 #include "support/LogCapture.h"
+#include "support/PinnedLocale.h"
 #include "support/TempHome.h"
 
 #include <QBuffer>
@@ -267,6 +268,59 @@ TEST_F(ShelfInboxTest, EverySharedFileArrivesAsAFileWhateverItsName)
         const QUrl url = QUrl::fromEncoded(opened.args.at(i).toUtf8(), QUrl::StrictMode);
         EXPECT_EQ(url.toLocalFile(), work.filePath(names.at(i))) << opened.args.at(i).toStdString();
     }
+}
+
+// `kavvo --share-text -` and `kavvo --share TEXT` hold a text to the length of a kavvo://add
+// text, in user-perceived characters, and tell the user when they cut one.
+TEST_F(ShelfInboxTest, ASharedTextIsHeldToTheLongestAddText)
+{
+    const PinnedLocale english;
+    QList<Batch> batches;
+    deliverInto(batches);
+    QStringList notices;
+    inbox.setNotice([&notices](const QString &message) { notices.append(message); });
+    const qsizetype limit = ShelfInbox::maxTextLength;
+    // One user-perceived character of two code points.
+    const QString accented = QStringLiteral("e\u0301");
+    const QString lastAccented = repeated(QStringLiteral("a"), limit - 1) + accented;
+    const struct
+    {
+        const char *name;
+        QByteArray input;
+        QString text;
+        bool cut;
+    } cases[] = {
+        {"at the limit", QByteArray(limit, 'x'), QString(limit, u'x'), false},
+        {"accented, at the limit", repeated(accented, limit).toUtf8(), repeated(accented, limit), false},
+        {"one over", QByteArray(limit + 1, 'x'), QString(limit, u'x'), true},
+        {"50 MB", QByteArray(50'000'000, 'x'), QString(limit, u'x'), true},
+        {"cut after a whole accented letter", (lastAccented + accented).toUtf8(), lastAccented, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        batches.clear();
+        notices.clear();
+        QBuffer input;
+        input.setData(c.input);
+        ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(spool.write(ShareSpool::itemsForText(QStringLiteral("-"), input, limit)));
+        inbox.handleGetURL(QStringLiteral("kavvo://share"));
+        ASSERT_EQ(batches.size(), 1);
+        ASSERT_EQ(batches.front().contents.size(), 1);
+        EXPECT_TRUE(batches.front().contents.front().text == c.text);
+        EXPECT_EQ(notices, c.cut ? QStringList{ShelfInbox::textCutMessage()} : QStringList());
+    }
+    EXPECT_EQ(ShelfInbox::textCutMessage(),
+              QStringLiteral("Kavvo kept the first 100,000 characters of the shared text."));
+
+    // A text among `--share`'s arguments, as long as an argument may be.
+    batches.clear();
+    notices.clear();
+    ASSERT_TRUE(spool.write(ShareSpool::itemsForEntries({QString(128 * 1024 - 1, u'y')})));
+    inbox.handleGetURL(QStringLiteral("kavvo://share"));
+    ASSERT_EQ(batches.size(), 1);
+    EXPECT_TRUE(batches.front().contents.front().text == QString(limit, u'y'));
+    EXPECT_EQ(notices, QStringList{ShelfInbox::textCutMessage()});
 }
 
 TEST_F(ShelfInboxTest, TheSelectionIsAddedOrTheUserIsToldThereWasNothing)
