@@ -53,9 +53,19 @@ xcb_atom_t TestSelectionOwner::atom(const QByteArray &name)
 
 void TestSelectionOwner::own(const QList<QPair<QByteArray, QByteArray>> &formats)
 {
-    QList<QPair<xcb_atom_t, QByteArray>> atoms;
+    // All names are asked for at once, then the replies collected: an owner of many formats
+    // takes the selection in one round trip.
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    cookies.reserve(size_t(formats.size()));
     for (const auto &format : formats)
-        atoms.append({atom(format.first), format.second});
+        cookies.push_back(xcb_intern_atom(m_connection, 0, quint16(format.first.size()), format.first.constData()));
+    QList<QPair<xcb_atom_t, QByteArray>> atoms;
+    atoms.reserve(formats.size());
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(m_connection, cookies[size_t(i)], nullptr);
+        atoms.append({reply ? reply->atom : xcb_atom_t(XCB_NONE), formats[i].second});
+        std::free(reply);
+    }
     {
         std::lock_guard lock(m_mutex);
         m_formats = atoms;
@@ -77,6 +87,8 @@ void TestSelectionOwner::serve()
         }
         if (type == XCB_SELECTION_REQUEST) {
             ++m_requests;
+            if (m_delay.load().count() > 0 && !m_silent)
+                std::this_thread::sleep_for(m_delay.load());
             if (!m_silent)
                 answer(*reinterpret_cast<xcb_selection_request_event_t *>(event));
         } else if (type == XCB_PROPERTY_NOTIFY) {

@@ -5,6 +5,7 @@
 #include <QPair>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -13,7 +14,8 @@
 // Another X client for tests: owns the CLIPBOARD selection with the formats the test chooses
 // and serves requests for them on a thread of its own, over its own connection. Data larger
 // than `chunkBytes` goes in chunks (INCR). While `silent`, requests are received and never
-// answered, as a hung application does.
+// answered, as a hung application does; with a delay, each one is answered that much later, as a
+// busy application does.
 class TestSelectionOwner
 {
 public:
@@ -28,6 +30,7 @@ public:
     // Takes the selection (again) with these formats; every call is a new copy.
     void own(const QList<QPair<QByteArray, QByteArray>> &formats);
     void setSilent(bool silent) { m_silent = silent; }
+    void setDelay(std::chrono::milliseconds delay) { m_delay = delay; }
     // Requests received, answered or not.
     int requests() const { return m_requests; }
 
@@ -56,6 +59,7 @@ private:
     std::mutex m_mutex; // guards m_formats
     QList<QPair<xcb_atom_t, QByteArray>> m_formats;
     std::atomic<bool> m_silent{false};
+    std::atomic<std::chrono::milliseconds> m_delay{std::chrono::milliseconds(0)};
     std::atomic<int> m_requests{0};
     Transfer m_transfer; // the serving thread's only
     std::thread m_thread;

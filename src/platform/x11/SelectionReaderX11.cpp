@@ -8,8 +8,10 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -50,9 +52,10 @@ SelectionReaderX11::~SelectionReaderX11()
 {
     // The workers use the connection: they end before it may go. The server answers each
     // request at once, so this is no real wait.
-    for (auto &[token, future] : m_fetches)
-        future.waitForFinished();
+    m_pool.waitForDone();
     m_connection.removeEventFilter(m_filter);
+    for (auto &[token, done] : std::exchange(m_namings, {}))
+        done(std::nullopt);
     std::deque<std::unique_ptr<Request>> waiting = std::move(m_queue);
     if (m_current) {
         xcb_destroy_window(m_connection.connection(), m_current->window);
@@ -81,26 +84,77 @@ xcb_atom_t SelectionReaderX11::atom(const QByteArray &name)
     return value;
 }
 
-QList<QString> SelectionReaderX11::atomNames(const QList<xcb_atom_t> &atoms)
+void SelectionReaderX11::nameAtoms(const QList<xcb_atom_t> &atoms, double deadline,
+                                   std::function<void(std::optional<QStringList>)> done)
 {
-    // All unknown names are asked for at once, then the replies collected: one round trip.
-    xcb_connection_t *c = m_connection.connection();
-    QHash<xcb_atom_t, xcb_get_atom_name_cookie_t> asked;
+    QList<xcb_atom_t> unknown;
     for (const xcb_atom_t atom : atoms) {
-        if (atom != XCB_NONE && !m_names.contains(atom) && !asked.contains(atom))
-            asked.insert(atom, xcb_get_atom_name(c, atom));
+        if (atom != XCB_NONE && !m_names.contains(atom) && !unknown.contains(atom))
+            unknown.append(atom);
     }
-    for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
-        if (xcb_get_atom_name_reply_t *reply = xcb_get_atom_name_reply(c, it.value(), nullptr)) {
-            const QByteArray name(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
-            m_names.insert(it.key(), QString::fromLatin1(name));
-            m_atoms.insert(name, it.key());
-            std::free(reply);
+    if (unknown.isEmpty()) {
+        done(knownNames(atoms));
+        return;
+    }
+    // All unknown names are asked for at once; a worker waits for the replies, so a server slow
+    // to answer never holds the GUI thread.
+    xcb_connection_t *c = m_connection.connection();
+    QList<xcb_get_atom_name_cookie_t> cookies;
+    cookies.reserve(unknown.size());
+    for (const xcb_atom_t atom : unknown)
+        cookies.append(xcb_get_atom_name(c, atom));
+    xcb_flush(c);
+    using Named = QList<QPair<xcb_atom_t, QByteArray>>;
+    auto promise = std::make_shared<QPromise<Named>>();
+    promise->start();
+    m_pool.start([c, cookies, unknown, promise] {
+        Named named;
+        for (qsizetype i = 0; i < cookies.size(); ++i) {
+            if (xcb_get_atom_name_reply_t *reply = xcb_get_atom_name_reply(c, cookies[i], nullptr)) {
+                named.append(
+                    {unknown[i], QByteArray(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply))});
+                std::free(reply);
+            }
         }
-    }
-    if (!asked.isEmpty())
+        promise->addResult(named);
+        promise->finish();
+    });
+    const quint64 token = m_nextNaming++;
+    m_namings.emplace(token, std::move(done));
+    auto *watcher = new QFutureWatcher<Named>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, token, atoms] {
+        watcher->deleteLater();
+        // Events read while the worker waited sit in the queue without waking the notifier.
         m_connection.scheduleDrain();
-    QList<QString> names;
+        // Kept even when the answer came too late: most formats come again with the next copy.
+        for (const auto &[atom, name] : watcher->result()) {
+            m_names.insert(atom, QString::fromLatin1(name));
+            m_atoms.insert(name, atom);
+        }
+        const auto waiting = m_namings.find(token);
+        if (waiting == m_namings.end())
+            return;
+        const auto done = std::move(waiting->second);
+        m_namings.erase(waiting);
+        done(knownNames(atoms));
+    });
+    watcher->setFuture(promise->future());
+    const std::chrono::milliseconds left(
+        std::max<qint64>(0, qint64(std::ceil((deadline - m_clock.uptime()) * 1000.0))));
+    m_clock.callAfter(left, this, [this, token] {
+        const auto waiting = m_namings.find(token);
+        if (waiting == m_namings.end())
+            return;
+        qCDebug(lcPlatform, "The X server did not name the clipboard's formats in time");
+        const auto done = std::move(waiting->second);
+        m_namings.erase(waiting);
+        done(std::nullopt);
+    });
+}
+
+QStringList SelectionReaderX11::knownNames(const QList<xcb_atom_t> &atoms) const
+{
+    QStringList names;
     for (const xcb_atom_t atom : atoms) {
         const auto found = m_names.constFind(atom);
         if (found != m_names.cend())
@@ -113,14 +167,18 @@ QFuture<std::optional<QStringList>> SelectionReaderX11::formats(std::chrono::mil
 {
     auto promise = startedPromise<QStringList>();
     QPointer<SelectionReaderX11> self(this);
-    enqueue(m_targets, timeout, [self, promise](std::optional<QByteArray> bytes) {
+    // The names must come within the same time as the list.
+    const double deadline = m_clock.uptime() + std::chrono::duration<double>(timeout).count();
+    const quint32 limit = quint32(maxFormats) * quint32(sizeof(xcb_atom_t));
+    enqueue(m_targets, timeout, limit, [self, promise, deadline](std::optional<QByteArray> bytes) {
         if (!self || !bytes) {
             fulfil<QStringList>(*promise, std::nullopt);
             return;
         }
-        QList<xcb_atom_t> atoms(bytes->size() / qsizetype(sizeof(xcb_atom_t)));
+        QList<xcb_atom_t> atoms(std::min(bytes->size() / qsizetype(sizeof(xcb_atom_t)), maxFormats));
         std::memcpy(atoms.data(), bytes->constData(), size_t(atoms.size()) * sizeof(xcb_atom_t));
-        fulfil<QStringList>(*promise, QStringList(self->atomNames(atoms)));
+        self->nameAtoms(atoms, deadline,
+                        [promise](std::optional<QStringList> names) { fulfil(*promise, std::move(names)); });
     });
     return promise->future();
 }
@@ -133,11 +191,11 @@ QFuture<std::optional<QByteArray>> SelectionReaderX11::data(const QString &forma
         fulfil<QByteArray>(*promise, std::nullopt);
         return promise->future();
     }
-    enqueue(target, timeout, [promise](std::optional<QByteArray> bytes) { fulfil(*promise, std::move(bytes)); });
+    enqueue(target, timeout, 0, [promise](std::optional<QByteArray> bytes) { fulfil(*promise, std::move(bytes)); });
     return promise->future();
 }
 
-void SelectionReaderX11::enqueue(xcb_atom_t target, std::chrono::milliseconds timeout,
+void SelectionReaderX11::enqueue(xcb_atom_t target, std::chrono::milliseconds timeout, quint32 limit,
                                  std::function<void(std::optional<QByteArray>)> done)
 {
     auto request = std::make_unique<Request>();
@@ -145,6 +203,7 @@ void SelectionReaderX11::enqueue(xcb_atom_t target, std::chrono::milliseconds ti
     request->id = m_nextId++;
     request->target = target;
     request->timeout = timeout;
+    request->limit = limit;
     request->done = std::move(done);
     m_queue.push_back(std::move(request));
     if (!m_current)
@@ -205,8 +264,8 @@ bool SelectionReaderX11::handle(const xcb_generic_event_t *event)
 void SelectionReaderX11::fetch(bool remove, quint32 offset, quint32 length, std::function<void(Fetched)> then)
 {
     xcb_connection_t *c = m_connection.connection();
-    const xcb_get_property_cookie_t cookie = xcb_get_property(c, remove, m_current->window, m_property,
-                                                              XCB_GET_PROPERTY_TYPE_ANY, offset, length);
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(c, remove, m_current->window, m_property, XCB_GET_PROPERTY_TYPE_ANY, offset, length);
     xcb_flush(c);
     // A worker waits for the reply and adds its bytes to the request's data: a large property
     // takes a while to come over, and fresh memory to fill. Only one fetch of a request runs at
@@ -214,8 +273,6 @@ void SelectionReaderX11::fetch(bool remove, quint32 offset, quint32 length, std:
     auto promise = std::make_shared<QPromise<Fetched>>();
     promise->start();
     const QFuture<Fetched> future = promise->future();
-    const quint64 token = m_nextFetch++;
-    m_fetches.emplace(token, future);
     m_pool.start([c, cookie, promise, data = m_current->data, incr = m_incr] {
         Fetched fetched;
         if (xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr)) {
@@ -232,7 +289,8 @@ void SelectionReaderX11::fetch(bool remove, quint32 offset, quint32 length, std:
                 data->reserve(qsizetype(std::min<quint32>(size, maxReserve)));
             } else if (reply->type != XCB_NONE) {
                 if (data->isEmpty())
-                    data->reserve(qsizetype(std::min<quint64>(quint64(fetched.length) + fetched.bytesAfter, maxReserve)));
+                    data->reserve(
+                        qsizetype(std::min<quint64>(quint64(fetched.length) + fetched.bytesAfter, maxReserve)));
                 data->append(value, fetched.length);
             }
             std::free(reply);
@@ -242,10 +300,9 @@ void SelectionReaderX11::fetch(bool remove, quint32 offset, quint32 length, std:
     });
     auto *watcher = new QFutureWatcher<Fetched>(this);
     const quint64 id = m_current->id;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, token, id, then = std::move(then)] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id, then = std::move(then)] {
         watcher->deleteLater();
         const Fetched fetched = watcher->result();
-        m_fetches.erase(token);
         // Events read while the worker waited sit in the queue without waking the notifier.
         m_connection.scheduleDrain();
         if (m_current && m_current->id == id)
@@ -254,9 +311,17 @@ void SelectionReaderX11::fetch(bool remove, quint32 offset, quint32 length, std:
     watcher->setFuture(future);
 }
 
+bool SelectionReaderX11::full() const
+{
+    return m_current->limit > 0 && m_current->data->size() >= qsizetype(m_current->limit);
+}
+
 void SelectionReaderX11::readSlice(quint64 id)
 {
-    fetch(false, m_current->offset, sliceBytes / 4, [this, id](const Fetched &fetched) {
+    quint32 bytes = sliceBytes;
+    if (m_current->limit > 0)
+        bytes = std::min(bytes, std::max<quint32>(4, m_current->limit - m_current->offset * 4));
+    fetch(false, m_current->offset, bytes / 4, [this, id](const Fetched &fetched) {
         if (!fetched.answered || fetched.type == XCB_NONE) {
             finish(std::nullopt);
             return;
@@ -270,7 +335,7 @@ void SelectionReaderX11::readSlice(quint64 id)
             return;
         }
         m_current->offset += quint32(fetched.length) / 4;
-        if (fetched.bytesAfter > 0) {
+        if (fetched.bytesAfter > 0 && !full()) {
             readSlice(id);
             return;
         }
@@ -292,10 +357,14 @@ void SelectionReaderX11::readChunk(quint64 id)
             finish(std::nullopt);
             return;
         }
-        if (fetched.length == 0)
-            finish(std::move(*m_current->data)); // an empty chunk ends the transfer
-        else
+        if (fetched.length == 0 || full()) {
+            // An empty chunk ends the transfer; a request that has read its most ends it early.
+            if (m_current->limit > 0)
+                m_current->data->truncate(qsizetype(m_current->limit));
+            finish(std::move(*m_current->data));
+        } else {
             readChunk(id);
+        }
     });
 }
 

@@ -26,6 +26,11 @@ class XConnection;
 // worker thread, so that even a large picture never holds the GUI thread for long. Data sent in
 // chunks (the INCR protocol) is collected as the owner writes each chunk. Requests run one at a
 // time in the order they were made.
+//
+// Of the formats an owner offers only the first `maxFormats` are read, in the owner's order, and
+// their names are asked of the server beside the GUI thread (names already known come from a
+// cache): an owner offering a hundred thousand formats costs no more than one offering a few
+// hundred, and the names come within the request's time-out or not at all.
 class SelectionReaderX11 : public QObject, public SelectionReader
 {
     Q_OBJECT
@@ -33,6 +38,8 @@ class SelectionReaderX11 : public QObject, public SelectionReader
 public:
     // Bytes read per slice of a property.
     static constexpr quint32 sliceBytes = 1 << 20;
+    // The most formats read of one owner (TARGETS included), the first ones it names.
+    static constexpr qsizetype maxFormats = 300;
 
     SelectionReaderX11(XConnection &connection, Clock &clock, const QByteArray &selection = "CLIPBOARD",
                        QObject *parent = nullptr);
@@ -48,6 +55,7 @@ private:
         quint64 id = 0;
         xcb_atom_t target = XCB_NONE;
         std::chrono::milliseconds timeout{0};
+        quint32 limit = 0; // the most bytes read, 0 for all
         std::function<void(std::optional<QByteArray>)> done;
         xcb_window_t window = XCB_NONE;
         bool incremental = false;
@@ -68,9 +76,15 @@ private:
     };
 
     xcb_atom_t atom(const QByteArray &name);
-    QList<QString> atomNames(const QList<xcb_atom_t> &atoms);
-    void enqueue(xcb_atom_t target, std::chrono::milliseconds timeout,
+    // Calls `done` back on the GUI thread with the names of `atoms`, in their order, or with
+    // nothing when the server hasn't named them all by `deadline` (the clock's uptime).
+    void nameAtoms(const QList<xcb_atom_t> &atoms, double deadline,
+                   std::function<void(std::optional<QStringList>)> done);
+    QStringList knownNames(const QList<xcb_atom_t> &atoms) const;
+    void enqueue(xcb_atom_t target, std::chrono::milliseconds timeout, quint32 limit,
                  std::function<void(std::optional<QByteArray>)> done);
+    // True when the current request has read as much as it may.
+    bool full() const;
     void startNext();
     bool handle(const xcb_generic_event_t *event);
     // Asks for (part of) the current request's property, adds what comes to its data, and
@@ -89,10 +103,11 @@ private:
     int m_filter = 0;
     quint64 m_nextId = 1;
     std::unique_ptr<Request> m_current;
-    std::map<quint64, QFuture<Fetched>> m_fetches; // replies still waited for
-    quint64 m_nextFetch = 1;
     QThreadPool m_pool;
     std::deque<std::unique_ptr<Request>> m_queue;
     QHash<QByteArray, xcb_atom_t> m_atoms;
     QHash<xcb_atom_t, QString> m_names;
+    // Namings still waited for, ended with nothing when the reader goes.
+    std::map<quint64, std::function<void(std::optional<QStringList>)>> m_namings;
+    quint64 m_nextNaming = 1;
 };

@@ -5,6 +5,7 @@
 #include "clipboard/engine/ClipboardHistory.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
 #include "platform/core/SystemClock.h"
+#include "platform/desktop/InstanceChannel.h"
 #include "platform/desktop/SystemClipboardLinux.h"
 #include "platform/x11/ClipboardChangeCounter.h"
 #include "platform/x11/SelectionReaderX11.h"
@@ -21,9 +22,21 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <thread>
+
 using namespace std::chrono_literals;
 
 namespace {
+
+// An owner's formats: a text, then `count` more of its own.
+QList<QPair<QByteArray, QByteArray>> manyFormats(const QByteArray &text, int count)
+{
+    QList<QPair<QByteArray, QByteArray>> formats{{"UTF8_STRING", text}};
+    for (int i = 0; i < count; ++i)
+        formats.append({"application/x-kavvo-test-" + QByteArray::number(i), "x"});
+    return formats;
+}
 
 QByteArray jpegBytes()
 {
@@ -212,4 +225,54 @@ TEST_F(ClipboardRecorderX11Test, KavvosOwnCopiesCarryTheMarkerFirstAndAreNotReco
     settle();
     EXPECT_EQ(recordings, 2) << "the copy-back is not recorded";
     EXPECT_EQ(history->clips().size(), 2);
+}
+
+TEST_F(ClipboardRecorderX11Test, AnOwnerOfAHundredThousandFormatsIsRecordedInTimeAndSoIsTheNextCopy)
+{
+    QObject::connect(recorder.get(), &ClipboardRecorder::recorded, [this] { ++recordings; });
+    recorder->start();
+    quint64 count = changes->changeCount();
+    owner.own(manyFormats("one of many", 100'000));
+    ASSERT_TRUE(recordedAfterChange(count, 2500));
+    EXPECT_EQ(history->clips()[0].text, "one of many");
+
+    count = changes->changeCount();
+    Xclip next("after the many");
+    ASSERT_TRUE(recordedAfterChange(count, 1500));
+    EXPECT_EQ(history->clips()[0].text, "after the many");
+}
+
+TEST_F(ClipboardRecorderX11Test, AHandOverIsAnsweredAtOnceWhileASlowOwnerIsRead)
+{
+    recorder->start();
+    QTemporaryDir runtime;
+    const QString socketPath = runtime.path() + "/kavvo/instance.sock";
+    InstanceChannel channel(socketPath);
+    ASSERT_TRUE(channel.listen([](const InstanceChannel::Request &) { return InstanceChannel::Reply{}; }));
+    // Slow to answer each request, and with many formats to name.
+    owner.setDelay(1500ms);
+    owner.own(manyFormats("slow", 50'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.requests() > 0; }, 5000)) << "the recorder reads the copy";
+
+    // Hand-overs one after another for as long as the copy is read.
+    std::atomic<bool> done = false;
+    qint64 slowest = 0;
+    int answered = 0;
+    std::thread client([&] {
+        QElapsedTimer reading;
+        reading.start();
+        while (reading.elapsed() < 3000) {
+            QElapsedTimer elapsed;
+            elapsed.start();
+            const auto reply = InstanceChannel::sendToRunning(socketPath, {"reopen", {}}, 10s);
+            slowest = std::max(slowest, elapsed.elapsed());
+            answered += reply && reply->ok ? 1 : 0;
+            std::this_thread::sleep_for(50ms);
+        }
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 30000));
+    client.join();
+    EXPECT_GE(answered, 10);
+    EXPECT_LT(slowest, 500) << "a hand-over waited behind the clipboard's owner";
 }

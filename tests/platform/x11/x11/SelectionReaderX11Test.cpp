@@ -128,3 +128,31 @@ TEST_F(SelectionReaderX11Test, RequestsWaitingWhenTheReaderGoesEndWithNothing)
     EXPECT_EQ(waiting.result(), std::nullopt);
     EXPECT_EQ(queued.result(), std::nullopt);
 }
+
+TEST_F(SelectionReaderX11Test, AnOwnerOfAHundredThousandFormatsIsReadUpToTheCapWithinTheTimeOut)
+{
+    QList<QPair<QByteArray, QByteArray>> formats{{"UTF8_STRING", "many"}};
+    for (int i = 0; i < 100'000; ++i)
+        formats.append({"application/x-kavvo-test-" + QByteArray::number(i), "x"});
+    owner.own(formats);
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const std::optional<QStringList> read = await(reader->formats(2s), 60000);
+    const qint64 took = elapsed.elapsed();
+    ASSERT_TRUE(read);
+    EXPECT_LT(took, 2000);
+    EXPECT_GT(ticks, took / 10) << "the GUI thread kept running over " << took << " ms";
+    // The first ones, in the owner's order.
+    ASSERT_EQ(read->size(), SelectionReaderX11::maxFormats);
+    EXPECT_EQ(read->mid(0, 3), (QStringList{"TARGETS", "UTF8_STRING", "application/x-kavvo-test-0"}));
+    EXPECT_EQ(read->back(), QStringLiteral("application/x-kavvo-test-%1").arg(SelectionReaderX11::maxFormats - 3));
+
+    EXPECT_EQ(await(reader->data("UTF8_STRING", 2s)), QByteArray("many")) << "the next request is answered";
+    owner.own({{"UTF8_STRING", "next"}, {"text/plain", "next"}});
+    EXPECT_EQ(await(reader->formats(2s)), (QStringList{"TARGETS", "UTF8_STRING", "text/plain"}));
+}
