@@ -443,17 +443,6 @@ ClipTag readTag(const Json &value, const std::string &path)
     return tag;
 }
 
-// Writes the file atomically. A symbolic link in its place is replaced, never written
-// through: its target may be anything, a device or another program's file among them.
-bool writeOwnFile(const QString &path, const QByteArray &bytes, QString *problem)
-{
-    if (QFileInfo(path).isSymLink() && !QFile::remove(path)) {
-        *problem = QStringLiteral("Couldn\u2019t remove the link in the file\u2019s place.");
-        return false;
-    }
-    return AtomicFile::write(path, bytes, problem);
-}
-
 } // namespace
 
 ClipboardStorage::ClipboardStorage(const QString &folder) : m_folder(folder)
@@ -523,7 +512,7 @@ void ClipboardStorage::backUpUnreadableFile(const std::optional<QByteArray> &byt
     }
     // Written beside and renamed over any older copy, whatever that is.
     QString problem;
-    if (!writeOwnFile(historyPath() + corruptSuffix, *bytes, &problem))
+    if (!AtomicFile::write(historyPath() + corruptSuffix, *bytes, &problem))
         qCWarning(lcClipboard, "Could not back up corrupt clipboard history: %s", qUtf8Printable(problem));
 }
 
@@ -533,7 +522,7 @@ void ClipboardStorage::save(const Snapshot &snapshot) const
         throw ClipboardStorageError(ClipboardStorageError::Reason::cannotCreateFolder, m_folder);
     const QByteArray bytes = encode(snapshot);
     QString problem;
-    if (!writeOwnFile(historyPath(), bytes, &problem))
+    if (!AtomicFile::write(historyPath(), bytes, &problem))
         throw ClipboardStorageError(ClipboardStorageError::Reason::cannotWrite, historyFileName, problem);
 }
 
@@ -543,7 +532,7 @@ QString ClipboardStorage::writeImage(const QByteArray &png, const QUuid &id) con
         throw ClipboardStorageError(ClipboardStorageError::Reason::cannotCreateFolder, imagesPath());
     const QString name = imageName(id);
     QString problem;
-    if (!writeOwnFile(imagesPath() + QLatin1Char('/') + name, png, &problem))
+    if (!AtomicFile::write(imagesPath() + QLatin1Char('/') + name, png, &problem))
         throw ClipboardStorageError(ClipboardStorageError::Reason::cannotWrite, name, problem);
     return name;
 }

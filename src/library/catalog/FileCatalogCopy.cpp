@@ -1,6 +1,7 @@
 #include "library/catalog/FileCatalogCopy.h"
 
 #include "library/catalog/FileCatalogTable.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/LargeMemory.h"
 
 #include <QDir>
@@ -314,37 +315,30 @@ bool FileCatalogCopy::write(const FileCatalogTable &table, qint64 token, const Q
     // Written beside the file and renamed over it, not synced to the disk: a copy that a crash
     // leaves cut short or empty fails its length or checksum and is read from the store instead,
     // and syncing would hold up closing the library.
-    const QString written = path + QStringLiteral(".new");
-    QFile file(written);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    bool ok = file.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header);
-    Output out(file);
-    out.putChunks(table.m_entries);
-    out.putChunks(table.m_nameOwners);
-    out.put(table.m_names.constData(), size_t(table.m_names.size()) * sizeof(QChar));
-    out.put(table.m_displayNames.constData(), size_t(table.m_displayNames.size()) * sizeof(QChar));
-    for (size_t i = 1; i < table.m_strings.size(); ++i)
-        out.putText(table.m_strings[i]);
-    for (auto it = table.m_texts.cbegin(); it != table.m_texts.cend(); ++it) {
-        out.put(&it.key(), sizeof(QUuid));
-        out.putText(it.value());
-    }
-    for (auto it = table.m_lastUses.cbegin(); it != table.m_lastUses.cend(); ++it) {
-        out.put(&it.key(), sizeof(QUuid));
-        out.put(&it.value(), sizeof(double));
-    }
-    out.flush();
-    header.payloadSize = out.size();
-    header.checksum = out.checksum();
-    ok = ok && out.ok() && file.seek(0)
-        && file.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header) && file.flush();
-    file.close();
-    if (!ok || std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(written);
-        return false;
-    }
-    return true;
+    const auto fill = [&](QFile &file) {
+        bool ok = file.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header);
+        Output out(file);
+        out.putChunks(table.m_entries);
+        out.putChunks(table.m_nameOwners);
+        out.put(table.m_names.constData(), size_t(table.m_names.size()) * sizeof(QChar));
+        out.put(table.m_displayNames.constData(), size_t(table.m_displayNames.size()) * sizeof(QChar));
+        for (size_t i = 1; i < table.m_strings.size(); ++i)
+            out.putText(table.m_strings[i]);
+        for (auto it = table.m_texts.cbegin(); it != table.m_texts.cend(); ++it) {
+            out.put(&it.key(), sizeof(QUuid));
+            out.putText(it.value());
+        }
+        for (auto it = table.m_lastUses.cbegin(); it != table.m_lastUses.cend(); ++it) {
+            out.put(&it.key(), sizeof(QUuid));
+            out.put(&it.value(), sizeof(double));
+        }
+        out.flush();
+        header.payloadSize = out.size();
+        header.checksum = out.checksum();
+        return ok && out.ok() && file.seek(0)
+            && file.write(reinterpret_cast<const char *>(&header), sizeof header) == qint64(sizeof header);
+    };
+    return AtomicFile::writeWith(path, fill, nullptr, AtomicFile::Sync::none);
 }
 
 std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qint64 token)

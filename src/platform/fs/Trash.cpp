@@ -1,5 +1,6 @@
 #include "platform/fs/Trash.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Logging.h"
 #include "platform/core/PathRules.h"
 #include "platform/core/Paths.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -262,9 +262,9 @@ void forget(const QString &trashedPath)
     }
     if (!removed)
         return;
-    QSaveFile out(sizesPath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(kept) != kept.size() || !out.commit())
-        qCWarning(lcPlatform, "Could not update %s: %s", qPrintable(sizesPath), qPrintable(out.errorString()));
+    QString problem;
+    if (!AtomicFile::write(sizesPath, kept, &problem))
+        qCWarning(lcPlatform, "Could not update %s: %s", qPrintable(sizesPath), qPrintable(problem));
 }
 
 } // namespace Trash

@@ -1,5 +1,6 @@
 #include "shelf/feeds/WatchedFolderStore.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Defaults.h"
 #include "platform/core/Logging.h"
 #include "platform/fs/Bookmark.h"
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -118,8 +118,7 @@ void WatchedFolderStore::save()
         // Kept for whoever wants to look at it: written once, before the first replacement.
         const QString settingsFolder = QFileInfo(m_defaults.filePath()).absolutePath();
         const QString aside = settingsFolder + QLatin1Char('/') + m_key + QStringLiteral(".corrupt");
-        QSaveFile file(aside);
-        if (!QDir().mkpath(settingsFolder) || !file.open(QIODevice::WriteOnly) || file.write(*m_unreadable) != m_unreadable->size() || !file.commit())
+        if (!AtomicFile::write(aside, *m_unreadable))
             qCWarning(lcShelf, "Could not keep the unreadable watched folders at %s", qUtf8Printable(aside));
         m_unreadable.reset();
     }

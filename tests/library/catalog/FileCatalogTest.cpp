@@ -10,7 +10,9 @@
 #include "store/StoreWriterConnection.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPromise>
 #include <functional>
 #include <tuple>
@@ -529,6 +531,39 @@ TEST(FileCatalogTableTest, ALargeCopyWithAByteChangedIsIgnored)
         file.write(bytes);
         file.close();
         EXPECT_FALSE(FileCatalogCopy::read(path, 7));
+    }
+}
+
+// A link planted where the copy goes, or where an earlier build wrote it before renaming it,
+// points to someone's file: the copy is written in the link's place and that file keeps its
+// bytes.
+TEST(FileCatalogTableTest, LinksWhereTheCopyIsWrittenAreReplacedNeverWrittenThrough)
+{
+    FileCatalogTable table;
+    FileCatalogTable::Values values;
+    values.id = QUuid::createUuid();
+    values.displayName = QStringLiteral("Report.pdf");
+    table.put(values);
+    for (const QString suffix : {QString(), QStringLiteral(".new")}) {
+        SCOPED_TRACE(suffix.toStdString());
+        TempHome home;
+        const QString path = home.dataHome() + QStringLiteral("/copy.catalogue");
+        const QString elsewhere = home.path() + QStringLiteral("/elsewhere");
+        QFile someone(elsewhere);
+        ASSERT_TRUE(someone.open(QIODevice::WriteOnly));
+        someone.write("someone else's");
+        someone.close();
+        ASSERT_TRUE(QDir().mkpath(home.dataHome()));
+        ASSERT_TRUE(QFile::link(elsewhere, path + suffix));
+
+        ASSERT_TRUE(FileCatalogCopy::write(table, 3, path));
+        ASSERT_TRUE(someone.open(QIODevice::ReadOnly));
+        EXPECT_EQ(someone.readAll(), "someone else's");
+        someone.close();
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        const auto read = FileCatalogCopy::read(path, 3);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->size(), 1);
     }
 }
 

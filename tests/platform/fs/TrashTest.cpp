@@ -127,4 +127,31 @@ TEST(TrashTest, ForgetDropsTheFoldersSizeLineAndNeverWaitsOnAFifo)
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "left as it was";
 }
 
+// A link in directorysizes' place is read, and the rewrite replaces it: the file it points to
+// keeps its bytes.
+TEST(TrashTest, ForgetReplacesALinkInPlaceOfTheSizesNeverWritingThroughIt)
+{
+    QTemporaryDir dir;
+    const QString trash = dir.path() + QStringLiteral("/Trash");
+    QDir().mkpath(trash + QStringLiteral("/info"));
+    QDir().mkpath(trash + QStringLiteral("/files"));
+    const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
+    {
+        QFile someone(elsewhere);
+        ASSERT_TRUE(someone.open(QIODevice::WriteOnly));
+        someone.write("10 1700000000 a\n20 1700000001 c\n");
+    }
+    const QString sizes = trash + QStringLiteral("/directorysizes");
+    ASSERT_TRUE(QFile::link(elsewhere, sizes));
+    Trash::forget(trash + QStringLiteral("/files/a"));
+
+    QFile someone(elsewhere);
+    ASSERT_TRUE(someone.open(QIODevice::ReadOnly));
+    EXPECT_EQ(someone.readAll(), "10 1700000000 a\n20 1700000001 c\n");
+    EXPECT_FALSE(QFileInfo(sizes).isSymLink());
+    QFile kept(sizes);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "20 1700000001 c\n");
+}
+
 } // namespace

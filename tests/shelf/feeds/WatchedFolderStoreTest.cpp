@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -81,15 +82,26 @@ TEST_F(WatchedFolderStoreTest, AnUnreadableListIsCopiedAsideOnceBeforeItIsReplac
 {
     defaults.setData(WatchedFolderStore::defaultKey, "[{\"broken\":");
     const QString aside = home.configHome() + QStringLiteral("/Kavvo/shelfWatchedFolders.corrupt");
+    // A link planted where the copy goes points to someone's file, which must keep its bytes.
+    const QString elsewhere = folder(QStringLiteral("elsewhere")) + QStringLiteral("/file");
+    QFile someone(elsewhere);
+    ASSERT_TRUE(someone.open(QIODevice::WriteOnly));
+    someone.write("someone else's");
+    someone.close();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(aside).absolutePath()));
+    ASSERT_TRUE(QFile::link(elsewhere, aside));
     WatchedFolderStore store(defaults);
     EXPECT_TRUE(store.folders().isEmpty());
-    EXPECT_FALSE(QFile::exists(aside));
+    EXPECT_TRUE(QFileInfo(aside).isSymLink()) << "nothing written before the first save";
 
     store.add(folder(QStringLiteral("one")));
     QFile kept(aside);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("[{\"broken\":"));
     kept.close();
+    EXPECT_FALSE(QFileInfo(aside).isSymLink());
+    ASSERT_TRUE(someone.open(QIODevice::ReadOnly));
+    EXPECT_EQ(someone.readAll(), QByteArray("someone else's"));
     EXPECT_EQ(WatchedFolderStore(defaults).folders().size(), 1);
 
     // Only once: later saves leave the copy as it was.

@@ -404,6 +404,34 @@ TEST_F(ShelfLibraryTest, AFifoInPlaceOfTheIndexIsSetAsideAtOnce)
     EXPECT_EQ(index().size(), 1u);
 }
 
+// Links planted in the folder, each to someone's file elsewhere: the index's copy aside at
+// start-up, the index and a shelf's file are written as regular files in their place, and the
+// files the links pointed to keep their bytes.
+TEST_F(ShelfLibraryTest, LinksInTheFolderAreReplacedNeverWrittenThrough)
+{
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    write(elsewhere + QStringLiteral("/index"), "someone's index");
+    write(elsewhere + QStringLiteral("/aside"), "someone's aside");
+    write(elsewhere + QStringLiteral("/items"), "someone's items");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/index"), indexFile()));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/aside"), indexFile() + QStringLiteral(".corrupt")));
+
+    auto library = openLibrary(); // someone's index is no index: kept aside
+    auto shelf = library->newShelf();
+    QFile::remove(itemsFile(shelf));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/items"), itemsFile(shelf)));
+    shelf->add({ShelfItem::text(QStringLiteral("kept"))});
+
+    for (const char *name : {"index", "aside", "items"})
+        EXPECT_EQ(read(elsewhere + QLatin1Char('/') + QLatin1String(name)), "someone's " + QByteArray(name));
+    for (const QString &path : {indexFile(), indexFile() + QStringLiteral(".corrupt"), itemsFile(shelf)})
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) << path.toStdString();
+    EXPECT_EQ(read(indexFile() + QStringLiteral(".corrupt")), "someone's index");
+    EXPECT_EQ(summary(), QStringList({"Shelf open=true visible=false"}));
+    EXPECT_TRUE(read(itemsFile(shelf)).contains("kept"));
+}
+
 TEST_F(ShelfLibraryTest, AnUnwritableFolderKeepsTheLibraryWorking)
 {
     write(dir.filePath(QStringLiteral("Shelves")), "a file where the folder should be");

@@ -141,9 +141,16 @@ TEST_F(ShelfRecipeStoreTest, AnUnreadableListIsKeptAsideAndShowsTheExamples)
     const QByteArray bad = recipeWithSteps(R"([{"zip":{"name":"a"},"rename":{"pattern":"b"}}])");
     Defaults defaults(settingsFile());
     defaults.setData(QStringLiteral("shelfRecipes"), bad);
+    // A link planted where the copy goes is replaced, and its file elsewhere keeps its bytes.
+    const QString aside = dir.path() + QStringLiteral("/shelfRecipes.corrupt");
+    const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
+    RecipeFixtures::write(elsewhere, "someone else's");
+    ASSERT_TRUE(QFile::link(elsewhere, aside));
     ShelfRecipeStore store(defaults);
     EXPECT_EQ(store.recipes(), ShelfRecipe::examples());
-    EXPECT_EQ(RecipeFixtures::read(dir.path() + QStringLiteral("/shelfRecipes.corrupt")), bad);
+    EXPECT_EQ(RecipeFixtures::read(aside), bad);
+    EXPECT_FALSE(QFileInfo(aside).isSymLink());
+    EXPECT_EQ(RecipeFixtures::read(elsewhere), "someone else's");
     EXPECT_EQ(defaults.dataValue(QStringLiteral("shelfRecipes")), bad); // until the next edit
 }
 
