@@ -10,7 +10,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <future>
+#include <random>
+#include <thread>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -257,6 +265,59 @@ TEST(ClipboardStorage, LinksInTheFolderAreReplacedNeverWrittenThrough)
     EXPECT_EQ(readAll(folder + "/history.json.corrupt"), "not the history's");
     EXPECT_EQ(storage.load(), fullSnapshot());
     EXPECT_EQ(readAll(image), "png");
+}
+
+// A save killed at any moment (the app killed while it records and saves) leaves the history as
+// it was or the new one, whole: the bytes go to a new file of the saver's own, which replaces the
+// old one only once all of them are written.
+TEST(ClipboardStorage, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewHistory)
+{
+    QTemporaryDir dir;
+    const ClipboardStorage storage(dir.path());
+    // Histories of half a megabyte, so that many kills land inside a write.
+    const auto history = [](QChar fill) {
+        ClipboardStorage::Snapshot snapshot = fullSnapshot();
+        for (int i = 0; i < 100; ++i) {
+            Clip clip = snapshot.clips.front();
+            clip.id = QUuid::createUuid();
+            clip.text = QString(2500, fill);
+            snapshot.clips.append(clip);
+        }
+        return snapshot;
+    };
+    const ClipboardStorage::Snapshot first = history(u'a');
+    const ClipboardStorage::Snapshot second = history(u'b');
+    storage.save(first);
+    const QByteArray native = QFile::encodeName(dir.path() + "/history.json");
+    const qint64 wholeSize = QFileInfo(dir.path() + "/history.json").size();
+    ASSERT_EQ(ClipboardStorage::encode(second).size(), wholeSize);
+    std::mt19937 random(56);
+    std::uniform_int_distribution<int> delayUs(0, 60'000);
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t saver = ::fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0) {
+            for (;;) {
+                storage.save(second);
+                storage.save(first);
+            }
+        }
+        // Killed at a random moment, or at once when the file is seen with another size than a
+        // whole history's, which only a write into the history file itself can show.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(delayUs(random));
+        while (std::chrono::steady_clock::now() < deadline) {
+            struct stat st;
+            if (::stat(native.constData(), &st) == 0 && st.st_size != wholeSize)
+                break;
+        }
+        ::kill(saver, SIGKILL);
+        ASSERT_EQ(::waitpid(saver, nullptr, 0), saver);
+        const std::optional<ClipboardStorage::Snapshot> loaded = storage.load();
+        ASSERT_TRUE(loaded) << "the history decodes";
+        EXPECT_TRUE(*loaded == first || *loaded == second);
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + "/history.json.corrupt"));
+    }
 }
 
 TEST(ClipboardStorage, PathLikeImageNamesAreNoImageFiles)
