@@ -2,6 +2,7 @@
 
 #include "platform/core/Logging.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,21 +15,27 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 
-// Connections the kernel holds until they are accepted.
-constexpr int listenBacklog = 64;
+// Connections the kernel holds until they are accepted: a burst of hand-overs waits there for
+// its turn (the kernel caps it at its own limit, net.core.somaxconn).
+constexpr int listenBacklog = 4096;
 // Connections accepted per wake-up of the listening socket.
 constexpr int acceptBatch = 64;
 // How long accepting pauses after an accept failed for want of resources.
 constexpr std::chrono::milliseconds acceptRetryDelay{200};
+// How often a full channel looks for a silent client to make room for one waiting.
+constexpr std::chrono::milliseconds crowdCheckInterval{100};
 
 QByteArray encode(const QJsonObject &object)
 {
@@ -77,6 +84,7 @@ InstanceChannel::~InstanceChannel()
     if (m_listener < 0)
         return;
     delete m_notifier; // before its descriptor closes
+    m_notifier = nullptr;
     ::close(m_listener);
     // Removed only when it is still the file this channel made: a later instance may have
     // replaced it.
@@ -128,17 +136,46 @@ InstanceChannel::Request InstanceChannel::requestFor(const QStringList &argument
 std::optional<InstanceChannel::Reply> InstanceChannel::sendToRunning(const QString &socketPath, const Request &request,
                                                                      std::chrono::milliseconds timeout)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    const int ms = int(timeout.count());
-    if (!socket.waitForConnected(ms))
+    const QDeadlineTimer deadline(timeout);
+    auto left = [&deadline] { return int(std::max<qint64>(0, deadline.remainingTime())); };
+    const QByteArray path = QFile::encodeName(socketPath);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path)
         return std::nullopt;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
+        return std::nullopt;
+    // A blocking connect waits (up to the time-out) for room in a listen queue that a burst of
+    // clients filled, where a non-blocking one would give up at once.
+    const timeval wait{time_t(timeout.count() / 1000), suseconds_t(timeout.count() % 1000 * 1000)};
+    ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    int connected = 0;
+    do {
+        connected = ::connect(descriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    } while (connected != 0 && errno == EINTR);
+    if (connected != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        // A queue that stayed full is an instance too busy to answer, not a missing one.
+        if (error == EAGAIN || error == EWOULDBLOCK || error == ETIMEDOUT)
+            return Reply{false, QStringLiteral("Kavvo is running but didn’t answer.")};
+        return std::nullopt;
+    }
+    QLocalSocket socket;
+    if (!socket.setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
     socket.write(encode(
         {{QStringLiteral("cmd"), request.cmd}, {QStringLiteral("args"), QJsonArray::fromStringList(request.args)}}));
-    if (!socket.waitForBytesWritten(ms))
-        return Reply{false, QStringLiteral("Kavvo is running but didn’t take the request.")};
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(left()))
+            return Reply{false, QStringLiteral("Kavvo is running but didn’t take the request.")};
+    }
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(ms))
+        if (!socket.waitForReadyRead(left()))
             return Reply{false, QStringLiteral("Kavvo is running but didn’t answer.")};
     }
     const QJsonObject answer = QJsonDocument::fromJson(socket.readLine()).object();
@@ -161,9 +198,13 @@ bool InstanceChannel::listen(Handler handler)
     m_acceptRetry->setSingleShot(true);
     m_acceptRetry->setInterval(acceptRetryDelay);
     connect(m_acceptRetry, &QTimer::timeout, this, [this] {
-        m_notifier->setEnabled(true);
+        followCapacity();
         acceptPending();
     });
+    m_crowdCheck = new QTimer(this);
+    m_crowdCheck->setInterval(crowdCheckInterval);
+    connect(m_crowdCheck, &QTimer::timeout, this, &InstanceChannel::acceptPending);
+    m_age.start();
     return true;
 }
 
@@ -188,9 +229,11 @@ bool InstanceChannel::bindSocket()
     if (!ok && errno == EADDRINUSE) {
         // Another instance may have started since this one found nobody there: one that
         // accepts keeps its socket. Otherwise whatever was left there is stale.
-        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const bool live =
-            probe >= 0 && ::connect(probe, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        // A full listen queue is an instance too: a busy one.
+        const int connected =
+            probe >= 0 ? ::connect(probe, reinterpret_cast<const sockaddr *>(&address), sizeof address) : -1;
+        const bool live = probe >= 0 && (connected == 0 || errno == EAGAIN);
         if (probe >= 0)
             ::close(probe);
         if (live) {
@@ -223,8 +266,10 @@ bool InstanceChannel::isListening() const
 void InstanceChannel::acceptPending()
 {
     // A bounded batch per wake-up keeps a flood from holding the event loop; the notifier
-    // fires again while connections wait.
+    // fires again while connections wait. Over the cap they wait in the listen queue.
     for (int accepted = 0; accepted < acceptBatch; ++accepted) {
+        if (m_clients.size() >= maxClients && !makeRoom())
+            break;
         const int descriptor = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (descriptor >= 0) {
             m_acceptStalled = false;
@@ -236,6 +281,7 @@ void InstanceChannel::acceptPending()
 #if EWOULDBLOCK != EAGAIN
         case EWOULDBLOCK:
 #endif
+            followCapacity();
             return;
         case EINTR:
         case ECONNABORTED:
@@ -246,17 +292,48 @@ void InstanceChannel::acceptPending()
             // stays. Accepting resumes shortly rather than spinning on the same error.
             if (!std::exchange(m_acceptStalled, true))
                 qCWarning(lcPlatform, "Can't accept on the instance socket for now: %s", std::strerror(errno));
-            m_notifier->setEnabled(false);
             m_acceptRetry->start();
+            followCapacity();
             return;
         }
     }
+    followCapacity();
+}
+
+void InstanceChannel::followCapacity()
+{
+    if (!m_notifier)
+        return;
+    const bool full = m_clients.size() >= maxClients;
+    m_notifier->setEnabled(!full && !m_acceptRetry->isActive());
+    if (!full)
+        m_crowdCheck->stop();
+    else if (!m_crowdCheck->isActive())
+        m_crowdCheck->start();
+}
+
+bool InstanceChannel::makeRoom()
+{
+    pollfd waiting{m_listener, POLLIN, 0};
+    if (::poll(&waiting, 1, 0) <= 0 || (waiting.revents & POLLIN) == 0)
+        return false;
+    const qint64 now = m_age.elapsed();
+    for (QLocalSocket *client : std::as_const(m_clients)) {
+        if (now - m_admittedAt.value(client) < crowdedSilence.count())
+            break; // the later ones came later still
+        // Bytes not yet read (a request waiting for its turn of the event loop) keep the place.
+        char byte;
+        if (client->bytesAvailable() > 0
+            || ::recv(int(client->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
+            continue;
+        drop(client);
+        return true;
+    }
+    return false;
 }
 
 void InstanceChannel::admit(int descriptor)
 {
-    while (m_clients.size() >= maxClients)
-        drop(m_clients.front());
     auto *socket = new QLocalSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
         ::close(descriptor);
@@ -264,6 +341,7 @@ void InstanceChannel::admit(int descriptor)
         return;
     }
     m_clients.append(socket);
+    m_admittedAt.insert(socket, m_age.elapsed());
     auto *silence = new QTimer(socket);
     silence->setSingleShot(true);
     silence->setInterval(m_clientTimeout);
@@ -280,9 +358,11 @@ void InstanceChannel::drop(QLocalSocket *socket)
 {
     if (!m_clients.removeOne(socket))
         return;
+    m_admittedAt.remove(socket);
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
+    followCapacity(); // a place is free for the next one waiting
 }
 
 void InstanceChannel::readRequest(QLocalSocket *socket)
@@ -307,6 +387,9 @@ void InstanceChannel::readRequest(QLocalSocket *socket)
     // The handler may have run an event loop that dropped the client meanwhile.
     if (!m_clients.contains(socket))
         return;
+    // Written at once: left to a later turn of the event loop, the answer would wait behind
+    // whatever the handler set going (windows to lay out and paint).
     socket->write(encode({{QStringLiteral("ok"), reply.ok}, {QStringLiteral("error"), reply.error}}));
+    socket->flush();
     socket->disconnectFromServer();
 }

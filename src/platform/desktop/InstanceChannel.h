@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -19,9 +21,12 @@ class QTimer;
 // the answer ({"ok":…,"error":…}) and exits. GUI thread only.
 //
 // Whatever connects, the channel keeps answering and its socket file stays: at most
-// `maxClients` are served at once (a newcomer over the cap pushes out the longest-connected
-// one), a client silent for the client time-out or sending an overlong line is dropped, and a
-// failed accept (no descriptors left, say) only pauses accepting for a moment.
+// `maxClients` are served at once, and while that many are connected the others wait in the
+// socket's listen queue and are taken in turn as places free. A client silent for the client
+// time-out or sending an overlong line is dropped; while others wait, one that has sent nothing
+// for `crowdedSilence` gives its place up (a client that sent its request is never pushed out).
+// A failed accept (no descriptors left, say) only pauses accepting for a moment. Each answer is
+// written the moment the handler returns.
 class InstanceChannel : public QObject
 {
     Q_OBJECT
@@ -47,6 +52,8 @@ public:
     static constexpr qsizetype maxClients = 16;
     // How long a client may stay silent before it is dropped.
     static constexpr std::chrono::milliseconds defaultClientTimeout = std::chrono::seconds(5);
+    // How long a client may stay silent while others wait for its place.
+    static constexpr std::chrono::milliseconds crowdedSilence = std::chrono::milliseconds(500);
 
     explicit InstanceChannel(QString socketPath, QObject *parent = nullptr);
     ~InstanceChannel() override;
@@ -66,9 +73,14 @@ public:
     // `--share-text TEXT`: "share-text" with the text, "-" for standard input).
     static Request requestFor(const QStringList &arguments, const QString &workingDir);
 
-    // Sends `request` to the instance listening on `socketPath`; nothing when none answers.
+    // How long a client waits, at most, for its turn and the answer: a burst of hand-overs is
+    // served one after another, each as long as its handling takes.
+    static constexpr std::chrono::milliseconds defaultSendTimeout = std::chrono::seconds(30);
+
+    // Sends `request` to the instance listening on `socketPath`; nothing when none listens there.
+    // An instance that takes the request but doesn't answer within `timeout` gives a failed reply.
     static std::optional<Reply> sendToRunning(const QString &socketPath, const Request &request,
-                                              std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                                              std::chrono::milliseconds timeout = defaultSendTimeout);
 
     // Becomes the instance: listens on the socket (replacing a stale one) in a folder only the
     // user can enter, and hands each request to `handler`. False when it cannot, or when
@@ -79,6 +91,11 @@ public:
 private:
     bool bindSocket();
     void acceptPending();
+    // Accepting waits while the channel serves all it may, or after a failed accept.
+    void followCapacity();
+    // Drops the longest-connected client that has sent nothing for `crowdedSilence`, when a
+    // connection waits for its place. False when none may go.
+    bool makeRoom();
     void admit(int descriptor);
     void drop(QLocalSocket *socket);
     void readRequest(QLocalSocket *socket);
@@ -89,8 +106,11 @@ private:
     std::optional<std::pair<quint64, quint64>> m_socketFile; // device and inode
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_acceptRetry = nullptr;
-    bool m_acceptStalled = false;    // logged once until an accept succeeds again
-    QList<QLocalSocket *> m_clients; // longest-connected first
+    QTimer *m_crowdCheck = nullptr;             // runs while the channel is full
+    bool m_acceptStalled = false;               // logged once until an accept succeeds again
+    QList<QLocalSocket *> m_clients;            // longest-connected first
+    QHash<QLocalSocket *, qint64> m_admittedAt; // on m_age
+    QElapsedTimer m_age;
     std::chrono::milliseconds m_clientTimeout = defaultClientTimeout;
     Handler m_handler;
 };

@@ -10,8 +10,12 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include <cerrno>
@@ -179,6 +183,27 @@ TEST_F(InstanceChannelTest, ARequestReachesTheListeningInstance)
     EXPECT_EQ(received.front(), request);
 }
 
+TEST_F(InstanceChannelTest, TheAnswerGoesBeforeWorkTheHandlerSetGoing)
+{
+    // A hand-over shows a window, whose layout and painting come in later turns of the event
+    // loop: the sender hears back without waiting for them.
+    InstanceChannel channel(socketPath);
+    ASSERT_TRUE(channel.listen([this](const InstanceChannel::Request &request) {
+        QTimer::singleShot(0, [] { QThread::msleep(1500); });
+        return recorder(request);
+    }));
+    std::atomic<qint64> took = -1;
+    std::thread client([&] {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        InstanceChannel::sendToRunning(socketPath, {QStringLiteral("reopen"), {}}, std::chrono::seconds(5));
+        took = elapsed.elapsed();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return took >= 0; }, 10000));
+    client.join();
+    EXPECT_LT(took, 1000);
+}
+
 TEST_F(InstanceChannelTest, TheSocketAndItsFolderArePrivateToTheUser)
 {
     InstanceChannel channel(socketPath);
@@ -266,23 +291,89 @@ TEST_F(InstanceChannelTest, GarbageGetsAnErrorAndTheChannelKeepsServing)
     EXPECT_TRUE(sendWhileServing({QStringLiteral("reopen"), {}}).has_value());
 }
 
-TEST_F(InstanceChannelTest, IdleClientsNeverCrowdOutARealRequest)
+TEST_F(InstanceChannelTest, SilentClientsOverTheCapGiveWayToARealRequest)
 {
     InstanceChannel channel(socketPath);
     ASSERT_TRUE(channel.listen(recorder));
-    std::vector<std::unique_ptr<RawClient>> idle;
+    std::vector<std::unique_ptr<RawClient>> silent;
     for (qsizetype i = 0; i < 3 * InstanceChannel::maxClients; ++i) {
-        idle.push_back(std::make_unique<RawClient>());
-        ASSERT_TRUE(idle.back()->connectTo(socketPath));
+        silent.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(silent.back()->connectTo(socketPath));
     }
-    auto stillConnected = [&] {
-        return std::count_if(idle.begin(), idle.end(), [](const auto &client) { return !client->dropped(); });
-    };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stillConnected() <= InstanceChannel::maxClients; }, 5000))
-        << stillConnected() << " idle clients are still served";
-    EXPECT_LE(channel.clientCount(), InstanceChannel::maxClients);
-    EXPECT_FALSE(idle.back()->dropped()) << "the newest stay; the longest-connected went";
-    expectStillServing(channel);
+    qsizetype most = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { most = std::max(most, channel.clientCount()); });
+    watch.start(1);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto reply = sendWhileServing({QStringLiteral("reopen"), {}});
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_TRUE(reply->ok);
+    EXPECT_EQ(received.size(), 1);
+    // Each round of silent clients gave way after a short silence, long before their time-out.
+    EXPECT_LT(elapsed.elapsed(), 3 * InstanceChannel::crowdedSilence.count() + 1500);
+    EXPECT_LE(most, InstanceChannel::maxClients);
+    EXPECT_GE(std::count_if(silent.begin(), silent.end(), [](const auto &client) { return client->dropped(); }),
+              2 * InstanceChannel::maxClients);
+}
+
+TEST_F(InstanceChannelTest, ABurstOfRequestsIsAnsweredInFull)
+{
+    InstanceChannel channel(socketPath);
+    ASSERT_TRUE(channel.listen([&](const InstanceChannel::Request &request) {
+        EXPECT_LE(channel.clientCount(), InstanceChannel::maxClients);
+        return recorder(request);
+    }));
+    // A thousand clients connect and send their whole request before the channel takes any.
+    constexpr int burst = 1000;
+    std::vector<std::unique_ptr<RawClient>> clients;
+    std::atomic<bool> sent = false;
+    std::thread sender([&] {
+        for (int i = 0; i < burst; ++i) {
+            clients.push_back(std::make_unique<RawClient>());
+            if (clients.back()->connectTo(socketPath))
+                clients.back()->sendSome("{\"cmd\":\"open\",\"args\":[\"file:///tmp/" + QByteArray::number(i)
+                                         + "\"]}\n");
+        }
+        sent = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sent.load(); }, 30000));
+    sender.join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == burst; }, 30000)) << received.size();
+    int answered = 0;
+    for (const auto &client : clients) {
+        char answer[64] = {};
+        if (::recv(client->descriptor(), answer, sizeof answer - 1, MSG_DONTWAIT) > 0
+            && QByteArray(answer).startsWith("{\"error\":\"\",\"ok\":true}"))
+            ++answered;
+    }
+    EXPECT_EQ(answered, burst);
+}
+
+TEST_F(InstanceChannelTest, ABurstOfSlowHandOversMisleadsNoSender)
+{
+    // Each hand-over takes a while (a window to show), longer in all than a client once waited.
+    InstanceChannel channel(socketPath);
+    ASSERT_TRUE(channel.listen([this](const InstanceChannel::Request &request) {
+        QThread::msleep(60);
+        return recorder(request);
+    }));
+    constexpr int burst = 100;
+    std::atomic<int> answered = 0;
+    std::atomic<int> finished = 0;
+    std::vector<std::thread> senders;
+    for (int i = 0; i < burst; ++i) {
+        senders.emplace_back([&] {
+            const auto reply = InstanceChannel::sendToRunning(socketPath, {QStringLiteral("reopen"), {}});
+            answered += reply && reply->ok ? 1 : 0;
+            ++finished;
+        });
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished == burst; }, 60000));
+    for (std::thread &sender : senders)
+        sender.join();
+    EXPECT_EQ(answered, burst);
+    EXPECT_EQ(received.size(), burst);
 }
 
 TEST_F(InstanceChannelTest, SilentAndOverlongClientsAreDropped)
