@@ -148,8 +148,9 @@ std::optional<InstanceChannel::Reply> InstanceChannel::sendToRunning(const QStri
     if (descriptor < 0)
         return std::nullopt;
     // A blocking connect waits (up to the time-out) for room in a listen queue that a burst of
-    // clients filled, where a non-blocking one would give up at once.
-    const timeval wait{time_t(timeout.count() / 1000), suseconds_t(timeout.count() % 1000 * 1000)};
+    // clients filled, where a non-blocking one would give up at once. (A zero wait would be none.)
+    const qint64 ms = std::max<qint64>(1, timeout.count());
+    const timeval wait{time_t(ms / 1000), suseconds_t(ms % 1000 * 1000)};
     ::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
     int connected = 0;
     do {
