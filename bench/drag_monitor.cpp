@@ -11,6 +11,7 @@
 #include "platform/x11/X11Layers.h"
 #include "shelf/triggers/ShelfDragMonitor.h"
 #include "support/BenchFigures.h"
+#include "support/OwnXServer.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -99,18 +101,8 @@ Span measure(int seconds)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty(kInsideXvfb)) {
-        qputenv(kInsideXvfb, "1");
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        QStringList arguments{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1920x1080x24"),
-                              QString::fromLocal8Bit(argv[0])};
-        for (int i = 1; i < argc; ++i)
-            arguments.append(QString::fromLocal8Bit(argv[i]));
-        const int code = QProcess::execute(QStringLiteral("xvfb-run"), arguments);
-        if (code < 0)
-            std::fprintf(stderr, "xvfb-run could not be started\n");
-        return code < 0 ? 1 : code;
-    }
+    if (const std::optional<int> code = OwnXServer::runInside(kInsideXvfb, argc, argv))
+        return *code;
     QGuiApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 30;
     X11Layers x11;

@@ -15,6 +15,7 @@
 
 #include "platform/desktop/InstanceChannel.h"
 #include "support/BenchFigures.h"
+#include "support/OwnXServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +30,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -391,17 +393,8 @@ BENCHMARK(BM_ScriptPrinting1GB)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty(kInsideXvfb)) {
-        qputenv(kInsideXvfb, "1");
-        QStringList arguments{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1920x1080x24"),
-                              QString::fromLocal8Bit(argv[0])};
-        for (int i = 1; i < argc; ++i)
-            arguments.append(QString::fromLocal8Bit(argv[i]));
-        const int code = QProcess::execute(QStringLiteral("xvfb-run"), arguments);
-        if (code < 0)
-            std::fprintf(stderr, "xvfb-run could not be started\n");
-        return code;
-    }
+    if (const std::optional<int> code = OwnXServer::runInside(kInsideXvfb, argc, argv))
+        return *code;
     QCoreApplication app(argc, argv);
     QProcess windowManager;
     windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});

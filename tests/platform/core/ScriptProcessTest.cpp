@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/ScriptProcess.h"
+#include "support/ProcessGroup.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -59,26 +60,6 @@ protected:
         return pid_t(text.toLong());
     }
 
-    // No process of the group lives: none is left, or those left are dead and wait to be
-    // reaped by whoever adopted them.
-    static bool gone(pid_t group)
-    {
-        if (::kill(-group, 0) != 0 && errno == ESRCH)
-            return true;
-        const QStringList ids = QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[1-9]*")}, QDir::Dirs);
-        for (const QString &id : ids) {
-            QFile stat(QStringLiteral("/proc/") + id + QStringLiteral("/stat"));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray line = stat.readAll();
-            // "pid (name) state ppid pgrp …"
-            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() > 2 && fields[2].toLong() == group && fields[0] != "Z" && fields[0] != "X")
-                return false;
-        }
-        return true;
-    }
-
     QTemporaryDir dir;
 };
 
@@ -107,7 +88,7 @@ TEST_F(ScriptProcessTest, StoppingEndsEveryRunningGroupAndStartsNoMore)
     for (size_t i = 0; i < runs.size(); ++i) {
         ASSERT_EQ(runs[i].wait_for(5s), std::future_status::ready) << i;
         EXPECT_TRUE(runs[i].get().signalled) << i;
-        EXPECT_TRUE(gone(groups[i])) << i;
+        EXPECT_TRUE(ProcessGroup::gone(groups[i])) << i;
     }
 
     // Nothing starts after that.

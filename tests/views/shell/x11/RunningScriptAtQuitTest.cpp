@@ -5,6 +5,7 @@
 
 #include "platform/desktop/InstanceChannel.h"
 #include "support/OpenboxSession.h"
+#include "support/ProcessGroup.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -165,24 +166,6 @@ protected:
         return frame;
     }
 
-    // No process of the script's group lives (dead ones may wait for whoever adopted them).
-    static bool groupGone(pid_t group)
-    {
-        if (::kill(-group, 0) != 0 && errno == ESRCH)
-            return true;
-        for (const QString &id : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[1-9]*")}, QDir::Dirs)) {
-            QFile stat(QStringLiteral("/proc/") + id + QStringLiteral("/stat"));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray line = stat.readAll();
-            // "pid (name) state ppid pgrp …"
-            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() > 2 && fields[2].toLong() == group && fields[0] != "Z" && fields[0] != "X")
-                return false;
-        }
-        return true;
-    }
-
     static bool alive(pid_t process)
     {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
@@ -219,7 +202,7 @@ TEST_F(RunningScriptAtQuitTest, CtrlQEndsTheAppWithinFiveSecondsAndTheScriptWith
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
     EXPECT_TRUE(app.waitForFinished(5000)) << "still running after 5 s";
     EXPECT_LT(quitting.elapsed(), 5000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return groupGone(script); }, 1000)) << "the script's group is left";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessGroup::gone(script); }, 1000)) << "the script's group is left";
 }
 
 TEST_F(RunningScriptAtQuitTest, AKilledAppTakesTheScriptAlong)
