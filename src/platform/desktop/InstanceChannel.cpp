@@ -322,6 +322,8 @@ bool InstanceChannel::makeRoom()
     for (QLocalSocket *client : std::as_const(m_clients)) {
         if (now - m_admittedAt.value(client) < crowdedSilence.count())
             break; // the later ones came later still
+        if (m_answering.contains(client))
+            continue;
         // Bytes not yet read (a request waiting for its turn of the event loop) keep the place.
         char byte;
         if (client->bytesAvailable() > 0
@@ -346,7 +348,10 @@ void InstanceChannel::admit(int descriptor)
     auto *silence = new QTimer(socket);
     silence->setSingleShot(true);
     silence->setInterval(m_clientTimeout);
-    connect(silence, &QTimer::timeout, this, [this, socket] { drop(socket); });
+    connect(silence, &QTimer::timeout, this, [this, socket] {
+        if (!m_answering.contains(socket))
+            drop(socket);
+    });
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket, silence] {
         silence->start();
@@ -360,6 +365,7 @@ void InstanceChannel::drop(QLocalSocket *socket)
     if (!m_clients.removeOne(socket))
         return;
     m_admittedAt.remove(socket);
+    m_answering.remove(socket);
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
@@ -380,6 +386,9 @@ void InstanceChannel::readRequest(QLocalSocket *socket)
     const QByteArray line = socket->readLine(maxRequestBytes);
     // One request per client; anything it sends later is ignored.
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    // It waits for its answer now: the handler may run an event loop (reading another program's
+    // selection, say) in which neither the client's time-out nor a crowd may drop it.
+    m_answering.insert(socket);
     Reply reply;
     if (const std::optional<Request> request = decodeRequest(line.trimmed()))
         reply = m_handler ? m_handler(*request) : Reply{};

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +25,8 @@ class QTimer;
 // `maxClients` are served at once, and while that many are connected the others wait in the
 // socket's listen queue and are taken in turn as places free. A client silent for the client
 // time-out or sending an overlong line is dropped; while others wait, one that has sent nothing
-// for `crowdedSilence` gives its place up (a client that sent its request is never pushed out).
+// for `crowdedSilence` gives its place up. A client that sent its request is never pushed out,
+// and neither times out while its request is handled.
 // A failed accept (no descriptors left, say) only pauses accepting for a moment. Each answer is
 // written the moment the handler returns.
 class InstanceChannel : public QObject
@@ -110,6 +112,7 @@ private:
     bool m_acceptStalled = false;               // logged once until an accept succeeds again
     QList<QLocalSocket *> m_clients;            // longest-connected first
     QHash<QLocalSocket *, qint64> m_admittedAt; // on m_age
+    QSet<QLocalSocket *> m_answering;           // their request read, their answer to come
     QElapsedTimer m_age;
     std::chrono::milliseconds m_clientTimeout = defaultClientTimeout;
     Handler m_handler;

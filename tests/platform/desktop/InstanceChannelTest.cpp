@@ -291,6 +291,27 @@ TEST_F(InstanceChannelTest, GarbageGetsAnErrorAndTheChannelKeepsServing)
     EXPECT_TRUE(sendWhileServing({QStringLiteral("reopen"), {}}).has_value());
 }
 
+TEST_F(InstanceChannelTest, AClientWhoseRequestIsHandledIsNeitherTimedOutNorPushedOut)
+{
+    // A handler may run an event loop (reading another program's selection, say) for longer
+    // than a client may stay silent, while more clients come than there are places.
+    InstanceChannel channel(socketPath);
+    channel.setClientTimeout(std::chrono::milliseconds(300));
+    std::vector<std::unique_ptr<RawClient>> crowd;
+    ASSERT_TRUE(channel.listen([&](const InstanceChannel::Request &request) {
+        for (qsizetype i = 0; i < 2 * InstanceChannel::maxClients; ++i) {
+            crowd.push_back(std::make_unique<RawClient>());
+            crowd.back()->connectTo(socketPath);
+        }
+        QTest::qWait(int(2 * InstanceChannel::crowdedSilence.count()));
+        return recorder(request);
+    }));
+    const auto reply = sendWhileServing({QStringLiteral("reopen"), {}});
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_TRUE(reply->ok) << qPrintable(reply->error);
+    EXPECT_EQ(received.size(), 1);
+}
+
 TEST_F(InstanceChannelTest, SilentClientsOverTheCapGiveWayToARealRequest)
 {
     InstanceChannel channel(socketPath);
