@@ -128,8 +128,9 @@ TEST(Defaults, ASettingsFileThatIsNoRegularFileIsSetAsideUnopened)
             fifo.emplace(settings);
         if (shape == Shape::linkToFifo)
             fifo.emplace(outside);
-        if (shape != Shape::fifo)
+        if (shape != Shape::fifo) {
             ASSERT_TRUE(QFile::link(outside, settings));
+        }
 
         const auto start = [] {
             Defaults defaults;
@@ -138,17 +139,20 @@ TEST(Defaults, ASettingsFileThatIsNoRegularFileIsSetAsideUnopened)
             EXPECT_TRUE(defaults.sync());
         };
         // A FIFO that held the start is let go, so a failure fails instead of hanging.
-        if (fifo)
+        if (fifo) {
             EXPECT_TRUE(Promptly::returns(*fifo, start));
-        else
+        } else {
             start();
+        }
 
         EXPECT_EQ(typeOf(settings), mode_t(S_IFREG));
         EXPECT_EQ(typeOf(settings + ".corrupt"), mode_t(shape == Shape::fifo ? S_IFIFO : S_IFLNK));
-        if (shape == Shape::linkToFifo)
+        if (shape == Shape::linkToFifo) {
             EXPECT_EQ(typeOf(outside), mode_t(S_IFIFO));
-        if (shape == Shape::linkToNothing)
+        }
+        if (shape == Shape::linkToNothing) {
             EXPECT_FALSE(QFileInfo::exists(outside)) << "nothing is made where the link pointed";
+        }
         EXPECT_TRUE(Defaults().boolValue("shelfCollectClipboard", false));
     }
 }
@@ -172,12 +176,14 @@ TEST(Defaults, ALinkToTheSettingsFileIsReadThenReplacedByTheNextWrite)
             EXPECT_EQ(defaults.stringValue("appearance"), "dark");
             EXPECT_TRUE(QFileInfo(settings).isSymLink()) << "reading leaves the link";
             defaults.setBool("shelfCollectClipboard", true);
-            if (write == Write::sync)
+            if (write == Write::sync) {
                 EXPECT_TRUE(defaults.sync());
+            }
             if (write == Write::postedUpdate)
                 QCoreApplication::sendPostedEvents();
-            if (write != Write::destruction)
+            if (write != Write::destruction) {
                 EXPECT_EQ(typeOf(settings), mode_t(S_IFREG));
+            }
         }
         EXPECT_EQ(readAll(outside), "[General]\nappearance=dark\n");
         EXPECT_EQ(typeOf(settings), mode_t(S_IFREG));
