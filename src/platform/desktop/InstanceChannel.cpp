@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -60,17 +61,22 @@ std::optional<InstanceChannel::Request> decodeRequest(const QByteArray &line)
     return request;
 }
 
-// The socket's folder, made private to the user. False when it cannot be made so.
+// The socket's folder, made private to the user. A link in its place is replaced by a folder of
+// its own, never followed; anything else that is no folder of the user's makes it fail.
 bool preparePrivateFolder(const QString &folder)
 {
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat st;
+    if (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(native.constData()) != 0)
+        return false;
     if (!QDir().mkpath(folder))
         return false;
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QFileInfo info(folder);
-    return info.isDir() && !info.isSymLink() && info.ownerId() == ::getuid()
-        && info.permissions()
-        == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
-            | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    const int descriptor = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool ok = ::fstat(descriptor, &st) == 0 && st.st_uid == ::getuid() && ::fchmod(descriptor, 0700) == 0;
+    ::close(descriptor);
+    return ok;
 }
 
 } // namespace

@@ -263,6 +263,24 @@ TEST_F(InstanceChannelTest, AFileInPlaceOfTheSocketFolderLeavesTheAppWithoutTheC
     EXPECT_FALSE(channel.isListening());
 }
 
+TEST_F(InstanceChannelTest, ALinkInPlaceOfTheSocketFolderIsReplacedNeverFollowed)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::setPermissions(elsewhere.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QFileDevice::Permissions before = QFileInfo(elsewhere.path()).permissions();
+    const QString folder = QFileInfo(socketPath).absolutePath();
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder));
+
+    InstanceChannel channel(socketPath);
+    ASSERT_TRUE(channel.listen(recorder));
+    EXPECT_FALSE(QFileInfo(folder).isSymLink());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QFileInfo(elsewhere.path()).permissions(), before) << "the other folder's mode stays";
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty()) << "nothing is made in the other folder";
+    expectStillServing(channel);
+}
+
 TEST_F(InstanceChannelTest, GarbageGetsAnErrorAndTheChannelKeepsServing)
 {
     InstanceChannel channel(socketPath);
