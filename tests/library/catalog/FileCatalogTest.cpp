@@ -544,7 +544,7 @@ TEST(FileCatalogTableTest, LinksWhereTheCopyIsWrittenAreReplacedNeverWrittenThro
     values.id = QUuid::createUuid();
     values.displayName = QStringLiteral("Report.pdf");
     table.put(values);
-    for (const QString suffix : {QString(), QStringLiteral(".new")}) {
+    for (const QString &suffix : {QString(), QStringLiteral(".new")}) {
         SCOPED_TRACE(suffix.toStdString());
         TempHome home;
         const QString path = home.dataHome() + QStringLiteral("/copy.catalogue");
