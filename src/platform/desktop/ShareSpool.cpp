@@ -1,5 +1,6 @@
 #include "platform/desktop/ShareSpool.h"
 
+#include "platform/core/Graphemes.h"
 #include "platform/core/Logging.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QIODevice>
 #include <QStandardPaths>
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 #include <QUrl>
 
 #include <algorithm>
@@ -231,21 +231,6 @@ bool writeNewFile(int folder, const QByteArray &name, const QByteArray &bytes)
     return true;
 }
 
-// True when the text has more than `limit` user-perceived characters.
-bool longerThan(const QString &text, qsizetype limit)
-{
-    // Every character is at least one UTF-16 unit.
-    if (text.size() <= limit)
-        return false;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++count > limit)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 ShareSpool::ShareSpool(QString folder) : m_folder(std::move(folder))
@@ -384,7 +369,7 @@ QList<ShareSpool::Item> ShareSpool::itemsForText(const QString &text, QIODevice 
             break;
         bytes += piece;
         decoded += decoder.decode(piece);
-        if (longerThan(decoded, maxCharacters))
+        if (Graphemes::longerThan(decoded, maxCharacters))
             break;
     }
     return {{{kText, bytes}}};

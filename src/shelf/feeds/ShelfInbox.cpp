@@ -1,5 +1,6 @@
 #include "shelf/feeds/ShelfInbox.h"
 
+#include "platform/core/Graphemes.h"
 #include "platform/core/Logging.h"
 #include "platform/desktop/PrimarySelection.h"
 #include "platform/desktop/ShareSpool.h"
@@ -8,35 +9,11 @@
 #include <QDir>
 #include <QLocale>
 #include <QMimeData>
-#include <QTextBoundaryFinder>
 #include <QUrlQuery>
 
 #include <memory>
 
 namespace {
-
-// Where the first `limit` user-perceived characters of the text end, when it has more than
-// that; nothing when it has no more.
-std::optional<qsizetype> endOfFirst(const QString &text, qsizetype limit)
-{
-    // Every character is at least one UTF-16 unit.
-    if (text.size() <= limit)
-        return std::nullopt;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    qsizetype end = 0;
-    for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
-        if (++count > limit)
-            return end;
-        end = next;
-    }
-    return std::nullopt;
-}
-
-bool longerThan(const QString &text, qsizetype limit)
-{
-    return endOfFirst(text, limit).has_value();
-}
 
 // The value of the first query item of that exact name; none when it is absent or empty.
 std::optional<QString> queryValue(const QList<std::pair<QString, QString>> &items, const QString &name)
@@ -102,7 +79,7 @@ std::optional<ShelfInboxRequest> ShelfInbox::parse(const QUrl &url)
         return std::nullopt;
     const QList<std::pair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
     if (const std::optional<QString> text = queryValue(items, QStringLiteral("text"))) {
-        if (!text->trimmed().isEmpty() && !longerThan(*text, maxTextLength))
+        if (!text->trimmed().isEmpty() && !Graphemes::longerThan(*text, maxTextLength))
             return ShelfInboxRequest::add(ShelfItem::Content::fromText(*text));
     }
     if (const std::optional<QString> link = queryValue(items, QStringLiteral("url"))) {
@@ -176,7 +153,7 @@ void ShelfInbox::handle(const ShelfInboxRequest &request)
         for (ShelfItem &item : items) {
             if (item.content.kind != ShelfItem::Content::Kind::text)
                 continue;
-            if (const std::optional<qsizetype> end = endOfFirst(item.content.text, maxTextLength)) {
+            if (const std::optional<qsizetype> end = Graphemes::endOfFirst(item.content.text, maxTextLength)) {
                 item.content.text.truncate(*end);
                 item.content.text.squeeze();
                 cut = true;

@@ -1,5 +1,6 @@
 #include "shelf/recipes/RecipeScript.h"
 
+#include "domain/ShownText.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Logging.h"
 #include "platform/core/ScriptProcess.h"
@@ -71,10 +72,8 @@ std::optional<QString> firstLine(const QString &path)
         if (last > first) {
             if (last - first <= kLineCharacters)
                 return line.mid(first, last - first);
-            qsizetype cut = kLineCharacters - 1;
-            if (line.at(first + cut - 1).isHighSurrogate())
-                --cut;
-            return line.mid(first, cut) + QChar(0x2026);
+            return ShownText::clipped(QStringView(line).sliced(first, last - first), kLineCharacters - 1)
+                + QChar(0x2026);
         }
     }
     return std::nullopt;
