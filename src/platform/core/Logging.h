@@ -12,3 +12,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcClipboard)
 Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
 Q_DECLARE_LOGGING_CATEGORY(lcLibrary)
 Q_DECLARE_LOGGING_CATEGORY(lcStore)
+// Hooks found missing by KAVVO_ASSERT (platform/core/Assert.h).
+Q_DECLARE_LOGGING_CATEGORY(lcAssert)

@@ -10,7 +10,7 @@ TEST(Logging, CategoriesAreNamedPerAreaWithDebugOffByDefault)
         {lcShelf(), "app.kavvo.Shelf"},       {lcShelfInbox(), "app.kavvo.ShelfInbox"},
         {lcRecipes(), "app.kavvo.Recipes"},   {lcClipboard(), "app.kavvo.Clipboard"},
         {lcPlatform(), "app.kavvo.Platform"}, {lcLibrary(), "app.kavvo.Library"},
-        {lcStore(), "app.kavvo.Store"},
+        {lcStore(), "app.kavvo.Store"},       {lcAssert(), "app.kavvo.Assert"},
     };
     for (const auto &[category, name] : categories) {
         EXPECT_STREQ(category.categoryName(), name);
