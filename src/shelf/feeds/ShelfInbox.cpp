@@ -1,5 +1,6 @@
 #include "shelf/feeds/ShelfInbox.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Graphemes.h"
 #include "platform/core/Logging.h"
 #include "platform/desktop/PrimarySelection.h"
@@ -123,8 +124,8 @@ bool ShelfInbox::addSelection()
     QList<ShelfItem> items = data ? ShelfInboxPasteboard::items(*data) : QList<ShelfItem>{};
     if (items.isEmpty()) {
         qCWarning(lcShelfInbox, "service: nothing readable on %s", "PRIMARY");
-        if (m_notice)
-            m_notice(nothingToAddMessage);
+        KAVVO_ASSERT(m_notice, return false);
+        m_notice(nothingToAddMessage);
         return false;
     }
     send(std::move(items), false);
@@ -164,8 +165,10 @@ void ShelfInbox::handle(const ShelfInboxRequest &request)
             return;
         }
         send(std::move(items), false);
-        if (cut && m_notice)
-            m_notice(textCutMessage());
+        if (!cut)
+            return;
+        KAVVO_ASSERT(m_notice, return);
+        m_notice(textCutMessage());
         return;
     }
     }

@@ -44,7 +44,7 @@ public:
     // Sets where batches go, and delivers the ones waiting, oldest first.
     void setDelivery(Delivery delivery);
     // Sets how the user is told that the selection held nothing to add, or that a shared text
-    // was cut.
+    // was cut. The app always sets it; a notice without it is reported (KAVVO_ASSERT).
     void setNotice(Notice notice) { m_notice = std::move(notice); }
 
     // The request a kavvo: URL names, if any: kavvo://new, kavvo://share, and kavvo://add with

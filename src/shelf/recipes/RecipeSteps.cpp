@@ -1,5 +1,6 @@
 #include "shelf/recipes/RecipeSteps.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/ContentTypes.h"
 #include "platform/core/PathRules.h"
 #include "platform/desktop/DesktopServices.h"
@@ -39,8 +40,8 @@ bool isImage(const QString &path)
 
 ShelfServices &servicesOf(const RecipeEnvironment &environment)
 {
-    if (!environment.services)
-        throw ShelfRecipeError(ShelfRecipeError::Kind::cannotWrite, QStringLiteral("export folder"));
+    KAVVO_ASSERT(environment.services,
+                 throw ShelfRecipeError(ShelfRecipeError::Kind::cannotWrite, QStringLiteral("export folder")));
     return *environment.services;
 }
 
@@ -188,21 +189,20 @@ QCoro::Task<RecipeRunState> apply(ShelfRecipeStep step, RecipeRunState state, QS
         co_return state;
     }
     case Kind::copyToClipboard: {
-        if (environment.clipboard) {
-            QList<ShelfItem> items;
-            for (const QString &file : std::as_const(state.files))
-                items.append(ShelfItem::file(file));
-            std::unique_ptr<QMimeData> data = ShelfCopyData::forItems(items);
-            // Pasted as text, the files are their paths, one a line.
-            data->setText(state.files.join(QLatin1Char('\n')));
-            environment.clipboard->setMimeData(std::move(data));
-        }
         state.message = QStringLiteral("Copied ") + RecipeNames::fileCount(state.files.size());
+        KAVVO_ASSERT(environment.clipboard, co_return state);
+        QList<ShelfItem> items;
+        for (const QString &file : std::as_const(state.files))
+            items.append(ShelfItem::file(file));
+        std::unique_ptr<QMimeData> data = ShelfCopyData::forItems(items);
+        // Pasted as text, the files are their paths, one a line.
+        data->setText(state.files.join(QLatin1Char('\n')));
+        environment.clipboard->setMimeData(std::move(data));
         co_return state;
     }
     case Kind::revealInFinder:
-        if (environment.desktop)
-            environment.desktop->reveal(state.files);
+        KAVVO_ASSERT(environment.desktop, co_return state);
+        environment.desktop->reveal(state.files);
         co_return state;
     }
     co_return state;

@@ -1,5 +1,6 @@
 #include "shelf/recipes/ShelfRecipeRunner.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Logging.h"
 #include "platform/core/PathRules.h"
@@ -103,8 +104,8 @@ QCoro::Task<ShelfRecipeResult> run(ShelfRecipe recipe, QList<ShelfItem> items, R
 {
     if (items.isEmpty())
         throw ShelfRecipeError(ShelfRecipeError::Kind::nothingToProcess);
-    if (!environment.services)
-        throw ShelfExportError(ShelfExportError::Kind::cannotWrite, QStringLiteral("export folder"));
+    KAVVO_ASSERT(environment.services,
+                 throw ShelfExportError(ShelfExportError::Kind::cannotWrite, QStringLiteral("export folder")));
     const QString workFolder = environment.services->makeOutputDirectory();
     QStringList access;
     try {

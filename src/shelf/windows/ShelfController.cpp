@@ -1,5 +1,6 @@
 #include "shelf/windows/ShelfController.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Defaults.h"
 #include "platform/core/Logging.h"
@@ -97,13 +98,15 @@ void ShelfController::installSystemEntryPoints()
         return;
     m_installed = true;
     installTray();
-    if (m_desktop.hotKeys) {
+    // The app always gives the factory; it makes no key where none can be had (no X11).
+    [this] {
+        KAVVO_ASSERT(m_desktop.hotKeys, return);
         const QPointer<ShelfController> self(this);
         m_hotKey = m_desktop.hotKeys([self] {
             if (self)
                 self->toggle();
         });
-    }
+    }();
     refreshPinned();
     // The shelves on screen at the last quit come back at fresh places, without animation.
     const QList<Shelf> open = m_library->open();
@@ -173,9 +176,19 @@ ShelfTrayMenu::Actions ShelfController::trayActions()
         if (self)
             self->m_library->clearRecent();
     };
-    actions.clipboardHistory = m_desktop.clipboardHistory;
-    actions.openKavvo = m_desktop.openApp;
-    actions.settings = m_desktop.settings;
+    // The rows that open the rest of the app, which always links them.
+    actions.clipboardHistory = [clipboardHistory = m_desktop.clipboardHistory] {
+        KAVVO_ASSERT(clipboardHistory, return);
+        clipboardHistory();
+    };
+    actions.openKavvo = [openApp = m_desktop.openApp] {
+        KAVVO_ASSERT(openApp, return);
+        openApp();
+    };
+    actions.settings = [settings = m_desktop.settings] {
+        KAVVO_ASSERT(settings, return);
+        settings();
+    };
     return actions;
 }
 
@@ -212,8 +225,15 @@ ShelfViewServices ShelfController::viewServices()
     services.recipes = m_recipes;
     services.thumbnails = m_desktop.thumbnails;
     services.desktop = m_desktopServices;
-    services.openSettings = m_desktop.actionSettings ? m_desktop.actionSettings : m_desktop.settings;
-    services.preview = m_desktop.preview;
+    // The app always links the settings and the preview window.
+    services.openSettings = [open = m_desktop.actionSettings ? m_desktop.actionSettings : m_desktop.settings] {
+        KAVVO_ASSERT(open, return);
+        open();
+    };
+    services.preview = [preview = m_desktop.preview](const QList<QUrl> &files, int index) {
+        KAVVO_ASSERT(preview, return);
+        preview(files, index);
+    };
     const QPointer<ShelfController> self(this);
     services.refreshPinned = [self] {
         if (self)

@@ -12,14 +12,16 @@ class PointerMonitor;
 class ThumbnailService;
 class SelectionWatcher;
 
-// What the shelf controller reaches of the desktop and of the rest of the app. Each part may be
-// missing: the shelves then go without it.
+// What the shelf controller reaches of the desktop and of the rest of the app. The app gives
+// every hook: one left empty is reported (KAVVO_ASSERT) when it is needed, and does nothing.
+// The pointers may be null: the drag triggers go without X11, and icons stand in for
+// thumbnails.
 struct ShelfDesktop
 {
     // Registers the shelves' hot key with its handler; null when it can't be had.
     using HotKeyFactory = std::function<std::unique_ptr<GlobalHotKey>(GlobalHotKey::Handler)>;
 
-    // Registers Meta+Alt+S at install.
+    // Registers Meta+Alt+S at install; the key it makes is null when it can't be had.
     HotKeyFactory hotKeys;
     // The pointer and the drag selection that the drag triggers watch.
     PointerMonitor *pointer = nullptr;
