@@ -1,6 +1,7 @@
 #include "views/settings/ClipboardSettingsSection.h"
 
 #include "clipboard/engine/ClipboardHistory.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Defaults.h"
 #include "platform/x11/SourceApps.h"
 #include "platform/x11/SourceAppsX11.h"
@@ -39,9 +40,9 @@ ClipboardSettingsSection::ClipboardSettingsSection(const SettingsServices &servi
     m_collect = addSwitch(QStringLiteral("Keep a history of everything I copy"));
     m_collect->setObjectName(QStringLiteral("collectClipboardSwitch"));
     connect(m_collect, &QCheckBox::clicked, this, [this](bool on) {
-        if (m_services.setClipboardCollecting)
-            m_services.setClipboardCollecting(on);
         // The switch shows what the owner made of it.
+        KAVVO_ASSERT(m_services.setClipboardCollecting, showCollecting(); return);
+        m_services.setClipboardCollecting(on);
         showCollecting();
     });
     if (m_services.defaults) {

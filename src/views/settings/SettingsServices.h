@@ -10,11 +10,13 @@ class ShelfRecipeStore;
 class SourceApps;
 class WatchedFolderStore;
 
-// What the settings window reaches of the running app. Each part may be missing: its rows then
-// do nothing (hooks) or are left out (stores).
+// What the settings window reaches of the running app. The app gives the hooks that act on a
+// change: one left empty is reported (KAVVO_ASSERT) when a row needs it, and does nothing. The
+// stores may be missing: their rows are then left out.
 struct SettingsServices
 {
     std::function<void(bool on)> setClipboardCollecting;
+    // Whether the clipboard is recorded; the stored setting answers without it.
     std::function<bool()> isCollectingClipboard;
     std::function<void()> refreshWatchedFolders;
     std::function<void()> applyDragSettings;

@@ -1,5 +1,6 @@
 #include "views/settings/ShelfSettingsTab.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Defaults.h"
 #include "shelf/model/ShelfSettings.h"
 #include "views/design/ShortcutText.h"
@@ -73,8 +74,8 @@ QCheckBox *ShelfSettingsTab::dragSwitch(SettingsSection *section, const QString 
     connect(box, &QCheckBox::clicked, this, [this, key](bool on) {
         if (m_services.defaults)
             m_services.defaults->setBool(key, on);
-        if (m_services.applyDragSettings)
-            m_services.applyDragSettings();
+        KAVVO_ASSERT(m_services.applyDragSettings, return);
+        m_services.applyDragSettings();
     });
     return box;
 }

@@ -1,6 +1,7 @@
 #include "views/settings/WatchedFoldersSection.h"
 
 #include "platform/core/AppError.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Paths.h"
 #include "platform/desktop/FolderChooser.h"
 #include "shelf/feeds/WatchedFolderStore.h"
@@ -62,8 +63,8 @@ void WatchedFoldersSection::rebuild()
             connect(remove, &QPushButton::clicked, this, [this, id = folder.id] {
                 if (m_services.watchedFolders)
                     m_services.watchedFolders->remove(id);
-                if (m_services.refreshWatchedFolders)
-                    m_services.refreshWatchedFolders();
+                KAVVO_ASSERT(m_services.refreshWatchedFolders, return);
+                m_services.refreshWatchedFolders();
             });
             line->addWidget(remove);
             addRow(row);
@@ -112,6 +113,6 @@ QCoro::Task<> WatchedFoldersSection::addFolder()
         alert->open();
         co_return;
     }
-    if (m_services.refreshWatchedFolders)
-        m_services.refreshWatchedFolders();
+    KAVVO_ASSERT(m_services.refreshWatchedFolders, co_return);
+    m_services.refreshWatchedFolders();
 }
