@@ -8,6 +8,7 @@
 #include "clipboard/views/ClipListView.h"
 #include "clipboard/views/ClipNoticePill.h"
 #include "clipboard/views/ClipboardSession.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Defaults.h"
 #include "views/design/ShortcutText.h"
 #include "views/design/Surface.h"
@@ -628,8 +629,8 @@ void ClipboardHistoryView::placeNotice()
 
 void ClipboardHistoryView::turnOn()
 {
-    if (m_services.turnOnRecording)
-        m_services.turnOnRecording();
+    KAVVO_ASSERT(m_services.turnOnRecording, return);
+    m_services.turnOnRecording();
     Q_EMIT showRequested();
 }
 

@@ -9,6 +9,7 @@
 #include "clipboard/views/ClipboardStyle.h"
 #include "domain/DateText.h"
 #include "domain/RelativeDateText.h"
+#include "platform/core/Assert.h"
 #include "platform/core/ClockTimer.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/FileIcons.h"
@@ -522,8 +523,8 @@ void ClipboardPreview::addToShelf(const QList<Clip> &clips)
 {
     // Pictures are copied off the GUI thread; the shelf and the notice follow once they are.
     ClipDrag::shelfItemsLater(clips, m_history, this, [this](const QList<ShelfItem> &items) {
-        if (m_services.addToShelf)
-            m_services.addToShelf(items);
+        KAVVO_ASSERT(m_services.addToShelf, return);
+        m_services.addToShelf(items);
         notify(QStringLiteral("Added to Shelf"));
     });
 }
@@ -796,8 +797,8 @@ void ClipboardPreview::runSmartAction()
     switch (m_smart->kind) {
     case SmartAction::Kind::openLink:
     case SmartAction::Kind::newEmail:
-        if (m_desktop)
-            m_desktop->openLink(m_smart->url);
+        KAVVO_ASSERT(m_desktop, break);
+        m_desktop->openLink(m_smart->url);
         break;
     case SmartAction::Kind::showInFolder: {
         QStringList paths;
@@ -805,8 +806,10 @@ void ClipboardPreview::runSmartAction()
             if (url.isLocalFile())
                 paths.append(url.toLocalFile());
         }
-        if (m_desktop && !paths.isEmpty())
-            m_desktop->reveal(paths);
+        if (paths.isEmpty())
+            break;
+        KAVVO_ASSERT(m_desktop, break);
+        m_desktop->reveal(paths);
         break;
     }
     case SmartAction::Kind::plainText:

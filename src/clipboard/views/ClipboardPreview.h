@@ -56,8 +56,8 @@ public:
                      QWidget *parent = nullptr);
     ~ClipboardPreview() override;
 
-    // Opens links and e-mail addresses and shows files in the file manager; without it those
-    // actions do nothing.
+    // Opens links and e-mail addresses and shows files in the file manager. The app always gives
+    // it; without it those actions are reported (KAVVO_ASSERT) and do nothing.
     void setDesktopServices(DesktopServices *desktop);
     // Counts down the time left to a one-time code; without it the time of deletion shows.
     void setClock(Clock *clock);

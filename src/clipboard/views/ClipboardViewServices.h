@@ -6,8 +6,8 @@
 
 #include <functional>
 
-// What the clipboard panel's views reach beyond the history. Each part may be missing: the
-// views then go without it.
+// What the clipboard panel's views reach beyond the history. The app gives both; one left empty
+// is reported (KAVVO_ASSERT) when it is used, and does nothing.
 struct ClipboardViewServices
 {
     // Puts items on the shelves' target shelf and shows it.
