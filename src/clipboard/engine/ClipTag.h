@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shelf/model/ShelfColor.h"
+#include "domain/ShelfColor.h"
 
 #include <QString>
 #include <QUuid>

@@ -2,8 +2,8 @@
 
 #include "clipboard/engine/ClipboardHistory.h"
 #include "clipboard/views/ClipDrag.h"
-#include "shelf/model/ShelfColor.h"
 #include "views/design/MenuText.h"
+#include "views/design/ShelfColors.h"
 #include "views/design/Surface.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "clipboard/views/ClipRow.h"
 
 #include "clipboard/views/ClipThumbnail.h"
-#include "shelf/model/ShelfColor.h"
+#include "views/design/ShelfColors.h"
 #include "views/design/ShortcutText.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"

@@ -1,5 +1,6 @@
 #include "clipboard/views/ClipTagChip.h"
 
+#include "views/design/ShelfColors.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"

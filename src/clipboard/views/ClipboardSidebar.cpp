@@ -5,6 +5,7 @@
 #include "clipboard/views/ClipSidebarRow.h"
 #include "clipboard/views/ClipTextField.h"
 #include "clipboard/views/ClipboardStyle.h"
+#include "views/design/ShelfColors.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"

@@ -118,6 +118,15 @@ std::optional<QDateTime> optionalDate(const Json &object, const char *key)
     return date;
 }
 
+ShelfColor requiredColor(const Json &object, const char *key)
+{
+    const QString text = requiredString(object, key);
+    if (const std::optional<ShelfColor> color = fromCaseName<ShelfColor>(text))
+        return *color;
+    throw ShelfDecodingError(ShelfDecodingError::Kind::dataCorrupted,
+                             QStringLiteral("Cannot initialize ShelfColor from invalid String value %1").arg(text));
+}
+
 void requireObject(const Json &value, const char *what)
 {
     if (!value.is_object())
@@ -138,6 +147,11 @@ Json uuid(const QUuid &id)
 Json date(const QDateTime &dateTime)
 {
     return FileTimes::toReferenceSeconds(dateTime);
+}
+
+Json color(ShelfColor color)
+{
+    return toStd(caseName(color));
 }
 
 } // namespace ShelfJson

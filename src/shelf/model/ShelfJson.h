@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/ShelfColor.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -31,6 +33,8 @@ QUuid requiredUuid(const Json &object, const char *key);
 std::optional<QByteArray> optionalBase64(const Json &object, const char *key);
 // Seconds since 2001 with their fraction.
 std::optional<QDateTime> optionalDate(const Json &object, const char *key);
+// A colour by its case name: anything but one of the eight names (exact case) is corrupted data.
+ShelfColor requiredColor(const Json &object, const char *key);
 
 // Throws a type mismatch unless the value is an object (or an array).
 void requireObject(const Json &value, const char *what);
@@ -38,5 +42,6 @@ void requireArray(const Json &value, const char *what);
 
 Json uuid(const QUuid &id);
 Json date(const QDateTime &dateTime);
+Json color(ShelfColor color);
 
 } // namespace ShelfJson

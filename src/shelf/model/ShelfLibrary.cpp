@@ -36,7 +36,7 @@ Json encode(const Entry &entry)
     Json object = Json::object();
     object["id"] = ShelfJson::uuid(entry.id);
     object["name"] = ShelfJson::toStd(entry.name);
-    object["color"] = ShelfColors::toJson(entry.color);
+    object["color"] = ShelfJson::color(entry.color);
     object["kind"] = entry.kind.toJson();
     object["isPinned"] = entry.isPinned;
     object["isOpen"] = entry.isOpen;
@@ -56,11 +56,7 @@ QList<Entry> decode(const QByteArray &bytes)
         Entry entry;
         entry.id = ShelfJson::requiredUuid(object, "id");
         entry.name = ShelfJson::requiredString(object, "name");
-        const Json *color = ShelfJson::find(object, "color");
-        if (!color)
-            throw ShelfDecodingError(ShelfDecodingError::Kind::keyNotFound,
-                                     QStringLiteral("No value associated with key \"color\"."));
-        entry.color = ShelfColors::fromJson(*color);
+        entry.color = ShelfJson::requiredColor(object, "color");
         const Json *kind = ShelfJson::find(object, "kind");
         if (!kind)
             throw ShelfDecodingError(ShelfDecodingError::Kind::keyNotFound,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shelf/model/ShelfColor.h"
+#include "domain/ShelfColor.h"
 #include "shelf/model/ShelfEnvironment.h"
 #include "shelf/model/ShelfKind.h"
 #include "shelf/model/ShelfStore.h"

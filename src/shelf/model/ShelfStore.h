@@ -1,11 +1,11 @@
 #pragma once
 
+#include "domain/ShelfColor.h"
 #include "platform/core/ClockTimer.h"
 #include "shelf/model/ExportEstimate.h"
 #include "shelf/model/ExportPreset.h"
 #include "shelf/model/InstantAction.h"
 #include "shelf/model/ItemProvider.h"
-#include "shelf/model/ShelfColor.h"
 #include "shelf/model/ShelfItem.h"
 #include "shelf/model/ShelfKind.h"
 

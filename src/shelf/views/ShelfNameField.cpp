@@ -2,6 +2,7 @@
 
 #include "shelf/model/ShelfStore.h"
 #include "shelf/views/ShelfStyle.h"
+#include "views/design/ShelfColors.h"
 #include "views/design/Surface.h"
 #include "shelf/views/ShelfViewState.h"
 #include "views/design/Symbol.h"

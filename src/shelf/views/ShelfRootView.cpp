@@ -8,6 +8,7 @@
 #include "shelf/views/InstantActionsOverlay.h"
 #include "shelf/views/ShelfCompactView.h"
 #include "shelf/views/ShelfStyle.h"
+#include "views/design/ShelfColors.h"
 #include "views/design/Surface.h"
 #include "shelf/views/ShelfView.h"
 #include "shelf/views/ShelfViewState.h"

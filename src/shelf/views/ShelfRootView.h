@@ -1,7 +1,7 @@
 #pragma once
 
+#include "domain/ShelfColor.h"
 #include "shelf/model/ItemProvider.h"
-#include "shelf/model/ShelfColor.h"
 #include "shelf/views/DropTarget.h"
 #include "shelf/views/ShelfViewServices.h"
 

@@ -1,8 +1,8 @@
 #include "shelf/windows/PinnedShelfStatusItem.h"
 
 #include "platform/desktop/TrayHost.h"
-#include "shelf/model/ShelfColor.h"
 #include "shelf/model/ShelfStore.h"
+#include "views/design/ShelfColors.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"

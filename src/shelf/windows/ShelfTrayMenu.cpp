@@ -4,6 +4,7 @@
 #include "shelf/model/ShelfLibrary.h"
 #include "shelf/model/ShelfStore.h"
 #include "views/design/MenuText.h"
+#include "views/design/ShelfColors.h"
 #include "views/design/ShortcutText.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"

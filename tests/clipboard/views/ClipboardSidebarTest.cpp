@@ -6,6 +6,7 @@
 #include "clipboard/views/ClipTextField.h"
 #include "clipboard/views/ClipboardSidebar.h"
 #include "support/QtPrinters.h"
+#include "views/design/ShelfColors.h"
 
 #include <QAbstractButton>
 #include <QMenu>

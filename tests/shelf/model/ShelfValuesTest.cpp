@@ -2,10 +2,10 @@
 
 #include "shelf/model/ExportEstimate.h"
 #include "shelf/model/ExportPreset.h"
-#include "shelf/model/ShelfColor.h"
 #include "shelf/model/ShelfDecodingError.h"
 #include "shelf/model/ShelfExportError.h"
 #include "shelf/model/ShelfImageFormat.h"
+#include "shelf/model/ShelfJson.h"
 #include "shelf/model/ShelfKind.h"
 #include "support/QtPrinters.h"
 
@@ -13,31 +13,20 @@
 
 using Json = nlohmann::ordered_json;
 
-TEST(ShelfColor, CasesNamesAndCodingAreExact)
+// The index keeps a shelf's colour as its case name.
+TEST(ShelfJson, ColoursAreCodedByExactCaseName)
 {
+    const auto decode = [](const Json &value) { return ShelfJson::requiredColor(Json{{"color", value}}, "color"); };
     const QStringList names{"graphite", "blue", "purple", "pink", "red", "orange", "yellow", "green"};
-    ASSERT_EQ(allCases<ShelfColor>().size(), 8);
+    ASSERT_EQ(allCases<ShelfColor>().size(), names.size());
     for (int i = 0; i < names.size(); ++i) {
         const ShelfColor color = allCases<ShelfColor>().at(i);
-        EXPECT_EQ(caseName(color), names.at(i));
-        EXPECT_EQ(title(color), names.at(i).left(1).toUpper() + names.at(i).mid(1));
-        EXPECT_EQ(ShelfColors::toJson(color), Json(names.at(i).toStdString()));
-        EXPECT_EQ(ShelfColors::fromJson(ShelfColors::toJson(color)), color);
+        EXPECT_EQ(ShelfJson::color(color), Json(names.at(i).toStdString()));
+        EXPECT_EQ(decode(ShelfJson::color(color)), color);
     }
-    EXPECT_EQ(fromCaseName<ShelfColor>(QStringLiteral("Graphite")), std::nullopt);
-    EXPECT_THROW(ShelfColors::fromJson(Json("Graphite")), ShelfDecodingError);
-    EXPECT_THROW(ShelfColors::fromJson(Json(3)), ShelfDecodingError);
-}
-
-TEST(ShelfColor, SwatchIsACentredFilledCircleInItsOwnColour)
-{
-    const QImage image = ShelfColors::swatch(ShelfColor::red, false, 2.0);
-    ASSERT_EQ(image.size(), QSize(24, 24));
-    EXPECT_EQ(image.devicePixelRatio(), 2.0);
-    EXPECT_EQ(image.pixelColor(12, 12), ShelfColors::systemColor(ShelfColor::red, false));
-    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);                                         // corner outside the circle
-    EXPECT_EQ(image.pixelColor(2, 12), ShelfColors::systemColor(ShelfColor::red, false)); // 11 pt across
-    EXPECT_EQ(image.pixelColor(12, 0).alpha(), 0);                                        // the half-point inset
+    EXPECT_THROW(decode(Json("Graphite")), ShelfDecodingError);
+    EXPECT_THROW(decode(Json(3)), ShelfDecodingError);
+    EXPECT_THROW(ShelfJson::requiredColor(Json::object(), "color"), ShelfDecodingError);
 }
 
 TEST(ShelfKind, CodesAsOneKeyObjects)

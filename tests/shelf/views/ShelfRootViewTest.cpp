@@ -6,6 +6,7 @@
 #include "shelf/views/ShelfCompactView.h"
 #include "shelf/views/ShelfView.h"
 #include "shelf/views/ShelfViewState.h"
+#include "views/design/ShelfColors.h"
 
 #include "support/Artifacts.h"
 #include "support/FakeShelfRecipeActions.h"

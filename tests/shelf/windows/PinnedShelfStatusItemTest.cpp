@@ -4,6 +4,7 @@
 #include "shelf/windows/PinnedShelfStatusItem.h"
 #include "support/Artifacts.h"
 #include "support/QtPrinters.h"
+#include "views/design/ShelfColors.h"
 #include "views/design/Surface.h"
 
 #include <QGuiApplication>

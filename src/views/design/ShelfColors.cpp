@@ -1,7 +1,4 @@
-#include "shelf/model/ShelfColor.h"
-
-#include "shelf/model/ShelfDecodingError.h"
-#include "shelf/model/ShelfJson.h"
+#include "views/design/ShelfColors.h"
 
 #include <QPainter>
 
@@ -43,23 +40,6 @@ QImage swatch(ShelfColor color, bool dark, qreal devicePixelRatio)
     painter.setBrush(systemColor(color, dark));
     painter.drawEllipse(QRectF(0, 0, 12, 12).adjusted(0.5, 0.5, -0.5, -0.5));
     return image;
-}
-
-nlohmann::ordered_json toJson(ShelfColor color)
-{
-    return ShelfJson::toStd(caseName(color));
-}
-
-ShelfColor fromJson(const nlohmann::ordered_json &value)
-{
-    if (!value.is_string())
-        throw ShelfDecodingError(ShelfDecodingError::Kind::typeMismatch,
-                                 QStringLiteral("Expected to decode a string for \"color\"."));
-    const QString text = ShelfJson::fromStd(value.get<std::string>());
-    if (const std::optional<ShelfColor> color = fromCaseName<ShelfColor>(text))
-        return *color;
-    throw ShelfDecodingError(ShelfDecodingError::Kind::dataCorrupted,
-                             QStringLiteral("Cannot initialize ShelfColor from invalid String value %1").arg(text));
 }
 
 } // namespace ShelfColors

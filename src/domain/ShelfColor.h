@@ -2,13 +2,9 @@
 
 #include "domain/CaseTable.h"
 
-#include <QColor>
-#include <QImage>
-
-#include <nlohmann/json.hpp>
-
 // The colour a shelf is shown in; the clipboard history's tags use the same eight. Stored by
 // case name ("graphite", "blue", ...), which is part of the index and history file formats.
+// The views turn a colour into its system colour and swatch (views/design/ShelfColors.h).
 enum class ShelfColor { graphite, blue, purple, pink, red, orange, yellow, green };
 
 template <>
@@ -25,19 +21,3 @@ struct CaseTraits<ShelfColor>
         {ShelfColor::green, "green", u"Green", "", Tint::green},
     }}};
 };
-
-namespace ShelfColors {
-
-// The system colour of a shelf colour in the light or the dark appearance.
-QColor systemColor(ShelfColor color, bool dark);
-
-// The 12 × 12 point menu swatch: a filled circle 11 points across, centred, in the colour's
-// own (untinted) system colour. The image has devicePixelRatio pixels per point.
-QImage swatch(ShelfColor color, bool dark, qreal devicePixelRatio = 1.0);
-
-// The case name as a JSON string, and back: anything but one of the eight names (exact case)
-// throws ShelfDecodingError.
-nlohmann::ordered_json toJson(ShelfColor color);
-ShelfColor fromJson(const nlohmann::ordered_json &value);
-
-} // namespace ShelfColors
