@@ -1,6 +1,7 @@
 #include "clipboard/engine/ClipPasteboardWriter.h"
 
 #include "platform/core/UserFile.h"
+#include "platform/desktop/PasteboardMarker.h"
 #include "platform/desktop/SystemClipboard.h"
 
 namespace {
@@ -34,7 +35,7 @@ namespace ClipPasteboardWriter {
 
 QString ownMarkerType()
 {
-    return QStringLiteral("app.kavvo.own");
+    return PasteboardMarker::type();
 }
 
 std::unique_ptr<QMimeData> mimeData(const Clip &clip, const std::optional<QUrl> &imageURL, const QList<QUrl> &fileURLs)

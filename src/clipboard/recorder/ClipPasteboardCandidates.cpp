@@ -2,8 +2,8 @@
 
 #include "clipboard/engine/ClipFactory.h"
 #include "clipboard/engine/ClipboardStorage.h"
+#include "platform/desktop/PasteboardReader.h"
 #include "preview/HeifImage.h"
-#include "shelf/model/PasteboardReader.h"
 
 #include <QBuffer>
 #include <QImage>

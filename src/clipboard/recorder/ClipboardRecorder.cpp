@@ -4,10 +4,10 @@
 #include "clipboard/recorder/ClipPasteboardCandidates.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Logging.h"
+#include "platform/desktop/PasteboardReader.h"
 #include "platform/x11/SelectionReader.h"
 #include "platform/x11/SelectionWatcher.h"
 #include "platform/x11/SourceApps.h"
-#include "shelf/model/PasteboardReader.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>

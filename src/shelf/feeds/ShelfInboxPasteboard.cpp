@@ -2,7 +2,7 @@
 
 #include "platform/core/AppError.h"
 #include "platform/core/Logging.h"
-#include "shelf/model/PasteboardReader.h"
+#include "platform/desktop/PasteboardReader.h"
 #include "shelf/model/ShelfCache.h"
 
 #include <QFileInfo>

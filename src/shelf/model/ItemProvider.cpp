@@ -1,6 +1,6 @@
 #include "shelf/model/ItemProvider.h"
 
-#include "shelf/model/PasteboardReader.h"
+#include "platform/desktop/PasteboardReader.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "shelf/model/ShelfCopyData.h"
 
-#include "shelf/model/ShelfPasteboardMarker.h"
+#include "platform/desktop/PasteboardMarker.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -29,7 +29,7 @@ std::unique_ptr<QMimeData> forItems(const QList<ShelfItem> &items)
     }
 
     auto data = std::make_unique<QMimeData>();
-    data->setData(ShelfPasteboardMarker::type(), QByteArray());
+    data->setData(PasteboardMarker::type(), QByteArray());
     if (!urls.isEmpty()) {
         QByteArray list;
         for (const QUrl &url : std::as_const(urls))

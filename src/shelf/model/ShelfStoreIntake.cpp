@@ -3,7 +3,7 @@
 
 #include "platform/core/AppError.h"
 #include "platform/core/Logging.h"
-#include "shelf/model/PasteboardReader.h"
+#include "shelf/model/PasteboardItems.h"
 #include "shelf/model/ShelfCache.h"
 #include "shelf/model/ShelfCopyData.h"
 #include "shelf/model/ShelfServices.h"
@@ -96,7 +96,7 @@ QList<ShelfItem> ShelfStore::items(const QList<ItemProvider> &providers)
 void ShelfStore::addFromPasteboard()
 {
     const QMimeData *data = clipboard() ? clipboard()->mimeData(QClipboard::Clipboard) : nullptr;
-    const QList<ShelfItem> read = data ? PasteboardReader::items(*data) : QList<ShelfItem>();
+    const QList<ShelfItem> read = data ? PasteboardItems::read(*data) : QList<ShelfItem>();
     if (read.isEmpty()) {
         showNotice(QStringLiteral("Clipboard is empty"));
         return;

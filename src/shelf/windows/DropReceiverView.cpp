@@ -1,6 +1,6 @@
 #include "shelf/windows/DropReceiverView.h"
 
-#include "shelf/model/PasteboardReader.h"
+#include "shelf/model/PasteboardItems.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -62,7 +62,7 @@ void DropReceiverView::dragLeaveEvent(QDragLeaveEvent *event)
 void DropReceiverView::dropEvent(QDropEvent *event)
 {
     setTargeted(false);
-    const QList<ShelfItem> items = event->mimeData() ? PasteboardReader::items(*event->mimeData()) : QList<ShelfItem>();
+    const QList<ShelfItem> items = event->mimeData() ? PasteboardItems::read(*event->mimeData()) : QList<ShelfItem>();
     if (items.isEmpty()) {
         event->ignore();
         return;

@@ -2,9 +2,9 @@
 
 #include "RecipeFixtures.h"
 #include "platform/core/Paths.h"
+#include "platform/desktop/PasteboardMarker.h"
 #include "platform/fs/Bookmark.h"
 #include "shelf/export/ShelfExportBackend.h"
-#include "shelf/model/ShelfPasteboardMarker.h"
 #include "shelf/recipes/RecipeCancelled.h"
 #include "shelf/recipes/RecipeNames.h"
 #include "shelf/recipes/ShelfRecipeRunner.h"
@@ -300,7 +300,7 @@ TEST_F(ShelfRecipeRunnerTest, CopyMarksTheClipboardAsTheAppsOwn)
     EXPECT_EQ(result(run({Step::copyToClipboard()}, items)).message, QStringLiteral("Copied 3 files"));
     const QMimeData *data = ownClipboard.mimeData();
     ASSERT_NE(data, nullptr);
-    EXPECT_TRUE(data->hasFormat(ShelfPasteboardMarker::type()));
+    EXPECT_TRUE(data->hasFormat(PasteboardMarker::type()));
     QList<QUrl> urls;
     for (const QString &path : paths)
         urls.append(QUrl::fromLocalFile(path));

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "shelf/model/ShelfItem.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -12,9 +10,10 @@
 
 class QMimeData;
 
-// Turns clipboard and drop contents into shelf items, recognises private copies that must
-// never be recorded and computes a signature that changes when the readable content does.
-// Everything is read from the one QMimeData an X11 selection or drag offers.
+// Reads what clipboard and drop contents offer (files, web links, images, text), recognises
+// private copies that must never be recorded and computes a signature that changes when the
+// readable content does. Everything is read from the one QMimeData an X11 selection or drag
+// offers.
 namespace PasteboardReader {
 
 // One format tried for image data, with the MIME type the bytes are saved as.
@@ -37,17 +36,12 @@ const QList<ImageType> &imageTypes();
 // copies, password managers' marks and the app's own marker.
 const QStringList &privateTypes();
 
-// What the mime data holds as shelf items: its files, else its web links, else its first
-// image (saved into the dropped-image folder), else its text; empty when nothing is readable.
-QList<ShelfItem> items(const QMimeData &data);
 // True when any of the private types is offered.
 bool isPrivate(const QMimeData &data);
-// "files:", "links:", "image:" or "text:" followed by the content in the order items() reads
-// it; none when there is nothing to read. File paths are sorted, so their order doesn't count.
+// "files:", "links:", "image:" or "text:" followed by the content: the files offered, else the
+// web links, else the first image, else the plain text; none when there is nothing to read.
+// File paths are sorted, so their order doesn't count.
 std::optional<QString> signature(const QMimeData &data);
-// A trimmed web address becomes a link, an absolute path of something that exists a file,
-// anything else a text item holding the text as it came.
-ShelfItem itemForText(const QString &text);
 // The string as a web address: no white space, an http or https scheme (any case) and a host.
 std::optional<QUrl> webURL(const QString &text);
 
@@ -57,6 +51,8 @@ QList<QUrl> fileURLs(const QMimeData &data);
 QList<QUrl> webLinks(const QMimeData &data);
 // The first image data by imageTypes(); TIFF comes back as PNG when it converts.
 std::optional<ImageData> imageData(const QMimeData &data);
+// The plain text offered, or nothing when there is none or it is empty.
+std::optional<QString> plainText(const QMimeData &data);
 // TIFF bytes as PNG bytes; none when they don't decode.
 std::optional<QByteArray> pngDataFromTIFF(const QByteArray &tiff);
 // The entries of a text/uri-list payload: comment lines and blank lines left out.

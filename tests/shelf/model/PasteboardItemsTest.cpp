@@ -1,43 +1,23 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Paths.h"
-#include "shelf/model/PasteboardReader.h"
+#include "shelf/model/PasteboardItems.h"
 #include "shelf/model/ShelfCache.h"
+#include "support/MimeFixtures.h"
 #include "support/QtPrinters.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
-
-#include <memory>
 
 namespace {
 
 using Kind = ShelfItem::Content::Kind;
 
-QByteArray imageBytes(const char *format, QColor color = Qt::red)
-{
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
-// Mime data with the given formats and values.
-std::unique_ptr<QMimeData> mime(const QList<QPair<QString, QByteArray>> &formats)
-{
-    auto data = std::make_unique<QMimeData>();
-    for (const auto &[format, value] : formats)
-        data->setData(format, value);
-    return data;
-}
+using MimeFixtures::imageBytes;
+using MimeFixtures::mime;
 
 QString describe(const QList<ShelfItem> &items)
 {
@@ -58,7 +38,7 @@ QString describe(const QList<ShelfItem> &items)
     return parts.join(QStringLiteral(" | "));
 }
 
-class PasteboardReaderTest : public ::testing::Test
+class PasteboardItemsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -72,7 +52,7 @@ protected:
 
 } // namespace
 
-TEST_F(PasteboardReaderTest, ReadsTheFirstSourceThatYieldsAnything)
+TEST_F(PasteboardItemsTest, ReadsTheFirstSourceThatYieldsAnything)
 {
     const QString existing = dir.path() + QStringLiteral("/a.txt");
     QFile(existing).open(QIODevice::WriteOnly);
@@ -113,32 +93,16 @@ TEST_F(PasteboardReaderTest, ReadsTheFirstSourceThatYieldsAnything)
     };
     for (const Case &c : cases) {
         const auto data = mime(c.formats);
-        EXPECT_EQ(describe(PasteboardReader::items(*data)), c.expected) << c.name;
+        EXPECT_EQ(describe(PasteboardItems::read(*data)), c.expected) << c.name;
     }
+    EXPECT_TRUE(PasteboardItems::read(*mime({{"text/plain", ""}})).isEmpty());
 }
 
-TEST_F(PasteboardReaderTest, WebURLRules)
-{
-    const struct
-    {
-        const char *text;
-        bool accepted;
-    } cases[] = {
-        {"https://example.com", true},    {"HTTP://example.com/x", true},
-        {"http://localhost:8080/", true}, {"https://", false},
-        {"https://a b", false},           {"https://a\nb", false},
-        {"ftp://example.com", false},     {"mailto:a@b.c", false},
-        {"example.com", false},           {"", false},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(PasteboardReader::webURL(QString::fromUtf8(c.text)).has_value(), c.accepted) << c.text;
-}
-
-TEST_F(PasteboardReaderTest, ImagesAreSavedUnderFreeNames)
+TEST_F(PasteboardItemsTest, ImagesAreSavedUnderFreeNames)
 {
     const auto png = mime({{"image/png", imageBytes("PNG")}});
-    const QList<ShelfItem> first = PasteboardReader::items(*png);
-    const QList<ShelfItem> second = PasteboardReader::items(*png);
+    const QList<ShelfItem> first = PasteboardItems::read(*png);
+    const QList<ShelfItem> second = PasteboardItems::read(*png);
     ASSERT_EQ(first.size(), 1);
     ASSERT_EQ(second.size(), 1);
     EXPECT_EQ(QFileInfo(first[0].filePath()).fileName(), QStringLiteral("Image.png"));
@@ -147,14 +111,14 @@ TEST_F(PasteboardReaderTest, ImagesAreSavedUnderFreeNames)
 
     // With Image 3 taken as well, the next is Image 4.
     QFile(ShelfCache::droppedFolder() + QStringLiteral("/Image 3.png")).open(QIODevice::WriteOnly);
-    EXPECT_EQ(QFileInfo(PasteboardReader::items(*png)[0].filePath()).fileName(), QStringLiteral("Image 4.png"));
+    EXPECT_EQ(QFileInfo(PasteboardItems::read(*png)[0].filePath()).fileName(), QStringLiteral("Image 4.png"));
 }
 
-TEST_F(PasteboardReaderTest, ImagePreferenceAndTiff)
+TEST_F(PasteboardItemsTest, TiffIsStoredAsPng)
 {
     // TIFF is stored as PNG; TIFF that doesn't decode is kept as it came.
     const auto tiff = mime({{"image/tiff", imageBytes("TIFF")}});
-    const QList<ShelfItem> converted = PasteboardReader::items(*tiff);
+    const QList<ShelfItem> converted = PasteboardItems::read(*tiff);
     ASSERT_EQ(converted.size(), 1);
     EXPECT_EQ(QFileInfo(converted[0].filePath()).fileName(), QStringLiteral("Image.png"));
     QFile file(converted[0].filePath());
@@ -162,19 +126,10 @@ TEST_F(PasteboardReaderTest, ImagePreferenceAndTiff)
     EXPECT_TRUE(file.readAll().startsWith("\x89PNG"));
 
     const auto broken = mime({{"image/tiff", "not a tiff"}});
-    EXPECT_EQ(describe(PasteboardReader::items(*broken)), QStringLiteral("file:Image.tiff"));
-
-    // PNG is preferred over TIFF; JPEG over TIFF.
-    const auto both = mime({{"image/tiff", imageBytes("TIFF")}, {"image/png", imageBytes("PNG", Qt::blue)}});
-    const std::optional<PasteboardReader::ImageData> image = PasteboardReader::imageData(*both);
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->type, QStringLiteral("image/png"));
-    EXPECT_EQ(image->bytes, imageBytes("PNG", Qt::blue));
-    const auto jpeg = mime({{"image/tiff", imageBytes("TIFF")}, {"image/jpeg", imageBytes("JPEG")}});
-    EXPECT_EQ(PasteboardReader::imageData(*jpeg)->type, QStringLiteral("image/jpeg"));
+    EXPECT_EQ(describe(PasteboardItems::read(*broken)), QStringLiteral("file:Image.tiff"));
 }
 
-TEST_F(PasteboardReaderTest, SuggestedNamesAndFreeNames)
+TEST_F(PasteboardItemsTest, SuggestedNamesAndFreeNames)
 {
     const QString folder = dir.path();
     EXPECT_EQ(QFileInfo(ShelfCache::saveImage("x", QStringLiteral("Shot 10:42/final.heic"),
@@ -192,47 +147,4 @@ TEST_F(PasteboardReaderTest, SuggestedNamesAndFreeNames)
     QFile(folder + QStringLiteral("/name 2")).open(QIODevice::WriteOnly);
     EXPECT_EQ(ShelfCache::freeURL(QStringLiteral("name"), folder), folder + QStringLiteral("/name 3"));
     EXPECT_EQ(ShelfCache::freeURL(QStringLiteral("new.png"), folder), folder + QStringLiteral("/new.png"));
-}
-
-TEST_F(PasteboardReaderTest, PrivateCopies)
-{
-    const struct
-    {
-        const char *format;
-        bool isPrivate;
-    } cases[] = {
-        {"app.kavvo.own", true},
-        {"x-kde-passwordManagerHint", true},
-        {"org.nspasteboard.TransientType", true},
-        {"org.nspasteboard.ConcealedType", true},
-        {"com.agilebits.onepassword", true},
-        {"text/html", false},
-    };
-    for (const auto &c : cases) {
-        // Presence alone counts, whatever the value.
-        const auto data = mime({{"text/plain", "secret"}, {QString::fromLatin1(c.format), "secret"}});
-        EXPECT_EQ(PasteboardReader::isPrivate(*data), c.isPrivate) << c.format;
-    }
-}
-
-TEST_F(PasteboardReaderTest, Signatures)
-{
-    const auto ab = mime({{"text/uri-list", "file:///tmp/a\r\nfile:///tmp/b\r\n"}});
-    const auto ba = mime({{"text/uri-list", "file:///tmp/b\r\nfile:///tmp/a\r\n"}});
-    EXPECT_EQ(PasteboardReader::signature(*ab), PasteboardReader::signature(*ba));
-    EXPECT_EQ(PasteboardReader::signature(*ab), QStringLiteral("files:/tmp/a\n/tmp/b"));
-
-    const auto links1 = mime({{"text/uri-list", "https://a.com\r\nhttps://b.com\r\n"}});
-    const auto links2 = mime({{"text/uri-list", "https://b.com\r\nhttps://a.com\r\n"}});
-    EXPECT_NE(PasteboardReader::signature(*links1), PasteboardReader::signature(*links2));
-
-    const auto png = mime({{"image/png", imageBytes("PNG")}});
-    const std::optional<QString> image = PasteboardReader::signature(*png);
-    ASSERT_TRUE(image);
-    EXPECT_TRUE(image->startsWith(QStringLiteral("image:%1:").arg(imageBytes("PNG").size())));
-    EXPECT_FALSE(QDir(Paths::cacheDir() + QStringLiteral("/Shelf/Dropped")).exists()) << "a signature saves nothing";
-
-    EXPECT_EQ(PasteboardReader::signature(*mime({{"text/plain", "hi"}})), QStringLiteral("text:hi"));
-    EXPECT_FALSE(PasteboardReader::signature(*mime({{"text/plain", ""}})));
-    EXPECT_TRUE(PasteboardReader::items(*mime({{"text/plain", ""}})).isEmpty());
 }
