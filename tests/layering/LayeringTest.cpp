@@ -48,9 +48,12 @@ const std::map<std::string, std::vector<std::string>> buildsOn = {
     {"shelf/export", {"shelf/model", "preview"}},
     {"shelf/recipes", {"shelf/export", "shelf/model", "platform/fs", "platform/desktop", "domain"}},
     {"shelf/triggers", {"platform/x11", "platform/core"}},
-    // The clipboard's tags take the shelves' colours.
-    {"clipboard/engine", {"shelf/model", "domain", "platform/fs", "platform/desktop"}},
-    {"clipboard/recorder", {"clipboard/engine", "shelf/model", "platform/x11", "platform/desktop", "preview"}},
+    // The clipboard builds on the shelves, never the other way round: its engine and recorder
+    // stand on the domain and the platform alone (the colours of its tags are the domain's, the
+    // pasteboard reader the desktop's); only its views take shelf items, for "Add to Shelf" and
+    // drags.
+    {"clipboard/engine", {"domain", "platform/fs", "platform/desktop"}},
+    {"clipboard/recorder", {"clipboard/engine", "platform/x11", "platform/desktop", "preview"}},
 
     {"views/design", {"domain", "platform/desktop"}},
     {"views/common", {"views/design", "domain", "platform/desktop"}},
