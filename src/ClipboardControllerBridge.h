@@ -2,7 +2,7 @@
 
 #include "app/ClipboardHistoryControl.h"
 #include "clipboard/panel/ClipboardController.h"
-#include "shelf/feeds/LazyClipboardController.h"
+#include "clipboard/LazyClipboardController.h"
 
 // The clipboard controller as the library window reaches it: the two sides live in folders
 // that don't know each other, so the composition root joins them here. The controller is made

@@ -64,8 +64,12 @@ const std::map<std::string, std::vector<std::string>> buildsOn = {
      {"shelf/model", "shelf/export", "shelf/recipes", "views/common", "views/design", "views/preview", "preview"}},
     {"shelf/windows", {"shelf/views", "shelf/triggers", "shelf/model", "shelf/export", "views/design", "platform/x11"}},
     {"shelf/feeds",
-     {"shelf/windows", "shelf/recipes", "clipboard/panel", "shelf/model", "shelf/export", "platform/fs",
-      "platform/desktop", "platform/core"}},
+     {"shelf/windows", "shelf/recipes", "shelf/model", "shelf/export", "platform/fs", "platform/desktop",
+      "platform/core"}},
+    // The features: each connects its own parts. The clipboard builds on the shelves ("Add to
+    // Shelf", the older version's clipboard shelf); nothing of the shelves includes the clipboard.
+    {"shelf", {"shelf/feeds", "shelf/windows", "shelf/export", "preview", "platform/fs", "platform/x11"}},
+    {"clipboard", {"clipboard/panel", "shelf/windows", "shelf/model", "platform/x11"}},
     {"views/library", {"app", "views/common", "views/design", "views/preview"}},
     {"views/settings",
      {"app", "views/common", "views/design", "shelf/feeds", "shelf/recipes", "clipboard/views", "clipboard/engine",
@@ -73,7 +77,7 @@ const std::map<std::string, std::vector<std::string>> buildsOn = {
     {"views/dashboard", {"views/library"}},
     {"views/shell", {"views/dashboard", "views/library", "views/settings", "app", "views/design", "platform/x11"}},
 
-    {"", {"views/shell", "shelf/export", "shelf/windows", "shelf/feeds", "clipboard/panel"}},
+    {"", {"views/shell", "shelf", "clipboard"}},
 };
 
 // Includes that break the layering and stay until the layers move, each with a comment on why

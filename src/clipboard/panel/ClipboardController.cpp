@@ -1,13 +1,14 @@
 #include "clipboard/panel/ClipboardController.h"
 
-#include "clipboard/panel/ClipboardPanel.h"
 #include "clipboard/panel/ClipboardKeyMap.h"
+#include "clipboard/panel/ClipboardPanel.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
 #include "clipboard/views/ClipDrag.h"
 #include "clipboard/views/ClipMenu.h"
 #include "clipboard/views/ClipboardHistoryView.h"
 #include "clipboard/views/ClipboardPreview.h"
 #include "clipboard/views/ClipboardSidebar.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
 #include "platform/x11/WindowActivation.h"
 
@@ -45,8 +46,9 @@ ClipboardRecorder *ClipboardController::recorder()
 {
     if (!m_recorderMade) {
         m_recorderMade = true;
-        if (m_desktop.recorder)
-            m_recorder = m_desktop.recorder(m_history);
+        // The app always gives the factory; it makes no recorder where copies can't be watched.
+        KAVVO_ASSERT(m_desktop.recorder, return nullptr);
+        m_recorder = m_desktop.recorder(m_history);
     }
     return m_recorder.get();
 }
@@ -69,20 +71,6 @@ void ClipboardController::stopRecording()
 bool ClipboardController::isRecording() const
 {
     return m_recorder && m_recorder->isRunning();
-}
-
-bool ClipboardController::installHotKey()
-{
-    if (m_hotKey)
-        return true;
-    if (!m_desktop.hotKeys)
-        return false;
-    QPointer<ClipboardController> self(this);
-    m_hotKey = m_desktop.hotKeys([self] {
-        if (self)
-            self->toggle();
-    });
-    return m_hotKey != nullptr;
 }
 
 void ClipboardController::show()
@@ -140,19 +128,18 @@ void ClipboardController::attachSidePanes(ClipboardHistoryView &view)
     preview->setClock(&m_clock);
     preview->setAppIcons(m_desktop.appIcons);
     preview->setClips(view.selectedClips());
-    connect(&view, &ClipboardHistoryView::selectionChanged, preview,
-            [preview, weakView] {
-                if (weakView)
-                    preview->setClips(weakView->selectedClips());
-            });
+    connect(&view, &ClipboardHistoryView::selectionChanged, preview, [preview, weakView] {
+        if (weakView)
+            preview->setClips(weakView->selectedClips());
+    });
     view.setPreviewPane(preview);
 
     ClipboardHistory &history = m_history;
     const ClipboardViewServices services = m_desktop.services;
-    view.setContextMenuProvider([&history, services, copy, flash](QMenu &menu, const Clip &clip,
-                                                                  const QList<Clip> &selection) {
-        ClipMenu::fill(menu, history, services, clip, selection, copy, flash);
-    });
+    view.setContextMenuProvider(
+        [&history, services, copy, flash](QMenu &menu, const Clip &clip, const QList<Clip> &selection) {
+            ClipMenu::fill(menu, history, services, clip, selection, copy, flash);
+        });
     view.setDragProvider([&history](const QList<Clip> &clips) { return ClipDrag::mimeData(clips, history); });
 }
 

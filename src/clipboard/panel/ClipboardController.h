@@ -26,29 +26,28 @@ class WindowActivation;
 // The one owner of the clipboard history's parts, made by the application: the history (read in
 // the background from when the controller is made, recording meanwhile), the recorder (made on
 // first use, never started by itself), the panel with the session that counts its openings (made
-// at the first showing and kept), and the Meta+Alt+V hot key once installed. Shows the panel on
-// the screen under the pointer with a short fade and hides it again on Escape or when focus goes
-// to another window. GUI thread only.
+// at the first showing and kept). Shows the panel on the screen under the pointer with a short
+// fade and hides it again on Escape or when focus goes to another window. GUI thread only.
 class ClipboardController : public QObject
 {
     Q_OBJECT
 
 public:
-    // The V key with control and option: Meta+Alt+V.
+    // The V key with control and option: Meta+Alt+V, which toggles the panel.
     static constexpr GlobalHotKey::KeyCombination hotKeyCombination{9, 0x1800};
     // How long after focus left the panel a toggle counts as the click that took it away.
     static constexpr double kFocusLeftGrace = 0.4;
 
-    // What the controller reaches of the desktop; each part may be missing, and the controller
-    // then goes without it.
+    // What the controller reaches of the desktop. The app gives the recorder's factory, the
+    // views' hooks and the desktop services: one left empty is reported (KAVVO_ASSERT) when it is
+    // needed, and does nothing. The rest may be missing, and the controller then goes without it.
     struct Desktop
     {
-        // Registers the hot key with its handler; null when it can't be had.
-        std::function<std::unique_ptr<GlobalHotKey>(GlobalHotKey::Handler)> hotKeys;
         // Makes the recorder over the history; null when other applications' copies can't be
         // watched (no X11).
         std::function<std::unique_ptr<ClipboardRecorder>(ClipboardHistory &)> recorder;
-        // Activates the panel on behalf of the user when it is shown from elsewhere.
+        // Activates the panel on behalf of the user when it is shown from elsewhere; null
+        // without X11.
         WindowActivation *activation = nullptr;
         // The user's settings, for whether recording is on; without them it reads as off.
         Defaults *defaults = nullptr;
@@ -56,8 +55,7 @@ public:
         ClipAppIcons *appIcons = nullptr;
         // What the panel's views reach beyond the history.
         ClipboardViewServices services;
-        // Opens links and addresses and shows files from the preview; without it those
-        // actions do nothing.
+        // Opens links and addresses and shows files from the preview.
         DesktopServices *desktopServices = nullptr;
     };
 
@@ -78,11 +76,6 @@ public:
     bool startRecording();
     void stopRecording();
     bool isRecording() const;
-
-    // Registers Meta+Alt+V once: pressing it hides the panel when it is visible and shows it
-    // otherwise. False when the key can't be had; it may be tried again.
-    bool installHotKey();
-    bool hasHotKey() const { return m_hotKey != nullptr; }
 
     // Counts an opening (also when the panel is visible already) and shows the panel, fading
     // in from nothing: placed anew on the screen under the pointer when it was hidden, left
@@ -111,7 +104,6 @@ private:
     ClipAppIcons m_noIcons;
     std::unique_ptr<ClipboardRecorder> m_recorder;
     bool m_recorderMade = false;
-    std::unique_ptr<GlobalHotKey> m_hotKey;
     QPointer<ClipboardPanel> m_panel;
     QPointer<ClipboardHistoryView> m_view;
     // When focus last left the panel (uptime seconds), until the next toggle or showing.

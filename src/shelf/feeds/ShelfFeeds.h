@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/x11/GlobalHotKey.h"
 #include "shelf/feeds/ArrivalWatcher.h"
 #include "shelf/feeds/WatchedFolderStore.h"
 #include "shelf/model/ShelfItem.h"
@@ -26,23 +25,19 @@ class Clock;
 class Defaults;
 class DesktopServices;
 class FolderEventStream;
-class LazyClipboardController;
 class ShelfController;
 class ShelfInbox;
 class ShelfStore;
 
 // Connects what lies outside the shelf panels to the shelves, made once by the composition
-// root: the inbox of hand-overs from other programs, the clipboard history's hot key and
-// recording, the arrivals in watched folders (each folder's settled files land on that folder's
-// own shelf) and recipe runs over a shelf's items. Owns the watched folders, the recipes and
-// the arrival watcher. start() runs once, after the shelf controller has installed its own entry
-// points. GUI thread only.
+// root: the inbox of hand-overs from other programs, the arrivals in watched folders (each folder's settled files land
+// on that folder's own shelf) and recipe runs over a shelf's items. Owns the watched folders, the recipes and the
+// arrival watcher. start() runs once, after the shelf controller has installed its own entry points. GUI thread only.
 class ShelfFeeds : public QObject, public ShelfRecipeActions
 {
     Q_OBJECT
 
 public:
-    using HotKeyFactory = std::function<std::unique_ptr<GlobalHotKey>(GlobalHotKey::Handler)>;
     // A run of a recipe over items: the recipe runner, unless a test stands in for it.
     using RecipeRun = std::function<QCoro::Task<ShelfRecipeResult>(ShelfRecipe, QList<ShelfItem>)>;
 
@@ -57,10 +52,6 @@ public:
         ShelfInbox *inbox = nullptr;
         // Opens the inbox's ways in again (the instance channel, which the launch opened first).
         std::function<void()> installInbox;
-        // The clipboard controller, made on its first use.
-        LazyClipboardController *clipboard = nullptr;
-        // Registers Meta+Alt+V; null when the key can't be had.
-        HotKeyFactory clipboardHotKey;
         // What recipe runs use of the world, and the desktop that shows the Scripts folder.
         RecipeEnvironment recipeEnvironment;
         DesktopServices *desktop = nullptr;
@@ -79,19 +70,11 @@ public:
     ShelfRecipeStore &recipes() override { return m_recipes; }
 
     // The launch wiring, in this order: the inbox delivers to the shelves (what it queued first,
-    // oldest first), its ways in are opened, Meta+Alt+V is registered, recording starts when the
-    // user turned it on (after an old clipboard shelf has moved into the history), and the
-    // watched folders are watched.
+    // oldest first), its ways in are opened, and the watched folders are watched.
     void start();
     // Ends the access to the folders watched so far, resolves every watched folder again and
     // watches the ones that resolve; stops the watcher when none does.
     void refreshWatchedFolders();
-    // Stores the setting and starts or stops recording; turning it on also shows the clipboard
-    // panel, turning it off leaves the panel as it is.
-    void setClipboardCollecting(bool on);
-    // True while the recorder runs.
-    bool isCollectingClipboard() const;
-
     // Runs `recipe` over `only` when given (also when empty), else over the shelf's selection in
     // shelf order, else over all its items; returns at once. The shelf shows the recipe's name
     // while it runs, then the run's notice and files, or its failure as its error message.
@@ -107,22 +90,14 @@ public:
 private:
     // One batch of the inbox: onto a new shelf or the target shelf, which shows.
     void deliver(const QList<ShelfItem> &items, bool newShelf);
-    // Moves an open clipboard-kind shelf into the clipboard history, discarding the shelf only
-    // when the saved history holds every one of its items.
-    void migrateClipboardShelf();
-    // Recording follows the stored setting.
-    void followRecordingSetting();
     static QCoro::Task<> perform(RecipeRun runRecipe, ShelfRecipe recipe, QPointer<ShelfStore> shelf,
                                  QList<ShelfItem> items);
 
     ShelfController &m_controller;
-    Defaults &m_defaults;
-    Clock &m_clock;
     Sources m_sources;
     WatchedFolderStore m_watchedFolders;
     ShelfRecipeStore m_recipes;
     ArrivalWatcher m_arrivals;
     // The folders watched since the last refresh, with the paths whose access was started.
     QList<ArrivalWatcher::Folder> m_watched;
-    std::unique_ptr<GlobalHotKey> m_clipboardHotKey;
 };

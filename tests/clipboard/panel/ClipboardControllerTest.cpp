@@ -10,8 +10,6 @@
 #include "clipboard/views/ClipboardHistoryView.h"
 #include "clipboard/views/ClipboardPreview.h"
 #include "clipboard/views/ClipboardSidebar.h"
-#include "platform/x11/HotKeyRegistry.h"
-#include "support/FakeHotKeyGrabber.h"
 #include "support/FakeSelectionReader.h"
 #include "support/FakeSelectionWatcher.h"
 #include "support/FakeSourceApps.h"
@@ -33,19 +31,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const FakeHotKeyGrabber::Key metaAltV{9, 0x1800};
-
 class ClipboardControllerTest : public ::testing::Test
 {
 protected:
     ClipboardController::Desktop desktop()
     {
         ClipboardController::Desktop hooks;
-        hooks.hotKeys = [this](GlobalHotKey::Handler handler) {
-            return GlobalHotKey::create(ClipboardController::hotKeyCombination.keyCode,
-                                        ClipboardController::hotKeyCombination.modifiers, std::move(handler), registry,
-                                        &grabber);
-        };
         hooks.recorder = [this](ClipboardHistory &history) {
             ++recordersMade;
             return std::make_unique<ClipboardRecorder>(history, changes, reader, apps, clock);
@@ -59,8 +50,6 @@ protected:
     QTemporaryDir dir;
     ManualClock clock;
     FakeSystemClipboard board;
-    HotKeyRegistry registry;
-    FakeHotKeyGrabber grabber{registry};
     FakeSelectionWatcher changes;
     FakeSelectionReader reader;
     FakeSourceApps apps;
@@ -156,29 +145,6 @@ TEST_F(ClipboardControllerTest, EscapeAndACloseRequestHideThePanel)
     }
 }
 
-TEST_F(ClipboardControllerTest, TheHotKeyIsInstalledOnceAndToggles)
-{
-    EXPECT_TRUE(grabber.calls.isEmpty()) << "nothing is registered before it is asked for";
-    ASSERT_TRUE(controller.installHotKey());
-    EXPECT_TRUE(controller.installHotKey());
-    EXPECT_EQ(grabber.calls, QStringList{"grabbed " + FakeHotKeyGrabber::text(metaAltV)});
-
-    ASSERT_TRUE(grabber.press(metaAltV));
-    EXPECT_TRUE(controller.isVisible());
-    ASSERT_TRUE(grabber.press(metaAltV));
-    EXPECT_FALSE(controller.isVisible());
-    EXPECT_EQ(controller.session().openCount(), 1);
-}
-
-TEST_F(ClipboardControllerTest, AKeyHeldElsewhereLeavesNoHotKey)
-{
-    grabber.taken.insert(metaAltV);
-    EXPECT_FALSE(controller.installHotKey());
-    EXPECT_FALSE(controller.hasHotKey());
-    controller.show();
-    EXPECT_TRUE(controller.isVisible()) << "the panel stays reachable";
-}
-
 TEST_F(ClipboardControllerTest, TheRecorderIsMadeOnFirstUseAndNeverStartsByItself)
 {
     EXPECT_EQ(recordersMade, 0);
@@ -192,10 +158,12 @@ TEST_F(ClipboardControllerTest, TheRecorderIsMadeOnFirstUseAndNeverStartsByItsel
     EXPECT_FALSE(controller.isRecording());
     EXPECT_EQ(recordersMade, 1);
 
-    ClipboardController without(std::nullopt, board, clock, {});
+    // Where other applications' copies can't be watched, the factory makes none.
+    ClipboardController::Desktop noX11;
+    noX11.recorder = [](ClipboardHistory &) { return std::unique_ptr<ClipboardRecorder>(); };
+    ClipboardController without(std::nullopt, board, clock, noX11);
     EXPECT_FALSE(without.recorder());
     EXPECT_FALSE(without.startRecording());
-    EXPECT_FALSE(without.installHotKey());
 }
 
 TEST_F(ClipboardControllerTest, ThePanelListsTheTitlesNewestFirstAndFollowsTheHistory)

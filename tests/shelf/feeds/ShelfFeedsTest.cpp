@@ -1,28 +1,19 @@
-// The shelves' feeds over the real shelf and clipboard controllers, with the X11 parts, the
-// folder events and the recipe runner played by fakes. Delays run on a ManualClock.
+// The shelves' feeds over the real shelf controller, with the X11 parts, the folder events and
+// the recipe runner played by fakes. Delays run on a ManualClock.
 #include "shelf/feeds/ShelfFeeds.h"
 
-#include "clipboard/engine/ClipboardHistory.h"
-#include "clipboard/panel/ClipboardController.h"
-#include "clipboard/recorder/ClipboardRecorder.h"
 #include "platform/core/Defaults.h"
 #include "platform/desktop/ShareSpool.h"
 #include "platform/fs/Bookmark.h"
-#include "platform/x11/HotKeyRegistry.h"
-#include "shelf/feeds/LazyClipboardController.h"
 #include "shelf/feeds/ShelfInbox.h"
 #include "shelf/model/ShelfSettings.h"
 #include "shelf/model/ShelfStore.h"
 #include "shelf/recipes/ShelfRecipeError.h"
 #include "shelf/windows/ShelfController.h"
 #include "support/FakeFolderEventStream.h"
-#include "support/FakeHotKeyGrabber.h"
 #include "support/FakePointerMonitor.h"
 #include "support/FakePrimarySelection.h"
-#include "support/FakeSelectionReader.h"
 #include "support/FakeSelectionWatcher.h"
-#include "support/FakeSourceApps.h"
-#include "support/FakeSystemClipboard.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
@@ -40,8 +31,6 @@ using namespace std::chrono_literals;
 using Shelf = ShelfController::Shelf;
 
 namespace {
-
-const FakeHotKeyGrabber::Key metaAltV{9, 0x1800};
 
 // A folder event stream that notes in the log when watching starts.
 class LoggedEventStream : public FakeFolderEventStream
@@ -118,43 +107,14 @@ protected:
             log.append(QStringLiteral("open %1").arg(shelves->library().open().size()));
         });
     }
-    ~ShelfFeedsTest() override
-    {
-        feeds.reset();
-        clipboard.reset();
-    }
+    ~ShelfFeedsTest() override { feeds.reset(); }
 
-    // The feeds as the composition root makes them, with the clipboard history in `folder`.
-    ShelfFeeds &makeFeeds(std::optional<QString> folder = QString())
+    // The feeds as the composition root makes them.
+    ShelfFeeds &makeFeeds()
     {
-        if (folder && folder->isEmpty())
-            folder = home.path() + QStringLiteral("/Clipboard");
-        clipboard = std::make_unique<LazyClipboardController>([this, folder] {
-            log.append(QStringLiteral("clipboard controller"));
-            ClipboardController::Desktop desktop;
-            desktop.recorder = [this](ClipboardHistory &history) {
-                log.append(QStringLiteral("recorder"));
-                return std::make_unique<ClipboardRecorder>(history, changes, reader, apps, clock);
-            };
-            auto made = std::make_unique<ClipboardController>(folder, board, clock, desktop);
-            if (historyLimit)
-                made->history().setLimit(*historyLimit);
-            QObject::connect(&made->history(), &ClipboardHistory::clipsChanged, [this] {
-                if (log.isEmpty() || log.last() != QStringLiteral("history changed"))
-                    log.append(QStringLiteral("history changed"));
-            });
-            return made;
-        });
         ShelfFeeds::Sources sources;
         sources.inbox = &inbox;
         sources.installInbox = [this] { log.append(QStringLiteral("inbox entry points")); };
-        sources.clipboard = clipboard.get();
-        sources.clipboardHotKey = [this](GlobalHotKey::Handler handler) {
-            log.append(QStringLiteral("hot key"));
-            return GlobalHotKey::create(ClipboardController::hotKeyCombination.keyCode,
-                                        ClipboardController::hotKeyCombination.modifiers, std::move(handler), registry,
-                                        &grabber);
-        };
         sources.runRecipe = runner.run();
         feeds = std::make_unique<ShelfFeeds>(*shelves, defaults, events, clock, std::move(sources));
         return *feeds;
@@ -167,7 +127,6 @@ protected:
         return path;
     }
     QList<Shelf> open() const { return shelves->library().open(); }
-    ClipboardController *clipboardController() const { return clipboard ? clipboard->ifMade() : nullptr; }
 
     TempHome home;
     ManualClock clock;
@@ -179,82 +138,12 @@ protected:
     ShareSpool spool{home.runtimeDir() + QStringLiteral("/kavvo/pasteboards/app.kavvo.share")};
     FakePrimarySelection selection;
     ShelfInbox inbox{spool, selection};
-    FakeSystemClipboard board;
-    FakeSelectionWatcher changes;
-    FakeSelectionReader reader;
-    FakeSourceApps apps;
-    HotKeyRegistry registry;
-    FakeHotKeyGrabber grabber{registry};
     LoggedEventStream events{log};
     FakeRunner runner;
-    std::optional<int> historyLimit;
-    std::unique_ptr<LazyClipboardController> clipboard;
     std::unique_ptr<ShelfFeeds> feeds;
 };
 
 } // namespace
-
-TEST_F(ShelfFeedsTest, StartWiresEverythingInOrderAndDeliversWhatWaitedOldestFirst)
-{
-    defaults.setBool(ShelfSettings::clipboardKey(), true);
-    const Shelf old = shelves->library().newShelf(QStringLiteral("Clipboard"), std::nullopt, ShelfKind::clipboard());
-    old->add({ShelfItem::text(QStringLiteral("copied"))});
-    WatchedFolderStore(defaults).add(makeFolder(QStringLiteral("Inbox")));
-    inbox.send({ShelfItem::text(QStringLiteral("first"))}, false);
-    inbox.send({ShelfItem::text(QStringLiteral("second"))}, true);
-    ShelfFeeds &feeds = makeFeeds();
-    log.clear();
-
-    feeds.start();
-
-    const QStringList expected = {
-        // The two waiting batches: onto a new target shelf, then onto a new shelf of their own.
-        QStringLiteral("open 2"),
-        QStringLiteral("open 3"),
-        QStringLiteral("inbox entry points"),
-        QStringLiteral("hot key"),
-        // Recording is on: the clipboard shelf moves into the history, then recording starts.
-        QStringLiteral("clipboard controller"),
-        QStringLiteral("history changed"),
-        QStringLiteral("open 2"),
-        QStringLiteral("recorder"),
-        QStringLiteral("watch 1 folder(s)"),
-    };
-    EXPECT_EQ(log, expected);
-    EXPECT_EQ(inbox.pendingCount(), 0);
-    ASSERT_EQ(open().size(), 2);
-    EXPECT_EQ(texts(open().at(0)->items()), QStringList{QStringLiteral("first")});
-    EXPECT_EQ(texts(open().at(1)->items()), QStringList{QStringLiteral("second")});
-    EXPECT_TRUE(feeds.isCollectingClipboard());
-    EXPECT_EQ(grabber.calls, QStringList{QStringLiteral("grabbed Meta+Alt+V")});
-
-    // Meta+Alt+V toggles the panel.
-    ASSERT_TRUE(grabber.press(metaAltV));
-    ASSERT_TRUE(clipboardController()->panel());
-    EXPECT_TRUE(clipboardController()->isVisible());
-
-    // After start, batches go straight to the shelves.
-    inbox.send({ShelfItem::text(QStringLiteral("third"))}, false);
-    EXPECT_EQ(inbox.pendingCount(), 0);
-}
-
-TEST_F(ShelfFeedsTest, WithRecordingOffTheHistoryIsNotReadAtStartAndAClipboardShelfStays)
-{
-    const Shelf old = shelves->library().newShelf(QStringLiteral("Clipboard"), std::nullopt, ShelfKind::clipboard());
-    old->add({ShelfItem::text(QStringLiteral("copied"))});
-    ShelfFeeds &feeds = makeFeeds();
-    log.clear();
-    feeds.start();
-    EXPECT_EQ(log, (QStringList{QStringLiteral("inbox entry points"), QStringLiteral("hot key")}));
-    EXPECT_EQ(clipboardController(), nullptr);
-    EXPECT_FALSE(feeds.isCollectingClipboard());
-    EXPECT_EQ(open(), QList<Shelf>{old});
-
-    // The panel's first showing makes the controller.
-    ASSERT_TRUE(grabber.press(metaAltV));
-    ASSERT_NE(clipboardController(), nullptr);
-    EXPECT_TRUE(clipboardController()->isVisible());
-}
 
 TEST_F(ShelfFeedsTest, TheNewShelfFlagDecidesWhereABatchGoes)
 {
@@ -291,88 +180,6 @@ TEST_F(ShelfFeedsTest, TheNewShelfFlagDecidesWhereABatchGoes)
     inbox.send({}, false);
     EXPECT_EQ(open().size(), before);
     EXPECT_TRUE(shelves->visibleShelves().isEmpty());
-}
-
-TEST_F(ShelfFeedsTest, AClipboardShelfMovesIntoTheHistoryOnlyWhenNothingOfItIsLost)
-{
-    const struct
-    {
-        const char *what;
-        QStringList items;
-        std::optional<int> limit;
-        bool saved;
-        bool discarded;
-        QString why;
-    } cases[] = {
-        {"every item kept", {"one", "two", "three"}, {}, true, true, "Moved 3 item(s)"},
-        {"a blank text", {"one", "  ", "three"}, {}, true, false, "1 of its 3 item(s)"},
-        {"over the limit", {"one", "two", "three"}, 2, true, false, "1 of its 3 item(s)"},
-        {"a history in memory", {"one", "two"}, {}, false, false, "not saved"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        feeds.reset();
-        clipboard.reset();
-        for (const Shelf &shelf : open())
-            shelves->discard(shelf);
-        QDir(home.path() + QStringLiteral("/Clipboard")).removeRecursively();
-        defaults.setBool(ShelfSettings::clipboardKey(), true);
-        historyLimit = c.limit;
-
-        const Shelf old = shelves->library().newShelf(QStringLiteral("Clipboard"), std::nullopt, ShelfKind::clipboard());
-        QList<ShelfItem> items;
-        for (const QString &text : c.items)
-            items.append(ShelfItem::text(text, text == QStringLiteral("two") ? std::optional(QStringLiteral("Two"))
-                                                                             : std::nullopt));
-        old->add(items);
-        LogCapture messages("app.kavvo.Clipboard");
-        makeFeeds(c.saved ? std::optional(QString()) : std::nullopt).start();
-
-        EXPECT_EQ(open().contains(old), !c.discarded);
-        const QStringList said = messages.messages().filter(QStringLiteral("clipboard shelf"));
-        ASSERT_EQ(said.size(), 1) << messages.messages().join('\n').toStdString();
-        EXPECT_TRUE(said.first().contains(c.why)) << said.first().toStdString();
-        // The items went in in shelf order: the history lists the last one first.
-        QStringList recorded;
-        for (const Clip &clip : clipboardController()->history().clips())
-            recorded.prepend(*clip.text);
-        QStringList expected = c.items;
-        expected.removeAll(QStringLiteral("  "));
-        if (c.limit)
-            expected = expected.mid(expected.size() - *c.limit);
-        EXPECT_EQ(recorded, expected);
-        if (c.discarded) {
-            EXPECT_EQ(clipboardController()->history().clips().at(1).title, QStringLiteral("Two"));
-        }
-    }
-}
-
-TEST_F(ShelfFeedsTest, TurningCollectingOnShowsThePanelAndOffLeavesItShown)
-{
-    ShelfFeeds &feeds = makeFeeds();
-    feeds.start();
-    EXPECT_FALSE(feeds.isCollectingClipboard());
-
-    feeds.setClipboardCollecting(true);
-    EXPECT_TRUE(defaults.boolValue(ShelfSettings::clipboardKey(), false));
-    EXPECT_TRUE(feeds.isCollectingClipboard());
-    ASSERT_NE(clipboardController(), nullptr);
-    EXPECT_TRUE(clipboardController()->isVisible());
-    EXPECT_EQ(clipboardController()->session().openCount(), 1);
-    EXPECT_EQ(log.count(QStringLiteral("recorder")), 1);
-
-    feeds.setClipboardCollecting(false);
-    EXPECT_FALSE(defaults.boolValue(ShelfSettings::clipboardKey(), true));
-    EXPECT_FALSE(feeds.isCollectingClipboard());
-    EXPECT_TRUE(clipboardController()->isVisible());
-    EXPECT_EQ(clipboardController()->session().openCount(), 1);
-
-    // Another writer of the setting (the history's own "Turn On") is followed as well; the
-    // panel is that writer's to show.
-    clipboardController()->hide();
-    defaults.setBool(ShelfSettings::clipboardKey(), true);
-    EXPECT_TRUE(feeds.isCollectingClipboard());
-    EXPECT_EQ(clipboardController()->session().openCount(), 1);
 }
 
 TEST_F(ShelfFeedsTest, ArrivalsLandOnTheirFolderShelfAndANewOneOnceItWasClosed)

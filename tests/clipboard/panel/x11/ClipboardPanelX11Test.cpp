@@ -1,5 +1,6 @@
-// The clipboard panel and Meta+Alt+V against a real X server with a window manager (openbox,
+// The clipboard panel and Meta+Alt+V, made as the application makes them, against a real X server with a window manager (openbox,
 // started by the test), xdotool playing the user.
+#include "clipboard/ClipboardFeature.h"
 #include "clipboard/panel/ClipboardController.h"
 #include "clipboard/panel/ClipboardPanel.h"
 #include "clipboard/views/ClipListView.h"
@@ -7,7 +8,9 @@
 #include "clipboard/views/ClipTitleField.h"
 #include "clipboard/views/ClipboardHistoryView.h"
 #include "clipboard/views/ClipboardSidebar.h"
+#include "platform/core/Defaults.h"
 #include "platform/x11/X11Layers.h"
+#include "support/FakeDesktopServices.h"
 #include "support/FakeSystemClipboard.h"
 #include "support/ManualClock.h"
 #include "support/OpenboxSession.h"
@@ -49,18 +52,20 @@ protected:
         if (started == OpenboxSession::Start::notInstalled)
             GTEST_SKIP() << "openbox is not installed";
         ASSERT_EQ(started, OpenboxSession::Start::running) << "openbox did not take the screen";
-        ClipboardController::Desktop desktop;
-        desktop.hotKeys = [this](GlobalHotKey::Handler handler) {
-            return x11.createHotKey(ClipboardController::hotKeyCombination.keyCode,
-                                    ClipboardController::hotKeyCombination.modifiers, std::move(handler));
-        };
-        desktop.activation = x11.windowActivation();
-        controller = std::make_unique<ClipboardController>(home.path() + "/Clipboard", board, clock, desktop);
+        // Made as the application makes it, Meta+Alt+V included.
+        feature = ClipboardFeature::create({.board = board,
+                                            .clock = clock,
+                                            .defaults = defaults,
+                                            .desktop = desktopServices,
+                                            .x11 = &x11,
+                                            .folder = home.path() + "/Clipboard"});
+        controller = &feature->controller().get();
     }
 
     void TearDown() override
     {
-        controller.reset();
+        controller = nullptr;
+        feature.reset();
         m_windowManager.stop();
     }
 
@@ -102,7 +107,10 @@ protected:
     X11Layers x11;
     ManualClock clock;
     FakeSystemClipboard board;
-    std::unique_ptr<ClipboardController> controller;
+    Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
+    FakeDesktopServices desktopServices;
+    std::unique_ptr<ClipboardFeature> feature;
+    ClipboardController *controller = nullptr;
 
 private:
     OpenboxSession m_windowManager;
@@ -118,7 +126,8 @@ TEST_F(ClipboardPanelX11Test, MetaAltVShowsThePanelTakingFocusThenHidesIt)
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 5000));
 
-    ASSERT_TRUE(controller->installHotKey()) << "Meta+Alt+V could not be had";
+    feature->start();
+    ASSERT_TRUE(feature->hasHotKey()) << "Meta+Alt+V could not be had";
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+v")}));
     ASSERT_TRUE(shownAndActive());
     EXPECT_EQ(controller->session().openCount(), 1);
@@ -254,7 +263,8 @@ TEST_F(ClipboardPanelX11Test, MetaAltVOpensThePanelRightAfterItHidItself)
     other.setGeometry(40, 40, 300, 200);
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 5000));
-    ASSERT_TRUE(controller->installHotKey()) << "Meta+Alt+V could not be had";
+    feature->start();
+    ASSERT_TRUE(feature->hasHotKey()) << "Meta+Alt+V could not be had";
     const auto metaAltV = [] { return xdotool({QStringLiteral("key"), QStringLiteral("super+alt+v")}); };
 
     // The clock stands still: a focus loss of before stays as young as can be.

@@ -1,21 +1,17 @@
-// The shelves' feeds composed as the application composes them, against a real X server with a
-// window manager (openbox, started by the test), inotify and the real clock: xdotool plays the
-// user, files are written into a real watched folder, and recipes run with the real runner.
+// The shelves and the clipboard history composed as the application composes them, against a
+// real X server with a window manager (openbox, started by the test), inotify and the real clock:
+// xdotool plays the user, files are written into a real watched folder, and recipes run with the
+// real runner.
+#include "clipboard/ClipboardFeature.h"
 #include "clipboard/engine/ClipboardStorage.h"
 #include "clipboard/panel/ClipboardController.h"
 #include "clipboard/panel/ClipboardPanel.h"
-#include "clipboard/recorder/ClipboardRecorder.h"
 #include "platform/core/Defaults.h"
 #include "platform/core/SystemClock.h"
 #include "platform/desktop/ShareSpool.h"
-#include "platform/fs/FolderEventStreamLinux.h"
-#include "platform/x11/SelectionReaderX11.h"
-#include "platform/x11/SourceAppsX11.h"
 #include "platform/x11/X11Layers.h"
-#include "platform/x11/XConnection.h"
-#include "shelf/export/ShelfExportBackend.h"
+#include "shelf/ShelfFeature.h"
 #include "shelf/export/ShelfExportService.h"
-#include "shelf/feeds/LazyClipboardController.h"
 #include "shelf/feeds/ShelfFeeds.h"
 #include "shelf/feeds/ShelfInbox.h"
 #include "shelf/model/ShelfSettings.h"
@@ -23,6 +19,8 @@
 #include "shelf/windows/ShelfController.h"
 #include "shelf/windows/ShelfPanel.h"
 #include "support/Artifacts.h"
+#include "support/FakeDesktopServices.h"
+#include "support/FakeFolderChooser.h"
 #include "support/FakePrimarySelection.h"
 #include "support/FakeSystemClipboard.h"
 #include "support/OpenboxSession.h"
@@ -53,7 +51,7 @@ bool xdotool(const QStringList &arguments)
     return process.waitForFinished(10000) && process.exitCode() == 0;
 }
 
-class ShelfFeedsX11Test : public ::testing::Test
+class FeaturesX11Test : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -66,25 +64,9 @@ protected:
             GTEST_SKIP() << "openbox is not installed";
         ASSERT_EQ(started, OpenboxSession::Start::running) << "openbox did not take the screen";
 
-        ShelfEnvironment environment;
-        environment.services = &services;
-        environment.clock = &clock;
-        ShelfController::Desktop desktop;
-        desktop.pointer = x11.pointerMonitor();
-        desktop.drags = x11.dragSelection();
-        desktop.clipboardHistory = [this] { clipboard.get().toggle(); };
-        shelves = std::make_unique<ShelfController>(home.dataHome() + QStringLiteral("/Kavvo/Shelves"),
-                                                    std::nullopt, environment, clock, &defaults, desktop);
-        ShelfFeeds::Sources sources;
-        sources.inbox = &inbox;
-        sources.clipboard = &clipboard;
-        sources.clipboardHotKey = [this](GlobalHotKey::Handler handler) {
-            return x11.createHotKey(ClipboardController::hotKeyCombination.keyCode,
-                                    ClipboardController::hotKeyCombination.modifiers, std::move(handler));
-        };
-        sources.recipeEnvironment = {&services, &board, nullptr};
-        feeds = std::make_unique<ShelfFeeds>(*shelves, defaults, folderEvents, clock, std::move(sources));
-        shelves->setRecipeActions(feeds.get());
+        features = std::make_unique<Features>(*this);
+        feeds = &features->shelves->feeds();
+        shelves = &features->shelves->controller();
     }
 
     void TearDown() override
@@ -92,47 +74,52 @@ protected:
         // The export estimates of dropped pictures run on the export engine's own pool; they
         // end before the shelves they report to go.
         ShelfExportService::pool().waitForDone();
-        feeds.reset();
-        shelves.reset();
+        features.reset();
         m_windowManager.stop();
     }
 
+    // As the library window's start-up starts them.
     void start()
     {
-        shelves->installSystemEntryPoints();
-        feeds->start();
+        features->shelves->start();
+        features->clipboard->start();
     }
+    LazyClipboardController &clipboard() { return features->clipboard->controller(); }
 
     TempHome home;
     X11Layers x11;
     SystemClock clock;
     Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
-    ShelfExportBackend services;
+    FakeDesktopServices desktop;
+    FakeFolderChooser chooser;
     FakeSystemClipboard board;
     ShareSpool spool{home.runtimeDir() + QStringLiteral("/kavvo/pasteboards/app.kavvo.share")};
     FakePrimarySelection selection;
-    ShelfInbox inbox{spool, selection};
-    FolderEventStreamLinux folderEvents{clock};
-    std::unique_ptr<SelectionReaderX11> reader;
-    std::unique_ptr<SourceAppsX11> apps;
-    LazyClipboardController clipboard{[this] {
-        ClipboardController::Desktop desktop;
-        desktop.activation = x11.windowActivation();
-        // Copies of other X clients, as the application records them.
-        desktop.recorder = [this](ClipboardHistory &history) -> std::unique_ptr<ClipboardRecorder> {
-            if (!x11.clipboardChanges())
-                return nullptr;
-            reader = std::make_unique<SelectionReaderX11>(*x11.connection(), clock);
-            apps = std::make_unique<SourceAppsX11>(
-                *x11.connection(), [](const WindowAppIdentity &) { return std::optional<SourceApp>(); },
-                [](const QString &) { return std::optional<QString>(); });
-            return std::make_unique<ClipboardRecorder>(history, *x11.clipboardChanges(), *reader, *apps, clock);
-        };
-        return std::make_unique<ClipboardController>(home.dataHome() + QStringLiteral("/Kavvo/Clipboard"), board,
-                                                     clock, desktop);
-    }};
-    std::unique_ptr<ShelfController> shelves;
-    std::unique_ptr<ShelfFeeds> feeds;
+    // The shelves and the clipboard history, made as the composition root makes them.
+    struct Features
+    {
+        explicit Features(FeaturesX11Test &test)
+            : shelves(ShelfFeature::create({.clock = test.clock,
+                                            .defaults = test.defaults,
+                                            .desktop = test.desktop,
+                                            .folderChooser = test.chooser,
+                                            .clipboard = test.board,
+                                            .shareSpool = test.spool,
+                                            .primarySelection = test.selection,
+                                            .x11 = &test.x11})),
+              clipboard(ClipboardFeature::create({.board = test.board,
+                                                  .clock = test.clock,
+                                                  .defaults = test.defaults,
+                                                  .desktop = test.desktop,
+                                                  .x11 = &test.x11,
+                                                  .shelves = &shelves->controller()}))
+        { }
+        std::unique_ptr<ShelfFeature> shelves;
+        std::unique_ptr<ClipboardFeature> clipboard;
+    };
+    std::unique_ptr<Features> features;
+    ShelfFeeds *feeds = nullptr;
+    ShelfController *shelves = nullptr;
 
 private:
     OpenboxSession m_windowManager;
@@ -140,20 +127,20 @@ private:
 
 } // namespace
 
-TEST_F(ShelfFeedsX11Test, MetaAltVOpensTheClipboardPanel)
+TEST_F(FeaturesX11Test, MetaAltVOpensTheClipboardPanel)
 {
     start();
-    EXPECT_EQ(clipboard.ifMade(), nullptr) << "the history waits for its first use";
+    EXPECT_EQ(clipboard().ifMade(), nullptr) << "the history waits for its first use";
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+v")}));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return clipboard.ifMade() && clipboard.ifMade()->isVisible(); }, 5000));
-    EXPECT_TRUE(QTest::qWaitForWindowActive(clipboard.ifMade()->panel(), 5000));
-    saveArtifact(*clipboard.ifMade()->panel(), QStringLiteral("feeds-clipboard-panel"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return clipboard().ifMade() && clipboard().ifMade()->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(clipboard().ifMade()->panel(), 5000));
+    saveArtifact(*clipboard().ifMade()->panel(), QStringLiteral("feeds-clipboard-panel"));
 
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+alt+v")}));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !clipboard.ifMade()->panel()->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !clipboard().ifMade()->panel()->isVisible(); }, 5000));
 }
 
-TEST_F(ShelfFeedsX11Test, CopiesMadeFromLaunchOnAreRecordedWhileALargeSavedHistoryIsRead)
+TEST_F(FeaturesX11Test, CopiesMadeFromLaunchOnAreRecordedWhileALargeSavedHistoryIsRead)
 {
     if (QProcess::execute(QStringLiteral("xclip"), {QStringLiteral("-version")}) != 0)
         GTEST_SKIP() << "xclip is not installed";
@@ -180,7 +167,7 @@ TEST_F(ShelfFeedsX11Test, CopiesMadeFromLaunchOnAreRecordedWhileALargeSavedHisto
     again.title = QStringLiteral("Kept");
     again.copiedAt = saved.addSecs(-60);
     ClipboardStorage(folder).save({{log, again}, {}, {}, 500});
-    // Recording was left on: written behind the feeds' back, so that the launch starts it.
+    // Recording was left on: written behind the features' back, so that the launch starts it.
     QSettings(home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf"), QSettings::IniFormat)
         .setValue(ShelfSettings::clipboardKey(), true);
     ASSERT_TRUE(defaults.boolValue(ShelfSettings::clipboardKey(), false));
@@ -199,7 +186,7 @@ TEST_F(ShelfFeedsX11Test, CopiesMadeFromLaunchOnAreRecordedWhileALargeSavedHisto
     start();
     const qint64 startedIn = launch.elapsed();
     ASSERT_TRUE(QTest::qWaitFor([&copier] { return copier.state() == QProcess::NotRunning; }, 20000));
-    ClipboardController *controller = clipboard.ifMade();
+    ClipboardController *controller = clipboard().ifMade();
     ASSERT_NE(controller, nullptr);
     ClipboardHistory &history = controller->history();
     const auto texts = [&history] {
@@ -234,7 +221,7 @@ TEST_F(ShelfFeedsX11Test, CopiesMadeFromLaunchOnAreRecordedWhileALargeSavedHisto
     EXPECT_EQ(written->clips.last().id, log.id);
 }
 
-TEST_F(ShelfFeedsX11Test, AFileFinishingInAWatchedFolderAppearsOnThatFolderShelf)
+TEST_F(FeaturesX11Test, AFileFinishingInAWatchedFolderAppearsOnThatFolderShelf)
 {
     const QString folder = home.path() + QStringLiteral("/Scans");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -268,7 +255,7 @@ TEST_F(ShelfFeedsX11Test, AFileFinishingInAWatchedFolderAppearsOnThatFolderShelf
     saveArtifact(*panel, QStringLiteral("feeds-arrival-shelf"));
 }
 
-TEST_F(ShelfFeedsX11Test, ARecipeRunsOnTheItemsDroppedOnItsTile)
+TEST_F(FeaturesX11Test, ARecipeRunsOnTheItemsDroppedOnItsTile)
 {
     start();
     QList<ShelfItem> dropped;
@@ -285,7 +272,7 @@ TEST_F(ShelfFeedsX11Test, ARecipeRunsOnTheItemsDroppedOnItsTile)
     // exactly those, through what the shelf's views are given.
     shelf->add(dropped);
     ShelfRecipeActions *recipes = shelves->viewServices().recipes;
-    ASSERT_EQ(recipes, feeds.get());
+    ASSERT_EQ(recipes, feeds);
     const ShelfRecipe web = recipes->recipes().recipes().at(1);
     ASSERT_EQ(web.name, QStringLiteral("Web Images"));
     recipes->run(web, *shelf, dropped);

@@ -1,4 +1,4 @@
-#include "shelf/feeds/LazyClipboardController.h"
+#include "clipboard/LazyClipboardController.h"
 
 #include "clipboard/panel/ClipboardController.h"
 

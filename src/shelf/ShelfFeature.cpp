@@ -1,0 +1,130 @@
+#include "shelf/ShelfFeature.h"
+
+#include "platform/core/ScriptProcess.h"
+#include "platform/fs/FolderEventStreamLinux.h"
+#include "platform/x11/X11Layers.h"
+#include "preview/ThumbnailService.h"
+#include "shelf/export/ShelfExportBackend.h"
+#include "shelf/export/ShelfExportService.h"
+#include "shelf/feeds/ShelfFeeds.h"
+#include "shelf/feeds/ShelfInbox.h"
+#include "shelf/windows/ShelfController.h"
+
+#include <QThreadPool>
+
+#include <algorithm>
+
+std::unique_ptr<ShelfFeature> ShelfFeature::create(Dependencies dependencies)
+{
+    return std::unique_ptr<ShelfFeature>(new ShelfFeature(std::move(dependencies)));
+}
+
+ShelfFeature::ShelfFeature(Dependencies dependencies)
+    : m_dependencies(std::move(dependencies)), m_services(std::make_unique<ShelfExportBackend>()),
+      m_thumbnails(std::make_unique<ThumbnailService>())
+{
+    Dependencies &d = m_dependencies;
+    if (!d.folderEvents) {
+        m_ownFolderEvents = std::make_unique<FolderEventStreamLinux>(d.clock);
+        d.folderEvents = m_ownFolderEvents.get();
+    }
+    if (X11Layers *x11 = d.x11) {
+        if (!d.hotKeys) {
+            d.hotKeys = [x11](GlobalHotKey::Handler handler) {
+                return x11->createHotKey(GlobalHotKey::shelfDefault.keyCode, GlobalHotKey::shelfDefault.modifiers,
+                                         std::move(handler));
+            };
+        }
+        if (!d.pointer)
+            d.pointer = x11->pointerMonitor();
+        if (!d.drags)
+            d.drags = x11->dragSelection();
+    }
+    // Without an X server there is no key to have.
+    if (!d.hotKeys)
+        d.hotKeys = [](GlobalHotKey::Handler) { return std::unique_ptr<GlobalHotKey>(); };
+
+    ShelfEnvironment environment;
+    environment.services = m_services.get();
+    environment.desktop = &d.desktop;
+    environment.folderChooser = &d.folderChooser;
+    environment.clock = &d.clock;
+    // The tray's and the menus' ways out of the shelves go through the links, which the root
+    // sets once the rest of the app exists.
+    ShelfDesktop desktop;
+    desktop.hotKeys = d.hotKeys;
+    desktop.pointer = d.pointer;
+    desktop.drags = d.drags;
+    desktop.thumbnails = m_thumbnails.get();
+    desktop.clipboardHistory = [this] {
+        if (m_links.clipboardHistory)
+            m_links.clipboardHistory();
+    };
+    desktop.openApp = [this] {
+        if (m_links.openApp)
+            m_links.openApp();
+    };
+    desktop.settings = [this] {
+        if (m_links.settings)
+            m_links.settings();
+    };
+    desktop.actionSettings = [this] {
+        if (m_links.actionSettings)
+            m_links.actionSettings();
+    };
+    desktop.preview = [this](const QList<QUrl> &files, int index) {
+        if (m_links.preview)
+            m_links.preview(files, index);
+    };
+    m_controller = std::make_unique<ShelfController>(d.folder, d.legacyFile, environment, d.clock, &d.defaults,
+                                                     std::move(desktop));
+
+    // What other programs hand over waits in the inbox until the feeds start.
+    m_inbox = std::make_unique<ShelfInbox>(d.shareSpool, d.primarySelection);
+    m_inbox->setNotice([this](const QString &message) { m_controller->notify(message); });
+
+    ShelfFeeds::Sources sources;
+    sources.inbox = m_inbox.get();
+    sources.installInbox = d.installInbox;
+    sources.recipeEnvironment = {m_services.get(), &d.clipboard, &d.desktop};
+    sources.desktop = &d.desktop;
+    m_feeds = std::make_unique<ShelfFeeds>(*m_controller, d.defaults, *d.folderEvents, d.clock, std::move(sources));
+    m_controller->setRecipeActions(m_feeds.get());
+}
+
+ShelfFeature::~ShelfFeature()
+{
+    // The feeds reach the controller and the inbox; the controller's panels reach the services.
+    m_feeds.reset();
+    m_inbox.reset();
+    m_controller.reset();
+}
+
+void ShelfFeature::setLinks(Links links)
+{
+    m_links = std::move(links);
+}
+
+void ShelfFeature::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    if (!m_controller->installed())
+        m_controller->installSystemEntryPoints();
+    m_feeds->start();
+}
+
+void ShelfFeature::shutDown(QDeadlineTimer deadline)
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    // Users' scripts run without a time-out; quitting ends them (and what they started), so
+    // the recipe runs that wait for them end too.
+    ScriptProcess::stopAll();
+    // The estimates and exports under way report to the shelves, which go after them; one stuck
+    // on a file past the deadline is left behind.
+    ShelfExportService::pool().waitForDone(deadline.isForever() ? -1 : int(qMax<qint64>(0, deadline.remainingTime())));
+    m_controller->library().save();
+}

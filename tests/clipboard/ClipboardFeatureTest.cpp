@@ -1,0 +1,350 @@
+// The shelves and the clipboard history composed as the application composes them, with the X11
+// parts, the folder events and the desktop played by fakes. Delays run on a ManualClock.
+#include "clipboard/ClipboardFeature.h"
+
+#include "clipboard/engine/ClipboardHistory.h"
+#include "clipboard/panel/ClipboardController.h"
+#include "clipboard/recorder/ClipboardRecorder.h"
+#include "platform/core/Defaults.h"
+#include "platform/desktop/ShareSpool.h"
+#include "platform/x11/HotKeyRegistry.h"
+#include "shelf/ShelfFeature.h"
+#include "shelf/feeds/ShelfFeeds.h"
+#include "shelf/feeds/ShelfInbox.h"
+#include "shelf/model/ShelfKind.h"
+#include "shelf/model/ShelfSettings.h"
+#include "shelf/model/ShelfStore.h"
+#include "shelf/windows/ShelfController.h"
+#include "support/FakeDesktopServices.h"
+#include "support/FakeFolderChooser.h"
+#include "support/FakeFolderEventStream.h"
+#include "support/FakeHotKeyGrabber.h"
+#include "support/FakePointerMonitor.h"
+#include "support/FakePrimarySelection.h"
+#include "support/FakeSelectionReader.h"
+#include "support/FakeSelectionWatcher.h"
+#include "support/FakeSourceApps.h"
+#include "support/FakeSystemClipboard.h"
+#include "support/LogCapture.h"
+#include "support/ManualClock.h"
+#include "support/QtPrinters.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using Shelf = ShelfController::Shelf;
+
+namespace {
+
+const FakeHotKeyGrabber::Key metaAltV{9, 0x1800};
+
+// A folder event stream that notes in the log when watching starts.
+class LoggedEventStream : public FakeFolderEventStream
+{
+public:
+    explicit LoggedEventStream(QStringList &log) : m_log(log) { }
+    bool start(const QStringList &watched, Handler handler) override
+    {
+        m_log.append(QStringLiteral("watch %1 folder(s)").arg(watched.size()));
+        return FakeFolderEventStream::start(watched, std::move(handler));
+    }
+
+private:
+    QStringList &m_log;
+};
+
+QStringList texts(const QList<ShelfItem> &items)
+{
+    QStringList list;
+    for (const ShelfItem &item : items)
+        list.append(item.content.kind == ShelfItem::Content::Kind::text ? item.content.text
+                                                                         : item.content.url.fileName());
+    return list;
+}
+
+class ClipboardFeatureTest : public ::testing::Test
+{
+protected:
+    ClipboardFeatureTest()
+    {
+        shelves = ShelfFeature::create({.clock = clock,
+                                        .defaults = defaults,
+                                        .desktop = desktopServices,
+                                        .folderChooser = chooser,
+                                        .clipboard = board,
+                                        .shareSpool = spool,
+                                        .primarySelection = selection,
+                                        .folderEvents = &events,
+                                        .pointer = &pointer,
+                                        .drags = &drags,
+                                        .installInbox = [this] { log.append(QStringLiteral("inbox entry points")); },
+                                        .folder = home.path() + QStringLiteral("/Shelves"),
+                                        .legacyFile = std::nullopt});
+        QObject::connect(&shelves->controller().library(), &ShelfLibrary::openChanged, [this] {
+            log.append(QStringLiteral("open %1").arg(shelves->controller().library().open().size()));
+        });
+    }
+    ~ClipboardFeatureTest() override
+    {
+        clipboard.reset();
+        shelves.reset();
+    }
+
+    // The clipboard history as the composition root makes it, kept in `folder`.
+    ClipboardFeature &makeClipboard(std::optional<QString> folder = QString())
+    {
+        if (folder && folder->isEmpty())
+            folder = home.path() + QStringLiteral("/Clipboard");
+        clipboard = ClipboardFeature::create(
+            {.board = board,
+             .clock = clock,
+             .defaults = defaults,
+             .desktop = desktopServices,
+             .hotKeys =
+                 [this](GlobalHotKey::Handler handler) {
+                     log.append(QStringLiteral("hot key"));
+                     return GlobalHotKey::create(ClipboardController::hotKeyCombination.keyCode,
+                                                 ClipboardController::hotKeyCombination.modifiers, std::move(handler),
+                                                 registry, &grabber);
+                 },
+             .recorder =
+                 [this](ClipboardHistory &history) {
+                     log.append(QStringLiteral("recorder"));
+                     return std::make_unique<ClipboardRecorder>(history, changes, reader, apps, clock);
+                 },
+             .shelves = &shelves->controller(),
+             .folder = folder});
+        QObject::connect(clipboard.get(), &ClipboardFeature::controllerMade, [this](ClipboardController &made) {
+            log.append(QStringLiteral("clipboard controller"));
+            if (historyLimit)
+                made.history().setLimit(*historyLimit);
+            QObject::connect(&made.history(), &ClipboardHistory::clipsChanged, [this] {
+                if (log.isEmpty() || log.last() != QStringLiteral("history changed"))
+                    log.append(QStringLiteral("history changed"));
+            });
+        });
+        return *clipboard;
+    }
+
+    // Both features started, as the library window's start-up starts them.
+    void start()
+    {
+        shelves->start();
+        clipboard->start();
+    }
+
+    QString makeFolder(const QString &name)
+    {
+        const QString path = home.path() + QLatin1Char('/') + name;
+        QDir().mkpath(path);
+        return path;
+    }
+    ShelfController &controller() { return shelves->controller(); }
+    ShelfInbox &inbox() { return shelves->inbox(); }
+    QList<Shelf> open() { return controller().library().open(); }
+    ClipboardController *clipboardController() const { return clipboard ? clipboard->controllerIfMade() : nullptr; }
+
+    TempHome home;
+    ManualClock clock;
+    Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
+    FakeDesktopServices desktopServices;
+    FakeFolderChooser chooser;
+    FakePointerMonitor pointer;
+    FakeSelectionWatcher drags;
+    QStringList log;
+    ShareSpool spool{home.runtimeDir() + QStringLiteral("/kavvo/pasteboards/app.kavvo.share")};
+    FakePrimarySelection selection;
+    FakeSystemClipboard board;
+    FakeSelectionWatcher changes;
+    FakeSelectionReader reader;
+    FakeSourceApps apps;
+    HotKeyRegistry registry;
+    FakeHotKeyGrabber grabber{registry};
+    LoggedEventStream events{log};
+    std::optional<int> historyLimit;
+    std::unique_ptr<ShelfFeature> shelves;
+    std::unique_ptr<ClipboardFeature> clipboard;
+};
+
+} // namespace
+
+TEST_F(ClipboardFeatureTest, StartWiresEverythingInOrderAndDeliversWhatWaitedOldestFirst)
+{
+    defaults.setBool(ShelfSettings::clipboardKey(), true);
+    const Shelf old = controller().library().newShelf(QStringLiteral("Clipboard"), std::nullopt, ShelfKind::clipboard());
+    old->add({ShelfItem::text(QStringLiteral("copied"))});
+    shelves->feeds().watchedFolders().add(makeFolder(QStringLiteral("Inbox")));
+    inbox().send({ShelfItem::text(QStringLiteral("first"))}, false);
+    inbox().send({ShelfItem::text(QStringLiteral("second"))}, true);
+    ClipboardFeature &clipboard = makeClipboard();
+    log.clear();
+
+    start();
+
+    const QStringList expected = {
+        // The two waiting batches: onto a new target shelf, then onto a new shelf of their own.
+        QStringLiteral("open 2"),
+        QStringLiteral("open 3"),
+        QStringLiteral("inbox entry points"),
+        QStringLiteral("watch 1 folder(s)"),
+        // Then the clipboard history: its key, and as recording is on, the clipboard shelf moves
+        // into the history before recording starts.
+        QStringLiteral("hot key"),
+        QStringLiteral("clipboard controller"),
+        QStringLiteral("history changed"),
+        QStringLiteral("open 2"),
+        QStringLiteral("recorder"),
+    };
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(inbox().pendingCount(), 0);
+    ASSERT_EQ(open().size(), 2);
+    EXPECT_EQ(texts(open().at(0)->items()), QStringList{QStringLiteral("first")});
+    EXPECT_EQ(texts(open().at(1)->items()), QStringList{QStringLiteral("second")});
+    EXPECT_TRUE(clipboard.isCollecting());
+    EXPECT_EQ(grabber.calls, QStringList{QStringLiteral("grabbed Meta+Alt+V")});
+
+    // Meta+Alt+V toggles the panel.
+    ASSERT_TRUE(grabber.press(metaAltV));
+    ASSERT_TRUE(clipboardController()->panel());
+    EXPECT_TRUE(clipboardController()->isVisible());
+
+    // After start, batches go straight to the shelves.
+    inbox().send({ShelfItem::text(QStringLiteral("third"))}, false);
+    EXPECT_EQ(inbox().pendingCount(), 0);
+}
+
+TEST_F(ClipboardFeatureTest, WithRecordingOffTheHistoryIsNotReadAtStartAndAClipboardShelfStays)
+{
+    const Shelf old = controller().library().newShelf(QStringLiteral("Clipboard"), std::nullopt, ShelfKind::clipboard());
+    old->add({ShelfItem::text(QStringLiteral("copied"))});
+    ClipboardFeature &clipboard = makeClipboard();
+    log.clear();
+    start();
+    EXPECT_EQ(log, (QStringList{QStringLiteral("inbox entry points"), QStringLiteral("hot key")}));
+    EXPECT_EQ(clipboardController(), nullptr);
+    EXPECT_FALSE(clipboard.isCollecting());
+    EXPECT_EQ(open(), QList<Shelf>{old});
+
+    // The panel's first showing makes the controller.
+    ASSERT_TRUE(grabber.press(metaAltV));
+    ASSERT_NE(clipboardController(), nullptr);
+    EXPECT_TRUE(clipboardController()->isVisible());
+}
+
+TEST_F(ClipboardFeatureTest, AClipboardShelfMovesIntoTheHistoryOnlyWhenNothingOfItIsLost)
+{
+    const struct
+    {
+        const char *what;
+        QStringList items;
+        std::optional<int> limit;
+        bool saved;
+        bool discarded;
+        QString why;
+    } cases[] = {
+        {"every item kept", {"one", "two", "three"}, {}, true, true, "Moved 3 item(s)"},
+        {"a blank text", {"one", "  ", "three"}, {}, true, false, "1 of its 3 item(s)"},
+        {"over the limit", {"one", "two", "three"}, 2, true, false, "1 of its 3 item(s)"},
+        {"a history in memory", {"one", "two"}, {}, false, false, "not saved"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        clipboard.reset();
+        for (const Shelf &shelf : open())
+            controller().discard(shelf);
+        QDir(home.path() + QStringLiteral("/Clipboard")).removeRecursively();
+        defaults.setBool(ShelfSettings::clipboardKey(), true);
+        historyLimit = c.limit;
+
+        const Shelf old =
+            controller().library().newShelf(QStringLiteral("Clipboard"), std::nullopt, ShelfKind::clipboard());
+        QList<ShelfItem> items;
+        for (const QString &text : c.items)
+            items.append(ShelfItem::text(text, text == QStringLiteral("two") ? std::optional(QStringLiteral("Two"))
+                                                                             : std::nullopt));
+        old->add(items);
+        LogCapture messages("app.kavvo.Clipboard");
+        makeClipboard(c.saved ? std::optional(QString()) : std::nullopt);
+        start();
+
+        EXPECT_EQ(open().contains(old), !c.discarded);
+        const QStringList said = messages.messages().filter(QStringLiteral("clipboard shelf"));
+        ASSERT_EQ(said.size(), 1) << messages.messages().join('\n').toStdString();
+        EXPECT_TRUE(said.first().contains(c.why)) << said.first().toStdString();
+        // The items went in in shelf order: the history lists the last one first.
+        QStringList recorded;
+        for (const Clip &clip : clipboardController()->history().clips())
+            recorded.prepend(*clip.text);
+        QStringList expected = c.items;
+        expected.removeAll(QStringLiteral("  "));
+        if (c.limit)
+            expected = expected.mid(expected.size() - *c.limit);
+        EXPECT_EQ(recorded, expected);
+        if (c.discarded) {
+            EXPECT_EQ(clipboardController()->history().clips().at(1).title, QStringLiteral("Two"));
+        }
+    }
+}
+
+TEST_F(ClipboardFeatureTest, TurningCollectingOnShowsThePanelAndOffLeavesItShown)
+{
+    ClipboardFeature &clipboard = makeClipboard();
+    start();
+    EXPECT_FALSE(clipboard.isCollecting());
+
+    clipboard.setCollecting(true);
+    EXPECT_TRUE(defaults.boolValue(ShelfSettings::clipboardKey(), false));
+    EXPECT_TRUE(clipboard.isCollecting());
+    ASSERT_NE(clipboardController(), nullptr);
+    EXPECT_TRUE(clipboardController()->isVisible());
+    EXPECT_EQ(clipboardController()->session().openCount(), 1);
+    EXPECT_EQ(log.count(QStringLiteral("recorder")), 1);
+
+    clipboard.setCollecting(false);
+    EXPECT_FALSE(defaults.boolValue(ShelfSettings::clipboardKey(), true));
+    EXPECT_FALSE(clipboard.isCollecting());
+    EXPECT_TRUE(clipboardController()->isVisible());
+    EXPECT_EQ(clipboardController()->session().openCount(), 1);
+
+    // Another writer of the setting (the history's own "Turn On") is followed as well; the
+    // panel is that writer's to show.
+    clipboardController()->hide();
+    defaults.setBool(ShelfSettings::clipboardKey(), true);
+    EXPECT_TRUE(clipboard.isCollecting());
+    EXPECT_EQ(clipboardController()->session().openCount(), 1);
+}
+
+TEST_F(ClipboardFeatureTest, MetaAltVIsRegisteredOnceAndToggles)
+{
+    ClipboardFeature &clipboard = makeClipboard();
+    EXPECT_TRUE(grabber.calls.isEmpty()) << "nothing is registered before the start";
+    clipboard.start();
+    clipboard.start();
+    EXPECT_TRUE(clipboard.hasHotKey());
+    EXPECT_EQ(grabber.calls, QStringList{"grabbed " + FakeHotKeyGrabber::text(metaAltV)});
+
+    ASSERT_TRUE(grabber.press(metaAltV));
+    EXPECT_TRUE(clipboardController()->isVisible());
+    ASSERT_TRUE(grabber.press(metaAltV));
+    EXPECT_FALSE(clipboardController()->isVisible());
+    EXPECT_EQ(clipboardController()->session().openCount(), 1);
+}
+
+TEST_F(ClipboardFeatureTest, AKeyHeldElsewhereOrNoXServerLeavesNoHotKey)
+{
+    grabber.taken.insert(metaAltV);
+    ClipboardFeature &clipboard = makeClipboard();
+    clipboard.start();
+    EXPECT_FALSE(clipboard.hasHotKey());
+    clipboard.controller().get().show();
+    EXPECT_TRUE(clipboardController()->isVisible()) << "the panel stays reachable";
+
+    // Without an X server (offscreen here) there is neither a key nor a recorder.
+    const auto without = ClipboardFeature::create(
+        {.board = board, .clock = clock, .defaults = defaults, .desktop = desktopServices, .folder = std::nullopt});
+    without->start();
+    EXPECT_FALSE(without->hasHotKey());
+    EXPECT_FALSE(without->controller().get().startRecording());
+}
