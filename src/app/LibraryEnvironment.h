@@ -15,8 +15,9 @@ class Clock;
 class SearchIndexService;
 
 // What the library view model uses of the world outside it. For a service left null the model
-// makes the desktop's own one for itself; tests pass fakes. The shelves and the clipboard history
-// are not there until their controllers exist, so those two stay null until then.
+// makes the desktop's own one for itself; tests pass fakes. The app always links the shelves and
+// the clipboard history: a command that reaches for one left null is reported (KAVVO_ASSERT) and
+// does nothing.
 struct LibraryEnvironment
 {
     FileActions *fileActions = nullptr;

@@ -3,6 +3,7 @@
 #include "app/ClipboardHistoryControl.h"
 #include "app/LibraryViewModel.h"
 #include "app/ShelfControl.h"
+#include "platform/core/Assert.h"
 #include "platform/desktop/ShelfInboxControl.h"
 #include "platform/desktop/WindowPlacement.h"
 #include "platform/x11/OwnWindowLayer.h"
@@ -99,22 +100,27 @@ void App::reopen()
     connect(menus, &LibraryMenus::refreshRequested, m_library.get(), [this] { m_library->refresh(); });
     // Copy Path is enabled only while there is a primary selection.
     connect(menus, &LibraryMenus::copyPathRequested, m_library.get(), &LibraryViewModel::copySelectedPath);
+    // The clipboard history and the shelf commands (the toolbar's Shelf button among them) go to
+    // their features, which the app always links.
     connect(menus, &LibraryMenus::clipboardHistoryRequested, this, [this] {
-        if (ClipboardHistoryControl *history = m_library->clipboardHistory())
-            history->toggle();
+        ClipboardHistoryControl *history = m_library->clipboardHistory();
+        KAVVO_ASSERT(history, return);
+        history->toggle();
     });
-    // The shelf commands (the toolbar's Shelf button among them) go to the shelves, if any.
     connect(menus, &LibraryMenus::toggleShelvesRequested, this, [this] {
-        if (ShelfControl *shelf = m_library->shelf())
-            shelf->toggleShelves();
+        ShelfControl *shelf = m_library->shelf();
+        KAVVO_ASSERT(shelf, return);
+        shelf->toggleShelves();
     });
     connect(menus, &LibraryMenus::newShelfRequested, this, [this] {
-        if (ShelfControl *shelf = m_library->shelf())
-            shelf->newShelf();
+        ShelfControl *shelf = m_library->shelf();
+        KAVVO_ASSERT(shelf, return);
+        shelf->newShelf();
     });
     connect(menus, &LibraryMenus::addClipboardToShelfRequested, this, [this] {
-        if (ShelfControl *shelf = m_library->shelf())
-            shelf->addClipboard();
+        ShelfControl *shelf = m_library->shelf();
+        KAVVO_ASSERT(shelf, return);
+        shelf->addClipboard();
     });
     activate(m_window);
     startUp();
@@ -140,9 +146,12 @@ QCoro::Task<> App::startUp()
     m_library->attach(*m_store.container);
     if (m_store.startupIssue)
         m_library->setErrorMessage(m_store.startupIssue);
-    if (m_entryPoints && !m_entryPointsInstalled) {
+    if (!m_entryPointsInstalled) {
         m_entryPointsInstalled = true;
-        m_entryPoints->installSystemEntryPoints();
+        [this] {
+            KAVVO_ASSERT(m_entryPoints, return);
+            m_entryPoints->installSystemEntryPoints();
+        }();
     }
     // Restoring a large library waits over several turns of the event loop; the app may be
     // gone by its end.
@@ -159,20 +168,21 @@ InstanceChannel::Reply App::handle(const InstanceChannel::Request &request)
         return {};
     }
     if (request.cmd == QLatin1String("url") && request.args.size() == 1) {
-        if (m_inbox)
-            m_inbox->handleGetURL(request.args.front());
+        KAVVO_ASSERT(m_inbox, return {});
+        m_inbox->handleGetURL(request.args.front());
         return {};
     }
     if (request.cmd == QLatin1String("open")) {
         QList<QUrl> urls;
         for (const QString &arg : request.args)
             urls.append(QUrl(arg));
-        if (m_inbox)
-            m_inbox->receive(urls);
+        KAVVO_ASSERT(m_inbox, return {});
+        m_inbox->receive(urls);
         return {};
     }
     if (request.cmd == QLatin1String("service")) {
-        if (m_inbox && !m_inbox->addSelection())
+        KAVVO_ASSERT(m_inbox, return {});
+        if (!m_inbox->addSelection())
             return {false, QStringLiteral("Kavvo couldn’t find any files, links or text to add.")};
         return {};
     }

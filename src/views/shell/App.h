@@ -29,8 +29,9 @@ class App : public QObject
     Q_OBJECT
 
 public:
-    // `store` is the opened library store (or its in-memory fallback with its warning);
-    // `entryPoints` may be null until the shelves exist.
+    // `store` is the opened library store (or its in-memory fallback with its warning). The app
+    // always gives the shelves' entry points and the inbox: the start-up and the requests that
+    // need one left null report it (KAVVO_ASSERT) and go without.
     App(LibraryContainer store, LibraryEnvironment environment = {}, ShelfEntryPoints *entryPoints = nullptr,
         ShelfInboxControl *inbox = nullptr, QObject *parent = nullptr);
     ~App() override;

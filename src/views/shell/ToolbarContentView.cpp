@@ -2,6 +2,7 @@
 
 #include "app/ClipboardHistoryControl.h"
 #include "app/LibraryViewModel.h"
+#include "platform/core/Assert.h"
 #include "views/design/ShortcutText.h"
 #include "views/design/Symbol.h"
 #include "views/shell/TextTone.h"
@@ -98,8 +99,9 @@ ToolbarContentView::ToolbarContentView(LibraryViewModel &model, QWidget *parent)
                              QStringLiteral("Clipboard History — everything you copied, searchable (%1 in any app)")
                                  .arg(shortcutText(QKeySequence(Qt::META | Qt::ALT | Qt::Key_V))));
     connect(m_clipboard, &QToolButton::clicked, this, [this] {
-        if (ClipboardHistoryControl *history = m_model.clipboardHistory())
-            history->toggle();
+        ClipboardHistoryControl *history = m_model.clipboardHistory();
+        KAVVO_ASSERT(history, return);
+        history->toggle();
     });
     layout->addWidget(m_clipboard);
 

@@ -9,6 +9,7 @@
 #include "support/FakeTextClipboard.h"
 #include "views/shell/App.h"
 #include "views/shell/LibraryWindow.h"
+#include "views/shell/ShelfEntryPoints.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -46,7 +47,12 @@ TEST(AppX11, ASecondKavvoRestoresTheMinimizedWindowAndAsksTheWindowManagerToActi
     LibraryEnvironment environment;
     environment.folderChooser = &chooser;
     environment.clipboard = &clipboard;
-    App app(LibraryContainer{LibraryContainer::inMemory(), std::nullopt}, environment);
+    // No shelves take part here.
+    struct NoShelves final : ShelfEntryPoints
+    {
+        void installSystemEntryPoints() override {}
+    } shelves;
+    App app(LibraryContainer{LibraryContainer::inMemory(), std::nullopt}, environment, &shelves);
     app.setWindowActivation(x11.windowActivation());
     QSignalSpy started(&app, &App::startedUp);
     app.reopen();
