@@ -58,7 +58,7 @@ TEST(Assert, AHoldingConditionIsReadOnceAndReportsNothing)
     const std::function<void()> hook = [] {};
     bool wentOn = false;
     [&] {
-        KAVVO_ASSERT((++reads, hook), return );
+        KAVVO_ASSERT((++reads, hook), return);
         wentOn = true;
     }();
     EXPECT_EQ(reads, 1);
@@ -75,7 +75,7 @@ TEST(Assert, AFailingConditionIsReportedWithItsTextAndPlaceThenTakesTheFallback)
     bool wentOn = false;
     [&] {
         line = __LINE__ + 1;
-        KAVVO_ASSERT(missing, return );
+        KAVVO_ASSERT(missing, return);
         wentOn = true;
     }();
     EXPECT_FALSE(wentOn);
@@ -125,7 +125,7 @@ TEST(Assert, IsReportedFromAnyThread)
     AssertWatch watch;
     QThread *thread = QThread::create([] {
         const int *missing = nullptr;
-        KAVVO_ASSERT(missing, return );
+        KAVVO_ASSERT(missing, return);
     });
     thread->start();
     ASSERT_TRUE(thread->wait(10000));
