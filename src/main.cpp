@@ -13,6 +13,7 @@
 #include "platform/core/Logging.h"
 #include "platform/core/Paths.h"
 #include "platform/core/ScriptProcess.h"
+#include "platform/core/Settings.h"
 #include "platform/core/SystemClock.h"
 #include "platform/desktop/DesktopPortal.h"
 #include "platform/desktop/DesktopServicesLinux.h"
@@ -29,7 +30,6 @@
 #include "shelf/feeds/ShelfFeeds.h"
 #include "shelf/feeds/ShelfInbox.h"
 #include "shelf/model/ShelfLibrary.h"
-#include "shelf/model/ShelfSettings.h"
 #include "shelf/windows/ShelfController.h"
 #include "views/shell/App.h"
 #include "views/settings/SettingsServices.h"
@@ -94,6 +94,7 @@ int main(int argc, char **argv)
     SystemClock clock;
     PlatformLayers platform;
     Defaults defaults;
+    Settings settings(defaults);
 
     // The clipboard history: its controller (which reads the saved history) is made on first use:
     // the panel's first showing, or recording when the user turned it on. The shelves' feeds
@@ -107,9 +108,9 @@ int main(int argc, char **argv)
     clipboardDesktop.activation = platform.x11.windowActivation();
     ClipAppIcons clipboardAppIcons(&clipboardRecorders.entries());
     clipboardDesktop.appIcons = &clipboardAppIcons;
-    clipboardDesktop.defaults = &defaults;
+    clipboardDesktop.settings = &settings;
     // "Turn On" in the panel turns the setting on; the feeds follow it and start recording.
-    clipboardDesktop.services.turnOnRecording = [&defaults] { defaults.setBool(ShelfSettings::clipboardKey(), true); };
+    clipboardDesktop.services.turnOnRecording = [&settings] { settings.setShelfCollectClipboard(true); };
     // The shelves are made after the clipboard: "Add to Shelf" reaches them once they exist.
     QPointer<ShelfController> clipboardShelves;
     clipboardDesktop.services.addToShelf = [&clipboardShelves](const QList<ShelfItem> &items) {
@@ -160,7 +161,7 @@ int main(int argc, char **argv)
             shell->showPreview(files, index);
     };
     ShelfController shelves(ShelfLibrary::defaultFolder(), ShelfStore::defaultSaveURL(), shelfEnvironment, clock,
-                            &defaults, std::move(shelfDesktopHooks));
+                            &settings, std::move(shelfDesktopHooks));
 
     // What other programs hand over waits in the inbox until the feeds start; the channel to
     // them listens before the first window opens (below), and the feeds open it again if that
@@ -190,7 +191,7 @@ int main(int argc, char **argv)
     };
     feedSources.recipeEnvironment = {&shelfServices, &clipboardBoard, &shelfDesktop};
     feedSources.desktop = &shelfDesktop;
-    ShelfFeeds feeds(shelves, defaults, folderEvents, clock, std::move(feedSources));
+    ShelfFeeds feeds(shelves, settings, folderEvents, clock, std::move(feedSources));
     shelves.setRecipeActions(&feeds);
     ShelfControllerBridge shelfBridge(shelves, &feeds);
     clipboardShelves = &shelves;
@@ -216,7 +217,7 @@ int main(int argc, char **argv)
     // What the settings window edits besides the library, and what it reaches of the feeds and
     // the shelves.
     SettingsServices settingsServices;
-    settingsServices.defaults = &defaults;
+    settingsServices.settings = &settings;
     settingsServices.recipes = &feeds.recipes();
     settingsServices.watchedFolders = &feeds.watchedFolders();
     settingsServices.clipboardHistory = [&clipboard] { return &clipboard.get().history(); };

@@ -7,13 +7,12 @@
 #include "clipboard/panel/ClipboardController.h"
 #include "platform/core/AppError.h"
 #include "platform/core/Clock.h"
-#include "platform/core/Defaults.h"
 #include "platform/core/Logging.h"
+#include "platform/core/Settings.h"
 #include "platform/fs/Bookmark.h"
 #include "shelf/feeds/LazyClipboardController.h"
 #include "shelf/feeds/ShelfInbox.h"
 #include "shelf/model/ShelfKind.h"
-#include "shelf/model/ShelfSettings.h"
 #include "shelf/model/ShelfStore.h"
 #include "shelf/recipes/ShelfRecipeRunner.h"
 #include "shelf/windows/ShelfController.h"
@@ -65,10 +64,10 @@ std::optional<QString> contentKeyOf(const ShelfItem &item, const QDateTime &now)
 
 } // namespace
 
-ShelfFeeds::ShelfFeeds(ShelfController &controller, Defaults &defaults, FolderEventStream &folderEvents, Clock &clock,
+ShelfFeeds::ShelfFeeds(ShelfController &controller, Settings &settings, FolderEventStream &folderEvents, Clock &clock,
                        Sources sources, QObject *parent)
-    : QObject(parent), m_controller(controller), m_defaults(defaults), m_clock(clock), m_sources(std::move(sources)),
-      m_watchedFolders(defaults), m_recipes(defaults, m_sources.desktop),
+    : QObject(parent), m_controller(controller), m_settings(settings), m_clock(clock), m_sources(std::move(sources)),
+      m_watchedFolders(settings), m_recipes(settings, m_sources.desktop),
       m_arrivals(folderEvents, clock, m_sources.arrivalTiming)
 {
     if (!m_sources.runRecipe) {
@@ -78,10 +77,7 @@ ShelfFeeds::ShelfFeeds(ShelfController &controller, Defaults &defaults, FolderEv
     }
     // Whoever writes the setting (the settings window, the history's own banner), recording
     // follows it.
-    connect(&m_defaults, &Defaults::changed, this, [this](const QString &key) {
-        if (key == ShelfSettings::clipboardKey())
-            followRecordingSetting();
-    });
+    connect(&m_settings, &Settings::shelfCollectClipboardChanged, this, &ShelfFeeds::followRecordingSetting);
 }
 
 ShelfFeeds::~ShelfFeeds()
@@ -109,7 +105,7 @@ void ShelfFeeds::start()
                 self->m_sources.clipboard->get().toggle();
         });
     }
-    if (m_defaults.boolValue(ShelfSettings::clipboardKey(), false)) {
+    if (m_settings.shelfCollectClipboard()) {
         migrateClipboardShelf();
         if (m_sources.clipboard)
             m_sources.clipboard->get().startRecording();
@@ -190,7 +186,7 @@ void ShelfFeeds::followRecordingSetting()
 {
     if (!m_sources.clipboard)
         return;
-    if (m_defaults.boolValue(ShelfSettings::clipboardKey(), false)) {
+    if (m_settings.shelfCollectClipboard()) {
         ClipboardController &clipboard = m_sources.clipboard->get();
         if (!clipboard.isRecording())
             clipboard.startRecording();
@@ -202,7 +198,7 @@ void ShelfFeeds::followRecordingSetting()
 void ShelfFeeds::setClipboardCollecting(bool on)
 {
     // Writing the setting starts or stops recording (see followRecordingSetting).
-    m_defaults.setBool(ShelfSettings::clipboardKey(), on);
+    m_settings.setShelfCollectClipboard(on);
     followRecordingSetting();
     if (on && m_sources.clipboard)
         m_sources.clipboard->get().show();

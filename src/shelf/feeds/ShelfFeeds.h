@@ -23,7 +23,7 @@
 #include <optional>
 
 class Clock;
-class Defaults;
+class Settings;
 class DesktopServices;
 class FolderEventStream;
 class LazyClipboardController;
@@ -68,10 +68,10 @@ public:
         ArrivalWatcher::Timing arrivalTiming;
     };
 
-    // The stores read `defaults` now; the watcher follows `folderEvents` on `clock`. The
-    // controller, the defaults, the stream, the clock and every part of `sources` outlive the
+    // The stores read `settings` now; the watcher follows `folderEvents` on `clock`. The
+    // controller, the settings, the stream, the clock and every part of `sources` outlive the
     // feeds.
-    ShelfFeeds(ShelfController &controller, Defaults &defaults, FolderEventStream &folderEvents, Clock &clock,
+    ShelfFeeds(ShelfController &controller, Settings &settings, FolderEventStream &folderEvents, Clock &clock,
                Sources sources, QObject *parent = nullptr);
     ~ShelfFeeds() override;
 
@@ -116,7 +116,7 @@ private:
                                  QList<ShelfItem> items);
 
     ShelfController &m_controller;
-    Defaults &m_defaults;
+    Settings &m_settings;
     Clock &m_clock;
     Sources m_sources;
     WatchedFolderStore m_watchedFolders;

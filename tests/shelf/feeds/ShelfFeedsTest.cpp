@@ -6,12 +6,12 @@
 #include "clipboard/panel/ClipboardController.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Settings.h"
 #include "platform/desktop/ShareSpool.h"
 #include "platform/fs/Bookmark.h"
 #include "platform/x11/HotKeyRegistry.h"
 #include "shelf/feeds/LazyClipboardController.h"
 #include "shelf/feeds/ShelfInbox.h"
-#include "shelf/model/ShelfSettings.h"
 #include "shelf/model/ShelfStore.h"
 #include "shelf/recipes/ShelfRecipeError.h"
 #include "shelf/windows/ShelfController.h"
@@ -112,8 +112,8 @@ protected:
         ShelfController::Desktop desktop;
         desktop.pointer = &pointer;
         desktop.drags = &drags;
-        shelves = std::make_unique<ShelfController>(home.path() + QStringLiteral("/Shelves"), std::nullopt,
-                                                    environment, clock, &defaults, desktop);
+        shelves = std::make_unique<ShelfController>(home.path() + QStringLiteral("/Shelves"), std::nullopt, environment,
+                                                    clock, &settings, desktop);
         QObject::connect(&shelves->library(), &ShelfLibrary::openChanged, [this] {
             log.append(QStringLiteral("open %1").arg(shelves->library().open().size()));
         });
@@ -156,7 +156,7 @@ protected:
                                         &grabber);
         };
         sources.runRecipe = runner.run();
-        feeds = std::make_unique<ShelfFeeds>(*shelves, defaults, events, clock, std::move(sources));
+        feeds = std::make_unique<ShelfFeeds>(*shelves, settings, events, clock, std::move(sources));
         return *feeds;
     }
 
@@ -172,6 +172,7 @@ protected:
     TempHome home;
     ManualClock clock;
     Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
+    Settings settings{defaults};
     FakePointerMonitor pointer;
     FakeSelectionWatcher drags;
     std::unique_ptr<ShelfController> shelves;
@@ -196,10 +197,10 @@ protected:
 
 TEST_F(ShelfFeedsTest, StartWiresEverythingInOrderAndDeliversWhatWaitedOldestFirst)
 {
-    defaults.setBool(ShelfSettings::clipboardKey(), true);
+    settings.setShelfCollectClipboard(true);
     const Shelf old = shelves->library().newShelf(QStringLiteral("Clipboard"), std::nullopt, ShelfKind::clipboard());
     old->add({ShelfItem::text(QStringLiteral("copied"))});
-    WatchedFolderStore(defaults).add(makeFolder(QStringLiteral("Inbox")));
+    WatchedFolderStore(settings).add(makeFolder(QStringLiteral("Inbox")));
     inbox.send({ShelfItem::text(QStringLiteral("first"))}, false);
     inbox.send({ShelfItem::text(QStringLiteral("second"))}, true);
     ShelfFeeds &feeds = makeFeeds();
@@ -316,7 +317,7 @@ TEST_F(ShelfFeedsTest, AClipboardShelfMovesIntoTheHistoryOnlyWhenNothingOfItIsLo
         for (const Shelf &shelf : open())
             shelves->discard(shelf);
         QDir(home.path() + QStringLiteral("/Clipboard")).removeRecursively();
-        defaults.setBool(ShelfSettings::clipboardKey(), true);
+        settings.setShelfCollectClipboard(true);
         historyLimit = c.limit;
 
         const Shelf old = shelves->library().newShelf(QStringLiteral("Clipboard"), std::nullopt, ShelfKind::clipboard());
@@ -354,7 +355,7 @@ TEST_F(ShelfFeedsTest, TurningCollectingOnShowsThePanelAndOffLeavesItShown)
     EXPECT_FALSE(feeds.isCollectingClipboard());
 
     feeds.setClipboardCollecting(true);
-    EXPECT_TRUE(defaults.boolValue(ShelfSettings::clipboardKey(), false));
+    EXPECT_TRUE(defaults.boolValue(QStringLiteral("shelfCollectClipboard"), false));
     EXPECT_TRUE(feeds.isCollectingClipboard());
     ASSERT_NE(clipboardController(), nullptr);
     EXPECT_TRUE(clipboardController()->isVisible());
@@ -362,7 +363,7 @@ TEST_F(ShelfFeedsTest, TurningCollectingOnShowsThePanelAndOffLeavesItShown)
     EXPECT_EQ(log.count(QStringLiteral("recorder")), 1);
 
     feeds.setClipboardCollecting(false);
-    EXPECT_FALSE(defaults.boolValue(ShelfSettings::clipboardKey(), true));
+    EXPECT_FALSE(defaults.boolValue(QStringLiteral("shelfCollectClipboard"), true));
     EXPECT_FALSE(feeds.isCollectingClipboard());
     EXPECT_TRUE(clipboardController()->isVisible());
     EXPECT_EQ(clipboardController()->session().openCount(), 1);
@@ -370,14 +371,14 @@ TEST_F(ShelfFeedsTest, TurningCollectingOnShowsThePanelAndOffLeavesItShown)
     // Another writer of the setting (the history's own "Turn On") is followed as well; the
     // panel is that writer's to show.
     clipboardController()->hide();
-    defaults.setBool(ShelfSettings::clipboardKey(), true);
+    settings.setShelfCollectClipboard(true);
     EXPECT_TRUE(feeds.isCollectingClipboard());
     EXPECT_EQ(clipboardController()->session().openCount(), 1);
 }
 
 TEST_F(ShelfFeedsTest, ArrivalsLandOnTheirFolderShelfAndANewOneOnceItWasClosed)
 {
-    WatchedFolderStore(defaults).add(makeFolder(QStringLiteral("Scans")));
+    WatchedFolderStore(settings).add(makeFolder(QStringLiteral("Scans")));
     ShelfFeeds &feeds = makeFeeds();
     feeds.start();
     const WatchedFolder folder = feeds.watchedFolders().folders().first();
@@ -416,7 +417,7 @@ TEST_F(ShelfFeedsTest, ArrivalsLandOnTheirFolderShelfAndANewOneOnceItWasClosed)
 
 TEST_F(ShelfFeedsTest, RefreshingWatchesTheFoldersThatResolveAndStopsWithNoneLeft)
 {
-    WatchedFolderStore store(defaults);
+    WatchedFolderStore store(settings);
     store.add(makeFolder(QStringLiteral("One")));
     store.add(makeFolder(QStringLiteral("Two")));
     store.add(makeFolder(QStringLiteral("Gone")));

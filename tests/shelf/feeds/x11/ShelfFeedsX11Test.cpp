@@ -6,6 +6,7 @@
 #include "clipboard/panel/ClipboardPanel.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Settings.h"
 #include "platform/core/SystemClock.h"
 #include "platform/desktop/ShareSpool.h"
 #include "platform/fs/FolderEventStreamLinux.h"
@@ -18,7 +19,6 @@
 #include "shelf/feeds/LazyClipboardController.h"
 #include "shelf/feeds/ShelfFeeds.h"
 #include "shelf/feeds/ShelfInbox.h"
-#include "shelf/model/ShelfSettings.h"
 #include "shelf/model/ShelfStore.h"
 #include "shelf/windows/ShelfController.h"
 #include "shelf/windows/ShelfPanel.h"
@@ -73,8 +73,8 @@ protected:
         desktop.pointer = x11.pointerMonitor();
         desktop.drags = x11.dragSelection();
         desktop.clipboardHistory = [this] { clipboard.get().toggle(); };
-        shelves = std::make_unique<ShelfController>(home.dataHome() + QStringLiteral("/Kavvo/Shelves"),
-                                                    std::nullopt, environment, clock, &defaults, desktop);
+        shelves = std::make_unique<ShelfController>(home.dataHome() + QStringLiteral("/Kavvo/Shelves"), std::nullopt,
+                                                    environment, clock, &settings, desktop);
         ShelfFeeds::Sources sources;
         sources.inbox = &inbox;
         sources.clipboard = &clipboard;
@@ -83,7 +83,7 @@ protected:
                                     ClipboardController::hotKeyCombination.modifiers, std::move(handler));
         };
         sources.recipeEnvironment = {&services, &board, nullptr};
-        feeds = std::make_unique<ShelfFeeds>(*shelves, defaults, folderEvents, clock, std::move(sources));
+        feeds = std::make_unique<ShelfFeeds>(*shelves, settings, folderEvents, clock, std::move(sources));
         shelves->setRecipeActions(feeds.get());
     }
 
@@ -107,6 +107,7 @@ protected:
     X11Layers x11;
     SystemClock clock;
     Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
+    Settings settings{defaults};
     ShelfExportBackend services;
     FakeSystemClipboard board;
     ShareSpool spool{home.runtimeDir() + QStringLiteral("/kavvo/pasteboards/app.kavvo.share")};
@@ -182,8 +183,8 @@ TEST_F(ShelfFeedsX11Test, CopiesMadeFromLaunchOnAreRecordedWhileALargeSavedHisto
     ClipboardStorage(folder).save({{log, again}, {}, {}, 500});
     // Recording was left on: written behind the feeds' back, so that the launch starts it.
     QSettings(home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf"), QSettings::IniFormat)
-        .setValue(ShelfSettings::clipboardKey(), true);
-    ASSERT_TRUE(defaults.boolValue(ShelfSettings::clipboardKey(), false));
+        .setValue(QStringLiteral("shelfCollectClipboard"), true);
+    ASSERT_TRUE(defaults.boolValue(QStringLiteral("shelfCollectClipboard"), false));
 
     // The user copies once a second from the moment the application starts; each copy's owner
     // serves it until the next copy takes the clipboard, the last one for a second more.
