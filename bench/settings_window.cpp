@@ -8,6 +8,7 @@
 #include "app/LibraryViewModel.h"
 #include "clipboard/engine/ClipboardHistory.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Settings.h"
 #include "platform/desktop/SystemClipboard.h"
 #include "platform/x11/SourceApps.h"
 #include "shelf/feeds/WatchedFolderStore.h"
@@ -79,13 +80,14 @@ int main(int argc, char **argv)
     const int rounds = BenchFigures::option(argc, argv, "--rounds", 20);
 
     Defaults defaults(home.path() + QStringLiteral("/Kavvo/Kavvo.conf"));
+    Settings settings(defaults);
     NullClipboard board;
     ClipboardHistory history(std::nullopt, board);
     QSet<QString> ignored;
     for (int i = 0; i < kIgnored; ++i)
         ignored.insert(QStringLiteral("org.example.App%1").arg(i, 4, 10, QLatin1Char('0')));
     history.setIgnoredBundleIDs(ignored);
-    ShelfRecipeStore recipes(defaults);
+    ShelfRecipeStore recipes(settings);
     QList<ShelfRecipe> list;
     for (int i = 0; i < kRecipes; ++i) {
         ShelfRecipe recipe;
@@ -96,7 +98,7 @@ int main(int argc, char **argv)
         list.append(recipe);
     }
     recipes.setRecipes(list);
-    WatchedFolderStore watched(defaults);
+    WatchedFolderStore watched(settings);
     QList<WatchedFolder> folders;
     for (int i = 0; i < 5; ++i)
         folders.append({QUuid::createUuid(), QByteArray("bookmark"), QStringLiteral("Folder %1").arg(i),
@@ -106,7 +108,7 @@ int main(int argc, char **argv)
     LibraryViewModel library;
 
     SettingsServices services;
-    services.defaults = &defaults;
+    services.settings = &settings;
     services.recipes = &recipes;
     services.watchedFolders = &watched;
     services.clipboardHistory = [&history] { return &history; };

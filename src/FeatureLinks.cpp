@@ -40,7 +40,7 @@ void FeatureLinks::attach(App &app)
 
     ShelfFeeds &feeds = m_shelves.feeds();
     SettingsServices settings;
-    settings.defaults = &m_services.defaults;
+    settings.settings = &m_services.settings;
     settings.recipes = &feeds.recipes();
     settings.watchedFolders = &feeds.watchedFolders();
     settings.clipboardHistory = [this] { return &m_clipboard.controller().get().history(); };

@@ -15,7 +15,7 @@ ProcessServices::ProcessServices(QApplication &application, ShareSpool &shareSpo
 ShelfFeature::Dependencies ProcessServices::shelfDependencies()
 {
     return {.clock = clock,
-            .defaults = defaults,
+            .settings = settings,
             .desktop = desktop,
             .folderChooser = platform.folderChooser,
             .clipboard = clipboard,
@@ -31,7 +31,7 @@ ClipboardFeature::Dependencies ProcessServices::clipboardDependencies(ShelfFeatu
 {
     return {.board = clipboard,
             .clock = clock,
-            .defaults = defaults,
+            .settings = settings,
             .desktop = desktop,
             .x11 = &platform.x11,
             .shelves = &shelves.controller()};

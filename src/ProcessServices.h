@@ -3,6 +3,7 @@
 #include "clipboard/ClipboardFeature.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Settings.h"
 #include "platform/core/SystemClock.h"
 #include "platform/desktop/DesktopServicesLinux.h"
 #include "platform/desktop/InstanceChannel.h"
@@ -39,6 +40,8 @@ public:
     SystemClock clock;
     PlatformLayers platform;
     Defaults defaults;
+    // The typed face of the settings that every reader and writer goes through.
+    Settings settings{defaults};
     SystemClipboardLinux clipboard;
     DesktopServicesLinux desktop;
     PrimarySelectionLinux primarySelection;

@@ -9,11 +9,10 @@
 #include "clipboard/recorder/ClipboardRecorder.h"
 #include "clipboard/views/ClipAppIcons.h"
 #include "platform/core/Clock.h"
-#include "platform/core/Defaults.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Logging.h"
 #include "platform/x11/X11Layers.h"
 #include "shelf/model/ShelfKind.h"
-#include "shelf/model/ShelfSettings.h"
 #include "shelf/windows/ShelfController.h"
 
 #include <QPointer>
@@ -92,10 +91,7 @@ ClipboardFeature::ClipboardFeature(Dependencies dependencies)
     m_appIcons = std::make_unique<ClipAppIcons>(m_recorders ? &m_recorders->entries() : nullptr);
     // Whoever writes the setting (the settings window, the history's own "Turn On"), recording
     // follows it.
-    connect(&d.defaults, &Defaults::changed, this, [this](const QString &key) {
-        if (key == ShelfSettings::clipboardKey())
-            followRecordingSetting();
-    });
+    connect(&d.settings, &Settings::shelfCollectClipboardChanged, this, &ClipboardFeature::followRecordingSetting);
 }
 
 ClipboardFeature::~ClipboardFeature() = default;
@@ -107,9 +103,9 @@ std::unique_ptr<ClipboardController> ClipboardFeature::makeController()
     desktop.recorder = d.recorder;
     desktop.activation = d.x11 ? d.x11->windowActivation() : nullptr;
     desktop.appIcons = m_appIcons.get();
-    desktop.defaults = &d.defaults;
+    desktop.settings = &d.settings;
     desktop.desktopServices = &d.desktop;
-    desktop.services.turnOnRecording = [this] { m_dependencies.defaults.setBool(ShelfSettings::clipboardKey(), true); };
+    desktop.services.turnOnRecording = [this] { m_dependencies.settings.setShelfCollectClipboard(true); };
     if (ShelfController *shelves = d.shelves) {
         desktop.services.addToShelf = [shelves = QPointer<ShelfController>(shelves)](const QList<ShelfItem> &items) {
             if (shelves)
@@ -132,20 +128,15 @@ void ClipboardFeature::start()
         if (self)
             self->m_controller.get().toggle();
     });
-    if (recordingSetting()) {
+    if (m_dependencies.settings.shelfCollectClipboard()) {
         moveClipboardShelf();
         m_controller.get().startRecording();
     }
 }
 
-bool ClipboardFeature::recordingSetting() const
-{
-    return m_dependencies.defaults.boolValue(ShelfSettings::clipboardKey(), false);
-}
-
 void ClipboardFeature::followRecordingSetting()
 {
-    if (recordingSetting()) {
+    if (m_dependencies.settings.shelfCollectClipboard()) {
         ClipboardController &clipboard = m_controller.get();
         if (!clipboard.isRecording())
             clipboard.startRecording();
@@ -157,7 +148,7 @@ void ClipboardFeature::followRecordingSetting()
 void ClipboardFeature::setCollecting(bool on)
 {
     // Writing the setting starts or stops recording (see followRecordingSetting).
-    m_dependencies.defaults.setBool(ShelfSettings::clipboardKey(), on);
+    m_dependencies.settings.setShelfCollectClipboard(on);
     followRecordingSetting();
     if (on)
         m_controller.get().show();

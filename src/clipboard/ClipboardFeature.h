@@ -17,8 +17,8 @@ class ClipboardController;
 class ClipboardRecorder;
 class ClipboardRecorderFactory;
 class Clock;
-class Defaults;
 class DesktopServices;
+class Settings;
 class ShelfController;
 class SourceApps;
 class SystemClipboard;
@@ -42,7 +42,7 @@ public:
     {
         SystemClipboard &board;
         Clock &clock;
-        Defaults &defaults;
+        Settings &settings;
         // Opens links and addresses and shows files from the panel.
         DesktopServices &desktop;
         // The X server: the recorder of other applications' copies, the applications they come
@@ -97,7 +97,6 @@ private:
     std::unique_ptr<ClipboardController> makeController();
     // Recording follows the stored setting.
     void followRecordingSetting();
-    bool recordingSetting() const;
     // Moves an open clipboard-kind shelf into the history, discarding the shelf only when the
     // saved history holds every one of its items.
     void moveClipboardShelf();

@@ -76,7 +76,7 @@ ShelfFeature::ShelfFeature(Dependencies dependencies)
         if (m_links.preview)
             m_links.preview(files, index);
     };
-    m_controller = std::make_unique<ShelfController>(d.folder, d.legacyFile, environment, d.clock, &d.defaults,
+    m_controller = std::make_unique<ShelfController>(d.folder, d.legacyFile, environment, d.clock, &d.settings,
                                                      std::move(desktop));
 
     // What other programs hand over waits in the inbox until the feeds start.
@@ -88,7 +88,7 @@ ShelfFeature::ShelfFeature(Dependencies dependencies)
     sources.installInbox = d.installInbox;
     sources.recipeEnvironment = {m_services.get(), &d.clipboard, &d.desktop};
     sources.desktop = &d.desktop;
-    m_feeds = std::make_unique<ShelfFeeds>(*m_controller, d.defaults, *d.folderEvents, d.clock, std::move(sources));
+    m_feeds = std::make_unique<ShelfFeeds>(*m_controller, d.settings, *d.folderEvents, d.clock, std::move(sources));
     m_controller->setRecipeActions(m_feeds.get());
 }
 

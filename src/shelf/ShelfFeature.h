@@ -14,13 +14,13 @@
 #include <optional>
 
 class Clock;
-class Defaults;
 class DesktopServices;
 class FolderChooser;
 class FolderEventStream;
 class PointerMonitor;
 class PrimarySelection;
 class SelectionWatcher;
+class Settings;
 class ShareSpool;
 class ShelfController;
 class ShelfExportBackend;
@@ -42,7 +42,7 @@ public:
     struct Dependencies
     {
         Clock &clock;
-        Defaults &defaults;
+        Settings &settings;
         DesktopServices &desktop;
         FolderChooser &folderChooser;
         // The clipboard that recipes copy to.

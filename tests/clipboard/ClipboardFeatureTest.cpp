@@ -6,13 +6,13 @@
 #include "clipboard/panel/ClipboardController.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Settings.h"
 #include "platform/desktop/ShareSpool.h"
 #include "platform/x11/HotKeyRegistry.h"
 #include "shelf/ShelfFeature.h"
 #include "shelf/feeds/ShelfFeeds.h"
 #include "shelf/feeds/ShelfInbox.h"
 #include "shelf/model/ShelfKind.h"
-#include "shelf/model/ShelfSettings.h"
 #include "shelf/model/ShelfStore.h"
 #include "shelf/windows/ShelfController.h"
 #include "support/FakeDesktopServices.h"
@@ -70,7 +70,7 @@ protected:
     ClipboardFeatureTest()
     {
         shelves = ShelfFeature::create({.clock = clock,
-                                        .defaults = defaults,
+                                        .settings = settings,
                                         .desktop = desktopServices,
                                         .folderChooser = chooser,
                                         .clipboard = board,
@@ -100,7 +100,7 @@ protected:
         clipboard = ClipboardFeature::create(
             {.board = board,
              .clock = clock,
-             .defaults = defaults,
+             .settings = settings,
              .desktop = desktopServices,
              .hotKeys =
                  [this](GlobalHotKey::Handler handler) {
@@ -149,6 +149,7 @@ protected:
     TempHome home;
     ManualClock clock;
     Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
+    Settings settings{defaults};
     FakeDesktopServices desktopServices;
     FakeFolderChooser chooser;
     FakePointerMonitor pointer;
@@ -172,7 +173,7 @@ protected:
 
 TEST_F(ClipboardFeatureTest, StartWiresEverythingInOrderAndDeliversWhatWaitedOldestFirst)
 {
-    defaults.setBool(ShelfSettings::clipboardKey(), true);
+    settings.setShelfCollectClipboard(true);
     const Shelf old = controller().library().newShelf(QStringLiteral("Clipboard"), std::nullopt, ShelfKind::clipboard());
     old->add({ShelfItem::text(QStringLiteral("copied"))});
     shelves->feeds().watchedFolders().add(makeFolder(QStringLiteral("Inbox")));
@@ -255,7 +256,7 @@ TEST_F(ClipboardFeatureTest, AClipboardShelfMovesIntoTheHistoryOnlyWhenNothingOf
         for (const Shelf &shelf : open())
             controller().discard(shelf);
         QDir(home.path() + QStringLiteral("/Clipboard")).removeRecursively();
-        defaults.setBool(ShelfSettings::clipboardKey(), true);
+        settings.setShelfCollectClipboard(true);
         historyLimit = c.limit;
 
         const Shelf old =
@@ -295,7 +296,7 @@ TEST_F(ClipboardFeatureTest, TurningCollectingOnShowsThePanelAndOffLeavesItShown
     EXPECT_FALSE(clipboard.isCollecting());
 
     clipboard.setCollecting(true);
-    EXPECT_TRUE(defaults.boolValue(ShelfSettings::clipboardKey(), false));
+    EXPECT_TRUE(settings.shelfCollectClipboard());
     EXPECT_TRUE(clipboard.isCollecting());
     ASSERT_NE(clipboardController(), nullptr);
     EXPECT_TRUE(clipboardController()->isVisible());
@@ -303,7 +304,7 @@ TEST_F(ClipboardFeatureTest, TurningCollectingOnShowsThePanelAndOffLeavesItShown
     EXPECT_EQ(log.count(QStringLiteral("recorder")), 1);
 
     clipboard.setCollecting(false);
-    EXPECT_FALSE(defaults.boolValue(ShelfSettings::clipboardKey(), true));
+    EXPECT_FALSE(settings.shelfCollectClipboard());
     EXPECT_FALSE(clipboard.isCollecting());
     EXPECT_TRUE(clipboardController()->isVisible());
     EXPECT_EQ(clipboardController()->session().openCount(), 1);
@@ -311,7 +312,7 @@ TEST_F(ClipboardFeatureTest, TurningCollectingOnShowsThePanelAndOffLeavesItShown
     // Another writer of the setting (the history's own "Turn On") is followed as well; the
     // panel is that writer's to show.
     clipboardController()->hide();
-    defaults.setBool(ShelfSettings::clipboardKey(), true);
+    settings.setShelfCollectClipboard(true);
     EXPECT_TRUE(clipboard.isCollecting());
     EXPECT_EQ(clipboardController()->session().openCount(), 1);
 }
@@ -343,7 +344,7 @@ TEST_F(ClipboardFeatureTest, AKeyHeldElsewhereOrNoXServerLeavesNoHotKey)
 
     // Without an X server (offscreen here) there is neither a key nor a recorder.
     const auto without = ClipboardFeature::create(
-        {.board = board, .clock = clock, .defaults = defaults, .desktop = desktopServices, .folder = std::nullopt});
+        {.board = board, .clock = clock, .settings = settings, .desktop = desktopServices, .folder = std::nullopt});
     without->start();
     EXPECT_FALSE(without->hasHotKey());
     EXPECT_FALSE(without->controller().get().startRecording());

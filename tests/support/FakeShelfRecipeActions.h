@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Defaults.h"
+#include "platform/core/Settings.h"
 #include "shelf/model/ShelfStore.h"
 #include "shelf/recipes/ShelfRecipeActions.h"
 #include "shelf/recipes/ShelfRecipeStore.h"
@@ -13,7 +14,8 @@
 class FakeShelfRecipeActions : public ShelfRecipeActions
 {
 public:
-    FakeShelfRecipeActions() : m_defaults(m_folder.filePath(QStringLiteral("settings.conf"))), m_store(m_defaults)
+    FakeShelfRecipeActions()
+        : m_defaults(m_folder.filePath(QStringLiteral("settings.conf"))), m_settings(m_defaults), m_store(m_settings)
     {
         m_store.setRecipes({});
     }
@@ -44,5 +46,6 @@ public:
 private:
     QTemporaryDir m_folder;
     Defaults m_defaults;
+    Settings m_settings;
     ShelfRecipeStore m_store;
 };

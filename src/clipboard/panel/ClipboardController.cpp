@@ -80,7 +80,7 @@ void ClipboardController::show()
         // panel's dark ones.
         m_panel = new ClipboardPanel(nullptr);
         m_view = new ClipboardHistoryView(m_history, m_session, m_clock, m_images,
-                                          m_desktop.appIcons ? *m_desktop.appIcons : m_noIcons, m_desktop.defaults,
+                                          m_desktop.appIcons ? *m_desktop.appIcons : m_noIcons, m_desktop.settings,
                                           m_desktop.services, m_panel);
         m_view->setKeyMap([](const QKeyEvent &event) { return ClipboardKeyMap::key(event); });
         attachSidePanes(*m_view);

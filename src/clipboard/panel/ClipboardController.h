@@ -19,7 +19,7 @@ class ClipboardPanel;
 class ClipboardRecorder;
 class DesktopServices;
 class Clock;
-class Defaults;
+class Settings;
 class SystemClipboard;
 class WindowActivation;
 
@@ -49,8 +49,9 @@ public:
         // Activates the panel on behalf of the user when it is shown from elsewhere; null
         // without X11.
         WindowActivation *activation = nullptr;
-        // The user's settings, for whether recording is on; without them it reads as off.
-        Defaults *defaults = nullptr;
+        // The user's settings, for whether recording is on; without them it reads as the
+        // setting's default.
+        Settings *settings = nullptr;
         // The icons of the applications clips come from; without them rows show none.
         ClipAppIcons *appIcons = nullptr;
         // What the panel's views reach beyond the history.

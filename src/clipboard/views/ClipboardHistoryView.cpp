@@ -9,7 +9,7 @@
 #include "clipboard/views/ClipNoticePill.h"
 #include "clipboard/views/ClipboardSession.h"
 #include "platform/core/Assert.h"
-#include "platform/core/Defaults.h"
+#include "platform/core/Settings.h"
 #include "views/design/ShortcutText.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
@@ -104,10 +104,10 @@ QWidget *keyHint(const QString &keys, const QString &label, QWidget *parent)
 } // namespace
 
 ClipboardHistoryView::ClipboardHistoryView(ClipboardHistory &history, const ClipboardSession &session, Clock &clock,
-                                           ClipImageCache &images, ClipAppIcons &icons, Defaults *defaults,
+                                           ClipImageCache &images, ClipAppIcons &icons, Settings *settings,
                                            ClipboardViewServices services, QWidget *parent)
     : QWidget(parent), m_history(history), m_session(session), m_clock(clock), m_images(images), m_icons(icons),
-      m_defaults(defaults), m_services(std::move(services)), m_noticeTimer(clock)
+      m_settings(settings), m_services(std::move(services)), m_noticeTimer(clock)
 {
     setObjectName(QStringLiteral("clipboardHistoryView"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -125,12 +125,8 @@ ClipboardHistoryView::ClipboardHistoryView(ClipboardHistory &history, const Clip
         updateChrome();
     });
     connect(&m_session, &ClipboardSession::openCountChanged, this, &ClipboardHistoryView::reset);
-    if (m_defaults) {
-        connect(m_defaults, &Defaults::changed, this, [this](const QString &key) {
-            if (key == recordingKey())
-                updateChrome();
-        });
-    }
+    if (m_settings)
+        connect(m_settings, &Settings::shelfCollectClipboardChanged, this, &ClipboardHistoryView::updateChrome);
     connect(&m_images, &ClipImageCache::imageReady, this, [this](const QString &path, const QSize &) {
         for (int row : m_model->rowsShowing(path))
             m_list->update(m_model->index(row));
@@ -485,7 +481,7 @@ void ClipboardHistoryView::setSelectionState(const QSet<QUuid> &selection, const
 
 void ClipboardHistoryView::updateChrome()
 {
-    const bool collecting = m_defaults && m_defaults->boolValue(recordingKey(), false);
+    const bool collecting = m_settings ? m_settings->shelfCollectClipboard() : Settings::shelfCollectClipboardDefault;
     m_banner->setVisible(!collecting);
 
     m_filterChip->setVisible(!m_filter.isAll());

@@ -25,7 +25,7 @@ class ClipNoticePill;
 class ClipboardHistory;
 class ClipboardSession;
 class Clock;
-class Defaults;
+class Settings;
 class QBoxLayout;
 class QKeyEvent;
 class QLabel;
@@ -50,15 +50,13 @@ public:
     static constexpr int previewWidth = 280;
     static constexpr int listMinimumWidth = 280;
     static constexpr std::chrono::milliseconds noticeDuration{1400};
-    // The setting that says whether copies are recorded.
-    static QString recordingKey() { return QStringLiteral("shelfCollectClipboard"); }
 
     using KeyMap = std::function<std::optional<ClipboardKey>(const QKeyEvent &event)>;
     using MenuProvider = std::function<void(QMenu &menu, const Clip &clip, const QList<Clip> &selection)>;
     using DragProvider = std::function<QMimeData *(const QList<Clip> &clips)>;
 
     ClipboardHistoryView(ClipboardHistory &history, const ClipboardSession &session, Clock &clock,
-                         ClipImageCache &images, ClipAppIcons &icons, Defaults *defaults,
+                         ClipImageCache &images, ClipAppIcons &icons, Settings *settings,
                          ClipboardViewServices services, QWidget *parent = nullptr);
     ~ClipboardHistoryView() override;
 
@@ -149,7 +147,7 @@ private:
     Clock &m_clock;
     ClipImageCache &m_images;
     ClipAppIcons &m_icons;
-    Defaults *m_defaults; // without settings, recording reads as off
+    Settings *m_settings; // without settings, recording reads as the setting's default
     ClipboardViewServices m_services;
     KeyMap m_keyMap;
     MenuProvider m_menuProvider;

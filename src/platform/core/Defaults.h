@@ -8,10 +8,10 @@
 #include <QVariant>
 
 // The user's settings ("user defaults"): one INI file, $XDG_CONFIG_HOME/Kavvo/Kavvo.conf, with
-// the keys kept literal. The composition root makes one and hands it to whoever reads or
-// writes settings; views that show a setting follow `changed`. Reads tolerate anything a
-// person or an older version may have written: a value of the wrong type reads as the
-// caller's default. GUI thread only.
+// the keys kept literal. The composition root makes one and hands it to `Settings`, which
+// declares each key with its type and default; the rest of the app reads and writes through
+// those. Reads tolerate anything a person or an older version may have written: a value of
+// the wrong type reads as the caller's default. GUI thread only.
 //
 // The file is read only when it is a regular file or a link to one: anything else in its place
 // (a FIFO, a device, a link to either, a link to nothing) is renamed aside to "Kavvo.conf.corrupt"

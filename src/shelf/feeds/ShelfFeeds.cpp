@@ -1,7 +1,7 @@
 #include "shelf/feeds/ShelfFeeds.h"
 
 #include "platform/core/AppError.h"
-#include "platform/core/Defaults.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Logging.h"
 #include "platform/fs/Bookmark.h"
 #include "shelf/feeds/ShelfInbox.h"
@@ -11,10 +11,10 @@
 
 #include <QSet>
 
-ShelfFeeds::ShelfFeeds(ShelfController &controller, Defaults &defaults, FolderEventStream &folderEvents, Clock &clock,
+ShelfFeeds::ShelfFeeds(ShelfController &controller, Settings &settings, FolderEventStream &folderEvents, Clock &clock,
                        Sources sources, QObject *parent)
-    : QObject(parent), m_controller(controller), m_sources(std::move(sources)), m_watchedFolders(defaults),
-      m_recipes(defaults, m_sources.desktop), m_arrivals(folderEvents, clock, m_sources.arrivalTiming)
+    : QObject(parent), m_controller(controller), m_sources(std::move(sources)), m_watchedFolders(settings),
+      m_recipes(settings, m_sources.desktop), m_arrivals(folderEvents, clock, m_sources.arrivalTiming)
 {
     if (!m_sources.runRecipe) {
         m_sources.runRecipe = [environment = m_sources.recipeEnvironment](ShelfRecipe recipe, QList<ShelfItem> items) {

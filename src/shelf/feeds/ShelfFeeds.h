@@ -22,7 +22,7 @@
 #include <optional>
 
 class Clock;
-class Defaults;
+class Settings;
 class DesktopServices;
 class FolderEventStream;
 class ShelfController;
@@ -59,10 +59,10 @@ public:
         ArrivalWatcher::Timing arrivalTiming;
     };
 
-    // The stores read `defaults` now; the watcher follows `folderEvents` on `clock`. The
-    // controller, the defaults, the stream, the clock and every part of `sources` outlive the
+    // The stores read `settings` now; the watcher follows `folderEvents` on `clock`. The
+    // controller, the settings, the stream, the clock and every part of `sources` outlive the
     // feeds.
-    ShelfFeeds(ShelfController &controller, Defaults &defaults, FolderEventStream &folderEvents, Clock &clock,
+    ShelfFeeds(ShelfController &controller, Settings &settings, FolderEventStream &folderEvents, Clock &clock,
                Sources sources, QObject *parent = nullptr);
     ~ShelfFeeds() override;
 

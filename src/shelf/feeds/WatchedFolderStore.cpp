@@ -1,8 +1,8 @@
 #include "shelf/feeds/WatchedFolderStore.h"
 
 #include "platform/core/AtomicFile.h"
-#include "platform/core/Defaults.h"
 #include "platform/core/Logging.h"
+#include "platform/core/Settings.h"
 #include "platform/fs/Bookmark.h"
 #include "platform/fs/BookmarkError.h"
 
@@ -14,18 +14,17 @@
 
 #include <algorithm>
 
-WatchedFolderStore::WatchedFolderStore(Defaults &defaults, QString key, QObject *parent)
-    : QObject(parent), m_defaults(defaults), m_key(std::move(key))
+WatchedFolderStore::WatchedFolderStore(Settings &settings, QObject *parent) : QObject(parent), m_settings(settings)
 {
-    if (!m_defaults.contains(m_key))
+    const std::optional<QByteArray> stored = m_settings.shelfWatchedFolders();
+    if (!stored)
         return;
-    const QByteArray stored = m_defaults.dataValue(m_key);
-    if (std::optional<QList<WatchedFolder>> folders = decode(stored)) {
+    if (std::optional<QList<WatchedFolder>> folders = decode(*stored)) {
         m_folders = std::move(*folders);
         return;
     }
     qCWarning(lcShelf, "Could not read watched folders: the stored list is not a list of folders");
-    m_unreadable = stored;
+    m_unreadable = *stored;
 }
 
 QByteArray WatchedFolderStore::encode(const QList<WatchedFolder> &folders)
@@ -116,11 +115,10 @@ void WatchedFolderStore::save()
 {
     if (m_unreadable) {
         // Kept for whoever wants to look at it: written once, before the first replacement.
-        const QString settingsFolder = QFileInfo(m_defaults.filePath()).absolutePath();
-        const QString aside = settingsFolder + QLatin1Char('/') + m_key + QStringLiteral(".corrupt");
+        const QString aside = m_settings.shelfWatchedFoldersAsidePath();
         if (!AtomicFile::write(aside, *m_unreadable))
             qCWarning(lcShelf, "Could not keep the unreadable watched folders at %s", qUtf8Printable(aside));
         m_unreadable.reset();
     }
-    m_defaults.setData(m_key, encode(m_folders));
+    m_settings.setShelfWatchedFolders(encode(m_folders));
 }

@@ -9,20 +9,18 @@
 
 #include <optional>
 
-class Defaults;
+class Settings;
 
 // The watched folders, in the order they were added, kept in the user's settings as a JSON
 // array of objects {"id", "bookmark" (Base64), "displayName", "path"} (all four required).
-// A stored list that cannot be read gives an empty list; it is copied aside once, to
-// "<key>.corrupt" beside the settings file, before a new list replaces it. GUI thread only.
+// A stored list that cannot be read gives an empty list; it is copied aside once, beside
+// the settings file, before a new list replaces it. GUI thread only.
 class WatchedFolderStore : public QObject
 {
     Q_OBJECT
 
 public:
-    static inline const QString defaultKey = QStringLiteral("shelfWatchedFolders");
-
-    explicit WatchedFolderStore(Defaults &defaults, QString key = defaultKey, QObject *parent = nullptr);
+    explicit WatchedFolderStore(Settings &settings, QObject *parent = nullptr);
 
     const QList<WatchedFolder> &folders() const { return m_folders; }
     // Replaces the list in memory only (the next add or remove saves it).
@@ -47,8 +45,7 @@ Q_SIGNALS:
 private:
     void save();
 
-    Defaults &m_defaults;
-    QString m_key;
+    Settings &m_settings;
     QList<WatchedFolder> m_folders;
     // The stored bytes that could not be read, until they are copied aside.
     std::optional<QByteArray> m_unreadable;

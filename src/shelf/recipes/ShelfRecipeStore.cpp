@@ -2,9 +2,9 @@
 
 #include "domain/StandardOrder.h"
 #include "platform/core/AtomicFile.h"
-#include "platform/core/Defaults.h"
 #include "platform/core/Logging.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Settings.h"
 #include "platform/desktop/DesktopServices.h"
 #include "shelf/model/ShelfDecodingError.h"
 
@@ -13,15 +13,15 @@
 
 #include <algorithm>
 
-ShelfRecipeStore::ShelfRecipeStore(Defaults &defaults, DesktopServices *desktop, const QString &key, QObject *parent)
-    : QObject(parent), m_defaults(defaults), m_desktop(desktop), m_key(key)
+ShelfRecipeStore::ShelfRecipeStore(Settings &settings, DesktopServices *desktop, QObject *parent)
+    : QObject(parent), m_settings(settings), m_desktop(desktop)
 {
     load();
 }
 
 void ShelfRecipeStore::load()
 {
-    const QByteArray data = m_defaults.dataValue(m_key);
+    const QByteArray data = m_settings.shelfRecipes().value_or(QByteArray());
     if (data.isEmpty()) {
         m_recipes = ShelfRecipe::examples();
         return;
@@ -31,8 +31,7 @@ void ShelfRecipeStore::load()
     } catch (const ShelfDecodingError &error) {
         qCWarning(lcRecipes, "Couldn't read saved recipes: %s", qUtf8Printable(error.message()));
         // Kept once, before the next edit replaces it.
-        const QString aside =
-            QFileInfo(m_defaults.filePath()).absolutePath() + QLatin1Char('/') + m_key + QStringLiteral(".corrupt");
+        const QString aside = m_settings.shelfRecipesAsidePath();
         QString problem;
         if (!AtomicFile::write(aside, data, &problem))
             qCWarning(lcRecipes, "Couldn't keep the unreadable recipes: %s", qUtf8Printable(problem));
@@ -42,7 +41,7 @@ void ShelfRecipeStore::load()
 
 void ShelfRecipeStore::persist()
 {
-    m_defaults.setData(m_key, ShelfRecipe::encodeList(m_recipes));
+    m_settings.setShelfRecipes(ShelfRecipe::encodeList(m_recipes));
 }
 
 void ShelfRecipeStore::setRecipes(const QList<ShelfRecipe> &recipes)

@@ -8,12 +8,12 @@
 #include <QStringList>
 
 class DesktopServices;
-class Defaults;
+class Settings;
 
 // The user's recipes, in the order of the shelf's tiles and the settings list, kept as JSON in
 // the user's settings. With nothing stored the list is the two examples (written only by the
 // first edit); an empty stored list stays empty. An unreadable stored list is logged, copied
-// aside once as "<key>.corrupt" beside the settings file and shown as the examples until the
+// aside once beside the settings file and shown as the examples until the
 // next edit replaces it. Also lists and shows the Scripts folder. GUI thread only.
 class ShelfRecipeStore : public QObject
 {
@@ -21,8 +21,7 @@ class ShelfRecipeStore : public QObject
 
 public:
     // `desktop` shows the Scripts folder; without it revealScriptsFolder() only creates it.
-    explicit ShelfRecipeStore(Defaults &defaults, DesktopServices *desktop = nullptr,
-                              const QString &key = QStringLiteral("shelfRecipes"), QObject *parent = nullptr);
+    explicit ShelfRecipeStore(Settings &settings, DesktopServices *desktop = nullptr, QObject *parent = nullptr);
 
     const QList<ShelfRecipe> &recipes() const { return m_recipes; }
     // Replaces the list without writing it; tells observers only when it differs.
@@ -50,8 +49,7 @@ private:
     void load();
     void persist();
 
-    Defaults &m_defaults;
+    Settings &m_settings;
     DesktopServices *m_desktop;
-    QString m_key;
     QList<ShelfRecipe> m_recipes;
 };

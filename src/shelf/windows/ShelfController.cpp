@@ -2,12 +2,11 @@
 
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
-#include "platform/core/Defaults.h"
 #include "platform/core/Logging.h"
+#include "platform/core/Settings.h"
 #include "platform/x11/ScreenCoordinates.h"
 #include "shelf/model/InstantAction.h"
 #include "shelf/model/ItemProvider.h"
-#include "shelf/model/ShelfSettings.h"
 #include "shelf/triggers/ShelfDragMonitor.h"
 #include "shelf/windows/PinnedShelfStatusItem.h"
 #include "shelf/windows/ShelfPanel.h"
@@ -22,11 +21,11 @@
 #include <algorithm>
 
 ShelfController::ShelfController(std::optional<QString> folder, std::optional<QString> legacyFile,
-                                 ShelfEnvironment environment, Clock &clock, Defaults *defaults, Desktop desktop,
+                                 ShelfEnvironment environment, Clock &clock, Settings *settings, Desktop desktop,
                                  QObject *parent)
     : QObject(parent),
       m_clock(clock),
-      m_defaults(defaults),
+      m_settings(settings),
       m_desktop(std::move(desktop)),
       m_desktopServices(environment.desktop),
       m_library(std::make_unique<ShelfLibrary>(std::move(folder), std::move(legacyFile), environment)),
@@ -116,11 +115,10 @@ void ShelfController::installSystemEntryPoints()
             show(shelf, std::nullopt, std::nullopt, false);
     }
     applyDragSettings();
-    if (m_defaults) {
-        connect(m_defaults, &Defaults::changed, this, [this](const QString &key) {
-            if (key == ShelfSettings::shakeKey() || key == ShelfSettings::edgeKey() || key == ShelfSettings::notchKey())
-                applyDragSettings();
-        });
+    if (m_settings) {
+        for (const auto changed : {&Settings::shelfShakeToOpenChanged, &Settings::shelfDockAtEdgesChanged,
+                                   &Settings::shelfTopDropZoneChanged})
+            connect(m_settings, changed, this, &ShelfController::applyDragSettings);
     }
 }
 
@@ -517,10 +515,9 @@ void ShelfController::add(const QList<ShelfItem> &items, bool toNewShelf)
 
 void ShelfController::applyDragSettings()
 {
-    const auto read = [this](const QString &key) { return !m_defaults || m_defaults->boolValue(key, true); };
-    m_dragSettings.shakeEnabled = read(ShelfSettings::shakeKey());
-    m_dragSettings.edgesEnabled = read(ShelfSettings::edgeKey());
-    m_dragSettings.topEnabled = read(ShelfSettings::notchKey());
+    m_dragSettings.shakeEnabled = m_settings ? m_settings->shelfShakeToOpen() : Settings::shelfShakeToOpenDefault;
+    m_dragSettings.edgesEnabled = m_settings ? m_settings->shelfDockAtEdges() : Settings::shelfDockAtEdgesDefault;
+    m_dragSettings.topEnabled = m_settings ? m_settings->shelfTopDropZone() : Settings::shelfTopDropZoneDefault;
     m_dragMonitor->setShakeEnabled(m_dragSettings.shakeEnabled);
     m_dragMonitor->setEdgesEnabled(m_dragSettings.edgesEnabled);
     m_dragMonitor->setTopEnabled(m_dragSettings.topEnabled);

@@ -26,7 +26,7 @@
 #include <optional>
 
 class Clock;
-class Defaults;
+class Settings;
 class DesktopServices;
 class PinnedShelfStatusItem;
 class ShelfRecipeActions;
@@ -56,11 +56,11 @@ public:
     static constexpr std::chrono::milliseconds kRedockDelay{160};
 
     // Makes the library over `folder` (reading its index at once) with `environment`. The
-    // delays run on `clock`; the drag trigger switches are read from `defaults` (all on
-    // without it); `desktop` gives the hot key, the drag triggers' sources and the tray's
-    // links into the app.
+    // delays run on `clock`; the drag trigger switches are read from `settings` (their
+    // defaults without them); `desktop` gives the hot key, the drag triggers' sources and the
+    // tray's links into the app.
     ShelfController(std::optional<QString> folder, std::optional<QString> legacyFile, ShelfEnvironment environment,
-                    Clock &clock, Defaults *defaults = nullptr, Desktop desktop = {}, QObject *parent = nullptr);
+                    Clock &clock, Settings *settings = nullptr, Desktop desktop = {}, QObject *parent = nullptr);
     ~ShelfController() override;
 
     ShelfLibrary &library() { return *m_library; }
@@ -164,7 +164,7 @@ private:
     void removePinnedItem(const QUuid &id);
 
     Clock &m_clock;
-    Defaults *m_defaults = nullptr;
+    Settings *m_settings = nullptr;
     Desktop m_desktop;
     DesktopServices *m_desktopServices = nullptr;
     ShelfRecipeActions *m_recipes = nullptr;

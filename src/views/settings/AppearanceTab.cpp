@@ -2,8 +2,7 @@
 
 #include "app/LibraryViewModel.h"
 #include "domain/ViewMode.h"
-#include "platform/core/Defaults.h"
-#include "views/settings/SettingsAppearance.h"
+#include "platform/core/Settings.h"
 #include "views/settings/SettingsSection.h"
 
 #include <QComboBox>
@@ -36,8 +35,8 @@ QComboBox *addPicker(SettingsSection *section, const QString &title, const QStri
 
 } // namespace
 
-AppearanceTab::AppearanceTab(LibraryViewModel &library, Defaults *defaults, QWidget *parent)
-    : QWidget(parent), m_library(library), m_defaults(defaults)
+AppearanceTab::AppearanceTab(LibraryViewModel &library, Settings *settings, QWidget *parent)
+    : QWidget(parent), m_library(library), m_settings(settings)
 {
     auto *section = new SettingsSection;
     m_appearance = addPicker(section, QStringLiteral("Appearance"), QStringLiteral("appearancePicker"),
@@ -54,32 +53,29 @@ AppearanceTab::AppearanceTab(LibraryViewModel &library, Defaults *defaults, QWid
 
     // Only a choice the user makes is stored and acted on.
     connect(m_appearance, &QComboBox::activated, this, [this](int index) {
-        if (m_defaults)
-            m_defaults->setString(SettingsAppearance::appearanceKey(), m_appearance->itemData(index).toString());
+        if (m_settings)
+            m_settings->setAppearance(m_appearance->itemData(index).toString());
     });
     connect(m_defaultView, &QComboBox::activated, this, [this](int index) {
         const QString value = m_defaultView->itemData(index).toString();
-        if (m_defaults)
-            m_defaults->setString(SettingsAppearance::defaultViewModeKey(), value);
+        if (m_settings)
+            m_settings->setDefaultViewMode(value);
         if (const std::optional<ViewMode> mode = fromCaseName<ViewMode>(value))
             m_library.setViewMode(*mode);
     });
-    if (m_defaults) {
-        connect(m_defaults, &Defaults::changed, this, [this](const QString &key) {
-            if (key == SettingsAppearance::appearanceKey() || key == SettingsAppearance::defaultViewModeKey())
-                showStored();
-        });
+    if (m_settings) {
+        connect(m_settings, &Settings::appearanceChanged, this, &AppearanceTab::showStored);
+        connect(m_settings, &Settings::defaultViewModeChanged, this, &AppearanceTab::showStored);
     }
 }
 
 void AppearanceTab::showStored()
 {
-    const auto stored = [this](const QString &key, const QString &fallback) {
-        return m_defaults ? m_defaults->stringValue(key, fallback) : fallback;
-    };
-    // A stored value the picker doesn't offer shows as the default.
-    const int appearance = m_appearance->findData(stored(SettingsAppearance::appearanceKey(), QStringLiteral("system")));
+    // A stored value the settings don't allow reads as the default.
+    const int appearance =
+        m_appearance->findData(m_settings ? m_settings->appearance() : Settings::appearanceDefault());
     m_appearance->setCurrentIndex(std::max(0, appearance));
-    const int view = m_defaultView->findData(stored(SettingsAppearance::defaultViewModeKey(), QStringLiteral("grid")));
+    const int view =
+        m_defaultView->findData(m_settings ? m_settings->defaultViewMode() : Settings::defaultViewModeDefault());
     m_defaultView->setCurrentIndex(std::max(0, view));
 }

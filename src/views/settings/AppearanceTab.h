@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-class Defaults;
 class LibraryViewModel;
 class QComboBox;
+class Settings;
 
 // The "Appearance" tab: the settings window's colour scheme (System, Light, Dark) and the
 // library's default view (Grid, List). Choosing a view switches the library window at once;
@@ -14,8 +14,8 @@ class AppearanceTab : public QWidget
     Q_OBJECT
 
 public:
-    // Without `defaults` the pickers show the defaults and store nothing.
-    AppearanceTab(LibraryViewModel &library, Defaults *defaults, QWidget *parent = nullptr);
+    // Without `settings` the pickers show the defaults and store nothing.
+    AppearanceTab(LibraryViewModel &library, Settings *settings, QWidget *parent = nullptr);
 
     QComboBox *appearancePicker() const { return m_appearance; }
     QComboBox *defaultViewPicker() const { return m_defaultView; }
@@ -24,7 +24,7 @@ private:
     void showStored();
 
     LibraryViewModel &m_library;
-    Defaults *m_defaults;
+    Settings *m_settings;
     QComboBox *m_appearance;
     QComboBox *m_defaultView;
 };

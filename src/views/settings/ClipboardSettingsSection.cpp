@@ -2,10 +2,9 @@
 
 #include "clipboard/engine/ClipboardHistory.h"
 #include "platform/core/Assert.h"
-#include "platform/core/Defaults.h"
+#include "platform/core/Settings.h"
 #include "platform/x11/SourceApps.h"
 #include "platform/x11/SourceAppsX11.h"
-#include "shelf/model/ShelfSettings.h"
 #include "views/design/MenuText.h"
 #include "views/design/ShortcutText.h"
 #include "views/settings/IgnoredAppDelegate.h"
@@ -45,12 +44,9 @@ ClipboardSettingsSection::ClipboardSettingsSection(const SettingsServices &servi
         m_services.setClipboardCollecting(on);
         showCollecting();
     });
-    if (m_services.defaults) {
-        connect(m_services.defaults, &Defaults::changed, this, [this](const QString &key) {
-            if (key == ShelfSettings::clipboardKey())
-                showCollecting();
-        });
-    }
+    if (m_services.settings)
+        connect(m_services.settings, &Settings::shelfCollectClipboardChanged, this,
+                &ClipboardSettingsSection::showCollecting);
     showCollecting();
 
     // The history is read when this section is first made, not when the window opens.
@@ -162,11 +158,11 @@ void ClipboardSettingsSection::fillNeverRecordMenu()
 
 void ClipboardSettingsSection::showCollecting()
 {
-    bool on = false;
+    bool on = Settings::shelfCollectClipboardDefault;
     if (m_services.isCollectingClipboard)
         on = m_services.isCollectingClipboard();
-    else if (m_services.defaults)
-        on = m_services.defaults->boolValue(ShelfSettings::clipboardKey(), false);
+    else if (m_services.settings)
+        on = m_services.settings->shelfCollectClipboard();
     m_collect->setChecked(on);
 }
 

@@ -4,8 +4,8 @@
 
 class ClipAppIcons;
 class ClipboardHistory;
-class Defaults;
 class FolderChooser;
+class Settings;
 class ShelfRecipeStore;
 class SourceApps;
 class WatchedFolderStore;
@@ -22,7 +22,7 @@ struct SettingsServices
     std::function<void()> applyDragSettings;
 
     // The user's settings, which the drag switches, the appearance and the default view write.
-    Defaults *defaults = nullptr;
+    Settings *settings = nullptr;
     // The shelves' recipes and watched folders, and the clipboard history, which the tabs edit.
     // The history is asked for when its section is first made: getting it may read it.
     ShelfRecipeStore *recipes = nullptr;

@@ -91,7 +91,7 @@ QWidget *SettingsView::make(SettingsTab tab)
     case SettingsTab::folders:
         return new FoldersTab(m_library);
     case SettingsTab::appearance:
-        return new AppearanceTab(m_library, m_services.defaults);
+        return new AppearanceTab(m_library, m_services.settings);
     case SettingsTab::shelf:
         return new ShelfSettingsTab(m_services);
     case SettingsTab::actions:

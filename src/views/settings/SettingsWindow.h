@@ -25,5 +25,5 @@ private:
     void applyAppearance();
 
     SettingsView *m_view;
-    Defaults *m_defaults;
+    Settings *m_settings;
 };

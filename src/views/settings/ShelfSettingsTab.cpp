@@ -1,8 +1,7 @@
 #include "views/settings/ShelfSettingsTab.h"
 
 #include "platform/core/Assert.h"
-#include "platform/core/Defaults.h"
-#include "shelf/model/ShelfSettings.h"
+#include "platform/core/Settings.h"
 #include "views/design/ShortcutText.h"
 #include "views/settings/ClipboardSettingsSection.h"
 #include "views/settings/SettingsSection.h"
@@ -24,19 +23,21 @@ ShelfSettingsTab::ShelfSettingsTab(const SettingsServices &services, QWidget *pa
 {
     auto *drag = new SettingsSection(QStringLiteral("Open a shelf while dragging"));
     drag->setObjectName(QStringLiteral("dragSection"));
-    m_shake = dragSwitch(drag, QStringLiteral("Shake the pointer"), ShelfSettings::shakeKey(),
-                         QStringLiteral("shakeSwitch"));
-    m_edges = dragSwitch(drag, QStringLiteral("Hold at the left or right screen edge"), ShelfSettings::edgeKey(),
-                         QStringLiteral("edgesSwitch"));
-    m_top = dragSwitch(drag, QStringLiteral("Drag to the top centre of the screen"), ShelfSettings::notchKey(),
-                       QStringLiteral("topSwitch"));
+    m_shake = dragSwitch(
+        drag, QStringLiteral("Shake the pointer"),
+        [](Settings &settings, bool on) { settings.setShelfShakeToOpen(on); }, QStringLiteral("shakeSwitch"));
+    m_edges = dragSwitch(
+        drag, QStringLiteral("Hold at the left or right screen edge"),
+        [](Settings &settings, bool on) { settings.setShelfDockAtEdges(on); }, QStringLiteral("edgesSwitch"));
+    m_top = dragSwitch(
+        drag, QStringLiteral("Drag to the top centre of the screen"),
+        [](Settings &settings, bool on) { settings.setShelfTopDropZone(on); }, QStringLiteral("topSwitch"));
     m_top->setToolTip(QStringLiteral("Opens a drop zone under the middle of the top of the screen."));
     showDragSwitches();
-    if (m_services.defaults) {
-        connect(m_services.defaults, &Defaults::changed, this, [this](const QString &key) {
-            if (key == ShelfSettings::shakeKey() || key == ShelfSettings::edgeKey() || key == ShelfSettings::notchKey())
-                showDragSwitches();
-        });
+    if (m_services.settings) {
+        for (const auto changed : {&Settings::shelfShakeToOpenChanged, &Settings::shelfDockAtEdgesChanged,
+                                   &Settings::shelfTopDropZoneChanged})
+            connect(m_services.settings, changed, this, &ShelfSettingsTab::showDragSwitches);
     }
 
     auto *shortcuts = new SettingsSection(QStringLiteral("Shortcuts"));
@@ -65,15 +66,15 @@ ShelfSettingsTab::ShelfSettingsTab(const SettingsServices &services, QWidget *pa
         SettingsSection::page({drag, shortcuts, m_clipboard, m_watched, others}, QStringLiteral("shelfPage")));
 }
 
-QCheckBox *ShelfSettingsTab::dragSwitch(SettingsSection *section, const QString &title, const QString &key,
+QCheckBox *ShelfSettingsTab::dragSwitch(SettingsSection *section, const QString &title, Store store,
                                         const QString &objectName)
 {
     QCheckBox *box = section->addSwitch(title);
     box->setObjectName(objectName);
     // A change the user makes is stored, and the shelves read the three switches again.
-    connect(box, &QCheckBox::clicked, this, [this, key](bool on) {
-        if (m_services.defaults)
-            m_services.defaults->setBool(key, on);
+    connect(box, &QCheckBox::clicked, this, [this, store](bool on) {
+        if (m_services.settings)
+            store(*m_services.settings, on);
         KAVVO_ASSERT(m_services.applyDragSettings, return);
         m_services.applyDragSettings();
     });
@@ -82,10 +83,8 @@ QCheckBox *ShelfSettingsTab::dragSwitch(SettingsSection *section, const QString 
 
 void ShelfSettingsTab::showDragSwitches()
 {
-    const auto stored = [this](const QString &key) {
-        return m_services.defaults ? m_services.defaults->boolValue(key, true) : true;
-    };
-    m_shake->setChecked(stored(ShelfSettings::shakeKey()));
-    m_edges->setChecked(stored(ShelfSettings::edgeKey()));
-    m_top->setChecked(stored(ShelfSettings::notchKey()));
+    const Settings *settings = m_services.settings;
+    m_shake->setChecked(settings ? settings->shelfShakeToOpen() : Settings::shelfShakeToOpenDefault);
+    m_edges->setChecked(settings ? settings->shelfDockAtEdges() : Settings::shelfDockAtEdgesDefault);
+    m_top->setChecked(settings ? settings->shelfTopDropZone() : Settings::shelfTopDropZoneDefault);
 }

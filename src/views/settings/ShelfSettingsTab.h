@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class ClipboardSettingsSection;
+class Settings;
 class QCheckBox;
 class WatchedFoldersSection;
 
@@ -25,8 +26,10 @@ public:
     WatchedFoldersSection *watchedFoldersSection() const { return m_watched; }
 
 private:
-    QCheckBox *dragSwitch(class SettingsSection *section, const QString &title, const QString &key,
-                          const QString &objectName);
+    // Writes the switch's setting.
+    using Store = void (*)(Settings &settings, bool on);
+
+    QCheckBox *dragSwitch(class SettingsSection *section, const QString &title, Store store, const QString &objectName);
     void showDragSwitches();
 
     const SettingsServices &m_services;

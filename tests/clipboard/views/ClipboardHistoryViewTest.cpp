@@ -358,7 +358,7 @@ TEST_F(ClipboardHistoryViewTest, EmptyStates)
 TEST_F(ClipboardHistoryViewTest, TheBannerShowsWhileRecordingIsOffAndTurnsItOn)
 {
     record({"apple", "pear"});
-    defaults.setBool(ClipboardHistoryView::recordingKey(), false);
+    settings.setShelfCollectClipboard(false);
     view().show();
     session.begin();
     view().setSearch("pear");
@@ -370,7 +370,7 @@ TEST_F(ClipboardHistoryViewTest, TheBannerShowsWhileRecordingIsOffAndTurnsItOn)
     EXPECT_FALSE(shown("historyOffBanner"));
     // Turning on shows the panel anew, which starts afresh.
     EXPECT_EQ(view().search(), "");
-    defaults.setBool(ClipboardHistoryView::recordingKey(), false);
+    settings.setShelfCollectClipboard(false);
     EXPECT_TRUE(shown("historyOffBanner"));
 }
 
@@ -408,7 +408,7 @@ TEST_F(ClipboardHistoryViewTest, TheFilterChipShowsTheWholeTitleLightOnTheDarkCa
     panel.setPalette(Surface::darkPanel(panel.palette()));
     auto *layout = new QVBoxLayout(&panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *shown = new ClipboardHistoryView(history, session, clock, images, icons, &defaults, services, &panel);
+    auto *shown = new ClipboardHistoryView(history, session, clock, images, icons, &settings, services, &panel);
     layout->addWidget(shown);
     panel.resize(820, 520);
     panel.show();
@@ -540,7 +540,7 @@ TEST_F(ClipboardHistoryViewTest, ImageClipsShowTheirPicturesOnceDecoded)
     ASSERT_TRUE(clip);
     stored.imageWrite(clip->id).waitForFinished();
 
-    ClipboardHistoryView imageView(stored, session, clock, images, icons, &defaults, services);
+    ClipboardHistoryView imageView(stored, session, clock, images, icons, &settings, services);
     imageView.resize(820, 520);
     imageView.show();
     session.begin();

@@ -6,6 +6,7 @@
 #include "clipboard/views/ClipboardHistoryView.h"
 #include "clipboard/views/ClipboardSession.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Settings.h"
 #include "support/FakeSystemClipboard.h"
 #include "support/ManualClock.h"
 #include "support/PinnedLocale.h"
@@ -21,18 +22,18 @@ class ClipboardViewFixture : public ::testing::Test
 public:
     ClipboardViewFixture()
     {
-        defaults.setBool(ClipboardHistoryView::recordingKey(), true);
+        settings.setShelfCollectClipboard(true);
         services.turnOnRecording = [this] {
             ++turnOns;
-            defaults.setBool(ClipboardHistoryView::recordingKey(), true);
+            settings.setShelfCollectClipboard(true);
         };
     }
 
     ClipboardHistoryView &view()
     {
         if (!m_view) {
-            m_view = std::make_unique<ClipboardHistoryView>(history, session, clock, images, icons, &defaults,
-                                                            services);
+            m_view =
+                std::make_unique<ClipboardHistoryView>(history, session, clock, images, icons, &settings, services);
             m_view->resize(820, 520);
             QObject::connect(m_view.get(), &ClipboardHistoryView::closeRequested, [this] { ++closes; });
             QObject::connect(m_view.get(), &ClipboardHistoryView::showRequested, [this] { session.begin(); });
@@ -76,6 +77,7 @@ public:
     ClipImageCache images;
     ClipAppIcons icons;
     Defaults defaults{dir.path() + "/settings.conf"};
+    Settings settings{defaults};
     ClipboardViewServices services;
     int turnOns = 0;
     int closes = 0;

@@ -7,6 +7,7 @@
 #include "clipboard/panel/ClipboardController.h"
 #include "clipboard/panel/ClipboardPanel.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Settings.h"
 #include "platform/core/SystemClock.h"
 #include "platform/desktop/ShareSpool.h"
 #include "platform/x11/X11Layers.h"
@@ -14,7 +15,6 @@
 #include "shelf/export/ShelfExportService.h"
 #include "shelf/feeds/ShelfFeeds.h"
 #include "shelf/feeds/ShelfInbox.h"
-#include "shelf/model/ShelfSettings.h"
 #include "shelf/model/ShelfStore.h"
 #include "shelf/windows/ShelfController.h"
 #include "shelf/windows/ShelfPanel.h"
@@ -90,6 +90,7 @@ protected:
     X11Layers x11;
     SystemClock clock;
     Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
+    Settings settings{defaults};
     FakeDesktopServices desktop;
     FakeFolderChooser chooser;
     FakeSystemClipboard board;
@@ -100,7 +101,7 @@ protected:
     {
         explicit Features(FeaturesX11Test &test)
             : shelves(ShelfFeature::create({.clock = test.clock,
-                                            .defaults = test.defaults,
+                                            .settings = test.settings,
                                             .desktop = test.desktop,
                                             .folderChooser = test.chooser,
                                             .clipboard = test.board,
@@ -109,7 +110,7 @@ protected:
                                             .x11 = &test.x11})),
               clipboard(ClipboardFeature::create({.board = test.board,
                                                   .clock = test.clock,
-                                                  .defaults = test.defaults,
+                                                  .settings = test.settings,
                                                   .desktop = test.desktop,
                                                   .x11 = &test.x11,
                                                   .shelves = &shelves->controller()}))
@@ -169,8 +170,8 @@ TEST_F(FeaturesX11Test, CopiesMadeFromLaunchOnAreRecordedWhileALargeSavedHistory
     ClipboardStorage(folder).save({{log, again}, {}, {}, 500});
     // Recording was left on: written behind the features' back, so that the launch starts it.
     QSettings(home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf"), QSettings::IniFormat)
-        .setValue(ShelfSettings::clipboardKey(), true);
-    ASSERT_TRUE(defaults.boolValue(ShelfSettings::clipboardKey(), false));
+        .setValue(QStringLiteral("shelfCollectClipboard"), true);
+    ASSERT_TRUE(settings.shelfCollectClipboard());
 
     // The user copies once a second from the moment the application starts; each copy's owner
     // serves it until the next copy takes the clipboard, the last one for a second more.

@@ -3,10 +3,10 @@
 #include "shelf/feeds/ShelfFeeds.h"
 
 #include "platform/core/Defaults.h"
+#include "platform/core/Settings.h"
 #include "platform/desktop/ShareSpool.h"
 #include "platform/fs/Bookmark.h"
 #include "shelf/feeds/ShelfInbox.h"
-#include "shelf/model/ShelfSettings.h"
 #include "shelf/model/ShelfStore.h"
 #include "shelf/recipes/ShelfRecipeError.h"
 #include "shelf/windows/ShelfController.h"
@@ -102,7 +102,7 @@ protected:
         desktop.pointer = &pointer;
         desktop.drags = &drags;
         shelves = std::make_unique<ShelfController>(home.path() + QStringLiteral("/Shelves"), std::nullopt,
-                                                    environment, clock, &defaults, desktop);
+                                                    environment, clock, &settings, desktop);
         QObject::connect(&shelves->library(), &ShelfLibrary::openChanged, [this] {
             log.append(QStringLiteral("open %1").arg(shelves->library().open().size()));
         });
@@ -116,7 +116,7 @@ protected:
         sources.inbox = &inbox;
         sources.installInbox = [this] { log.append(QStringLiteral("inbox entry points")); };
         sources.runRecipe = runner.run();
-        feeds = std::make_unique<ShelfFeeds>(*shelves, defaults, events, clock, std::move(sources));
+        feeds = std::make_unique<ShelfFeeds>(*shelves, settings, events, clock, std::move(sources));
         return *feeds;
     }
 
@@ -131,6 +131,7 @@ protected:
     TempHome home;
     ManualClock clock;
     Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
+    Settings settings{defaults};
     FakePointerMonitor pointer;
     FakeSelectionWatcher drags;
     std::unique_ptr<ShelfController> shelves;
@@ -184,7 +185,7 @@ TEST_F(ShelfFeedsTest, TheNewShelfFlagDecidesWhereABatchGoes)
 
 TEST_F(ShelfFeedsTest, ArrivalsLandOnTheirFolderShelfAndANewOneOnceItWasClosed)
 {
-    WatchedFolderStore(defaults).add(makeFolder(QStringLiteral("Scans")));
+    WatchedFolderStore(settings).add(makeFolder(QStringLiteral("Scans")));
     ShelfFeeds &feeds = makeFeeds();
     feeds.start();
     const WatchedFolder folder = feeds.watchedFolders().folders().first();
@@ -223,7 +224,7 @@ TEST_F(ShelfFeedsTest, ArrivalsLandOnTheirFolderShelfAndANewOneOnceItWasClosed)
 
 TEST_F(ShelfFeedsTest, RefreshingWatchesTheFoldersThatResolveAndStopsWithNoneLeft)
 {
-    WatchedFolderStore store(defaults);
+    WatchedFolderStore store(settings);
     store.add(makeFolder(QStringLiteral("One")));
     store.add(makeFolder(QStringLiteral("Two")));
     store.add(makeFolder(QStringLiteral("Gone")));

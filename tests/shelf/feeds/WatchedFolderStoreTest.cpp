@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Defaults.h"
+#include "platform/core/Settings.h"
 #include "platform/fs/Bookmark.h"
 #include "platform/fs/BookmarkError.h"
 #include "shelf/feeds/WatchedFolderStore.h"
@@ -24,6 +25,7 @@ protected:
 
     TempHome home;
     Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
+    Settings settings{defaults};
 };
 
 TEST_F(WatchedFolderStoreTest, TheJsonForm)
@@ -55,7 +57,7 @@ TEST_F(WatchedFolderStoreTest, FoldersAreKeptOncePerCleanPathAndSaved)
     const QString downloads = folder(QStringLiteral("Downloads"));
     const QString otherDownloads = folder(QStringLiteral("elsewhere/Downloads"));
     {
-        WatchedFolderStore store(defaults);
+        WatchedFolderStore store(settings);
         store.add(downloads);
         store.add(downloads + QLatin1Char('/'));
         store.add(home.path() + QStringLiteral("/elsewhere/../Downloads/."));
@@ -69,18 +71,18 @@ TEST_F(WatchedFolderStoreTest, FoldersAreKeptOncePerCleanPathAndSaved)
         EXPECT_THROW(store.add(QString()), BookmarkError);
         EXPECT_THROW(store.add(home.path() + QStringLiteral("/missing")), BookmarkError);
     }
-    WatchedFolderStore reloaded(defaults);
+    WatchedFolderStore reloaded(settings);
     ASSERT_EQ(reloaded.folders().size(), 2);
     const QUuid first = reloaded.folders().front().id;
     reloaded.remove(QUuid::createUuid());
     EXPECT_EQ(reloaded.folders().size(), 2);
     reloaded.remove(first);
-    EXPECT_EQ(WatchedFolderStore(defaults).folders().size(), 1);
+    EXPECT_EQ(WatchedFolderStore(settings).folders().size(), 1);
 }
 
 TEST_F(WatchedFolderStoreTest, AnUnreadableListIsCopiedAsideOnceBeforeItIsReplaced)
 {
-    defaults.setData(WatchedFolderStore::defaultKey, "[{\"broken\":");
+    defaults.setData(QStringLiteral("shelfWatchedFolders"), "[{\"broken\":");
     const QString aside = home.configHome() + QStringLiteral("/Kavvo/shelfWatchedFolders.corrupt");
     // A link planted where the copy goes points to someone's file, which must keep its bytes.
     const QString elsewhere = folder(QStringLiteral("elsewhere")) + QStringLiteral("/file");
@@ -90,7 +92,7 @@ TEST_F(WatchedFolderStoreTest, AnUnreadableListIsCopiedAsideOnceBeforeItIsReplac
     someone.close();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(aside).absolutePath()));
     ASSERT_TRUE(QFile::link(elsewhere, aside));
-    WatchedFolderStore store(defaults);
+    WatchedFolderStore store(settings);
     EXPECT_TRUE(store.folders().isEmpty());
     EXPECT_TRUE(QFileInfo(aside).isSymLink()) << "nothing written before the first save";
 
@@ -102,7 +104,7 @@ TEST_F(WatchedFolderStoreTest, AnUnreadableListIsCopiedAsideOnceBeforeItIsReplac
     EXPECT_FALSE(QFileInfo(aside).isSymLink());
     ASSERT_TRUE(someone.open(QIODevice::ReadOnly));
     EXPECT_EQ(someone.readAll(), QByteArray("someone else's"));
-    EXPECT_EQ(WatchedFolderStore(defaults).folders().size(), 1);
+    EXPECT_EQ(WatchedFolderStore(settings).folders().size(), 1);
 
     // Only once: later saves leave the copy as it was.
     ASSERT_TRUE(QFile::remove(aside));
@@ -112,7 +114,7 @@ TEST_F(WatchedFolderStoreTest, AnUnreadableListIsCopiedAsideOnceBeforeItIsReplac
 
 TEST_F(WatchedFolderStoreTest, AFolderThatNoLongerResolvesStays)
 {
-    WatchedFolderStore store(defaults);
+    WatchedFolderStore store(settings);
     store.setFolders({WatchedFolder{QUuid::createUuid(), QByteArray("relative/path"), QStringLiteral("Gone"),
                                     QStringLiteral("relative/path")}});
     EXPECT_EQ(store.resolve(store.folders().front()), std::nullopt);

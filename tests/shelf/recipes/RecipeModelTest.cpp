@@ -3,6 +3,7 @@
 #include "RecipeFixtures.h"
 #include "platform/core/Defaults.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Settings.h"
 #include "shelf/model/ShelfDecodingError.h"
 #include "shelf/recipes/ShelfRecipe.h"
 #include "shelf/recipes/ShelfRecipeStore.h"
@@ -123,7 +124,8 @@ protected:
 TEST_F(ShelfRecipeStoreTest, NothingStoredShowsTheExamplesWithoutWritingThem)
 {
     Defaults defaults(settingsFile());
-    ShelfRecipeStore store(defaults);
+    Settings settings(defaults);
+    ShelfRecipeStore store(settings);
     EXPECT_EQ(store.recipes(), ShelfRecipe::examples());
     EXPECT_FALSE(defaults.contains(QStringLiteral("shelfRecipes")));
 }
@@ -131,8 +133,9 @@ TEST_F(ShelfRecipeStoreTest, NothingStoredShowsTheExamplesWithoutWritingThem)
 TEST_F(ShelfRecipeStoreTest, AnEmptyStoredListStaysEmpty)
 {
     Defaults defaults(settingsFile());
+    Settings settings(defaults);
     defaults.setData(QStringLiteral("shelfRecipes"), "[]");
-    ShelfRecipeStore store(defaults);
+    ShelfRecipeStore store(settings);
     EXPECT_TRUE(store.recipes().isEmpty());
 }
 
@@ -140,13 +143,14 @@ TEST_F(ShelfRecipeStoreTest, AnUnreadableListIsKeptAsideAndShowsTheExamples)
 {
     const QByteArray bad = recipeWithSteps(R"([{"zip":{"name":"a"},"rename":{"pattern":"b"}}])");
     Defaults defaults(settingsFile());
+    Settings settings(defaults);
     defaults.setData(QStringLiteral("shelfRecipes"), bad);
     // A link planted where the copy goes is replaced, and its file elsewhere keeps its bytes.
     const QString aside = dir.path() + QStringLiteral("/shelfRecipes.corrupt");
     const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
     RecipeFixtures::write(elsewhere, "someone else's");
     ASSERT_TRUE(QFile::link(elsewhere, aside));
-    ShelfRecipeStore store(defaults);
+    ShelfRecipeStore store(settings);
     EXPECT_EQ(store.recipes(), ShelfRecipe::examples());
     EXPECT_EQ(RecipeFixtures::read(aside), bad);
     EXPECT_FALSE(QFileInfo(aside).isSymLink());
@@ -157,8 +161,9 @@ TEST_F(ShelfRecipeStoreTest, AnUnreadableListIsKeptAsideAndShowsTheExamples)
 TEST_F(ShelfRecipeStoreTest, EditsWriteTheWholeListAndSettingOnlyNotifies)
 {
     Defaults defaults(settingsFile());
+    Settings settings(defaults);
     defaults.setData(QStringLiteral("shelfRecipes"), "[]");
-    ShelfRecipeStore store(defaults);
+    ShelfRecipeStore store(settings);
     QSignalSpy changes(&store, &ShelfRecipeStore::recipesChanged);
     const ShelfRecipe first{kId, QStringLiteral("One"), QStringLiteral("star"), {Step::copyToClipboard()}};
 
@@ -178,7 +183,8 @@ TEST_F(ShelfRecipeStoreTest, EditsWriteTheWholeListAndSettingOnlyNotifies)
     EXPECT_EQ(ShelfRecipe::decodeList(defaults.dataValue(QStringLiteral("shelfRecipes"))), QList<ShelfRecipe>{renamed});
 
     Defaults reread(settingsFile());
-    EXPECT_EQ(ShelfRecipeStore(reread).recipes(), QList<ShelfRecipe>{renamed});
+    Settings rereadSettings(reread);
+    EXPECT_EQ(ShelfRecipeStore(rereadSettings).recipes(), QList<ShelfRecipe>{renamed});
 
     store.remove(kId);
     EXPECT_TRUE(store.recipes().isEmpty());
@@ -188,8 +194,9 @@ TEST_F(ShelfRecipeStoreTest, EditsWriteTheWholeListAndSettingOnlyNotifies)
 TEST_F(ShelfRecipeStoreTest, ScriptsFolderIsListedInFileManagerOrderAndMadeOnlyWhenShown)
 {
     Defaults defaults(settingsFile());
+    Settings settings(defaults);
     FakeDesktopServices desktop;
-    ShelfRecipeStore store(defaults, &desktop);
+    ShelfRecipeStore store(settings, &desktop);
     const QString folder = ShelfRecipeStore::scriptsFolder();
     EXPECT_EQ(folder, Paths::dataDir() + QStringLiteral("/Scripts"));
     QDir(folder).removeRecursively();

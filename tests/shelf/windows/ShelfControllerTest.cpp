@@ -4,7 +4,7 @@
 #include "shelf/windows/ShelfController.h"
 
 #include "platform/core/Defaults.h"
-#include "shelf/model/ShelfSettings.h"
+#include "platform/core/Settings.h"
 #include "shelf/triggers/ShelfDragMonitor.h"
 #include "shelf/windows/DropReceiverView.h"
 #include "shelf/views/MultiFileDragHandle.h"
@@ -48,7 +48,7 @@ protected:
         ShelfEnvironment environment;
         environment.clock = &clock;
         return std::make_unique<ShelfController>(home.path() + QStringLiteral("/Shelves"), std::nullopt, environment,
-                                                 clock, &defaults, desktop());
+                                                 clock, &settings, desktop());
     }
 
     ShelfController::Desktop desktop()
@@ -84,6 +84,7 @@ protected:
     TempHome home;
     ManualClock clock;
     Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
+    Settings settings{defaults};
     HotKeyRegistry registry;
     FakeHotKeyGrabber grabber{registry};
     FakePointerMonitor pointer;
@@ -343,12 +344,12 @@ TEST_F(ShelfControllerTest, InstallRestoresTheVisibleShelvesOnceRegistersTheHotK
 
 TEST_F(ShelfControllerTest, DragSettingsAreOnUnlessStoredAsFalse)
 {
-    defaults.setBool(ShelfSettings::shakeKey(), false);
-    defaults.setInt(ShelfSettings::edgeKey(), 0);
+    settings.setShelfShakeToOpen(false);
+    defaults.setInt(QStringLiteral("shelfDockAtEdges"), 0);
     controller->installSystemEntryPoints();
     EXPECT_EQ(controller->dragSettings(), (DragTriggerSettings{false, true, true}));
     // A change of a switch is read again.
-    defaults.setBool(ShelfSettings::notchKey(), false);
+    settings.setShelfTopDropZone(false);
     EXPECT_EQ(controller->dragSettings(), (DragTriggerSettings{false, true, false}));
 }
 
@@ -480,7 +481,7 @@ TEST_F(ShelfControllerTest, AShakeWhileTheButtonIsHeldOpensAShelfUnlessTheSettin
 
     controller->hide(controller->visibleShelves().first());
     settle();
-    defaults.setBool(ShelfSettings::shakeKey(), false);
+    settings.setShelfShakeToOpen(false);
     EXPECT_FALSE(controller->dragMonitor().shakeEnabled());
     shake(pointer, clock, QPointF(300, 400));
     settle();

@@ -109,7 +109,7 @@ TEST_F(ActionsTabTest, EveryKeystrokeIsStoredAndTheFieldKeepsItsFocus)
     EXPECT_EQ(name->cursorPosition(), 6);
 
     // Stored: a new store over the same settings reads it back.
-    ShelfRecipeStore reread(defaults);
+    ShelfRecipeStore reread(settings);
     EXPECT_EQ(reread.recipes().front().name, QStringLiteral("Photos"));
     // An empty name is stored as it is.
     QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);

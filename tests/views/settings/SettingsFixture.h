@@ -6,6 +6,7 @@
 
 #include "clipboard/engine/ClipboardHistory.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Settings.h"
 #include "shelf/feeds/WatchedFolderStore.h"
 #include "shelf/recipes/ShelfRecipeStore.h"
 #include "support/FakeFolderChooser.h"
@@ -33,10 +34,10 @@ class SettingsFixture : public SettingsHome, public LibraryViewFixture
 {
 protected:
     SettingsFixture()
-        : defaults(home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")), recipes(defaults),
-          watchedFolders(defaults), history(std::nullopt, board, clock)
+        : defaults(home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")), settings(defaults), recipes(settings),
+          watchedFolders(settings), history(std::nullopt, board, clock)
     {
-        services.defaults = &defaults;
+        services.settings = &settings;
         services.recipes = &recipes;
         services.watchedFolders = &watchedFolders;
         services.clipboardHistory = [this] { return &history; };
@@ -87,6 +88,7 @@ protected:
 
     FakeSystemClipboard board;
     Defaults defaults;
+    Settings settings;
     ShelfRecipeStore recipes;
     WatchedFolderStore watchedFolders;
     ClipboardHistory history;

@@ -9,6 +9,7 @@
 #include "clipboard/views/ClipboardHistoryView.h"
 #include "clipboard/views/ClipboardSidebar.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Settings.h"
 #include "platform/x11/X11Layers.h"
 #include "support/FakeDesktopServices.h"
 #include "support/FakeSystemClipboard.h"
@@ -55,7 +56,7 @@ protected:
         // Made as the application makes it, Meta+Alt+V included.
         feature = ClipboardFeature::create({.board = board,
                                             .clock = clock,
-                                            .defaults = defaults,
+                                            .settings = settings,
                                             .desktop = desktopServices,
                                             .x11 = &x11,
                                             .folder = home.path() + "/Clipboard"});
@@ -108,6 +109,7 @@ protected:
     ManualClock clock;
     FakeSystemClipboard board;
     Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
+    Settings settings{defaults};
     FakeDesktopServices desktopServices;
     std::unique_ptr<ClipboardFeature> feature;
     ClipboardController *controller = nullptr;
