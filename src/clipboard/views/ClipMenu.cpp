@@ -2,6 +2,7 @@
 
 #include "clipboard/engine/ClipboardHistory.h"
 #include "clipboard/views/ClipDrag.h"
+#include "platform/core/Assert.h"
 #include "views/design/MenuText.h"
 #include "views/design/ShelfColors.h"
 #include "views/design/Surface.h"
@@ -138,8 +139,8 @@ void fill(QMenu &menu, ClipboardHistory &history, ClipboardViewServices services
         }
         // The menu is gone by the time the pictures are copied: the history stands in for it.
         ClipDrag::shelfItemsLater(chosen, *store, store, [services](const QList<ShelfItem> &items) {
-            if (services.addToShelf)
-                services.addToShelf(items);
+            KAVVO_ASSERT(services.addToShelf, return);
+            services.addToShelf(items);
         });
     });
 
