@@ -10,6 +10,7 @@
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Executors.h"
 #include "platform/core/Logging.h"
 #include "platform/core/Paths.h"
 #include "platform/core/ScriptProcess.h"
@@ -24,24 +25,25 @@
 #include "platform/x11/WindowDesktopFile.h"
 #include "preview/ThumbnailService.h"
 #include "shelf/export/ShelfExportBackend.h"
-#include "shelf/export/ShelfExportService.h"
 #include "shelf/feeds/LazyClipboardController.h"
 #include "shelf/feeds/ShelfFeeds.h"
 #include "shelf/feeds/ShelfInbox.h"
 #include "shelf/model/ShelfLibrary.h"
 #include "shelf/model/ShelfSettings.h"
 #include "shelf/windows/ShelfController.h"
-#include "views/shell/App.h"
 #include "views/settings/SettingsServices.h"
+#include "views/shell/App.h"
 #include "views/shell/PlatformLayers.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTextStream>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -88,6 +90,10 @@ int main(int argc, char **argv)
     WindowDesktopFile windowDesktopFile(application);
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // The threads the parts below run their work on. Made before them, so that they go after
+    // every part that hands them work; they are shut down, within a bound, when the app quits.
+    Executors executors;
+
     // The full-text index lives as long as the application; it does nothing when its database
     // cannot be opened.
     SearchIndexService searchIndex;
@@ -125,7 +131,7 @@ int main(int argc, char **argv)
     ClipboardControllerBridge clipboardBridge(clipboard);
 
     // The shelves: their library (read now), their panels and the Meta+Alt+S hot key.
-    ShelfExportBackend shelfServices;
+    ShelfExportBackend shelfServices(executors.io());
     ShelfEnvironment shelfEnvironment;
     shelfEnvironment.services = &shelfServices;
     shelfEnvironment.desktop = &shelfDesktop;
@@ -188,7 +194,7 @@ int main(int argc, char **argv)
         return platform.x11.createHotKey(ClipboardController::hotKeyCombination.keyCode,
                                          ClipboardController::hotKeyCombination.modifiers, std::move(handler));
     };
-    feedSources.recipeEnvironment = {&shelfServices, &clipboardBoard, &shelfDesktop};
+    feedSources.recipeEnvironment = {&shelfServices, &clipboardBoard, &shelfDesktop, &executors.io()};
     feedSources.desktop = &shelfDesktop;
     ShelfFeeds feeds(shelves, defaults, folderEvents, clock, std::move(feedSources));
     shelves.setRecipeActions(&feeds);
@@ -223,6 +229,7 @@ int main(int argc, char **argv)
     settingsServices.sourceApps = clipboardRecorders.apps();
     settingsServices.appIcons = &clipboardAppIcons;
     settingsServices.folderChooser = &platform.folderChooser;
+    settingsServices.files = &executors.io();
     settingsServices.applyDragSettings = [&shelves] { shelves.applyDragSettings(); };
     settingsServices.setClipboardCollecting = [&feeds](bool on) { feeds.setClipboardCollecting(on); };
     settingsServices.isCollectingClipboard = [&feeds] { return feeds.isCollectingClipboard(); };
@@ -243,14 +250,18 @@ int main(int argc, char **argv)
     if (request.cmd != QLatin1String("reopen"))
         app->handle(request);
     const int code = QApplication::exec();
+
+    // Quitting waits for work at most Executors::quitBound in all.
+    const QDeadlineTimer quitDeadline(Executors::quitBound);
     // Users' scripts run without a time-out; quitting ends them (and what they started), so
-    // the pool's jobs that wait for them end too.
+    // the jobs that wait for them end too.
     ScriptProcess::stopAll();
-    // Work still running on the shared pool (a warm-up that paints text, objects freed aside)
-    // ends before the application it may use goes.
-    QThreadPool::globalInstance()->waitForDone();
-    // So do the shelves' estimates and exports, whose results reach the shelves that go next;
-    // one stuck on a file past a few seconds is left behind.
-    ShelfExportService::pool().waitForDone(5000);
+    // No executor takes work from here on; what runs (exports, estimates, recipe steps, reads)
+    // ends by the deadline or is left behind, and its awaiting coroutines never resume.
+    executors.shutDown(quitDeadline);
+    // Qt's own pool, which Qt paints on, encodes the shelves' images and frees large structures
+    // aside, ends before the application it may use goes; nothing queued there begins now.
+    QThreadPool::globalInstance()->clear();
+    QThreadPool::globalInstance()->waitForDone(int(std::max<qint64>(0, quitDeadline.remainingTime())));
     return code;
 }

@@ -3,14 +3,17 @@
 class DesktopServices;
 class ShelfServices;
 class SystemClipboard;
+class WorkerPool;
 
 // What a recipe run uses of the world: the export engine for the work folder, conversions and
 // archives (without it a run fails as the export does, unable to make its folder); the clipboard
 // for the copy step and the desktop for the reveal step (without them those steps only leave
-// their message). All must outlive the run.
+// their message); the pool the run's file work and scripts run on (without it a run fails as
+// without the export engine). All must outlive the run.
 struct RecipeEnvironment
 {
     ShelfServices *services = nullptr;
     SystemClipboard *clipboard = nullptr;
     DesktopServices *desktop = nullptr;
+    WorkerPool *files = nullptr;
 };

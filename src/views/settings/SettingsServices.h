@@ -9,6 +9,7 @@ class FolderChooser;
 class ShelfRecipeStore;
 class SourceApps;
 class WatchedFolderStore;
+class WorkerPool;
 
 // What the settings window reaches of the running app. Each part may be missing: its rows then
 // do nothing (hooks) or are left out (stores).
@@ -32,4 +33,6 @@ struct SettingsServices
     ClipAppIcons *appIcons = nullptr;
     // Asks for the watched folders and the folders of "Save to Folder…".
     FolderChooser *folderChooser = nullptr;
+    // Where folders are listed off the GUI thread (the Scripts folder).
+    WorkerPool *files = nullptr;
 };

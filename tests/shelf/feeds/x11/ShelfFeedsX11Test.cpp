@@ -6,6 +6,7 @@
 #include "clipboard/panel/ClipboardPanel.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Executors.h"
 #include "platform/core/SystemClock.h"
 #include "platform/desktop/ShareSpool.h"
 #include "platform/fs/FolderEventStreamLinux.h"
@@ -82,16 +83,16 @@ protected:
             return x11.createHotKey(ClipboardController::hotKeyCombination.keyCode,
                                     ClipboardController::hotKeyCombination.modifiers, std::move(handler));
         };
-        sources.recipeEnvironment = {&services, &board, nullptr};
+        sources.recipeEnvironment = {&services, &board, nullptr, &executors.io()};
         feeds = std::make_unique<ShelfFeeds>(*shelves, defaults, folderEvents, clock, std::move(sources));
         shelves->setRecipeActions(feeds.get());
     }
 
     void TearDown() override
     {
-        // The export estimates of dropped pictures run on the export engine's own pool; they
-        // end before the shelves they report to go.
-        ShelfExportService::pool().waitForDone();
+        // The export estimates of dropped pictures run on the export engine's pool; they end
+        // before the shelves they report to go.
+        executors.io().waitForDone();
         feeds.reset();
         shelves.reset();
         m_windowManager.stop();
@@ -107,7 +108,8 @@ protected:
     X11Layers x11;
     SystemClock clock;
     Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
-    ShelfExportBackend services;
+    Executors executors;
+    ShelfExportBackend services{executors.io()};
     FakeSystemClipboard board;
     ShareSpool spool{home.runtimeDir() + QStringLiteral("/kavvo/pasteboards/app.kavvo.share")};
     FakePrimarySelection selection;
