@@ -94,9 +94,9 @@ int main(int argc, char **argv)
     // every part that hands them work; they are shut down, within a bound, when the app quits.
     Executors executors;
 
-    // The full-text index lives as long as the application; it does nothing when its database
-    // cannot be opened.
-    SearchIndexService searchIndex;
+    // The full-text index lives as long as the application, on a queue of its own; it does
+    // nothing when its database cannot be opened.
+    SearchIndexService searchIndex(executors.serialQueue(QStringLiteral("full-text index")));
     SystemClock clock;
     PlatformLayers platform;
     Defaults defaults;
