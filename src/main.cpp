@@ -208,6 +208,7 @@ int main(int argc, char **argv)
     environment.sound = &platform.sound;
     environment.searchIndex = &searchIndex;
     environment.clock = &clock;
+    environment.executors = &executors;
     environment.shelf = &shelfBridge;
     environment.clipboardHistory = &clipboardBridge;
     // Without even an in-memory store there is nothing to run on.
