@@ -23,6 +23,7 @@ LibraryEnvironment FeatureLinks::libraryEnvironment()
     environment.sound = &m_services.platform.sound;
     environment.searchIndex = &m_services.searchIndex;
     environment.clock = &m_services.clock;
+    environment.executors = &m_services.executors;
     environment.shelf = &m_shelfBridge;
     environment.clipboardHistory = &m_clipboardBridge;
     return environment;
@@ -47,6 +48,7 @@ void FeatureLinks::attach(App &app)
     settings.sourceApps = m_clipboard.sourceApps();
     settings.appIcons = &m_clipboard.appIcons();
     settings.folderChooser = &m_services.platform.folderChooser;
+    settings.files = &m_services.executors.io();
     settings.applyDragSettings = [this] { m_shelves.controller().applyDragSettings(); };
     settings.setClipboardCollecting = [this](bool on) { m_clipboard.setCollecting(on); };
     settings.isCollectingClipboard = [this] { return m_clipboard.isCollecting(); };

@@ -15,6 +15,7 @@ ProcessServices::ProcessServices(QApplication &application, ShareSpool &shareSpo
 ShelfFeature::Dependencies ProcessServices::shelfDependencies()
 {
     return {.clock = clock,
+            .executors = executors,
             .settings = settings,
             .desktop = desktop,
             .folderChooser = platform.folderChooser,

@@ -3,6 +3,7 @@
 #include "clipboard/ClipboardFeature.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Executors.h"
 #include "platform/core/Settings.h"
 #include "platform/core/SystemClock.h"
 #include "platform/desktop/DesktopServicesLinux.h"
@@ -35,8 +36,11 @@ public:
     // Every window names the app's desktop entry (WM_CLASS "kavvo", "Kavvo"), so the desktop
     // and the clipboard history tell Kavvo's windows apart from other applications'.
     WindowDesktopFile windowDesktopFile;
-    // The full-text index; it does nothing when its database cannot be opened.
-    SearchIndexService searchIndex;
+    // The threads work runs on; made before and dropped after everything that queues work.
+    Executors executors;
+    // The full-text index, on a serial queue of its own; it does nothing when its database
+    // cannot be opened.
+    SearchIndexService searchIndex{executors.serialQueue(QStringLiteral("full-text index"))};
     SystemClock clock;
     PlatformLayers platform;
     Defaults defaults;

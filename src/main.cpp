@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -58,12 +59,16 @@ int main(int argc, char **argv)
         app->handle(launch.request);
     const int code = QApplication::exec();
 
-    // The features stop taking work, end or leave what runs (5 s in all) and write their stores;
-    // what still runs on the shared pool (a warm-up that paints text, objects freed aside) ends
-    // before the application it may use goes.
-    const QDeadlineTimer deadline(5000);
+    // Quitting waits for work at most Executors::quitBound in all: the features stop taking work
+    // and write their stores; then no executor takes work, and what runs (exports, estimates,
+    // recipe steps, reads) ends by the deadline or is left behind, its awaiting coroutines never
+    // resumed. Qt's own pool, which Qt paints on, encodes the shelves' images and frees large
+    // structures aside, ends before the application it may use goes.
+    const QDeadlineTimer deadline(Executors::quitBound);
     clipboard->shutDown(deadline);
     shelves->shutDown(deadline);
-    QThreadPool::globalInstance()->waitForDone();
+    services.executors.shutDown(deadline);
+    QThreadPool::globalInstance()->clear();
+    QThreadPool::globalInstance()->waitForDone(int(std::max<qint64>(0, deadline.remainingTime())));
     return code;
 }

@@ -12,6 +12,7 @@ class ShelfControl;
 class SoundSink;
 class TextClipboard;
 class Clock;
+class Executors;
 class SearchIndexService;
 
 // What the library view model uses of the world outside it. For a service left null the model
@@ -26,6 +27,9 @@ struct LibraryEnvironment
     SoundSink *sound = nullptr;
     // The app's time; a system clock of the model's own when null.
     Clock *clock = nullptr;
+    // The threads the model's long work runs on (the duplicate scan); executors of the model's
+    // own when null.
+    Executors *executors = nullptr;
     // The full-text index; the library searches names alone without it.
     SearchIndexService *searchIndex = nullptr;
     // Makes thumbnails on the service's worker threads; empty for the real renderer.

@@ -267,6 +267,7 @@ protected:
 
 protected:
     std::unique_ptr<FileRepository> m_repository;
+    const std::unique_ptr<Executors> m_ownExecutors; // when the environment brings none
     const std::unique_ptr<FolderAccessService> m_access;
     const std::unique_ptr<FileIndexer> m_indexer;
     const std::unique_ptr<ThumbnailService> m_thumbnails;

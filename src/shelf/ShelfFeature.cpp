@@ -5,14 +5,11 @@
 #include "platform/x11/X11Layers.h"
 #include "preview/ThumbnailService.h"
 #include "shelf/export/ShelfExportBackend.h"
-#include "shelf/export/ShelfExportService.h"
 #include "shelf/feeds/ShelfFeeds.h"
 #include "shelf/feeds/ShelfInbox.h"
 #include "shelf/windows/ShelfController.h"
 
-#include <QThreadPool>
-
-#include <algorithm>
+#include "platform/core/Executors.h"
 
 std::unique_ptr<ShelfFeature> ShelfFeature::create(Dependencies dependencies)
 {
@@ -20,7 +17,8 @@ std::unique_ptr<ShelfFeature> ShelfFeature::create(Dependencies dependencies)
 }
 
 ShelfFeature::ShelfFeature(Dependencies dependencies)
-    : m_dependencies(std::move(dependencies)), m_services(std::make_unique<ShelfExportBackend>()),
+    : m_dependencies(std::move(dependencies)),
+      m_services(std::make_unique<ShelfExportBackend>(dependencies.executors.io())),
       m_thumbnails(std::make_unique<ThumbnailService>())
 {
     Dependencies &d = m_dependencies;
@@ -86,7 +84,7 @@ ShelfFeature::ShelfFeature(Dependencies dependencies)
     ShelfFeeds::Sources sources;
     sources.inbox = m_inbox.get();
     sources.installInbox = d.installInbox;
-    sources.recipeEnvironment = {m_services.get(), &d.clipboard, &d.desktop};
+    sources.recipeEnvironment = {m_services.get(), &d.clipboard, &d.desktop, &d.executors.io()};
     sources.desktop = &d.desktop;
     m_feeds = std::make_unique<ShelfFeeds>(*m_controller, d.settings, *d.folderEvents, d.clock, std::move(sources));
     m_controller->setRecipeActions(m_feeds.get());
@@ -123,8 +121,5 @@ void ShelfFeature::shutDown(QDeadlineTimer deadline)
     // Users' scripts run without a time-out; quitting ends them (and what they started), so
     // the recipe runs that wait for them end too.
     ScriptProcess::stopAll();
-    // The estimates and exports under way report to the shelves, which go after them; one stuck
-    // on a file past the deadline is left behind.
-    ShelfExportService::pool().waitForDone(deadline.isForever() ? -1 : int(qMax<qint64>(0, deadline.remainingTime())));
     m_controller->library().save();
 }

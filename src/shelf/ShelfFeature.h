@@ -15,6 +15,7 @@
 
 class Clock;
 class DesktopServices;
+class Executors;
 class FolderChooser;
 class FolderEventStream;
 class PointerMonitor;
@@ -42,6 +43,8 @@ public:
     struct Dependencies
     {
         Clock &clock;
+        // The I/O pool that exports, estimates and recipe runs work on.
+        Executors &executors;
         Settings &settings;
         DesktopServices &desktop;
         FolderChooser &folderChooser;
@@ -96,8 +99,8 @@ public:
     void start();
     bool started() const { return m_started; }
 
-    // At quit: stops the feeds and the users' scripts, lets exports and estimates under way end
-    // until `deadline` (one stuck on a file is left behind) and writes the shelves.
+    // At quit: ends the users' scripts (and the recipe steps that wait for them) and writes the
+    // shelves. Exports and estimates under way end with the executors' shutdown that follows.
     void shutDown(QDeadlineTimer deadline);
 
 private:

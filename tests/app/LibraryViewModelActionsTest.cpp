@@ -5,6 +5,7 @@
 #include "domain/IndexBatch.h"
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
+#include "platform/core/Executors.h"
 #include "preview/PreviewCoordinator.h"
 #include "store/ModelContainer.h"
 
@@ -202,7 +203,8 @@ class LibraryViewModelCopyTextTest : public LibraryViewModelTest
 protected:
     LibraryViewModelCopyTextTest()
         : container(LibraryContainer::inMemory()), repository(*container),
-          index(indexDir.filePath(QStringLiteral("search.sqlite")))
+          index(executors.serialQueue(QStringLiteral("full-text index")),
+                indexDir.filePath(QStringLiteral("search.sqlite")))
     {
         useSearchIndex(index);
         model->attach(*container);
@@ -245,6 +247,7 @@ protected:
     QTemporaryDir indexDir;
     std::unique_ptr<ModelContainer> container;
     mutable FileRepository repository;
+    Executors executors;
     SearchIndexService index;
 };
 

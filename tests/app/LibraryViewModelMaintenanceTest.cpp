@@ -7,6 +7,7 @@
 #include "domain/RootMembership.h"
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
+#include "platform/core/Executors.h"
 #include "platform/fs/Bookmark.h"
 #include "store/ModelChangeListener.h"
 #include "store/ModelContainer.h"
@@ -40,7 +41,8 @@ class LibraryViewModelMaintenanceTest : public LibraryViewModelTest
 protected:
     LibraryViewModelMaintenanceTest()
         : library(LibraryContainer::open(home.dataHome())), repository(*library.container),
-          index(home.path() + QStringLiteral("/search.sqlite"))
+          index(executors.serialQueue(QStringLiteral("full-text index")),
+                home.path() + QStringLiteral("/search.sqlite"))
     {
         useSearchIndex(index);
         model->attach(*library.container);
@@ -107,6 +109,7 @@ protected:
     TempHome home;
     LibraryContainer library;
     mutable FileRepository repository;
+    Executors executors;
     SearchIndexService index;
 };
 

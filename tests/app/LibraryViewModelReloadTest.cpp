@@ -6,6 +6,7 @@
 #include "domain/IndexBatch.h"
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
+#include "platform/core/Executors.h"
 #include "store/ModelContainer.h"
 
 #include <QCoro/QCoroTask>
@@ -353,7 +354,8 @@ TEST_F(LibraryViewModelReloadTest, NestedRootsShareFilesInBothFolders)
 class LibraryViewModelSearchReloadTest : public LibraryViewModelReloadTest
 {
 protected:
-    LibraryViewModelSearchReloadTest() : index(dir.filePath(QStringLiteral("search.sqlite")))
+    LibraryViewModelSearchReloadTest()
+        : index(executors.serialQueue(QStringLiteral("full-text index")), dir.filePath(QStringLiteral("search.sqlite")))
     {
         useSearchIndex(index);
         model->attach(*container);
@@ -375,6 +377,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    Executors executors;
     SearchIndexService index;
 };
 

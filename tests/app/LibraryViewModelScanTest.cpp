@@ -1,6 +1,7 @@
 // Adding folders and scanning them into the store and the index, on real temporary folders.
 
 #include "LibraryViewModelFixture.h"
+#include "platform/core/Executors.h"
 #include "support/QtPrinters.h"
 
 #include "domain/IndexBatch.h"
@@ -32,7 +33,8 @@ class LibraryViewModelScanTest : public LibraryViewModelTest
 protected:
     LibraryViewModelScanTest()
         : container(LibraryContainer::inMemory()), repository(*container),
-          index(indexDir.filePath(QStringLiteral("search.sqlite")))
+          index(executors.serialQueue(QStringLiteral("full-text index")),
+                indexDir.filePath(QStringLiteral("search.sqlite")))
     {
         useSearchIndex(index);
         model->attach(*container);
@@ -112,6 +114,7 @@ protected:
     QTemporaryDir indexDir;
     std::unique_ptr<ModelContainer> container;
     mutable FileRepository repository;
+    Executors executors;
     SearchIndexService index;
 };
 

@@ -6,6 +6,7 @@
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/QueryParser.h"
 #include "library/search/SearchIndexService.h"
+#include "platform/core/Executors.h"
 #include "store/ModelContainer.h"
 
 #include <QCoro/QCoroTask>
@@ -21,7 +22,8 @@ class LibraryViewModelSearchTest : public LibraryViewModelTest
 protected:
     LibraryViewModelSearchTest()
         : container(LibraryContainer::inMemory()), repository(*container),
-          index(indexDir.filePath(QStringLiteral("search.sqlite")))
+          index(executors.serialQueue(QStringLiteral("full-text index")),
+                indexDir.filePath(QStringLiteral("search.sqlite")))
     {
         useSearchIndex(index);
         model->attach(*container);
@@ -122,6 +124,7 @@ protected:
     QTemporaryDir indexDir;
     std::unique_ptr<ModelContainer> container;
     mutable FileRepository repository;
+    Executors executors;
     SearchIndexService index;
 };
 

@@ -8,6 +8,7 @@
 #include "domain/IndexBatch.h"
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
+#include "platform/core/Executors.h"
 #include "platform/fs/Bookmark.h"
 #include "store/ModelContainer.h"
 #include "store/SqliteDatabase.h"
@@ -28,7 +29,8 @@ class LibraryViewModelSuspendedWorkTest : public LibraryViewModelTest
 protected:
     LibraryViewModelSuspendedWorkTest()
         : library(LibraryContainer::open(home.dataHome())), repository(*library.container),
-          index(home.path() + QStringLiteral("/search.sqlite"))
+          index(executors.serialQueue(QStringLiteral("full-text index")),
+                home.path() + QStringLiteral("/search.sqlite"))
     {
         useSearchIndex(index);
         model->attach(*library.container);
@@ -69,6 +71,7 @@ protected:
     TempHome home;
     LibraryContainer library;
     mutable FileRepository repository;
+    Executors executors;
     SearchIndexService index;
 };
 

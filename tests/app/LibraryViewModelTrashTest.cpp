@@ -5,6 +5,7 @@
 
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
+#include "platform/core/Executors.h"
 #include "platform/fs/Bookmark.h"
 #include "store/ModelContainer.h"
 #include "store/SqliteDatabase.h"
@@ -25,7 +26,8 @@ class LibraryViewModelTrashTest : public LibraryViewModelTest
 protected:
     LibraryViewModelTrashTest()
         : folder(home.path() + QStringLiteral("/Files")), library(LibraryContainer::open(home.dataHome())),
-          repository(*library.container), index(home.path() + QStringLiteral("/search.sqlite"))
+          repository(*library.container), index(executors.serialQueue(QStringLiteral("full-text index")),
+                                                home.path() + QStringLiteral("/search.sqlite"))
     {
         QDir().mkpath(folder);
         // The real file actions, in the temporary home.
@@ -129,6 +131,7 @@ protected:
     QString folder;
     LibraryContainer library;
     mutable FileRepository repository;
+    Executors executors;
     SearchIndexService index;
 };
 

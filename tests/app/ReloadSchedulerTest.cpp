@@ -8,6 +8,7 @@
 #include "library/catalog/FileRepository.h"
 #include "library/catalog/LibraryContainer.h"
 #include "library/search/SearchIndexService.h"
+#include "platform/core/Executors.h"
 #include "store/ModelContainer.h"
 #include "support/ManualClock.h"
 
@@ -43,7 +44,9 @@ class ReloadSchedulerTest : public ::testing::Test
 protected:
     ReloadSchedulerTest()
         : container(LibraryContainer::inMemory()), repository(*container),
-          index(indexDir.filePath(QStringLiteral("search.sqlite"))), state(&clock), jobs([this] {
+          index(executors.serialQueue(QStringLiteral("full-text index")),
+                indexDir.filePath(QStringLiteral("search.sqlite"))),
+          state(&clock), jobs([this] {
               if (reloads)
                   reloads->overtake();
           })
@@ -89,6 +92,7 @@ protected:
     QTemporaryDir indexDir;
     std::unique_ptr<ModelContainer> container;
     FileRepository repository;
+    Executors executors;
     SearchIndexService index;
     ManualClock clock;
     LibraryState state;

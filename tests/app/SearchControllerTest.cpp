@@ -4,6 +4,7 @@
 #include "app/SearchController.h"
 
 #include "library/search/QueryParser.h"
+#include "platform/core/Executors.h"
 #include "support/ManualClock.h"
 
 #include <QCoro/QCoroTask>
@@ -87,7 +88,9 @@ TEST_F(SearchControllerTest, NothingIsParsedOnceTheControllerIsGone)
 TEST_F(SearchControllerTest, TheLookupAheadServesTheReloadUntilTheIndexIsWritten)
 {
     QTemporaryDir folder;
-    SearchIndexService index(folder.filePath(QStringLiteral("search.sqlite")));
+    Executors executors;
+    SearchIndexService index(executors.serialQueue(QStringLiteral("full-text index")),
+                             folder.filePath(QStringLiteral("search.sqlite")));
     makeSearch(&index);
     const auto document = [](const QString &name) {
         return SearchIndexService::Document{QUuid::createUuid(), QStringLiteral("/d/") + name, name, {}, {}};

@@ -6,6 +6,7 @@
 #include "clipboard/panel/ClipboardController.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Executors.h"
 #include "platform/core/Settings.h"
 #include "platform/desktop/ShareSpool.h"
 #include "platform/x11/HotKeyRegistry.h"
@@ -70,6 +71,7 @@ protected:
     ClipboardFeatureTest()
     {
         shelves = ShelfFeature::create({.clock = clock,
+                                        .executors = executors,
                                         .settings = settings,
                                         .desktop = desktopServices,
                                         .folderChooser = chooser,
@@ -150,6 +152,7 @@ protected:
     ManualClock clock;
     Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
     Settings settings{defaults};
+    Executors executors;
     FakeDesktopServices desktopServices;
     FakeFolderChooser chooser;
     FakePointerMonitor pointer;

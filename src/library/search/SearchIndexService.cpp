@@ -270,9 +270,8 @@ QString SearchIndexService::defaultDatabasePath()
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/search.sqlite");
 }
 
-SearchIndexService::SearchIndexService(const QString &databasePath)
-    : m_connection(std::make_shared<Connection>()),
-      m_pool(1, WorkerPool::Threads::keptForLife) // one thread for the service's whole life
+SearchIndexService::SearchIndexService(WorkerPool &queue, const QString &databasePath)
+    : m_connection(std::make_shared<Connection>()), m_pool(queue)
 {
     // Opening is the pool's first piece of work, so every later operation finds it done.
     m_connection->path = databasePath;

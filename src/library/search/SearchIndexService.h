@@ -16,12 +16,12 @@ class SqliteDatabase;
 // recognised text, download source) in "search.sqlite" in the data folder, with an FTS5 table
 // over it that the service keeps in step. Searches give file ids best match first.
 //
-// Every use of the connection runs on the service's own one-thread pool, one at a time; the
-// database is opened there as the first piece of work. A file that is damaged is renamed to
-// "search.sqlite.corrupt" and a fresh index made in its place; a database of another
-// application is left untouched. When no index can be opened the service stays inert for its
-// whole life: writes do nothing and searches give no hits. No operation reports an error; the
-// index holds derived data only and the next scan refills it.
+// Every use of the connection runs on the service's serial queue, one at a time, on the one
+// thread the queue keeps for its life; the database is opened there as the first piece of
+// work. A file that is damaged is renamed to "search.sqlite.corrupt" and a fresh index made in
+// its place; a database of another application is left untouched. When no index can be opened
+// the service stays inert for its whole life: writes do nothing and searches give no hits. No
+// operation reports an error; the index holds derived data only and the next scan refills it.
 class SearchIndexService
 {
 public:
@@ -48,7 +48,8 @@ public:
     // "search.sqlite" in the data folder.
     static QString defaultDatabasePath();
 
-    explicit SearchIndexService(const QString &databasePath = defaultDatabasePath());
+    // `queue` is the service's own (a serial queue of the executors), which it stops when it goes.
+    explicit SearchIndexService(WorkerPool &queue, const QString &databasePath = defaultDatabasePath());
     // Lets queued work finish for a moment (WorkerPool::shutdownGrace), then drops the rest and
     // leaves a stuck job behind; awaiting callers resume without a result.
     ~SearchIndexService();
@@ -93,5 +94,5 @@ private:
     static bool setAside(const QString &path);
 
     std::shared_ptr<Connection> m_connection; // shared with the jobs under way
-    WorkerPool m_pool;
+    WorkerPool &m_pool;
 };

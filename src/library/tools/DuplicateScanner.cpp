@@ -1,10 +1,11 @@
 #include "library/tools/DuplicateScanner.h"
 
+#include "platform/core/WorkerPool.h"
+
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QHash>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <openssl/evp.h>
 
@@ -301,22 +302,18 @@ QString hex(const QByteArray &digest)
 
 } // namespace
 
-DuplicateScanner::DuplicateScanner()
-{
-    m_pool.setMaxThreadCount(1);
-}
-
-DuplicateScanner::~DuplicateScanner()
-{
-    m_pool.waitForDone();
-}
+DuplicateScanner::DuplicateScanner(WorkerPool &pool) : m_pool(pool)
+{ }
 
 QCoro::Task<QList<DuplicateGroup>> DuplicateScanner::findExactDuplicates(QList<Entry> entries, std::stop_token stop)
 {
     // The future is made before the first suspension point, so the captures never live in a
     // temporary of the co_await expression.
-    QFuture<QList<DuplicateGroup>> groups = QtConcurrent::run(&m_pool, [entries, stop] { return scan(entries, stop); });
-    co_return co_await groups;
+    QFuture<QList<DuplicateGroup>> groups = m_pool.run([entries, stop] { return scan(entries, stop); });
+    co_await QFuture<void>(groups);
+    if (groups.isCanceled() || groups.resultCount() == 0)
+        co_return {};
+    co_return groups.result();
 }
 
 QString DuplicateScanner::sha256Hex(const QString &path, std::stop_token stop)

@@ -5,10 +5,11 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
-#include <QThreadPool>
 #include <QUuid>
 
 #include <stop_token>
+
+class WorkerPool;
 
 // Finds the library's files with byte-identical contents, by SHA-256 of the whole file.
 //
@@ -36,12 +37,14 @@ public:
     // The parts of a file (at its start and at its end) compared before the whole of it is read.
     static constexpr qint64 outerBlockSize = 4096;
 
-    DuplicateScanner();
-    ~DuplicateScanner();
+    // Scans run on `pool`, which must outlive the scanner. A scan under way when the scanner
+    // goes runs on unwaited, on what it holds itself, until it ends or the pool leaves it behind.
+    explicit DuplicateScanner(WorkerPool &pool);
     DuplicateScanner(const DuplicateScanner &) = delete;
     DuplicateScanner &operator=(const DuplicateScanner &) = delete;
 
-    // Runs scan() on the scanner's own thread. Never fails.
+    // Runs scan() on the pool. Never fails; gives no groups when the pool drops the scan (it is
+    // shutting down).
     QCoro::Task<QList<DuplicateGroup>> findExactDuplicates(QList<Entry> entries, std::stop_token stop = {});
 
     // The groups among `entries`, largest reclaimable size first (stable), each with a fresh
@@ -56,5 +59,5 @@ public:
     static QString sha256Hex(const QString &path, std::stop_token stop = {});
 
 private:
-    QThreadPool m_pool;
+    WorkerPool &m_pool;
 };

@@ -99,12 +99,20 @@ void WorkerPool::dropQueued()
     m_ledger->cancel([](const Ledger::Entry &entry) { return !entry.begun; });
 }
 
+bool WorkerPool::waitForDone(int msecs)
+{
+    return !m_pool || m_pool->waitForDone(msecs);
+}
+
+void WorkerPool::close()
+{
+    QMutexLocker lock(&m_ledger->mutex);
+    m_ledger->stopped = true;
+}
+
 bool WorkerPool::stop(std::chrono::milliseconds grace)
 {
-    {
-        QMutexLocker lock(&m_ledger->mutex);
-        m_ledger->stopped = true;
-    }
+    close();
     if (!m_pool)
         return true;
     if (m_pool->waitForDone(int(grace.count()))) {

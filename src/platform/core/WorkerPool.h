@@ -69,6 +69,14 @@ public:
     // Drops every job that has not begun; their futures are cancelled.
     void dropQueued();
 
+    // Waits until no job is queued or running, for at most `msecs` (-1: for as long as that
+    // takes), without stopping the pool. True when none is.
+    bool waitForDone(int msecs = -1);
+
+    // Takes no job from now on; those queued and running go on. A job run afterwards is dropped
+    // and its future cancelled.
+    void close();
+
     // Lets the jobs run for at most `grace`, then drops those that have not begun and leaves
     // those still running; every unfinished future is cancelled. True when all jobs ended in
     // time. The pool takes no job afterwards.

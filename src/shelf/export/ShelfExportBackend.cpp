@@ -1,12 +1,13 @@
 #include "shelf/export/ShelfExportBackend.h"
 
+#include "platform/core/WorkerPool.h"
 #include "shelf/export/FileCopy.h"
 #include "shelf/export/ShelfExportService.h"
 #include "shelf/export/ShelfTextExtractor.h"
 #include "shelf/model/ShelfExportError.h"
 
 #include <QCoro/QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QFileInfo>
 
 #include <variant>
 
@@ -14,13 +15,14 @@ QCoro::Task<std::optional<ExportEstimate>> ShelfExportBackend::estimate(QString 
                                                                         std::shared_ptr<std::atomic_bool> cancelled)
 {
     QCoro::Task<std::optional<ExportEstimate>> estimating =
-        ShelfExportService::estimate(std::move(path), std::move(preset), std::move(cancelled));
+        ShelfExportService::estimate(m_files, std::move(path), std::move(preset), std::move(cancelled));
     co_return co_await std::move(estimating);
 }
 
 QCoro::Task<QString> ShelfExportBackend::prepare(QString path, ExportPreset preset, QString folder)
 {
-    QCoro::Task<QString> preparing = ShelfExportService::prepare(std::move(path), std::move(preset), std::move(folder));
+    QCoro::Task<QString> preparing =
+        ShelfExportService::prepare(m_files, std::move(path), std::move(preset), std::move(folder));
     co_return co_await std::move(preparing);
 }
 
@@ -28,14 +30,17 @@ QCoro::Task<QString> ShelfExportBackend::zip(QStringList paths, QString name, QS
 {
     // Packing many files takes longer than the GUI thread may be busy, so it runs on the pool.
     using Outcome = std::variant<QString, ShelfExportError>;
-    QFuture<Outcome> zipping = QtConcurrent::run(&ShelfExportService::pool(), [paths, name, folder]() -> Outcome {
+    QFuture<Outcome> zipping = m_files.run([paths, name, folder]() -> Outcome {
         try {
             return ShelfExportService::zip(paths, name, folder);
         } catch (const ShelfExportError &error) {
             return error;
         }
     });
-    const Outcome outcome = co_await zipping;
+    co_await QFuture<void>(zipping);
+    if (zipping.isCanceled() || zipping.resultCount() == 0)
+        throw ShelfExportError(ShelfExportError::Kind::cannotWrite, name);
+    const Outcome outcome = zipping.result();
     if (const auto *error = std::get_if<ShelfExportError>(&outcome))
         throw *error;
     co_return std::get<QString>(outcome);
@@ -50,14 +55,17 @@ QCoro::Task<> ShelfExportBackend::copy(QString source, QString target)
 {
     // A folder can take long to copy: it runs on the pool.
     QFuture<std::optional<ShelfExportError>> copying =
-        QtConcurrent::run(&ShelfExportService::pool(), [source, target] { return FileCopy::copyItem(source, target); });
-    const std::optional<ShelfExportError> error = co_await copying;
+        m_files.run([source, target] { return FileCopy::copyItem(source, target); });
+    co_await QFuture<void>(copying);
+    if (copying.isCanceled() || copying.resultCount() == 0)
+        throw ShelfExportError(ShelfExportError::Kind::cannotWrite, QFileInfo(target).fileName());
+    const std::optional<ShelfExportError> error = copying.result();
     if (error)
         throw *error;
 }
 
 QCoro::Task<ExtractedText> ShelfExportBackend::extractText(QStringList paths)
 {
-    QCoro::Task<ExtractedText> extracting = ShelfTextExtractor::extract(std::move(paths));
+    QCoro::Task<ExtractedText> extracting = ShelfTextExtractor::extract(m_files, std::move(paths));
     co_return co_await std::move(extracting);
 }

@@ -2,11 +2,16 @@
 
 #include "shelf/model/ShelfServices.h"
 
+class WorkerPool;
+
 // The shelves' services as the app runs them: ShelfExportService for estimates, conversion,
-// output folders and zip archives, FileCopy for copies, ShelfTextExtractor for text.
+// output folders and zip archives, FileCopy for copies, ShelfTextExtractor for text. Their file
+// work (reading, writing, copying, packing) runs on `files`, which must outlive the backend.
 class ShelfExportBackend : public ShelfServices
 {
 public:
+    explicit ShelfExportBackend(WorkerPool &files) : m_files(files) { }
+
     QCoro::Task<std::optional<ExportEstimate>> estimate(QString path, ExportPreset preset,
                                                         std::shared_ptr<std::atomic_bool> cancelled) override;
     QCoro::Task<QString> prepare(QString path, ExportPreset preset, QString folder) override;
@@ -14,4 +19,10 @@ public:
     QString makeOutputDirectory() override;
     QCoro::Task<> copy(QString source, QString target) override;
     QCoro::Task<ExtractedText> extractText(QStringList paths) override;
+
+    // The pool the file work runs on.
+    WorkerPool &files() const { return m_files; }
+
+private:
+    WorkerPool &m_files;
 };

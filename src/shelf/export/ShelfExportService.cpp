@@ -3,6 +3,7 @@
 #include "platform/core/PathRules.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserFile.h"
+#include "platform/core/WorkerPool.h"
 #include "preview/BoundedImage.h"
 #include "preview/HeifImage.h"
 #include "shelf/export/FileCopy.h"
@@ -30,7 +31,6 @@
 #include <QThreadPool>
 #include <QTimeZone>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <libheif/heif.h>
 #include <zip.h>
@@ -391,14 +391,12 @@ private:
 class Encodings
 {
 public:
-    Encodings() { m_keying.setMaxThreadCount(2); }
-
     // The key of the file under the preset. It holds the file's size and date, so that an edited
-    // file is encoded again; they are read on a thread of their own, since a file on a slow or
-    // hung mount could hold the GUI thread, and a busy encoding pool the request.
-    QFuture<QString> key(const QString &path, const ExportPreset &preset)
+    // file is encoded again; they are read on the files pool, since a file on a slow or hung
+    // mount could hold the GUI thread, and a busy encoding pool the request.
+    static QFuture<QString> key(WorkerPool &files, const QString &path, const ExportPreset &preset)
     {
-        return QtConcurrent::run(&m_keying, [path, preset] { return keyFor(path, preset); });
+        return files.run([path, preset] { return keyFor(path, preset); });
     }
 
     QFuture<Work> get(const QString &key, const QString &path, const ExportPreset &preset,
@@ -453,7 +451,6 @@ private:
     QStringList m_order;
     QHash<QString, qint64> m_sizes;
     qint64 m_total = 0;
-    QThreadPool m_keying;
     ImageQueue m_images{QThread::idealThreadCount() / 2};
 };
 
@@ -464,10 +461,18 @@ Encodings &encodings()
 }
 
 // The finished work for the file, run again when a cancelled estimate had left it undone.
-QCoro::Task<Work> finishedWork(QString path, ExportPreset preset, std::shared_ptr<std::atomic_bool> cancelled)
+QCoro::Task<Work> finishedWork(WorkerPool &files, QString path, ExportPreset preset,
+                               std::shared_ptr<std::atomic_bool> cancelled)
 {
-    QFuture<QString> keying = encodings().key(path, preset);
-    const QString key = co_await keying;
+    QFuture<QString> keying = Encodings::key(files, path, preset);
+    co_await QFuture<void>(keying);
+    if (keying.isCanceled() || keying.resultCount() == 0) {
+        Work dropped;
+        dropped.outcome = Work::Outcome::failed;
+        dropped.failure = {Kind::cannotWrite, PathRules::lastComponent(path)};
+        co_return dropped;
+    }
+    const QString key = keying.result();
     QFuture<Work> future = encodings().get(key, path, preset, cancelled);
     Work result = co_await future;
     encodings().settle(key, result);
@@ -582,16 +587,6 @@ bool addTree(zip_t *archive, const QString &folder, const QString &prefix)
 
 } // namespace
 
-QThreadPool &pool()
-{
-    static QThreadPool *shared = [] {
-        auto *made = new QThreadPool;
-        made->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-        return made;
-    }();
-    return *shared;
-}
-
 int targetLongestSide(int width, int height, std::optional<int> maxPixel)
 {
     const int longest = std::max(width, height);
@@ -617,32 +612,35 @@ QString uniqueURL(const QString &base, const QString &ext, const QString &folder
     }
 }
 
-QCoro::Task<ExportEstimate> estimate(QString path, ExportPreset preset)
+QCoro::Task<ExportEstimate> estimate(WorkerPool &files, QString path, ExportPreset preset)
 {
-    QCoro::Task<Work> working = finishedWork(path, preset, nullptr);
+    QCoro::Task<Work> working = finishedWork(files, path, preset, nullptr);
     const Work result = co_await std::move(working);
     co_return estimateFrom(result, path);
 }
 
-QCoro::Task<std::optional<ExportEstimate>> estimate(QString path, ExportPreset preset,
+QCoro::Task<std::optional<ExportEstimate>> estimate(WorkerPool &files, QString path, ExportPreset preset,
                                                     std::shared_ptr<std::atomic_bool> cancelled)
 {
-    QCoro::Task<Work> working = finishedWork(path, preset, cancelled);
+    QCoro::Task<Work> working = finishedWork(files, path, preset, cancelled);
     const Work result = co_await std::move(working);
     if (result.outcome == Work::Outcome::skipped)
         co_return std::nullopt;
     co_return estimateFrom(result, path);
 }
 
-QCoro::Task<QString> prepare(QString path, ExportPreset preset, QString folder)
+QCoro::Task<QString> prepare(WorkerPool &files, QString path, ExportPreset preset, QString folder)
 {
-    QCoro::Task<Work> working = finishedWork(path, preset, nullptr);
+    QCoro::Task<Work> working = finishedWork(files, path, preset, nullptr);
     const Work result = co_await std::move(working);
     if (result.outcome == Work::Outcome::failed)
         throw ShelfExportError(result.failure.kind, result.failure.name);
     QFuture<std::pair<QString, std::optional<Failure>>> writing =
-        QtConcurrent::run(&pool(), [path, result, folder] { return writeOutput(path, result, folder); });
-    const std::pair<QString, std::optional<Failure>> written = co_await writing;
+        files.run([path, result, folder] { return writeOutput(path, result, folder); });
+    co_await QFuture<void>(writing);
+    if (writing.isCanceled() || writing.resultCount() == 0)
+        throw ShelfExportError(Kind::cannotWrite, PathRules::lastComponent(path));
+    const std::pair<QString, std::optional<Failure>> written = writing.result();
     if (written.second)
         throw ShelfExportError(written.second->kind, written.second->name);
     co_return written.first;

@@ -5,15 +5,14 @@
 #include "platform/core/ContentTypes.h"
 #include "platform/core/PathRules.h"
 #include "platform/core/UserFile.h"
+#include "platform/core/WorkerPool.h"
 #include "preview/OCRService.h"
-#include "shelf/export/ShelfExportService.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <poppler-qt6.h>
 #include <zip.h>
@@ -318,7 +317,7 @@ std::optional<QString> rtfText(const QByteArray &rtf)
     return out;
 }
 
-QCoro::Task<std::optional<QString>> text(QString path)
+QCoro::Task<std::optional<QString>> text(WorkerPool &files, QString path)
 {
     // Linux keeps no record of files that live only in the cloud: every file counts as here.
     const QString ext = PathRules::pathExtension(path).toLower();
@@ -330,18 +329,19 @@ QCoro::Task<std::optional<QString>> text(QString path)
         const OCRService::Outcome outcome = co_await std::move(recognizing);
         if (outcome.kind == OCRService::Outcome::Kind::text)
             found = outcome.value;
-    } else if (!type.isEmpty() && ContentTypes::isPdf(type)) {
-        QFuture<std::optional<QString>> reading =
-            QtConcurrent::run(&ShelfExportService::pool(), [path] { return pdfText(path); });
-        found = co_await reading;
-    } else if (isRichText(ext)) {
-        QFuture<std::optional<QString>> reading =
-            QtConcurrent::run(&ShelfExportService::pool(), [path, ext] { return richText(path, ext); });
-        found = co_await reading;
-    } else if (!type.isEmpty() && ContentTypes::isText(type)) {
-        QFuture<std::optional<QString>> reading =
-            QtConcurrent::run(&ShelfExportService::pool(), [path] { return plainText(path); });
-        found = co_await reading;
+    } else {
+        QFuture<std::optional<QString>> reading;
+        if (!type.isEmpty() && ContentTypes::isPdf(type))
+            reading = files.run([path] { return pdfText(path); });
+        else if (isRichText(ext))
+            reading = files.run([path, ext] { return richText(path, ext); });
+        else if (!type.isEmpty() && ContentTypes::isText(type))
+            reading = files.run([path] { return plainText(path); });
+        if (reading.isValid()) {
+            co_await QFuture<void>(reading);
+            if (!reading.isCanceled() && reading.resultCount() > 0)
+                found = reading.result();
+        }
     }
     if (!found)
         co_return std::nullopt;
@@ -351,12 +351,12 @@ QCoro::Task<std::optional<QString>> text(QString path)
     co_return trimmed;
 }
 
-QCoro::Task<Result> extract(QStringList paths)
+QCoro::Task<Result> extract(WorkerPool &files, QStringList paths)
 {
     Result result;
     QStringList sections;
     for (const QString &path : std::as_const(paths)) {
-        QCoro::Task<std::optional<QString>> reading = text(path);
+        QCoro::Task<std::optional<QString>> reading = text(files, path);
         const std::optional<QString> found = co_await std::move(reading);
         const QString name = PathRules::lastComponent(path);
         if (found)

@@ -1,30 +1,35 @@
 #pragma once
 
+#include "platform/core/WorkerPool.h"
+#include "shelf/recipes/RecipeCancelled.h"
+
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
-// Runs a job of a recipe run (file copies, writes, a user's script) on the shared pool and
-// resumes the awaiting coroutine on its own thread with the job's value, or rethrows there what
-// the job threw. The job must own everything it uses.
+// Runs a job of a recipe run (file copies, writes, a user's script) on `pool` and resumes the
+// awaiting coroutine on its own thread with the job's value, or rethrows there what the job
+// threw. The job must own everything it uses. A job the pool drops (it is shutting down) ends
+// the run as cancelled.
 template <typename Job, typename Result = std::invoke_result_t<Job>>
-QCoro::Task<Result> offThread(Job job)
+QCoro::Task<Result> offThread(WorkerPool &pool, Job job)
 {
     using Outcome = std::pair<std::optional<Result>, std::exception_ptr>;
-    QFuture<Outcome> running = QtConcurrent::run(QThreadPool::globalInstance(), [job = std::move(job)]() mutable {
+    QFuture<Outcome> running = pool.run([job = std::move(job)]() mutable {
         try {
             return Outcome{job(), nullptr};
         } catch (...) {
             return Outcome{std::nullopt, std::current_exception()};
         }
     });
-    Outcome outcome = co_await running;
+    co_await QFuture<void>(running);
+    if (running.isCanceled() || running.resultCount() == 0)
+        throw RecipeCancelled();
+    Outcome outcome = running.result();
     if (outcome.second)
         std::rethrow_exception(outcome.second);
     co_return std::move(*outcome.first);

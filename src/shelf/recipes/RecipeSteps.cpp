@@ -45,13 +45,20 @@ ShelfServices &servicesOf(const RecipeEnvironment &environment)
     return *environment.services;
 }
 
+WorkerPool &filesOf(const RecipeEnvironment &environment)
+{
+    if (!environment.files)
+        throw ShelfRecipeError(ShelfRecipeError::Kind::cannotWrite, QStringLiteral("export folder"));
+    return *environment.files;
+}
+
 // Resize and convert: each file in turn through the export engine, which converts it on its
 // own pool (or copies what it doesn't convert).
 QCoro::Task<RecipeRunState> prepare(RecipeRunState state, ExportPreset preset, bool imagesOnly, QString folder,
                                     RecipeEnvironment environment)
 {
     ShelfServices &services = servicesOf(environment);
-    QCoro::Task<bool> making = offThread([folder] {
+    QCoro::Task<bool> making = offThread(filesOf(environment), [folder] {
         RecipeFiles::makeFolder(folder);
         return true;
     });
@@ -149,13 +156,13 @@ QCoro::Task<RecipeRunState> apply(ShelfRecipeStep step, RecipeRunState state, QS
         co_return co_await std::move(preparing);
     }
     case Kind::rename: {
-        QCoro::Task<RecipeRunState> renaming =
-            offThread([state, pattern = step.pattern, folder] { return rename(state, pattern, folder); });
+        QCoro::Task<RecipeRunState> renaming = offThread(
+            filesOf(environment), [state, pattern = step.pattern, folder] { return rename(state, pattern, folder); });
         co_return co_await std::move(renaming);
     }
     case Kind::zip: {
         ShelfServices &services = servicesOf(environment);
-        QCoro::Task<bool> making = offThread([folder] {
+        QCoro::Task<bool> making = offThread(filesOf(environment), [folder] {
             RecipeFiles::makeFolder(folder);
             return true;
         });
@@ -175,15 +182,16 @@ QCoro::Task<RecipeRunState> apply(ShelfRecipeStep step, RecipeRunState state, QS
         // Open until the run ends, not only this step.
         if (Bookmark::startAccessing(*target))
             access->append(*target);
-        QCoro::Task<RecipeRunState> saving = offThread([state, target = *target, name = step.displayName] {
-            return save(state, target, name);
-        });
+        QCoro::Task<RecipeRunState> saving =
+            offThread(filesOf(environment),
+                      [state, target = *target, name = step.displayName] { return save(state, target, name); });
         co_return co_await std::move(saving);
     }
     case Kind::runScript: {
-        QCoro::Task<QString> running = offThread([name = step.fileName, files = state.files, folder] {
-            return RecipeScript::run(name, files, folder);
-        });
+        QCoro::Task<QString> running =
+            offThread(filesOf(environment), [name = step.fileName, files = state.files, folder] {
+                return RecipeScript::run(name, files, folder);
+            });
         const QString message = co_await std::move(running);
         state.message = message;
         co_return state;

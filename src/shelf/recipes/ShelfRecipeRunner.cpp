@@ -6,6 +6,7 @@
 #include "platform/core/PathRules.h"
 #include "platform/fs/Bookmark.h"
 #include "shelf/export/ShelfExportService.h"
+#include "shelf/model/ShelfExportError.h"
 #include "shelf/model/ShelfServices.h"
 #include "shelf/model/ShelfStore.h"
 #include "shelf/model/Webloc.h"
@@ -15,7 +16,6 @@
 #include "shelf/recipes/RecipeNames.h"
 #include "shelf/recipes/RecipeSteps.h"
 #include "shelf/recipes/ShelfRecipeError.h"
-#include "shelf/model/ShelfExportError.h"
 
 namespace ShelfRecipeRunner {
 
@@ -104,13 +104,13 @@ QCoro::Task<ShelfRecipeResult> run(ShelfRecipe recipe, QList<ShelfItem> items, R
 {
     if (items.isEmpty())
         throw ShelfRecipeError(ShelfRecipeError::Kind::nothingToProcess);
-    KAVVO_ASSERT(environment.services,
+    KAVVO_ASSERT(environment.services && environment.files,
                  throw ShelfExportError(ShelfExportError::Kind::cannotWrite, QStringLiteral("export folder")));
     const QString workFolder = environment.services->makeOutputDirectory();
     QStringList access;
     try {
         QCoro::Task<RecipeRunState> materializing =
-            offThread([items, workFolder] { return materialize(items, workFolder); });
+            offThread(*environment.files, [items, workFolder] { return materialize(items, workFolder); });
         RecipeRunState state = co_await std::move(materializing);
         for (qsizetype n = 1; n <= recipe.steps.size(); ++n) {
             if (cancelled && cancelled->load())

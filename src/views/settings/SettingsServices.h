@@ -9,6 +9,7 @@ class Settings;
 class ShelfRecipeStore;
 class SourceApps;
 class WatchedFolderStore;
+class WorkerPool;
 
 // What the settings window reaches of the running app. The app gives the hooks that act on a
 // change: one left empty is reported (KAVVO_ASSERT) when a row needs it, and does nothing. The
@@ -34,4 +35,6 @@ struct SettingsServices
     ClipAppIcons *appIcons = nullptr;
     // Asks for the watched folders and the folders of "Save to Folder…".
     FolderChooser *folderChooser = nullptr;
+    // Where folders are listed off the GUI thread (the Scripts folder).
+    WorkerPool *files = nullptr;
 };

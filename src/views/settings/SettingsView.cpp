@@ -95,7 +95,7 @@ QWidget *SettingsView::make(SettingsTab tab)
     case SettingsTab::shelf:
         return new ShelfSettingsTab(m_services);
     case SettingsTab::actions:
-        return new ShelfActionsSettingsTab(m_services.recipes, m_services.folderChooser);
+        return new ShelfActionsSettingsTab(m_services.recipes, m_services.folderChooser, m_services.files);
     case SettingsTab::index:
         return new IndexTab(m_library);
     case SettingsTab::about:

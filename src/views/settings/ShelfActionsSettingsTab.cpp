@@ -1,5 +1,6 @@
 #include "views/settings/ShelfActionsSettingsTab.h"
 
+#include "platform/core/WorkerPool.h"
 #include "shelf/recipes/ShelfRecipeStore.h"
 #include "views/settings/RecipeEditor.h"
 #include "views/settings/SettingsSection.h"
@@ -11,12 +12,11 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
-ShelfActionsSettingsTab::ShelfActionsSettingsTab(ShelfRecipeStore *store, FolderChooser *chooser, QWidget *parent)
-    : QWidget(parent), m_store(store), m_chooser(chooser)
+ShelfActionsSettingsTab::ShelfActionsSettingsTab(ShelfRecipeStore *store, FolderChooser *chooser, WorkerPool *files,
+                                                 QWidget *parent)
+    : QWidget(parent), m_store(store), m_chooser(chooser), m_files(files)
 {
-    m_pool.setMaxThreadCount(1);
     auto *editors = new QWidget;
     editors->setObjectName(QStringLiteral("recipeEditors"));
     m_editors = new QVBoxLayout(editors);
@@ -118,18 +118,18 @@ void ShelfActionsSettingsTab::showEvent(QShowEvent *event)
 
 void ShelfActionsSettingsTab::listScripts()
 {
-    if (!m_store)
+    if (!m_store || !m_files)
         return;
-    // Listing only reads the Scripts folder, whose path any thread may compute.
+    // Listing only reads the Scripts folder, whose path any thread may compute. A listing the
+    // pool drops (it is shutting down) changes nothing.
     const ShelfRecipeStore *store = m_store;
     const QPointer<ShelfActionsSettingsTab> self(this);
-    QtConcurrent::run(&m_pool, [store] { return store->availableScripts(); })
-        .then(this, [self](const QStringList &scripts) {
-            if (!self)
-                return;
-            self->m_scripts = scripts;
-            for (RecipeEditor *editor : std::as_const(self->m_order))
-                editor->setScripts(scripts);
-            Q_EMIT self->scriptsListed();
-        });
+    m_files->run([store] { return store->availableScripts(); }).then(this, [self](const QStringList &scripts) {
+        if (!self)
+            return;
+        self->m_scripts = scripts;
+        for (RecipeEditor *editor : std::as_const(self->m_order))
+            editor->setScripts(scripts);
+        Q_EMIT self->scriptsListed();
+    });
 }

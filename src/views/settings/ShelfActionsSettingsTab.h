@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
-#include <QThreadPool>
 #include <QUuid>
 #include <QWidget>
 
@@ -13,11 +12,12 @@ class QVBoxLayout;
 class RecipeEditor;
 class SettingsSection;
 class ShelfRecipeStore;
+class WorkerPool;
 
 // The "Actions" tab: one editor per recipe, in the store's order, then "New Action" and "Open
 // Scripts Folder". A long list of recipes gets its editors a few at a time, over turns of the
-// event loop, so the tab shows at once. The Scripts folder is listed off the GUI thread each
-// time the tab shows; the editors' "Run Script" menus follow the listing.
+// event loop, so the tab shows at once. The Scripts folder is listed off the GUI thread, on the
+// `files` pool, each time the tab shows; the editors' "Run Script" menus follow the listing.
 class ShelfActionsSettingsTab : public QWidget
 {
     Q_OBJECT
@@ -26,8 +26,10 @@ public:
     // How many editors are made in one turn of the event loop.
     static constexpr int editorsPerTurn = 6;
 
-    // Without a store the tab shows only its last section, disabled.
-    ShelfActionsSettingsTab(ShelfRecipeStore *store, FolderChooser *chooser, QWidget *parent = nullptr);
+    // Without a store the tab shows only its last section, disabled; without a pool the Scripts
+    // folder is not listed.
+    ShelfActionsSettingsTab(ShelfRecipeStore *store, FolderChooser *chooser, WorkerPool *files,
+                            QWidget *parent = nullptr);
 
     // The editors made so far, in the store's order.
     QList<RecipeEditor *> editors() const;
@@ -53,8 +55,7 @@ private:
     QHash<QUuid, RecipeEditor *> m_byID;
     QList<RecipeEditor *> m_order;
     QStringList m_scripts;
-    // Lists the Scripts folder; its own, so that no other work holds the listing up.
-    QThreadPool m_pool;
+    WorkerPool *m_files; // lists the Scripts folder
     QPushButton *m_newAction = nullptr;
     QPushButton *m_scriptsFolder = nullptr;
     bool m_syncQueued = false;

@@ -7,6 +7,7 @@
 #include "clipboard/panel/ClipboardController.h"
 #include "clipboard/panel/ClipboardPanel.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Executors.h"
 #include "platform/core/Settings.h"
 #include "platform/core/SystemClock.h"
 #include "platform/desktop/ShareSpool.h"
@@ -71,9 +72,9 @@ protected:
 
     void TearDown() override
     {
-        // The export estimates of dropped pictures run on the export engine's own pool; they
-        // end before the shelves they report to go.
-        ShelfExportService::pool().waitForDone();
+        // The export estimates of dropped pictures run on the I/O pool; they end before the
+        // shelves they report to go.
+        executors.io().waitForDone();
         features.reset();
         m_windowManager.stop();
     }
@@ -91,6 +92,7 @@ protected:
     SystemClock clock;
     Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
     Settings settings{defaults};
+    Executors executors;
     FakeDesktopServices desktop;
     FakeFolderChooser chooser;
     FakeSystemClipboard board;
@@ -101,6 +103,7 @@ protected:
     {
         explicit Features(FeaturesX11Test &test)
             : shelves(ShelfFeature::create({.clock = test.clock,
+                                            .executors = test.executors,
                                             .settings = test.settings,
                                             .desktop = test.desktop,
                                             .folderChooser = test.chooser,

@@ -16,6 +16,7 @@
 #include "domain/UuidText.h"
 #include "library/search/QueryParser.h"
 #include "library/search/SearchIndexService.h"
+#include "platform/core/Executors.h"
 #include "platform/core/Paths.h"
 #include "store/SqliteDatabase.h"
 #include "store/SqliteError.h"
@@ -50,10 +51,13 @@ class SearchIndexServiceTest : public ::testing::Test
 protected:
     QString path() const { return m_dir.filePath(QStringLiteral("search.sqlite")); }
 
+    // A queue of its own for each service made, as the app makes one for its index.
+    WorkerPool &queue() { return m_executors.serialQueue(QStringLiteral("full-text index")); }
+
     SearchIndexService &index()
     {
         if (!m_index)
-            m_index = std::make_unique<SearchIndexService>(path());
+            m_index = std::make_unique<SearchIndexService>(queue(), path());
         return *m_index;
     }
 
@@ -73,6 +77,7 @@ protected:
     qint64 rowCount() { return raw()->queryInt(QStringLiteral("SELECT count(*) FROM docs;")); }
 
     QTemporaryDir m_dir;
+    Executors m_executors;
     std::unique_ptr<SearchIndexService> m_index;
 };
 
@@ -94,7 +99,7 @@ TEST_F(SearchIndexServiceTest, KeepsItsFileInTheDataFolderAcrossLaunches)
     const QString expected = Paths::dataDir() + QStringLiteral("/search.sqlite");
     EXPECT_EQ(SearchIndexService::defaultDatabasePath(), expected);
     {
-        SearchIndexService service;
+        SearchIndexService service(queue());
         await(service.upsert(kInvoice.fileID, kInvoice.path, kInvoice.name, kInvoice.body, kInvoice.source));
     }
     ASSERT_TRUE(QFile::exists(expected));
@@ -106,7 +111,7 @@ TEST_F(SearchIndexServiceTest, KeepsItsFileInTheDataFolderAcrossLaunches)
                   QStringLiteral("SELECT count(*) FROM docs WHERE file_id = '00000000-0000-4000-8000-000000000001';")),
               1);
 
-    SearchIndexService reopened;
+    SearchIndexService reopened(queue());
     EXPECT_EQ(idsOf(await(reopened.search(QStringLiteral("invoice")))), QList<QUuid>{kInvoice.fileID});
 }
 
@@ -813,7 +818,7 @@ TEST_F(SearchIndexServiceTest, ADatabaseThatCannotBeUsedLeavesTheServiceInert)
         const QString databasePath = c.prepare();
         const QByteArray before = contents(databasePath);
         {
-            SearchIndexService service(databasePath);
+            SearchIndexService service(queue(), databasePath);
             await(service.upsert(kInvoice.fileID, kInvoice.path, kInvoice.name, kInvoice.body, kInvoice.source));
             await(service.upsertBatch({kInvoice, kReceipt}));
             await(service.remove(QList<QUuid>{kInvoice.fileID}));
@@ -856,14 +861,14 @@ TEST_F(SearchIndexServiceTest, ADamagedIndexIsSetAsideAndAFreshOneTakesItsPlace)
         QTemporaryDir folder;
         const QString databasePath = folder.filePath(QStringLiteral("search.sqlite"));
         {
-            SearchIndexService service(databasePath);
+            SearchIndexService service(queue(), databasePath);
             await(service.upsertBatch(documents));
         }
         const QByteArray damaged = c.damage(contents(databasePath));
         writeFile(databasePath, damaged);
 
         {
-            SearchIndexService service(databasePath);
+            SearchIndexService service(queue(), databasePath);
             EXPECT_TRUE(await(service.search(QStringLiteral("invoice"))).isEmpty());
             await(service.upsertBatch({kReceipt}));
             EXPECT_EQ(idsOf(await(service.search(QStringLiteral("receipt")))), QList<QUuid>{kReceipt.fileID});
@@ -875,7 +880,7 @@ TEST_F(SearchIndexServiceTest, ADamagedIndexIsSetAsideAndAFreshOneTakesItsPlace)
             fresh.execute(QStringLiteral("INSERT INTO docs_fts(docs_fts, rank) VALUES('integrity-check', 1);")));
 
         // The fresh index is kept across launches.
-        SearchIndexService reopened(databasePath);
+        SearchIndexService reopened(queue(), databasePath);
         EXPECT_EQ(idsOf(await(reopened.search(QStringLiteral("receipt")))), QList<QUuid>{kReceipt.fileID});
         EXPECT_EQ(contents(databasePath + QStringLiteral(".corrupt")), damaged);
     }
@@ -945,7 +950,7 @@ TEST_F(SearchIndexServiceTest, AnIndexOfAnotherFormIsEmptiedAndMadeAnew)
         const QString databasePath = folder.filePath(QStringLiteral("search.sqlite"));
         SqliteDatabase(databasePath).execute(QString::fromUtf8(c.sql));
         {
-            SearchIndexService service(databasePath);
+            SearchIndexService service(queue(), databasePath);
             EXPECT_TRUE(await(service.search(QStringLiteral("invoice"))).isEmpty());
             await(service.upsertBatch({kInvoice, kReceipt}));
             await(service.remove(kReceipt.fileID));

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "library/tools/DuplicateScanner.h"
+#include "platform/core/Executors.h"
 #include "support/WithoutReadOverride.h"
 
 namespace {
@@ -218,9 +219,14 @@ TEST_F(DuplicateScannerTest, FindsDuplicatesOffTheCallingThread)
 {
     const Entry a = file(QStringLiteral("a"), "twin");
     const Entry b = file(QStringLiteral("b"), "twin");
-    DuplicateScanner scanner;
+    Executors executors;
+    DuplicateScanner scanner(executors.io());
     const auto groups = QCoro::waitFor(scanner.findExactDuplicates({a, b}));
     EXPECT_EQ(membersOf(groups), (QList<QList<QUuid>>{{a.id, b.id}}));
+
+    // At quit the pool takes no more work: a scan asked for then ends at once, with no groups.
+    executors.shutDown();
+    EXPECT_TRUE(QCoro::waitFor(scanner.findExactDuplicates({a, b})).isEmpty());
 }
 
 } // namespace

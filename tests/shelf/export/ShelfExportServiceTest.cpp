@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ExportFixtures.h"
+#include "platform/core/Executors.h"
 #include "platform/core/Paths.h"
 #include "preview/HeifImage.h"
 #include "shelf/export/GifEncoder.h"
@@ -23,16 +24,6 @@ using namespace ExportFixtures;
 
 namespace {
 
-ExportEstimate estimate(const QString &path, const ExportPreset &preset)
-{
-    return wait(ShelfExportService::estimate(path, preset));
-}
-
-QString prepare(const QString &path, const ExportPreset &preset, const QString &folder)
-{
-    return wait(ShelfExportService::prepare(path, preset, folder));
-}
-
 // The message of the export error the call throws, or "no error".
 template <typename Call>
 QString errorOf(Call call)
@@ -48,6 +39,16 @@ QString errorOf(Call call)
 class ShelfExportServiceTest : public ::testing::Test
 {
 protected:
+    ExportEstimate estimate(const QString &path, const ExportPreset &preset)
+    {
+        return wait(ShelfExportService::estimate(executors.io(), path, preset));
+    }
+
+    QString prepare(const QString &path, const ExportPreset &preset, const QString &folder)
+    {
+        return wait(ShelfExportService::prepare(executors.io(), path, preset, folder));
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -67,6 +68,7 @@ protected:
     QTemporaryDir dir;
     QString sources;
     QString out;
+    Executors executors; // first to go: its work ends before the folders do
 };
 
 } // namespace
@@ -269,6 +271,18 @@ TEST_F(ShelfExportServiceTest, OutputFoldersAndZip)
     EXPECT_EQ(staging(), stagedBefore);
 }
 
+// At quit the pool takes no more work: what would run there fails at once as unsaved, and
+// nothing is written.
+TEST_F(ShelfExportServiceTest, WorkThePoolNoLongerTakesFailsAtOnce)
+{
+    const QString png = source(QStringLiteral("late.png"), encoded(halves(800, 600), "PNG"));
+    executors.shutDown();
+    const QString expected = QStringLiteral("Couldn't save \"late.png\".");
+    EXPECT_EQ(errorOf([&] { estimate(png, ExportPreset::web()); }), expected);
+    EXPECT_EQ(errorOf([&] { prepare(png, ExportPreset::web(), out); }), expected);
+    EXPECT_TRUE(QDir(out).isEmpty());
+}
+
 // A FIFO named like an image or a document would keep a worker waiting for a writer for good;
 // it is unreadable at once, and nothing is written for it.
 TEST_F(ShelfExportServiceTest, AFifoIsUnreadableAtOnce)
@@ -282,13 +296,13 @@ TEST_F(ShelfExportServiceTest, AFifoIsUnreadableAtOnce)
         QString prepared;
         EXPECT_TRUE((Promptly::finishes(fifo, [&]() -> QCoro::Task<> {
             try {
-                co_await ShelfExportService::estimate(fifo.path(), ExportPreset::email());
+                co_await ShelfExportService::estimate(executors.io(), fifo.path(), ExportPreset::email());
                 estimated = QStringLiteral("no error");
             } catch (const ShelfExportError &error) {
                 estimated = error.message();
             }
             try {
-                co_await ShelfExportService::prepare(fifo.path(), ExportPreset::original(), out);
+                co_await ShelfExportService::prepare(executors.io(), fifo.path(), ExportPreset::original(), out);
                 prepared = QStringLiteral("no error");
             } catch (const ShelfExportError &error) {
                 prepared = error.message();
@@ -308,7 +322,7 @@ TEST_F(ShelfExportServiceTest, AFifoIsUnreadableAtOnce)
     QString prepared;
     EXPECT_TRUE((Promptly::finishes(fifo, [&]() -> QCoro::Task<> {
         try {
-            co_await ShelfExportService::prepare(album, ExportPreset::original(), out);
+            co_await ShelfExportService::prepare(executors.io(), album, ExportPreset::original(), out);
         } catch (const ShelfExportError &error) {
             prepared = error.message();
         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ExportFixtures.h"
+#include "platform/core/Executors.h"
 #include "platform/core/Paths.h"
 #include "shelf/export/ShelfExportBackend.h"
 #include "shelf/export/ShelfExportService.h"
@@ -80,9 +81,8 @@ protected:
     // Waits until the estimates of the file items are in or failed, and the pool is idle.
     void settle()
     {
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return shelf->estimatesSettled() && ShelfExportService::pool().activeThreadCount() == 0; }, 12000));
-        ShelfExportService::pool().waitForDone();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shelf->estimatesSettled() && executors.io().waitForDone(0); }, 12000));
+        executors.io().waitForDone();
         // What the pool's last jobs posted back.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
@@ -109,7 +109,8 @@ protected:
     QTemporaryDir dir;
     FakeDesktopServices desktop;
     FakeFolderChooser chooser;
-    ShelfExportBackend backend;
+    Executors executors;
+    ShelfExportBackend backend{executors.io()};
     std::unique_ptr<ShelfStore> shelf;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ExportFixtures.h"
+#include "platform/core/Executors.h"
 #include "shelf/export/ShelfTextExtractor.h"
 #include "support/Fifo.h"
 #include "support/Promptly.h"
@@ -62,10 +63,11 @@ protected:
 
     ShelfTextExtractor::Result extract(const QStringList &paths)
     {
-        return QCoro::waitFor(ShelfTextExtractor::extract(paths));
+        return QCoro::waitFor(ShelfTextExtractor::extract(executors.io(), paths));
     }
 
     QTemporaryDir dir;
+    Executors executors; // first to go: its reads end before the folder does
 };
 
 } // namespace
@@ -143,7 +145,7 @@ TEST_F(ShelfTextExtractorTest, AFifoGivesNoTextAtOnce)
         ShelfTextExtractor::Result result;
         EXPECT_TRUE((Promptly::finishes(fifo, [&]() -> QCoro::Task<> {
             const QStringList paths{fifo.path(), after};
-            result = co_await ShelfTextExtractor::extract(paths);
+            result = co_await ShelfTextExtractor::extract(executors.io(), paths);
         })));
         EXPECT_EQ(result.text, QStringLiteral("\u2014 after.txt \u2014\nafter"));
         EXPECT_EQ(result.sourcesWithout, QStringList{QString::fromLatin1(name)});
@@ -155,9 +157,19 @@ TEST_F(ShelfTextExtractorTest, AFifoGivesNoTextAtOnce)
     ShelfTextExtractor::Result result;
     EXPECT_TRUE((Promptly::finishes(fifo, [&]() -> QCoro::Task<> {
         const QStringList paths{dir.path() + QStringLiteral("/memo.rtfd")};
-        result = co_await ShelfTextExtractor::extract(paths);
+        result = co_await ShelfTextExtractor::extract(executors.io(), paths);
     })));
     EXPECT_EQ(result.sourcesWithout, QStringList{QStringLiteral("memo.rtfd")});
+}
+
+// At quit the pool takes no more reads: the files give no text, at once.
+TEST_F(ShelfTextExtractorTest, FilesThePoolNoLongerReadsGiveNoText)
+{
+    const QString notes = file(QStringLiteral("notes.txt"), "hello\n");
+    executors.shutDown();
+    const ShelfTextExtractor::Result result = extract({notes});
+    EXPECT_TRUE(result.text.isEmpty());
+    EXPECT_EQ(result.sourcesWithout, QStringList{QStringLiteral("notes.txt")});
 }
 
 TEST_F(ShelfTextExtractorTest, PasswordLockedPdfGivesNoText)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RecipeFixtures.h"
+#include "platform/core/Executors.h"
 #include "platform/core/ScriptProcess.h"
 #include "shelf/export/ShelfExportBackend.h"
 #include "shelf/recipes/RecipeScript.h"
@@ -68,7 +69,7 @@ protected:
             items.append(ShelfItem::file(path));
         const ShelfRecipe recipe{QUuid::createUuid(), QStringLiteral("Script"), QStringLiteral("terminal"),
                                  {ShelfRecipeStep::runScript(name)}};
-        return outcome(ShelfRecipeRunner::run(recipe, items, {&services, nullptr, nullptr}));
+        return outcome(ShelfRecipeRunner::run(recipe, items, {&services, nullptr, nullptr, &executors.io()}));
     }
 
     static QString text(const Outcome &outcome)
@@ -79,7 +80,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    ShelfExportBackend services;
+    Executors executors;
+    ShelfExportBackend services{executors.io()};
 };
 
 } // namespace

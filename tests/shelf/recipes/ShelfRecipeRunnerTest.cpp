@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RecipeFixtures.h"
+#include "platform/core/Executors.h"
 #include "platform/core/Paths.h"
 #include "platform/desktop/PasteboardMarker.h"
 #include "platform/fs/Bookmark.h"
@@ -100,7 +101,7 @@ protected:
         return outcome(ShelfRecipeRunner::run(recipe, items, environment(), std::move(cancelled)));
     }
 
-    RecipeEnvironment environment() { return {&services, clipboard, &desktop}; }
+    RecipeEnvironment environment() { return {&services, clipboard, &desktop, &executors.io()}; }
 
     // The one work folder the runs made.
     QString workFolder() const
@@ -116,7 +117,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    ShelfExportBackend services;
+    Executors executors;
+    ShelfExportBackend services{executors.io()};
     FakeSystemClipboard ownClipboard;
     FakeSystemClipboard *clipboard = &ownClipboard;
     FakeDesktopServices desktop;
@@ -320,6 +322,16 @@ TEST_F(ShelfRecipeRunnerTest, CancellationIsNoticedOnlyBetweenSteps)
     EXPECT_EQ(failure(run({Step::copyToClipboard(), Step::revealInFinder()}, items, cancelling.cancelled)),
               QString::fromUtf8(RecipeCancelled().what()));
     EXPECT_EQ(desktop.calls.size(), 1);
+}
+
+// Quitting shuts the pools down under a run: the run ends as cancelled at once, rather than
+// waiting for work that never comes or reading a result that was never made.
+TEST_F(ShelfRecipeRunnerTest, ARunWhosePoolHasShutDownEndsAsCancelled)
+{
+    const QList<ShelfItem> items{ShelfItem::file(file(QStringLiteral("a.txt")))};
+    executors.shutDown();
+    EXPECT_EQ(failure(run({Step::copyToClipboard()}, items)), QString::fromUtf8(RecipeCancelled().what()));
+    EXPECT_FALSE(clipboard->mimeData());
 }
 
 TEST(RecipeNames, Rules)

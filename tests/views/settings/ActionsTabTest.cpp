@@ -27,7 +27,7 @@ class ActionsTabTest : public SettingsFixture
 protected:
     std::unique_ptr<ShelfActionsSettingsTab> openTab()
     {
-        auto tab = std::make_unique<ShelfActionsSettingsTab>(&recipes, &settingsChooser);
+        auto tab = std::make_unique<ShelfActionsSettingsTab>(&recipes, &settingsChooser, &executors.io());
         tab->resize(560, 900);
         QSignalSpy listed(tab.get(), &ShelfActionsSettingsTab::scriptsListed);
         tab->show();
@@ -238,7 +238,7 @@ TEST_F(ActionsTabTest, ALongListGetsItsEditorsOverTurnsInTheStoresOrder)
         many.append(recipe);
     }
     recipes.setRecipes(many);
-    ShelfActionsSettingsTab tab(&recipes, &settingsChooser);
+    ShelfActionsSettingsTab tab(&recipes, &settingsChooser, &executors.io());
     EXPECT_EQ(tab.editors().size(), ShelfActionsSettingsTab::editorsPerTurn) << "the first ones at once";
     // An edit while the rest are still to come.
     ShelfRecipe renamed = many.at(1);

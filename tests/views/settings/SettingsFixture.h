@@ -7,6 +7,7 @@
 #include "clipboard/engine/ClipboardHistory.h"
 #include "platform/core/Defaults.h"
 #include "platform/core/Settings.h"
+#include "platform/core/Executors.h"
 #include "shelf/feeds/WatchedFolderStore.h"
 #include "shelf/recipes/ShelfRecipeStore.h"
 #include "support/FakeFolderChooser.h"
@@ -24,10 +25,12 @@
 
 #include <memory>
 
-// Made before the library's fixture, so that everything after it lives in the temporary home.
+// Made before the library's fixture, so that everything after it lives in the temporary home
+// and may use the executors.
 struct SettingsHome
 {
     TempHome home;
+    Executors executors;
 };
 
 class SettingsFixture : public SettingsHome, public LibraryViewFixture
@@ -43,6 +46,7 @@ protected:
         services.clipboardHistory = [this] { return &history; };
         services.sourceApps = &apps;
         services.folderChooser = &settingsChooser;
+        services.files = &executors.io();
         services.applyDragSettings = [this] { ++dragSettingsApplied; };
         services.refreshWatchedFolders = [this] { ++watchedFoldersRefreshed; };
         // Like the shelves' feeds: the setting is stored, and the switch follows it.

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QSemaphore>
+#include <QSet>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+#include "platform/core/Executors.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Holds the jobs that acquire it until the test releases them.
+struct Latch
+{
+    void wait() { semaphore.acquire(); }
+    void release() { semaphore.release(1000); }
+    QSemaphore semaphore;
+};
+
+template <typename Predicate>
+bool eventually(Predicate done)
+{
+    QDeadlineTimer deadline(5000);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+} // namespace
+
+// A store's writes land in the order it made them, all on one thread, even when an early one
+// takes longer than those after it.
+TEST(ExecutorsTest, ASerialQueueRunsItsJobsOneAtATimeInOrderOnOneThread)
+{
+    Executors executors;
+    WorkerPool &queue = executors.serialQueue(QStringLiteral("store"));
+    QMutex mutex;
+    QList<int> order;
+    QSet<Qt::HANDLE> threads;
+    std::atomic<int> running = 0;
+    std::atomic<bool> overlapped = false;
+    QList<QFuture<void>> futures;
+    for (int n = 0; n < 20; ++n)
+        futures.append(queue.run([&, n] {
+            if (++running > 1)
+                overlapped = true;
+            if (n % 5 == 0)
+                QThread::msleep(10); // later jobs would overtake this one on a wider pool
+            {
+                QMutexLocker lock(&mutex);
+                order.append(n);
+                threads.insert(QThread::currentThreadId());
+            }
+            --running;
+        }));
+    for (QFuture<void> &future : futures)
+        future.waitForFinished();
+    QList<int> expected;
+    for (int n = 0; n < 20; ++n)
+        expected.append(n);
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(threads.size(), 1);
+    EXPECT_FALSE(overlapped);
+
+    // Two stores' queues do not wait for each other.
+    Latch latch;
+    WorkerPool &other = executors.serialQueue(QStringLiteral("other store"));
+    QFuture<void> held = queue.run([&] { latch.wait(); });
+    QFuture<int> free = other.run([] { return 3; });
+    free.waitForFinished();
+    EXPECT_EQ(free.result(), 3);
+    EXPECT_FALSE(held.isFinished());
+    latch.release();
+    held.waitForFinished();
+}
+
+// Work that ends before the deadline ends whole: a store's last write is not cut short.
+TEST(ExecutorsTest, ShuttingDownLetsQueuedAndRunningWorkFinishBeforeTheDeadline)
+{
+    Executors executors;
+    WorkerPool &queue = executors.serialQueue(QStringLiteral("store"));
+    QList<QFuture<int>> futures;
+    for (WorkerPool *pool : {&executors.io(), &executors.cpu(), &queue})
+        for (int n = 0; n < 3; ++n)
+            futures.append(pool->run([n] {
+                QThread::msleep(10);
+                return n;
+            }));
+    EXPECT_TRUE(executors.shutDown(QDeadlineTimer(5000)).isEmpty());
+    for (const QFuture<int> &future : futures) {
+        ASSERT_TRUE(future.isFinished());
+        EXPECT_FALSE(future.isCanceled());
+    }
+}
+
+// Stuck jobs on several executors at once hold the quit no longer than the one deadline: the
+// executors are waited for together, not each for a bound of its own.
+TEST(ExecutorsTest, ShuttingDownWithStuckJobsReturnsWithinTheSharedDeadline)
+{
+    Latch latch;
+    std::atomic<int> started = 0;
+    std::atomic<int> ended = 0;
+    std::atomic<bool> queuedRan = false;
+    QList<QFuture<void>> stuck;
+    QFuture<void> queued;
+    QStringList leftBehind;
+    QElapsedTimer clock;
+    {
+        Executors executors;
+        WorkerPool &queue = executors.serialQueue(QStringLiteral("catalogue"));
+        for (WorkerPool *pool : {&executors.io(), &executors.cpu(), &queue})
+            stuck.append(pool->run([&latch, &started, &ended] {
+                ++started;
+                latch.wait();
+                ++ended;
+            }));
+        queued = queue.run([&queuedRan] { queuedRan = true; });
+        ASSERT_TRUE(eventually([&] { return started.load() == 3; }));
+
+        clock.start();
+        leftBehind = executors.shutDown(QDeadlineTimer(300));
+    }
+    const qint64 took = clock.elapsed();
+    EXPECT_GE(took, 250);
+    EXPECT_LT(took, 1500); // three bounds of 300 ms one after another would pass 900
+    EXPECT_EQ(leftBehind, (QStringList{QStringLiteral("I/O"), QStringLiteral("CPU"), QStringLiteral("catalogue")}));
+    for (const QFuture<void> &future : stuck) {
+        EXPECT_TRUE(future.isFinished());
+        EXPECT_TRUE(future.isCanceled());
+    }
+    EXPECT_TRUE(queued.isCanceled());
+
+    latch.release(); // the stuck jobs end on their own threads, unwaited
+    ASSERT_TRUE(eventually([&] { return ended.load() == 3; }));
+    QThread::msleep(20);
+    EXPECT_FALSE(queuedRan);
+}
+
+TEST(ExecutorsTest, NoWorkIsTakenAfterShutdown)
+{
+    Executors executors;
+    executors.serialQueue(QStringLiteral("before"));
+    EXPECT_TRUE(executors.shutDown().isEmpty());
+    WorkerPool &late = executors.serialQueue(QStringLiteral("after"));
+    std::atomic<int> ran = 0;
+    QList<QFuture<void>> futures;
+    for (WorkerPool *pool : {&executors.io(), &executors.cpu(), &late})
+        futures.append(pool->run([&ran] { ++ran; }));
+    for (const QFuture<void> &future : futures) {
+        EXPECT_TRUE(future.isFinished());
+        EXPECT_TRUE(future.isCanceled());
+    }
+    EXPECT_EQ(ran, 0);
+    // A second shutdown, such as the destructor's, has nothing left to wait for.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(executors.shutDown().isEmpty());
+    EXPECT_LT(clock.elapsed(), 100);
+}
