@@ -9,7 +9,24 @@
 #include "shelf/feeds/ShelfInbox.h"
 #include "shelf/windows/ShelfController.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Executors.h"
+
+namespace {
+
+// A hook that calls whatever the root has set for `link` by the time it is called. The root sets
+// every link before the app runs: a row whose link is missing does nothing, and says so.
+template <typename... Args>
+std::function<void(Args...)> through(const ShelfFeature::Links &links,
+                                     std::function<void(Args...)> ShelfFeature::Links::*link)
+{
+    return [&links, link](Args... args) {
+        KAVVO_ASSERT(links.*link, return);
+        (links.*link)(args...);
+    };
+}
+
+} // namespace
 
 std::unique_ptr<ShelfFeature> ShelfFeature::create(Dependencies dependencies)
 {
@@ -54,26 +71,11 @@ ShelfFeature::ShelfFeature(Dependencies dependencies)
     desktop.pointer = d.pointer;
     desktop.drags = d.drags;
     desktop.thumbnails = m_thumbnails.get();
-    desktop.clipboardHistory = [this] {
-        if (m_links.clipboardHistory)
-            m_links.clipboardHistory();
-    };
-    desktop.openApp = [this] {
-        if (m_links.openApp)
-            m_links.openApp();
-    };
-    desktop.settings = [this] {
-        if (m_links.settings)
-            m_links.settings();
-    };
-    desktop.actionSettings = [this] {
-        if (m_links.actionSettings)
-            m_links.actionSettings();
-    };
-    desktop.preview = [this](const QList<QUrl> &files, int index) {
-        if (m_links.preview)
-            m_links.preview(files, index);
-    };
+    desktop.clipboardHistory = through(m_links, &Links::clipboardHistory);
+    desktop.openApp = through(m_links, &Links::openApp);
+    desktop.settings = through(m_links, &Links::settings);
+    desktop.actionSettings = through(m_links, &Links::actionSettings);
+    desktop.preview = through(m_links, &Links::preview);
     m_controller = std::make_unique<ShelfController>(d.folder, d.legacyFile, environment, d.clock, &d.settings,
                                                      std::move(desktop));
 

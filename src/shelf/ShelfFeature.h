@@ -73,7 +73,7 @@ public:
     };
 
     // The rows of the shelves' menus that lead out of the shelves, set by the root once the rest
-    // of the app exists; each does nothing until then.
+    // of the app exists (a row used before that reports its missing link and does nothing).
     struct Links
     {
         std::function<void()> clipboardHistory;

@@ -19,6 +19,7 @@
 #include "support/FakeDesktopServices.h"
 #include "support/FakeFolderChooser.h"
 #include "support/FakeFolderEventStream.h"
+#include "support/LoggedEventStream.h"
 #include "support/FakeHotKeyGrabber.h"
 #include "support/FakePointerMonitor.h"
 #include "support/FakePrimarySelection.h"
@@ -40,21 +41,6 @@ using Shelf = ShelfController::Shelf;
 namespace {
 
 const FakeHotKeyGrabber::Key metaAltV{9, 0x1800};
-
-// A folder event stream that notes in the log when watching starts.
-class LoggedEventStream : public FakeFolderEventStream
-{
-public:
-    explicit LoggedEventStream(QStringList &log) : m_log(log) { }
-    bool start(const QStringList &watched, Handler handler) override
-    {
-        m_log.append(QStringLiteral("watch %1 folder(s)").arg(watched.size()));
-        return FakeFolderEventStream::start(watched, std::move(handler));
-    }
-
-private:
-    QStringList &m_log;
-};
 
 QStringList texts(const QList<ShelfItem> &items)
 {

@@ -13,29 +13,11 @@
 #include <memory>
 
 #include "platform/core/Executors.h"
+#include "support/JobLatch.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Holds the jobs that acquire it until the test releases them.
-struct Latch
-{
-    void wait() { semaphore.acquire(); }
-    void release() { semaphore.release(1000); }
-    QSemaphore semaphore;
-};
-
-template <typename Predicate>
-bool eventually(Predicate done)
-{
-    QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return done();
-}
 
 } // namespace
 
@@ -74,7 +56,7 @@ TEST(ExecutorsTest, ASerialQueueRunsItsJobsOneAtATimeInOrderOnOneThread)
     EXPECT_FALSE(overlapped);
 
     // Two stores' queues do not wait for each other.
-    Latch latch;
+    JobLatch latch;
     WorkerPool &other = executors.serialQueue(QStringLiteral("other store"));
     QFuture<void> held = queue.run([&] { latch.wait(); });
     QFuture<int> free = other.run([] { return 3; });
@@ -108,7 +90,7 @@ TEST(ExecutorsTest, ShuttingDownLetsQueuedAndRunningWorkFinishBeforeTheDeadline)
 // executors are waited for together, not each for a bound of its own.
 TEST(ExecutorsTest, ShuttingDownWithStuckJobsReturnsWithinTheSharedDeadline)
 {
-    Latch latch;
+    JobLatch latch;
     std::atomic<int> started = 0;
     std::atomic<int> ended = 0;
     std::atomic<bool> queuedRan = false;

@@ -11,30 +11,11 @@
 #include <stdexcept>
 
 #include "platform/core/WorkerPool.h"
+#include "support/JobLatch.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Holds the jobs that acquire it until the test releases them.
-struct Latch
-{
-    void wait() { semaphore.acquire(); }
-    void release() { semaphore.release(1000); }
-    QSemaphore semaphore;
-};
-
-// Lets the pool's threads and the event loop turn until `done` holds, for at most five seconds.
-template <typename Predicate>
-bool eventually(Predicate done)
-{
-    QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return done();
-}
 
 } // namespace
 
@@ -80,7 +61,7 @@ TEST(WorkerPoolTest, StoppingLetsJobsThatEndInTimeFinish)
 // the grace period, drops what waited behind it and delivers nothing of it afterwards.
 TEST(WorkerPoolTest, StoppingLeavesAStuckJobBehindWithinTheGracePeriod)
 {
-    Latch latch;
+    JobLatch latch;
     std::atomic<bool> started = false;
     std::atomic<int> queuedRan = 0;
     auto state = std::make_shared<int>(7); // what the stuck job uses, kept alive by the job
@@ -122,7 +103,7 @@ TEST(WorkerPoolTest, StoppingLeavesAStuckJobBehindWithinTheGracePeriod)
 
 TEST(WorkerPoolTest, DroppingQueuedJobsLeavesTheRunningOneToFinish)
 {
-    Latch latch;
+    JobLatch latch;
     std::atomic<bool> started = false;
     std::atomic<int> queuedRan = 0;
     WorkerPool pool(1, WorkerPool::Threads::keptForLife);

@@ -11,6 +11,7 @@
 #include "shelf/recipes/ShelfRecipeError.h"
 #include "shelf/windows/ShelfController.h"
 #include "support/FakeFolderEventStream.h"
+#include "support/LoggedEventStream.h"
 #include "support/FakePointerMonitor.h"
 #include "support/FakePrimarySelection.h"
 #include "support/FakeSelectionWatcher.h"
@@ -31,21 +32,6 @@ using namespace std::chrono_literals;
 using Shelf = ShelfController::Shelf;
 
 namespace {
-
-// A folder event stream that notes in the log when watching starts.
-class LoggedEventStream : public FakeFolderEventStream
-{
-public:
-    explicit LoggedEventStream(QStringList &log) : m_log(log) { }
-    bool start(const QStringList &watched, Handler handler) override
-    {
-        m_log.append(QStringLiteral("watch %1 folder(s)").arg(watched.size()));
-        return FakeFolderEventStream::start(watched, std::move(handler));
-    }
-
-private:
-    QStringList &m_log;
-};
 
 // Stands in for the recipe runner: notes the items of each run and ends it when the test says.
 class FakeRunner
