@@ -84,11 +84,10 @@ ShelfFeature::ShelfFeature(Dependencies dependencies)
     m_inbox->setNotice([this](const QString &message) { m_controller->notify(message); });
 
     ShelfFeeds::Sources sources;
-    sources.inbox = m_inbox.get();
     sources.installInbox = d.installInbox;
     sources.recipeEnvironment = {m_services.get(), &d.clipboard, &d.desktop, &d.executors.io()};
     sources.desktop = &d.desktop;
-    m_feeds = std::make_unique<ShelfFeeds>(*m_controller, d.settings, *d.folderEvents, d.clock, std::move(sources));
+    m_feeds = std::make_unique<ShelfFeeds>(*m_controller, *m_inbox, d.settings, *d.folderEvents, d.clock, std::move(sources));
     m_controller->setRecipeActions(m_feeds.get());
 }
 

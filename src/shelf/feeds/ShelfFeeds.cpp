@@ -1,6 +1,7 @@
 #include "shelf/feeds/ShelfFeeds.h"
 
 #include "platform/core/AppError.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Logging.h"
 #include "platform/fs/Bookmark.h"
@@ -11,9 +12,9 @@
 
 #include <QSet>
 
-ShelfFeeds::ShelfFeeds(ShelfController &controller, Settings &settings, FolderEventStream &folderEvents, Clock &clock,
+ShelfFeeds::ShelfFeeds(ShelfController &controller, ShelfInbox &inbox, Settings &settings, FolderEventStream &folderEvents, Clock &clock,
                        Sources sources, QObject *parent)
-    : QObject(parent), m_controller(controller), m_sources(std::move(sources)), m_watchedFolders(settings),
+    : QObject(parent), m_controller(controller), m_inbox(inbox), m_sources(std::move(sources)), m_watchedFolders(settings),
       m_recipes(settings, m_sources.desktop), m_arrivals(folderEvents, clock, m_sources.arrivalTiming)
 {
     if (!m_sources.runRecipe) {
@@ -32,15 +33,18 @@ ShelfFeeds::~ShelfFeeds()
 void ShelfFeeds::start()
 {
     const QPointer<ShelfFeeds> self(this);
-    if (m_sources.inbox) {
-        m_sources.inbox->setDelivery([self](const QList<ShelfItem> &items, bool newShelf) {
-            if (self)
-                self->deliver(items, newShelf);
-        });
-    }
-    if (m_sources.installInbox)
-        m_sources.installInbox();
+    m_inbox.setDelivery([self](const QList<ShelfItem> &items, bool newShelf) {
+        if (self)
+            self->deliver(items, newShelf);
+    });
+    openInboxWays();
     refreshWatchedFolders();
+}
+
+void ShelfFeeds::openInboxWays()
+{
+    KAVVO_ASSERT(m_sources.installInbox, return);
+    m_sources.installInbox();
 }
 
 void ShelfFeeds::deliver(const QList<ShelfItem> &items, bool newShelf)

@@ -29,10 +29,11 @@ class ShelfController;
 class ShelfInbox;
 class ShelfStore;
 
-// Connects what lies outside the shelf panels to the shelves, made once by the composition
-// root: the inbox of hand-overs from other programs, the arrivals in watched folders (each folder's settled files land
-// on that folder's own shelf) and recipe runs over a shelf's items. Owns the watched folders, the recipes and the
-// arrival watcher. start() runs once, after the shelf controller has installed its own entry points. GUI thread only.
+// Connects what lies outside the shelf panels to the shelves, made once by the shelves' feature:
+// the inbox of hand-overs from other programs, the arrivals in watched folders (each folder's
+// settled files land on that folder's own shelf) and recipe runs over a shelf's items. Owns the
+// watched folders, the recipes and the arrival watcher. start() runs once, after the shelf
+// controller has installed its own entry points. GUI thread only.
 class ShelfFeeds : public QObject, public ShelfRecipeActions
 {
     Q_OBJECT
@@ -44,12 +45,11 @@ public:
     static inline const QString arrivalsName = QStringLiteral("Arrivals");
     static inline const QString nothingOnShelfNotice = QStringLiteral("Nothing on the shelf");
 
-    // What the feeds reach besides the shelf controller; each part may be missing, and the
-    // feeds then go without it.
+    // What the feeds reach besides the shelf controller and the inbox. The app gives the inbox's
+    // ways in (a start without them reports it); the recipe runner stands in for a missing
+    // `runRecipe`.
     struct Sources
     {
-        // Hand-overs from other programs; its batches wait until start().
-        ShelfInbox *inbox = nullptr;
         // Opens the inbox's ways in again (the instance channel, which the launch opened first).
         std::function<void()> installInbox;
         // What recipe runs use of the world, and the desktop that shows the Scripts folder.
@@ -59,11 +59,11 @@ public:
         ArrivalWatcher::Timing arrivalTiming;
     };
 
-    // The stores read `settings` now; the watcher follows `folderEvents` on `clock`. The
-    // controller, the settings, the stream, the clock and every part of `sources` outlive the
-    // feeds.
-    ShelfFeeds(ShelfController &controller, Settings &settings, FolderEventStream &folderEvents, Clock &clock,
-               Sources sources, QObject *parent = nullptr);
+    // The stores read `settings` now; the watcher follows `folderEvents` on `clock`; what other
+    // programs hand over waits in `inbox` until start(). The controller, the inbox, the
+    // settings, the stream, the clock and every part of `sources` outlive the feeds.
+    ShelfFeeds(ShelfController &controller, ShelfInbox &inbox, Settings &settings, FolderEventStream &folderEvents,
+               Clock &clock, Sources sources, QObject *parent = nullptr);
     ~ShelfFeeds() override;
 
     WatchedFolderStore &watchedFolders() { return m_watchedFolders; }
@@ -88,12 +88,15 @@ public:
     void receive(const QList<QUrl> &files, const QUuid &folderID);
 
 private:
+    // Opens the inbox's ways in from other programs again.
+    void openInboxWays();
     // One batch of the inbox: onto a new shelf or the target shelf, which shows.
     void deliver(const QList<ShelfItem> &items, bool newShelf);
     static QCoro::Task<> perform(RecipeRun runRecipe, ShelfRecipe recipe, QPointer<ShelfStore> shelf,
                                  QList<ShelfItem> items);
 
     ShelfController &m_controller;
+    ShelfInbox &m_inbox;
     Sources m_sources;
     WatchedFolderStore m_watchedFolders;
     ShelfRecipeStore m_recipes;

@@ -99,10 +99,9 @@ protected:
     ShelfFeeds &makeFeeds()
     {
         ShelfFeeds::Sources sources;
-        sources.inbox = &inbox;
         sources.installInbox = [this] { log.append(QStringLiteral("inbox entry points")); };
         sources.runRecipe = runner.run();
-        feeds = std::make_unique<ShelfFeeds>(*shelves, settings, events, clock, std::move(sources));
+        feeds = std::make_unique<ShelfFeeds>(*shelves, inbox, settings, events, clock, std::move(sources));
         return *feeds;
     }
 
