@@ -3,6 +3,7 @@
 #include "clipboard/ClipboardFeature.h"
 
 #include "clipboard/engine/ClipboardHistory.h"
+#include "clipboard/engine/ClipboardStorage.h"
 #include "clipboard/panel/ClipboardController.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
 #include "platform/core/Defaults.h"
@@ -19,7 +20,6 @@
 #include "support/FakeDesktopServices.h"
 #include "support/FakeFolderChooser.h"
 #include "support/FakeFolderEventStream.h"
-#include "support/LoggedEventStream.h"
 #include "support/FakeHotKeyGrabber.h"
 #include "support/FakePointerMonitor.h"
 #include "support/FakePrimarySelection.h"
@@ -28,9 +28,23 @@
 #include "support/FakeSourceApps.h"
 #include "support/FakeSystemClipboard.h"
 #include "support/LogCapture.h"
+#include "support/LoggedEventStream.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
+
+#include "platform/core/ScriptProcess.h"
+#include "shelf/model/ExportPreset.h"
+#include "shelf/recipes/ShelfRecipe.h"
+#include "shelf/recipes/ShelfRecipeStore.h"
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QTest>
 
 #include <QDir>
 
@@ -47,7 +61,7 @@ QStringList texts(const QList<ShelfItem> &items)
     QStringList list;
     for (const ShelfItem &item : items)
         list.append(item.content.kind == ShelfItem::Content::Kind::text ? item.content.text
-                                                                         : item.content.url.fileName());
+                                                                        : item.content.url.fileName());
     return list;
 }
 
@@ -163,7 +177,8 @@ protected:
 TEST_F(ClipboardFeatureTest, StartWiresEverythingInOrderAndDeliversWhatWaitedOldestFirst)
 {
     settings.setShelfCollectClipboard(true);
-    const Shelf old = controller().library().newShelf(QStringLiteral("Clipboard"), std::nullopt, ShelfKind::clipboard());
+    const Shelf old =
+        controller().library().newShelf(QStringLiteral("Clipboard"), std::nullopt, ShelfKind::clipboard());
     old->add({ShelfItem::text(QStringLiteral("copied"))});
     shelves->feeds().watchedFolders().add(makeFolder(QStringLiteral("Inbox")));
     inbox().send({ShelfItem::text(QStringLiteral("first"))}, false);
@@ -207,7 +222,8 @@ TEST_F(ClipboardFeatureTest, StartWiresEverythingInOrderAndDeliversWhatWaitedOld
 
 TEST_F(ClipboardFeatureTest, WithRecordingOffTheHistoryIsNotReadAtStartAndAClipboardShelfStays)
 {
-    const Shelf old = controller().library().newShelf(QStringLiteral("Clipboard"), std::nullopt, ShelfKind::clipboard());
+    const Shelf old =
+        controller().library().newShelf(QStringLiteral("Clipboard"), std::nullopt, ShelfKind::clipboard());
     old->add({ShelfItem::text(QStringLiteral("copied"))});
     ClipboardFeature &clipboard = makeClipboard();
     log.clear();
@@ -252,8 +268,8 @@ TEST_F(ClipboardFeatureTest, AClipboardShelfMovesIntoTheHistoryOnlyWhenNothingOf
             controller().library().newShelf(QStringLiteral("Clipboard"), std::nullopt, ShelfKind::clipboard());
         QList<ShelfItem> items;
         for (const QString &text : c.items)
-            items.append(ShelfItem::text(text, text == QStringLiteral("two") ? std::optional(QStringLiteral("Two"))
-                                                                             : std::nullopt));
+            items.append(ShelfItem::text(
+                text, text == QStringLiteral("two") ? std::optional(QStringLiteral("Two")) : std::nullopt));
         old->add(items);
         LogCapture messages("app.kavvo.Clipboard");
         makeClipboard(c.saved ? std::optional(QString()) : std::nullopt);
@@ -337,4 +353,72 @@ TEST_F(ClipboardFeatureTest, AKeyHeldElsewhereOrNoXServerLeavesNoHotKey)
     without->start();
     EXPECT_FALSE(without->hasHotKey());
     EXPECT_FALSE(without->controller().get().startRecording());
+}
+
+TEST_F(ClipboardFeatureTest, QuittingWhileAnExportAndAScriptRunEndsWithinTheBoundAndLeavesTheStoresWhole)
+{
+    ClipboardFeature &clipboard = makeClipboard();
+    start();
+    clipboard.setCollecting(true);
+    clipboard.controller().get().history().record({ClipCandidate::fromText(QStringLiteral("kept"))});
+
+    // Photos of noise, each a long conversion to the web preset.
+    QList<ShelfItem> photos;
+    QImage noise(2400, 1800, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            line[x] = QRandomGenerator::global()->generate();
+    }
+    for (int i = 0; i < 6; ++i) {
+        const QString path = home.path() + QStringLiteral("/photo%1.bmp").arg(i);
+        ASSERT_TRUE(noise.save(path));
+        photos.append(ShelfItem::file(path));
+    }
+    const Shelf shelf = controller().newShelf();
+    shelf->add(photos);
+    shelf->setPreset(ExportPreset::web());
+
+    // A recipe whose script never ends.
+    ASSERT_TRUE(QDir().mkpath(ShelfRecipeStore::scriptsFolder()));
+    const QString script = ShelfRecipeStore::scriptsFolder() + QStringLiteral("/forever.sh");
+    QFile body(script);
+    ASSERT_TRUE(body.open(QIODevice::WriteOnly));
+    body.write("#!/bin/sh\necho $$ > \"$HOME/script.pid\"\nexec sleep 100000\n");
+    body.close();
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const Shelf scripted = controller().newShelf();
+    scripted->add({ShelfItem::text(QStringLiteral("input"))});
+    shelves->feeds().run({QUuid::createUuid(),
+                          QStringLiteral("Forever"),
+                          QStringLiteral("terminal"),
+                          {ShelfRecipeStep::runScript(QStringLiteral("forever.sh"))}},
+                         *scripted, std::nullopt);
+
+    QCoro::Task<> exporting = shelf->exportItems();
+    const QString pidFile = home.path() + QStringLiteral("/script.pid");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pidFile) && QFile(pidFile).size() > 0; }, 10000));
+    ASSERT_EQ(shelf->phase().kind, ShelfStore::Phase::Kind::exporting) << "the export is under way as the app quits";
+
+    // The quit, in the order the application's end runs it.
+    QElapsedTimer quitting;
+    quitting.start();
+    const QDeadlineTimer deadline(Executors::quitBound);
+    clipboard.shutDown(deadline);
+    shelves->shutDown(deadline);
+    executors.shutDown(deadline);
+    EXPECT_LT(quitting.elapsed(), 5000);
+    ScriptProcess::allowStarts();
+
+    // What the stores wrote reads back whole.
+    QFile index(home.path() + QStringLiteral("/Shelves/index.json"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QJsonDocument::fromJson(index.readAll()).isNull());
+    ShelfLibrary again(home.path() + QStringLiteral("/Shelves"), std::nullopt);
+    EXPECT_EQ(again.open().size(), controller().library().open().size());
+    const std::optional<ClipboardStorage::Snapshot> history =
+        ClipboardStorage(home.path() + QStringLiteral("/Clipboard")).load();
+    ASSERT_TRUE(history);
+    ASSERT_FALSE(history->clips.isEmpty());
+    EXPECT_EQ(history->clips.first().text, QStringLiteral("kept"));
 }
