@@ -31,6 +31,7 @@
 #include "support/LoggedEventStream.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
+#include "support/ShelfItemTexts.h"
 #include "support/TempHome.h"
 
 #include "platform/core/ScriptProcess.h"
@@ -55,15 +56,6 @@ using Shelf = ShelfController::Shelf;
 namespace {
 
 const FakeHotKeyGrabber::Key metaAltV{9, 0x1800};
-
-QStringList texts(const QList<ShelfItem> &items)
-{
-    QStringList list;
-    for (const ShelfItem &item : items)
-        list.append(item.content.kind == ShelfItem::Content::Kind::text ? item.content.text
-                                                                        : item.content.url.fileName());
-    return list;
-}
 
 class ClipboardFeatureTest : public ::testing::Test
 {

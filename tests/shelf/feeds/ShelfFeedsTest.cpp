@@ -18,6 +18,7 @@
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
+#include "support/ShelfItemTexts.h"
 #include "support/TempHome.h"
 
 #include <QCoro/QCoroFuture>
@@ -67,15 +68,6 @@ public:
 private:
     QList<std::shared_ptr<QPromise<ShelfRecipeResult>>> m_pending;
 };
-
-QStringList texts(const QList<ShelfItem> &items)
-{
-    QStringList list;
-    for (const ShelfItem &item : items)
-        list.append(item.content.kind == ShelfItem::Content::Kind::text ? item.content.text
-                                                                         : item.content.url.fileName());
-    return list;
-}
 
 class ShelfFeedsTest : public ::testing::Test
 {
