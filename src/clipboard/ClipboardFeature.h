@@ -50,8 +50,8 @@ public:
         // history records nothing and has no key.
         X11Layers *x11 = nullptr;
         // Stand-ins for the key and the recorder that the X server would give.
-        HotKeyFactory hotKeys;
-        RecorderFactory recorder;
+        HotKeyFactory hotKeys = {};
+        RecorderFactory recorder = {};
         // "Add to Shelf" and the older version's clipboard shelf; without them neither.
         ShelfController *shelves = nullptr;
         // Where the history is kept; in memory only without a folder.

@@ -60,12 +60,12 @@ public:
         // triggers.
         X11Layers *x11 = nullptr;
         // Stand-ins for what the X server would give.
-        ShelfDesktop::HotKeyFactory hotKeys;
+        ShelfDesktop::HotKeyFactory hotKeys = {};
         PointerMonitor *pointer = nullptr;
         SelectionWatcher *drags = nullptr;
         // Opens the inbox's ways in from other programs (the instance channel) again, when the
         // launch could not.
-        std::function<void()> installInbox;
+        std::function<void()> installInbox = {};
         // Where the shelves are kept, and the file of an older version read once; in memory
         // only without a folder.
         std::optional<QString> folder = ShelfLibrary::defaultFolder();
