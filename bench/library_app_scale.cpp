@@ -26,6 +26,7 @@
 #include "library/scan/ResolvedFolder.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/fs/Bookmark.h"
+#include "support/BenchExecutors.h"
 #include "support/BenchFigures.h"
 #include "support/HomeTree.h"
 #include "support/SqliteCount.h"
@@ -75,7 +76,7 @@ void runFor(int ms)
 struct Session
 {
     explicit Session(const QString &dataFolder)
-        : opened(LibraryContainer::open(dataFolder)), index(dataFolder + QStringLiteral("/search.sqlite"))
+        : opened(LibraryContainer::open(dataFolder)), index(benchIndexQueue(), dataFolder + QStringLiteral("/search.sqlite"))
     {
         LibraryEnvironment environment;
         environment.searchIndex = &index;

@@ -32,6 +32,7 @@
 #include "library/search/SearchIndexService.h"
 #include "platform/core/BackgroundRelease.h"
 #include "store/SqliteDatabase.h"
+#include "support/BenchExecutors.h"
 #include "support/BenchFigures.h"
 #include "support/HomeTree.h"
 #include "support/StallMeter.h"
@@ -68,7 +69,7 @@ class Engine
 public:
     Engine(const QString &dataFolder)
         : m_opened(LibraryContainer::open(dataFolder)), m_repository(*m_opened.container),
-          m_index(dataFolder + QStringLiteral("/search.sqlite"))
+          m_index(benchIndexQueue(), dataFolder + QStringLiteral("/search.sqlite"))
     { }
 
     FileRepository &repository() { return m_repository; }

@@ -19,6 +19,7 @@
 #include "library/search/QueryParser.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/fs/Bookmark.h"
+#include "support/BenchExecutors.h"
 #include "support/BenchFigures.h"
 #include "support/StallMeter.h"
 
@@ -153,7 +154,7 @@ int main(int argc, char **argv)
     QDir().mkpath(dataFolder);
 
     LibraryContainer library = LibraryContainer::open(dataFolder);
-    SearchIndexService index(dataFolder + QStringLiteral("/search.sqlite"));
+    SearchIndexService index(benchIndexQueue(), dataFolder + QStringLiteral("/search.sqlite"));
     LibraryEnvironment environment;
     environment.searchIndex = &index;
     LibraryViewModel model(environment);

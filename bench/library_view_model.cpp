@@ -30,6 +30,7 @@
 #include "library/search/QueryParser.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/fs/Bookmark.h"
+#include "support/BenchExecutors.h"
 #include "support/BenchFigures.h"
 #include "support/HomeTree.h"
 #include "support/SqliteCount.h"
@@ -280,7 +281,7 @@ int main(int argc, char **argv)
     // The library as the application opens it: the store, the shared index and the model.
     LibraryContainer opened = LibraryContainer::open(dataFolder);
     const QString indexPath = dataFolder + QStringLiteral("/search.sqlite");
-    SearchIndexService index(indexPath);
+    SearchIndexService index(benchIndexQueue(), indexPath);
     std::optional<BenchViewModel> model;
     LibraryEnvironment environment;
     environment.searchIndex = &index;

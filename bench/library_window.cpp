@@ -14,6 +14,7 @@
 #include "store/ModelContainer.h"
 #include "views/shell/LibrarySplitView.h"
 
+#include "support/BenchExecutors.h"
 #include "support/BenchFigures.h"
 
 #include <QApplication>
@@ -109,7 +110,7 @@ int main(int argc, char **argv)
     repository.insertRoot(root);
     repository.save();
     const FileRepository::Records records = repository.upsert(makeBatch(root->id(), fileCount));
-    SearchIndexService index(scratch.filePath(QStringLiteral("search.sqlite")));
+    SearchIndexService index(benchIndexQueue(), scratch.filePath(QStringLiteral("search.sqlite")));
     QList<SearchIndexService::Document> documents;
     for (const auto &record : records)
         documents.append({record->id(), record->normalizedPath(), record->displayName(), QString(), QString()});

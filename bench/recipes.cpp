@@ -6,6 +6,7 @@
 
 #include "shelf/export/ShelfExportBackend.h"
 #include "shelf/recipes/ShelfRecipeRunner.h"
+#include "support/BenchExecutors.h"
 #include "support/BenchPhotos.h"
 #include "support/StallMeter.h"
 
@@ -52,7 +53,7 @@ void writeInputs()
 
 void BM_RecipeEmailReady(benchmark::State &state)
 {
-    ShelfExportBackend backend;
+    ShelfExportBackend backend{benchExecutors().io()};
     QList<ShelfItem> items;
     for (const QString &path : std::as_const(photoPaths))
         items.append(ShelfItem::file(path));

@@ -23,6 +23,7 @@
 #include "domain/TimeOrderedUuid.h"
 #include "library/search/SearchIndexService.h"
 #include "store/SqliteDatabase.h"
+#include "support/BenchExecutors.h"
 
 namespace {
 
@@ -143,10 +144,10 @@ Index &filledIndex()
         Index made;
         if (!givenIndex.isEmpty()) {
             QFile::copy(givenIndex, made.dir.filePath(QStringLiteral("search.sqlite")));
-            made.service = std::make_unique<SearchIndexService>(made.dir.filePath(QStringLiteral("search.sqlite")));
+            made.service = std::make_unique<SearchIndexService>(benchIndexQueue(), made.dir.filePath(QStringLiteral("search.sqlite")));
             return made;
         }
-        made.service = std::make_unique<SearchIndexService>(made.dir.filePath(QStringLiteral("search.sqlite")));
+        made.service = std::make_unique<SearchIndexService>(benchIndexQueue(), made.dir.filePath(QStringLiteral("search.sqlite")));
         const auto documents = makeCorpus();
         for (size_t start = 0; start < documents.size(); start += kBatchSize) {
             const size_t end = std::min(documents.size(), start + kBatchSize);
@@ -174,7 +175,7 @@ void reportPercentiles(benchmark::State &state, std::vector<double> &millisecond
 void BM_UpsertBatch(benchmark::State &state)
 {
     QTemporaryDir dir;
-    SearchIndexService service(dir.filePath(QStringLiteral("search.sqlite")));
+    SearchIndexService service(benchIndexQueue(), dir.filePath(QStringLiteral("search.sqlite")));
     const auto documents = makeCorpus();
     std::vector<double> milliseconds;
     size_t start = 0;
@@ -211,7 +212,7 @@ void BM_RescanUnchanged(benchmark::State &state)
     const auto documents = makeCorpus();
     qint64 filledBytes = 0;
     {
-        auto service = std::make_unique<SearchIndexService>(dir.filePath(QStringLiteral("search.sqlite")));
+        auto service = std::make_unique<SearchIndexService>(benchIndexQueue(), dir.filePath(QStringLiteral("search.sqlite")));
         const auto writeAll = [&] {
             for (size_t start = 0; start < documents.size(); start += kBatchSize) {
                 const size_t end = std::min(documents.size(), start + kBatchSize);

@@ -15,6 +15,7 @@
 #include "shelf/views/StackCard.h"
 #include "shelf/windows/ShelfPanel.h"
 
+#include "support/BenchExecutors.h"
 #include "support/BenchFigures.h"
 #include "support/BenchHome.h"
 #include "support/StallMeter.h"
@@ -152,7 +153,7 @@ int main(int argc, char **argv)
         file.write("some text\n");
         urls.append(QUrl::fromLocalFile(path));
     }
-    ShelfExportBackend exporting;
+    ShelfExportBackend exporting{benchExecutors().io()};
     ShelfStore target(QUuid::createUuid(), QStringLiteral("Drop"), ShelfColor::graphite, ShelfKind::regular(), false,
                       folder + QStringLiteral("/Drop.json"));
     target.setServices(&exporting);

@@ -12,6 +12,7 @@
 #include "shelf/views/ShelfView.h"
 #include "shelf/views/ShelfViewState.h"
 
+#include "support/BenchExecutors.h"
 #include "support/BenchFigures.h"
 #include "support/BenchHome.h"
 #include "support/BenchPhotos.h"
@@ -181,7 +182,7 @@ int main(int argc, char **argv)
         QList<ShelfItem> photoItems;
         for (const QString &path : photoPaths)
             photoItems.append(ShelfItem::file(path));
-        ShelfExportBackend backend;
+        ShelfExportBackend backend{benchExecutors().io()};
         ThumbnailService thumbnails;
         for (const bool withView : {false, true}) {
             Expanded expanded({}, &thumbnails);

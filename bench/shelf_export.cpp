@@ -8,6 +8,7 @@
 #include "shelf/export/ShelfExportBackend.h"
 #include "shelf/export/ShelfExportService.h"
 #include "shelf/model/ShelfStore.h"
+#include "support/BenchExecutors.h"
 #include "support/BenchPhotos.h"
 
 #include <QCoro/QCoroTask>
@@ -44,7 +45,7 @@ void writePhotos()
 
 void BM_ShelfEstimateAndExportEmail(benchmark::State &state)
 {
-    ShelfExportBackend backend;
+    ShelfExportBackend backend{benchExecutors().io()};
     ShelfStore shelf(QUuid::createUuid(), QStringLiteral("Bench"), ShelfColor::graphite, ShelfKind::regular(), false,
                      std::nullopt);
     shelf.setServices(&backend);
