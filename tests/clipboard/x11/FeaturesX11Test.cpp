@@ -110,7 +110,9 @@ protected:
                                             .clipboard = test.board,
                                             .shareSpool = test.spool,
                                             .primarySelection = test.selection,
-                                            .x11 = &test.x11})),
+                                            .x11 = &test.x11,
+                                            // The launch's instance channel is not part of these tests.
+                                            .installInbox = [] {}})),
               clipboard(ClipboardFeature::create({.board = test.board,
                                                   .clock = test.clock,
                                                   .settings = test.settings,
