@@ -39,8 +39,8 @@ int main(int argc, char **argv)
     FeatureLinks links(services, *shelves, *clipboard);
     std::optional<App> app;
     try {
-        app.emplace(LibraryContainer::open(Paths::dataDir()), links.libraryEnvironment(), &links.entryPoints(),
-                    &shelves->inbox());
+        app.emplace(LibraryContainer::open(Paths::dataDir()), links.libraryEnvironment(), links.entryPoints(),
+                    shelves->inbox());
     } catch (const std::exception &error) {
         // Without even an in-memory store there is nothing to run on.
         qCritical("Kavvo can't run: no library store could be opened (%s).", error.what());

@@ -7,6 +7,7 @@
 #include "shelf/export/ShelfExportBackend.h"
 #include "shelf/feeds/ShelfFeeds.h"
 #include "shelf/feeds/ShelfInbox.h"
+#include "shelf/recipes/ShelfRecipeRunner.h"
 #include "shelf/windows/ShelfController.h"
 
 #include "platform/core/Assert.h"
@@ -85,9 +86,13 @@ ShelfFeature::ShelfFeature(Dependencies dependencies)
 
     ShelfFeeds::Sources sources;
     sources.installInbox = d.installInbox;
-    sources.recipeEnvironment = {m_services.get(), &d.clipboard, &d.desktop, &d.executors.io()};
+    sources.runRecipe = [environment = RecipeEnvironment{*m_services, d.clipboard, d.desktop, d.executors.io()}](
+                            ShelfRecipe recipe, QList<ShelfItem> items) {
+        return ShelfRecipeRunner::run(std::move(recipe), std::move(items), environment);
+    };
     sources.desktop = &d.desktop;
-    m_feeds = std::make_unique<ShelfFeeds>(*m_controller, *m_inbox, d.settings, *d.folderEvents, d.clock, std::move(sources));
+    m_feeds =
+        std::make_unique<ShelfFeeds>(*m_controller, *m_inbox, d.settings, *d.folderEvents, d.clock, std::move(sources));
     m_controller->setRecipeActions(m_feeds.get());
 }
 

@@ -2,26 +2,27 @@
 
 #include "platform/core/AppError.h"
 #include "platform/core/Assert.h"
-#include "platform/core/Settings.h"
 #include "platform/core/Logging.h"
+#include "platform/core/Settings.h"
 #include "platform/fs/Bookmark.h"
 #include "shelf/feeds/ShelfInbox.h"
 #include "shelf/model/ShelfStore.h"
-#include "shelf/recipes/ShelfRecipeRunner.h"
+#include "shelf/recipes/ShelfRecipeError.h"
 #include "shelf/windows/ShelfController.h"
 
 #include <QSet>
 
-ShelfFeeds::ShelfFeeds(ShelfController &controller, ShelfInbox &inbox, Settings &settings, FolderEventStream &folderEvents, Clock &clock,
-                       Sources sources, QObject *parent)
-    : QObject(parent), m_controller(controller), m_inbox(inbox), m_sources(std::move(sources)), m_watchedFolders(settings),
-      m_recipes(settings, m_sources.desktop), m_arrivals(folderEvents, clock, m_sources.arrivalTiming)
+ShelfFeeds::ShelfFeeds(ShelfController &controller, ShelfInbox &inbox, Settings &settings,
+                       FolderEventStream &folderEvents, Clock &clock, Sources sources, QObject *parent)
+    : QObject(parent), m_controller(controller), m_inbox(inbox), m_sources(std::move(sources)),
+      m_watchedFolders(settings), m_recipes(settings, m_sources.desktop),
+      m_arrivals(folderEvents, clock, m_sources.arrivalTiming)
 {
-    if (!m_sources.runRecipe) {
-        m_sources.runRecipe = [environment = m_sources.recipeEnvironment](ShelfRecipe recipe, QList<ShelfItem> items) {
-            return ShelfRecipeRunner::run(std::move(recipe), std::move(items), environment);
-        };
-    }
+    // Without the runner a run fails as one that can't make its work folder.
+    KAVVO_ASSERT(m_sources.runRecipe, m_sources.runRecipe = [](ShelfRecipe, QList<ShelfItem>) -> QCoro::Task<ShelfRecipeResult> {
+        throw ShelfRecipeError(ShelfRecipeError::Kind::cannotWrite, QStringLiteral("export folder"));
+        co_return {};
+    });
 }
 
 ShelfFeeds::~ShelfFeeds()

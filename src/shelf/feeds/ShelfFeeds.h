@@ -3,7 +3,6 @@
 #include "shelf/feeds/ArrivalWatcher.h"
 #include "shelf/feeds/WatchedFolderStore.h"
 #include "shelf/model/ShelfItem.h"
-#include "shelf/recipes/RecipeEnvironment.h"
 #include "shelf/recipes/ShelfRecipe.h"
 #include "shelf/recipes/ShelfRecipeActions.h"
 #include "shelf/recipes/ShelfRecipeResult.h"
@@ -46,14 +45,12 @@ public:
     static inline const QString nothingOnShelfNotice = QStringLiteral("Nothing on the shelf");
 
     // What the feeds reach besides the shelf controller and the inbox. The app gives the inbox's
-    // ways in (a start without them reports it); the recipe runner stands in for a missing
-    // `runRecipe`.
+    // ways in and the recipe runs (a start or a run without them reports it).
     struct Sources
     {
         // Opens the inbox's ways in again (the instance channel, which the launch opened first).
         std::function<void()> installInbox;
-        // What recipe runs use of the world, and the desktop that shows the Scripts folder.
-        RecipeEnvironment recipeEnvironment;
+        // The desktop that shows the Scripts folder.
         DesktopServices *desktop = nullptr;
         RecipeRun runRecipe;
         ArrivalWatcher::Timing arrivalTiming;

@@ -1,6 +1,5 @@
 #include "shelf/recipes/RecipeSteps.h"
 
-#include "platform/core/Assert.h"
 #include "platform/core/ContentTypes.h"
 #include "platform/core/PathRules.h"
 #include "platform/desktop/DesktopServices.h"
@@ -38,27 +37,13 @@ bool isImage(const QString &path)
     return !type.isEmpty() && ContentTypes::conformsToImage(type);
 }
 
-ShelfServices &servicesOf(const RecipeEnvironment &environment)
-{
-    KAVVO_ASSERT(environment.services,
-                 throw ShelfRecipeError(ShelfRecipeError::Kind::cannotWrite, QStringLiteral("export folder")));
-    return *environment.services;
-}
-
-WorkerPool &filesOf(const RecipeEnvironment &environment)
-{
-    if (!environment.files)
-        throw ShelfRecipeError(ShelfRecipeError::Kind::cannotWrite, QStringLiteral("export folder"));
-    return *environment.files;
-}
-
 // Resize and convert: each file in turn through the export engine, which converts it on its
 // own pool (or copies what it doesn't convert).
 QCoro::Task<RecipeRunState> prepare(RecipeRunState state, ExportPreset preset, bool imagesOnly, QString folder,
                                     RecipeEnvironment environment)
 {
-    ShelfServices &services = servicesOf(environment);
-    QCoro::Task<bool> making = offThread(filesOf(environment), [folder] {
+    ShelfServices &services = environment.services;
+    QCoro::Task<bool> making = offThread(environment.files, [folder] {
         RecipeFiles::makeFolder(folder);
         return true;
     });
@@ -124,8 +109,8 @@ RecipeRunState save(RecipeRunState state, const QString &folder, const QString &
         RecipeFiles::transfer(file, target, false);
         copies.append(target);
     }
-    state.message = QStringLiteral("Saved ") + RecipeNames::fileCount(copies.size()) + QStringLiteral(" to ")
-        + displayName;
+    state.message =
+        QStringLiteral("Saved ") + RecipeNames::fileCount(copies.size()) + QStringLiteral(" to ") + displayName;
     state.files = copies;
     return state;
 }
@@ -157,12 +142,12 @@ QCoro::Task<RecipeRunState> apply(ShelfRecipeStep step, RecipeRunState state, QS
     }
     case Kind::rename: {
         QCoro::Task<RecipeRunState> renaming = offThread(
-            filesOf(environment), [state, pattern = step.pattern, folder] { return rename(state, pattern, folder); });
+            environment.files, [state, pattern = step.pattern, folder] { return rename(state, pattern, folder); });
         co_return co_await std::move(renaming);
     }
     case Kind::zip: {
-        ShelfServices &services = servicesOf(environment);
-        QCoro::Task<bool> making = offThread(filesOf(environment), [folder] {
+        ShelfServices &services = environment.services;
+        QCoro::Task<bool> making = offThread(environment.files, [folder] {
             RecipeFiles::makeFolder(folder);
             return true;
         });
@@ -183,13 +168,13 @@ QCoro::Task<RecipeRunState> apply(ShelfRecipeStep step, RecipeRunState state, QS
         if (Bookmark::startAccessing(*target))
             access->append(*target);
         QCoro::Task<RecipeRunState> saving =
-            offThread(filesOf(environment),
+            offThread(environment.files,
                       [state, target = *target, name = step.displayName] { return save(state, target, name); });
         co_return co_await std::move(saving);
     }
     case Kind::runScript: {
         QCoro::Task<QString> running =
-            offThread(filesOf(environment), [name = step.fileName, files = state.files, folder] {
+            offThread(environment.files, [name = step.fileName, files = state.files, folder] {
                 return RecipeScript::run(name, files, folder);
             });
         const QString message = co_await std::move(running);
@@ -198,19 +183,17 @@ QCoro::Task<RecipeRunState> apply(ShelfRecipeStep step, RecipeRunState state, QS
     }
     case Kind::copyToClipboard: {
         state.message = QStringLiteral("Copied ") + RecipeNames::fileCount(state.files.size());
-        KAVVO_ASSERT(environment.clipboard, co_return state);
         QList<ShelfItem> items;
         for (const QString &file : std::as_const(state.files))
             items.append(ShelfItem::file(file));
         std::unique_ptr<QMimeData> data = ShelfCopyData::forItems(items);
         // Pasted as text, the files are their paths, one a line.
         data->setText(state.files.join(QLatin1Char('\n')));
-        environment.clipboard->setMimeData(std::move(data));
+        environment.clipboard.setMimeData(std::move(data));
         co_return state;
     }
     case Kind::revealInFinder:
-        KAVVO_ASSERT(environment.desktop, co_return state);
-        environment.desktop->reveal(state.files);
+        environment.desktop.reveal(state.files);
         co_return state;
     }
     co_return state;

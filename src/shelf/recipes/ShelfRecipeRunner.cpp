@@ -1,6 +1,5 @@
 #include "shelf/recipes/ShelfRecipeRunner.h"
 
-#include "platform/core/Assert.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Logging.h"
 #include "platform/core/PathRules.h"
@@ -104,13 +103,11 @@ QCoro::Task<ShelfRecipeResult> run(ShelfRecipe recipe, QList<ShelfItem> items, R
 {
     if (items.isEmpty())
         throw ShelfRecipeError(ShelfRecipeError::Kind::nothingToProcess);
-    KAVVO_ASSERT(environment.services && environment.files,
-                 throw ShelfExportError(ShelfExportError::Kind::cannotWrite, QStringLiteral("export folder")));
-    const QString workFolder = environment.services->makeOutputDirectory();
+    const QString workFolder = environment.services.makeOutputDirectory();
     QStringList access;
     try {
         QCoro::Task<RecipeRunState> materializing =
-            offThread(*environment.files, [items, workFolder] { return materialize(items, workFolder); });
+            offThread(environment.files, [items, workFolder] { return materialize(items, workFolder); });
         RecipeRunState state = co_await std::move(materializing);
         for (qsizetype n = 1; n <= recipe.steps.size(); ++n) {
             if (cancelled && cancelled->load())
@@ -123,7 +120,8 @@ QCoro::Task<ShelfRecipeResult> run(ShelfRecipe recipe, QList<ShelfItem> items, R
                 throw ShelfRecipeError(ShelfRecipeError::Kind::nothingToProcess);
         }
         qCDebug(lcRecipes, "Ran %s on %lld items", qUtf8Printable(recipe.name), static_cast<long long>(items.size()));
-        const QString message = state.message.value_or(RecipeNames::fileCount(state.files.size()) + QStringLiteral(" ready"));
+        const QString message =
+            state.message.value_or(RecipeNames::fileCount(state.files.size()) + QStringLiteral(" ready"));
         stopAll(access);
         co_return ShelfRecipeResult{state.files, message};
     } catch (...) {

@@ -9,13 +9,13 @@
 #include "platform/x11/OwnWindowLayer.h"
 #include "platform/x11/WindowActivation.h"
 #include "views/preview/PreviewWindow.h"
+#include "views/settings/SettingsView.h"
+#include "views/settings/SettingsWindow.h"
 #include "views/shell/LibraryMenus.h"
 #include "views/shell/LibraryWindow.h"
 #include "views/shell/RootView.h"
 #include "views/shell/ShelfEntryPoints.h"
 #include "views/shell/WelcomeView.h"
-#include "views/settings/SettingsView.h"
-#include "views/settings/SettingsWindow.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -26,8 +26,8 @@ static void initShellResources()
     Q_INIT_RESOURCE(shell);
 }
 
-App::App(LibraryContainer store, LibraryEnvironment environment, ShelfEntryPoints *entryPoints,
-         ShelfInboxControl *inbox, QObject *parent)
+App::App(LibraryContainer store, LibraryEnvironment environment, ShelfEntryPoints &entryPoints,
+         ShelfInboxControl &inbox, QObject *parent)
     : QObject(parent), m_store(std::move(store)), m_entryPoints(entryPoints), m_inbox(inbox)
 {
     // Every preview (Space, the file menu, the inspector, the summary, the shelves) shows in
@@ -148,10 +148,7 @@ QCoro::Task<> App::startUp()
         m_library->setErrorMessage(m_store.startupIssue);
     if (!m_entryPointsInstalled) {
         m_entryPointsInstalled = true;
-        [this] {
-            KAVVO_ASSERT(m_entryPoints, return);
-            m_entryPoints->installSystemEntryPoints();
-        }();
+        m_entryPoints.installSystemEntryPoints();
     }
     // Restoring a large library waits over several turns of the event loop; the app may be
     // gone by its end.
@@ -168,21 +165,18 @@ InstanceChannel::Reply App::handle(const InstanceChannel::Request &request)
         return {};
     }
     if (request.cmd == QLatin1String("url") && request.args.size() == 1) {
-        KAVVO_ASSERT(m_inbox, return {});
-        m_inbox->handleGetURL(request.args.front());
+        m_inbox.handleGetURL(request.args.front());
         return {};
     }
     if (request.cmd == QLatin1String("open")) {
         QList<QUrl> urls;
         for (const QString &arg : request.args)
             urls.append(QUrl(arg));
-        KAVVO_ASSERT(m_inbox, return {});
-        m_inbox->receive(urls);
+        m_inbox.receive(urls);
         return {};
     }
     if (request.cmd == QLatin1String("service")) {
-        KAVVO_ASSERT(m_inbox, return {});
-        if (!m_inbox->addSelection())
+        if (!m_inbox.addSelection())
             return {false, QStringLiteral("Kavvo couldn’t find any files, links or text to add.")};
         return {};
     }

@@ -23,17 +23,17 @@ class WindowActivation;
 
 // The application's composition root: the one library view model and the one store of the
 // process, the library window (at most one, opened again on reopen) with its start-up task,
-// the settings window, and the preview window that every preview shows in. Closing the windows leaves the process running. GUI thread only.
+// the settings window, and the preview window that every preview shows in. Closing the windows leaves the process
+// running. GUI thread only.
 class App : public QObject
 {
     Q_OBJECT
 
 public:
-    // `store` is the opened library store (or its in-memory fallback with its warning). The app
-    // always gives the shelves' entry points and the inbox: the start-up and the requests that
-    // need one left null report it (KAVVO_ASSERT) and go without.
-    App(LibraryContainer store, LibraryEnvironment environment = {}, ShelfEntryPoints *entryPoints = nullptr,
-        ShelfInboxControl *inbox = nullptr, QObject *parent = nullptr);
+    // `store` is the opened library store (or its in-memory fallback with its warning);
+    // `entryPoints` are installed by the first start-up, `inbox` takes what requests hand over.
+    App(LibraryContainer store, LibraryEnvironment environment, ShelfEntryPoints &entryPoints, ShelfInboxControl &inbox,
+        QObject *parent = nullptr);
     ~App() override;
 
     LibraryViewModel &library() const { return *m_library; }
@@ -80,8 +80,8 @@ private:
     LibraryContainer m_store;
     QPointer<PreviewWindow> m_previewWindow; // outlives the model whose previews show in it
     std::unique_ptr<LibraryViewModel> m_library;
-    ShelfEntryPoints *m_entryPoints = nullptr;
-    ShelfInboxControl *m_inbox = nullptr;
+    ShelfEntryPoints &m_entryPoints;
+    ShelfInboxControl &m_inbox;
     WindowActivation *m_activation = nullptr;
     bool m_entryPointsInstalled = false;
     QPointer<LibraryWindow> m_window;

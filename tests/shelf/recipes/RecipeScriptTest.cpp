@@ -8,6 +8,8 @@
 #include "shelf/recipes/ShelfRecipeError.h"
 #include "shelf/recipes/ShelfRecipeRunner.h"
 #include "shelf/recipes/ShelfRecipeStore.h"
+#include "support/FakeDesktopServices.h"
+#include "support/FakeSystemClipboard.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -69,7 +71,7 @@ protected:
             items.append(ShelfItem::file(path));
         const ShelfRecipe recipe{QUuid::createUuid(), QStringLiteral("Script"), QStringLiteral("terminal"),
                                  {ShelfRecipeStep::runScript(name)}};
-        return outcome(ShelfRecipeRunner::run(recipe, items, {&services, nullptr, nullptr, &executors.io()}));
+        return outcome(ShelfRecipeRunner::run(recipe, items, {services, clipboard, desktop, executors.io()}));
     }
 
     static QString text(const Outcome &outcome)
@@ -80,6 +82,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    FakeSystemClipboard clipboard;
+    FakeDesktopServices desktop;
     Executors executors;
     ShelfExportBackend services{executors.io()};
 };

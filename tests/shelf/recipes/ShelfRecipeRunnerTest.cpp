@@ -101,7 +101,7 @@ protected:
         return outcome(ShelfRecipeRunner::run(recipe, items, environment(), std::move(cancelled)));
     }
 
-    RecipeEnvironment environment() { return {&services, clipboard, &desktop, &executors.io()}; }
+    RecipeEnvironment environment() { return {services, *clipboard, desktop, executors.io()}; }
 
     // The one work folder the runs made.
     QString workFolder() const

@@ -3,20 +3,20 @@
 #include "app/LibraryViewModel.h"
 #include "app/ShelfControl.h"
 #include "platform/core/Paths.h"
+#include "platform/desktop/ShelfInboxControl.h"
+#include "platform/desktop/WindowPlacement.h"
 #include "support/FakeFolderChooser.h"
 #include "support/FakeTextClipboard.h"
 #include "support/FakeWindowActivation.h"
 #include "views/preview/PreviewWindow.h"
-#include "views/shell/App.h"
 #include "views/settings/SettingsView.h"
 #include "views/settings/SettingsWindow.h"
+#include "views/shell/App.h"
 #include "views/shell/LibraryMenus.h"
 #include "views/shell/LibrarySplitView.h"
 #include "views/shell/LibraryWindow.h"
 #include "views/shell/RootView.h"
 #include "views/shell/ShelfEntryPoints.h"
-#include "platform/desktop/ShelfInboxControl.h"
-#include "platform/desktop/WindowPlacement.h"
 #include "views/shell/WelcomeView.h"
 
 #include <QApplication>
@@ -79,7 +79,7 @@ protected:
     std::unique_ptr<App> makeApp(std::optional<QString> startupIssue = std::nullopt)
     {
         LibraryContainer store{LibraryContainer::inMemory(), std::move(startupIssue)};
-        auto app = std::make_unique<App>(std::move(store), environment, &entryPoints);
+        auto app = std::make_unique<App>(std::move(store), environment, entryPoints, noInbox);
         app->setWindowActivation(&windowManager);
         return app;
     }
@@ -97,6 +97,7 @@ protected:
     FakeTextClipboard clipboard;
     LibraryEnvironment environment;
     CountingEntryPoints entryPoints;
+    RecordingInbox noInbox;
     FakeWindowActivation windowManager;
 };
 
@@ -110,8 +111,7 @@ TEST_F(AppTest, FirstLaunchOpensTheLibraryWindowOnTheWelcomeScreen)
     EXPECT_TRUE(window->isVisible());
     // The default size, made smaller where the screen has no room for it (the offscreen screen
     // is smaller than 1280 × 820; its height was cut before the frame was known).
-    const QRect room =
-        window->screen()->availableGeometry().marginsRemoved(WindowPlacement::frameMargins(*window));
+    const QRect room = window->screen()->availableGeometry().marginsRemoved(WindowPlacement::frameMargins(*window));
     EXPECT_EQ(window->width(), std::min(LibraryWindow::defaultSize.width(), room.width()));
     EXPECT_LE(window->height(), std::min(LibraryWindow::defaultSize.height(), room.height()));
     EXPECT_TRUE(app->library().showWelcome());
@@ -251,7 +251,7 @@ TEST_F(AppTest, TheWindowsTheAppPlacesLieInsideTheAvailableAreaOfTheirScreen)
 TEST_F(AppTest, HandedOverFilesAndUrlsGoToTheInboxWithoutAWindow)
 {
     RecordingInbox inbox;
-    App app(LibraryContainer{LibraryContainer::inMemory(), std::nullopt}, environment, &entryPoints, &inbox);
+    App app(LibraryContainer{LibraryContainer::inMemory(), std::nullopt}, environment, entryPoints, inbox);
 
     EXPECT_TRUE(
         app.handle({QStringLiteral("open"), {QStringLiteral("file:///tmp/a.txt"), QStringLiteral("kavvo://x")}}).ok);
@@ -415,6 +415,7 @@ TEST_F(AppTest, TheShelfCommandsAndTheToolbarsShelfButtonReachTheShelves)
     for (const char *name : {"toggleShelvesAction", "newShelfAction", "addClipboardToShelfAction"})
         window->findChild<QAction *>(QString::fromLatin1(name))->trigger();
     window->findChild<QToolButton *>(QStringLiteral("shelfButton"))->click();
-    EXPECT_EQ(shelves.calls, (QStringList{QStringLiteral("toggle"), QStringLiteral("new"), QStringLiteral("clipboard"),
-                                          QStringLiteral("toggle")}));
+    EXPECT_EQ(shelves.calls,
+              (QStringList{QStringLiteral("toggle"), QStringLiteral("new"), QStringLiteral("clipboard"),
+                           QStringLiteral("toggle")}));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/LibraryViewModel.h"
+#include "platform/desktop/ShelfInboxControl.h"
 #include "platform/x11/WindowActivation.h"
 #include "platform/x11/X11Layers.h"
 #include "support/FakeFolderChooser.h"
@@ -50,9 +51,15 @@ TEST(AppX11, ASecondKavvoRestoresTheMinimizedWindowAndAsksTheWindowManagerToActi
     // No shelves take part here.
     struct NoShelves final : ShelfEntryPoints
     {
-        void installSystemEntryPoints() override {}
+        void installSystemEntryPoints() override { }
     } shelves;
-    App app(LibraryContainer{LibraryContainer::inMemory(), std::nullopt}, environment, &shelves);
+    struct NoInbox final : ShelfInboxControl
+    {
+        void receive(const QList<QUrl> &) override { }
+        void handleGetURL(const QString &) override { }
+        bool addSelection() override { return false; }
+    } inbox;
+    App app(LibraryContainer{LibraryContainer::inMemory(), std::nullopt}, environment, shelves, inbox);
     app.setWindowActivation(x11.windowActivation());
     QSignalSpy started(&app, &App::startedUp);
     app.reopen();
