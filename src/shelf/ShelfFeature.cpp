@@ -5,6 +5,7 @@
 #include "platform/x11/X11Layers.h"
 #include "preview/ThumbnailService.h"
 #include "shelf/export/ShelfExportBackend.h"
+#include "shelf/export/ShelfExportService.h"
 #include "shelf/feeds/ShelfFeeds.h"
 #include "shelf/feeds/ShelfInbox.h"
 #include "shelf/recipes/ShelfRecipeRunner.h"
@@ -127,5 +128,8 @@ void ShelfFeature::shutDown(QDeadlineTimer deadline)
     // Users' scripts run without a time-out; quitting ends them (and what they started), so
     // the recipe runs that wait for them end too.
     ScriptProcess::stopAll();
+    // Image conversions and estimates end too: those waiting are dropped, those under way stop
+    // before their next stage.
+    ShelfExportService::shutDown();
     m_controller->library().save();
 }

@@ -222,10 +222,14 @@ QImage withoutMetadata(const QImage &image)
     return clean;
 }
 
-// Encodes the image at its target size; the bytes and the made image's size.
-std::pair<QByteArray, QSize> encode(const QString &path, const ImagePlan &plan)
+// Encodes the image at its target size; the bytes and the made image's size. Once `stopping` is
+// set, gives up as cannotWrite before the next stage (an encoder is not cut off mid-write: Qt's
+// writers leak what they hold when their library gives up).
+std::pair<QByteArray, QSize> encode(const QString &path, const ImagePlan &plan, const std::atomic_bool &stopping)
 {
     const QString name = PathRules::lastComponent(path);
+    if (stopping.load())
+        throw ShelfExportError(Kind::cannotWrite, name);
     QImage image;
     if (plan.heif) {
         const std::optional<QImage> read = HeifImage::read(path, plan.targetMaxPixel);
@@ -245,6 +249,8 @@ std::pair<QByteArray, QSize> encode(const QString &path, const ImagePlan &plan)
             throw ShelfExportError(Kind::unreadable, name);
         image = std::move(*read);
     }
+    if (stopping.load())
+        throw ShelfExportError(Kind::cannotWrite, name);
     image = withoutMetadata(image);
 
     QByteArray bytes;
@@ -278,7 +284,8 @@ std::pair<QByteArray, QSize> encode(const QString &path, const ImagePlan &plan)
 }
 
 // Stat, probe and encode, on the pool. Never throws.
-Work work(const QString &path, const ExportPreset &preset, const std::shared_ptr<std::atomic_bool> &cancelled)
+Work work(const QString &path, const ExportPreset &preset, const std::shared_ptr<std::atomic_bool> &cancelled,
+          const std::atomic_bool &stopping)
 {
     Work result;
     if (cancelled && cancelled->load())
@@ -300,7 +307,7 @@ Work work(const QString &path, const ExportPreset &preset, const std::shared_ptr
             result.extension = PathRules::pathExtension(path);
             return result;
         }
-        auto [bytes, size] = encode(path, *plan);
+        auto [bytes, size] = encode(path, *plan, stopping);
         result.outcome = Work::Outcome::encoded;
         result.bytes = std::move(bytes);
         result.pixelSize = size;
@@ -328,6 +335,19 @@ class ImageQueue
 public:
     explicit ImageQueue(int limit) : m_state(std::make_shared<State>()) { m_state->limit = std::max(1, limit); }
 
+    // Takes no job from now on and drops those waiting, whose futures are cancelled; the jobs
+    // running go on (they end at the engine's `stopping`).
+    void close()
+    {
+        std::deque<std::function<void()>> dropped;
+        {
+            QMutexLocker lock(&m_state->mutex);
+            m_state->closed = true;
+            dropped.swap(m_state->waiting);
+        }
+        // A promise destroyed unfinished cancels its future.
+    }
+
     template <typename Job>
     auto run(Job job) -> QFuture<std::invoke_result_t<Job &>>
     {
@@ -350,12 +370,15 @@ private:
         std::deque<std::function<void()>> waiting;
         int running = 0;
         int limit = 1;
+        bool closed = false;
     };
 
     void enqueue(std::function<void()> job)
     {
         {
             QMutexLocker lock(&m_state->mutex);
+            if (m_state->closed)
+                return; // dropped: its future is cancelled
             m_state->waiting.push_back(std::move(job));
             if (m_state->running >= m_state->limit)
                 return;
@@ -371,7 +394,7 @@ private:
             std::function<void()> job;
             {
                 QMutexLocker lock(&state.mutex);
-                if (state.waiting.empty()) {
+                if (state.waiting.empty() || state.closed) {
                     --state.running;
                     return;
                 }
@@ -404,10 +427,23 @@ public:
     {
         if (const auto it = m_futures.constFind(key); it != m_futures.cend())
             return *it;
-        QFuture<Work> future = m_images.run([path, preset, cancelled] { return work(path, preset, cancelled); });
+        QFuture<Work> future = m_images.run(
+            [path, preset, cancelled, stopping = m_stopping] { return work(path, preset, cancelled, *stopping); });
         m_futures.insert(key, future);
         m_order.append(key);
         return future;
+    }
+
+    // Ends the image work: nothing waiting runs, what runs gives up before its next stage, and
+    // the kept bytes go.
+    void shutDown()
+    {
+        m_stopping->store(true);
+        m_images.close();
+        m_futures.clear();
+        m_order.clear();
+        m_sizes.clear();
+        m_total = 0;
     }
 
     // Called with a finished result: keeps encoded bytes within the budget, forgets the rest.
@@ -451,6 +487,8 @@ private:
     QStringList m_order;
     QHash<QString, qint64> m_sizes;
     qint64 m_total = 0;
+    // Shared with the jobs, which may outlast the engine at exit.
+    std::shared_ptr<std::atomic_bool> m_stopping = std::make_shared<std::atomic_bool>(false);
     ImageQueue m_images{QThread::idealThreadCount() / 2};
 };
 
@@ -461,24 +499,36 @@ Encodings &encodings()
 }
 
 // The finished work for the file, run again when a cancelled estimate had left it undone.
+// The work on a file that a pool dropped (it shuts down).
+Work dropped(const QString &path)
+{
+    Work result;
+    result.outcome = Work::Outcome::failed;
+    result.failure = {Kind::cannotWrite, PathRules::lastComponent(path)};
+    return result;
+}
+
+// The work of the future once it has finished, or dropped.
+QCoro::Task<Work> settled(QFuture<Work> future, QString path)
+{
+    co_await QFuture<void>(future);
+    if (future.isCanceled() || future.resultCount() == 0)
+        co_return dropped(path);
+    co_return future.result();
+}
+
 QCoro::Task<Work> finishedWork(WorkerPool &files, QString path, ExportPreset preset,
                                std::shared_ptr<std::atomic_bool> cancelled)
 {
     QFuture<QString> keying = Encodings::key(files, path, preset);
     co_await QFuture<void>(keying);
-    if (keying.isCanceled() || keying.resultCount() == 0) {
-        Work dropped;
-        dropped.outcome = Work::Outcome::failed;
-        dropped.failure = {Kind::cannotWrite, PathRules::lastComponent(path)};
-        co_return dropped;
-    }
+    if (keying.isCanceled() || keying.resultCount() == 0)
+        co_return dropped(path);
     const QString key = keying.result();
-    QFuture<Work> future = encodings().get(key, path, preset, cancelled);
-    Work result = co_await future;
+    Work result = co_await settled(encodings().get(key, path, preset, cancelled), path);
     encodings().settle(key, result);
     if (result.outcome == Work::Outcome::skipped && !(cancelled && cancelled->load())) {
-        QFuture<Work> again = encodings().get(key, path, preset, nullptr);
-        result = co_await again;
+        result = co_await settled(encodings().get(key, path, preset, nullptr), path);
         encodings().settle(key, result);
     }
     co_return result;
@@ -644,6 +694,11 @@ QCoro::Task<QString> prepare(WorkerPool &files, QString path, ExportPreset prese
     if (written.second)
         throw ShelfExportError(written.second->kind, written.second->name);
     co_return written.first;
+}
+
+void shutDown()
+{
+    encodings().shutDown();
 }
 
 QString makeOutputDirectory()

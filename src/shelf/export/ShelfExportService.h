@@ -35,6 +35,10 @@ QCoro::Task<QString> prepare(WorkerPool &files, QString path, ExportPreset prese
 QString zip(const QStringList &paths, const QString &name, const QString &folder);
 // A new, empty folder "Shelf/<UUID>" in the cache folder.
 QString makeOutputDirectory();
+// Ends the image work at quit: conversions and estimates waiting are dropped (they fail as
+// cannotWrite), those under way give up before their next stage (decoding, encoding), and no
+// new one starts.
+void shutDown();
 
 // The longest side of the output: `maxPixel`, but never so small that the short side falls
 // below half of it (or its own length); never more than the longest side.

@@ -15,10 +15,12 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
-#include <QScopeGuard>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
 
 using namespace ExportFixtures;
 
@@ -455,4 +457,51 @@ TEST(GifEncoder, ManyColoursAreReducedToAReadablePalette)
             << point.x() << "," << point.y();
     }
     EXPECT_FALSE(GifEncoder::encode(QImage()));
+}
+
+// The engine's shutdown is for good in its process, so the test runs in a child of its own.
+TEST(ShelfExportServiceShutdownTest, ShuttingDownEndsTheWaitingAndRunningEncodingsAndTakesNoMore)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QTemporaryDir dir;
+            // Noise, slow to encode as PNG, in more files than the engine encodes at once.
+            QImage noise(2000, 2000, QImage::Format_RGB32);
+            for (int y = 0; y < noise.height(); ++y)
+                for (int x = 0; x < noise.width(); ++x)
+                    noise.setPixel(x, y, quint32(x * 2654435761u ^ y * 40503u));
+            QStringList files;
+            for (int n = 0; n < 12; ++n) {
+                files.append(dir.filePath(QStringLiteral("noise%1.bmp").arg(n)));
+                if (!noise.save(files.back(), "BMP"))
+                    std::exit(2);
+            }
+            Executors executors;
+            ExportPreset png = ExportPreset::original();
+            png.format = ShelfImageFormat::png;
+            int ended = 0;
+            int failed = 0;
+            auto run = [&](QString path) -> QCoro::Task<> {
+                try {
+                    co_await ShelfExportService::estimate(executors.io(), path, png);
+                } catch (const ShelfExportError &) {
+                    ++failed;
+                }
+                ++ended;
+            };
+            for (const QString &file : std::as_const(files))
+                run(file);
+            if (!QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() > 0; }, 10000))
+                std::exit(3);
+            ShelfExportService::shutDown();
+            if (!QTest::qWaitFor([&] { return ended == files.size(); }, 20000))
+                std::exit(4);
+            // Nothing was left to finish, and a later estimate fails at once.
+            run(files.front());
+            if (!QTest::qWaitFor([&] { return ended == files.size() + 1; }, 5000))
+                std::exit(5);
+            std::exit(failed == ended ? 0 : 6);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
