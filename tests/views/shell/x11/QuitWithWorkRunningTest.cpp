@@ -179,6 +179,18 @@ protected:
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::fromLatin1(library)});
     }
 
+    // Ctrl+Q in the library window: the app ends within 5 s, and the script's group with it.
+    void quitWithCtrlQ()
+    {
+        activateLibraryWindow();
+        QElapsedTimer quitting;
+        quitting.start();
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+        EXPECT_TRUE(app.waitForFinished(5000)) << "still running after 5 s";
+        EXPECT_LT(quitting.elapsed(), 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessGroup::gone(script); }, 1000)) << "the script's group is left";
+    }
+
     QByteArray output()
     {
         m_output += app.readAll();
@@ -252,14 +264,7 @@ TEST_F(QuitWithWorkRunningTest, CtrlQEndsTheAppWithinFiveSecondsAndTheScriptWith
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(alive(script));
-    // Ctrl+Q in the library window.
-    activateLibraryWindow();
-    QElapsedTimer quitting;
-    quitting.start();
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
-    EXPECT_TRUE(app.waitForFinished(5000)) << "still running after 5 s";
-    EXPECT_LT(quitting.elapsed(), 5000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessGroup::gone(script); }, 1000)) << "the script's group is left";
+    quitWithCtrlQ();
 }
 
 TEST_F(QuitWithWorkRunningTest, AKilledAppTakesTheScriptAlong)
@@ -335,17 +340,21 @@ TEST_F(QuitWithWorkRunningTest, CtrlQWhileAScanAConversionAScriptAndATextRecogni
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), downloads});
     QTest::qWait(300);
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    // The window leaves the welcome screen for the library, whose scan has begun.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return QFile::exists(home.filePath(QStringLiteral("data/Kavvo/library.sqlite"))); }, 10000));
+        [&] {
+            return !xdotool({QStringLiteral("search"), QStringLiteral("--pid"), QString::number(app.processId()),
+                             QStringLiteral("--name"), QStringLiteral("^Library")})
+                        .trimmed()
+                        .isEmpty();
+        },
+        10000))
+        << "the folder was never added\n"
+        << output().toStdString();
     QTest::qWait(2000);
     ASSERT_TRUE(alive(script));
 
-    activateLibraryWindow();
-    QElapsedTimer quitting;
-    quitting.start();
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
-    EXPECT_TRUE(app.waitForFinished(5000)) << "still running after 5 s";
-    EXPECT_LT(quitting.elapsed(), 5000);
+    quitWithCtrlQ();
     owner.kill();
     owner.waitForFinished(5000);
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
@@ -353,7 +362,6 @@ TEST_F(QuitWithWorkRunningTest, CtrlQWhileAScanAConversionAScriptAndATextRecogni
     const QByteArray log = output();
     EXPECT_FALSE(log.contains("AddressSanitizer") || log.contains("runtime error:") || log.contains("LeakSanitizer"))
         << log.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessGroup::gone(script); }, 1000)) << "the script's group is left";
 
     // Every store is whole: the history and the shelves' files read as JSON, and the databases
     // pass their integrity check.
