@@ -97,13 +97,7 @@ ShelfFeature::ShelfFeature(Dependencies dependencies)
     m_controller->setRecipeActions(m_feeds.get());
 }
 
-ShelfFeature::~ShelfFeature()
-{
-    // The feeds reach the controller and the inbox; the controller's panels reach the services.
-    m_feeds.reset();
-    m_inbox.reset();
-    m_controller.reset();
-}
+ShelfFeature::~ShelfFeature() = default;
 
 void ShelfFeature::setLinks(Links links)
 {

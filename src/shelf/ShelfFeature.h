@@ -106,6 +106,8 @@ public:
 private:
     explicit ShelfFeature(Dependencies dependencies);
 
+    // Gone in the reverse order: the feeds reach the controller and the inbox; the controller's
+    // panels reach the thumbnails and the services.
     Dependencies m_dependencies;
     Links m_links;
     std::unique_ptr<FolderEventStream> m_ownFolderEvents;
