@@ -35,7 +35,7 @@ ClipboardController::ClipboardController(const std::optional<QString> &folder, S
                                          Executors &executors, Clock &clock, Desktop desktop, QObject *parent)
     : QObject(parent), m_clock(clock),
       m_history(folder, board, executors, clock, ClipboardHistory::Loading::inBackground),
-      m_desktop(std::move(desktop))
+      m_desktop(std::move(desktop)), m_images(executors.io())
 { }
 
 ClipboardController::~ClipboardController()

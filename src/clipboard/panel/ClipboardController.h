@@ -61,8 +61,8 @@ public:
         DesktopServices *desktopServices = nullptr;
     };
 
-    // The history is kept in `folder` (in memory only without one); its work runs on
-    // `executors`, which outlive the controller.
+    // The history is kept in `folder` (in memory only without one); its work and the pictures'
+    // decoding run on `executors`, which outlive the controller.
     ClipboardController(const std::optional<QString> &folder, SystemClipboard &board, Executors &executors,
                         Clock &clock, Desktop desktop, QObject *parent = nullptr);
     ~ClipboardController() override;

@@ -158,5 +158,5 @@ protected:
     ManualClock clock;
     Executors executors;
     ClipboardHistory history{dir.path() + QStringLiteral("/Clipboard"), board, executors, clock};
-    ClipImageCache images;
+    ClipImageCache images{executors.io()};
 };

@@ -76,7 +76,7 @@ public:
     Executors executors;
     ClipboardHistory history{std::nullopt, board, executors, clock};
     ClipboardSession session;
-    ClipImageCache images;
+    ClipImageCache images{executors.io()};
     ClipAppIcons icons;
     Defaults defaults{dir.path() + "/settings.conf"};
     Settings settings{defaults};
