@@ -6,6 +6,7 @@
 
 #include "clipboard/engine/ClipboardHistory.h"
 #include "clipboard/engine/ClipboardStorage.h"
+#include "platform/core/Executors.h"
 #include "platform/desktop/SystemClipboard.h"
 #include "support/NullClipboard.h"
 
@@ -49,6 +50,7 @@ struct History
     QTemporaryDir dir;
     QString folder = dir.path() + "/Clipboard";
     NullClipboard board;
+    Executors executors;
 
     History()
     {
@@ -113,7 +115,7 @@ void BM_LoadHistory(benchmark::State &state)
 {
     History &h = history();
     for (auto _ : state) {
-        auto loaded = std::make_unique<ClipboardHistory>(h.folder, h.board);
+        auto loaded = std::make_unique<ClipboardHistory>(h.folder, h.board, h.executors);
         benchmark::DoNotOptimize(loaded->clips().size());
         state.PauseTiming();
         state.counters["clips"] = double(loaded->clips().size());
@@ -127,7 +129,7 @@ BENCHMARK(BM_LoadHistory)->Unit(benchmark::kMillisecond);
 void BM_SaveHistory(benchmark::State &state)
 {
     History &h = history();
-    ClipboardHistory loaded(h.folder, h.board);
+    ClipboardHistory loaded(h.folder, h.board, h.executors);
     for (auto _ : state)
         loaded.flush();
 }
@@ -136,7 +138,7 @@ BENCHMARK(BM_SaveHistory)->Unit(benchmark::kMillisecond);
 void BM_SearchHistory(benchmark::State &state)
 {
     History &h = history();
-    ClipboardHistory loaded(h.folder, h.board);
+    ClipboardHistory loaded(h.folder, h.board, h.executors);
     ClipQuery query;
     query.text = "cafe report";
     qsizetype found = 0;
@@ -174,7 +176,7 @@ void BM_LoadedHistoryMemory(benchmark::State &state)
         malloc_trim(0);
         const size_t heapBefore = mallinfo2().uordblks;
         const qint64 rssBefore = residentBytes();
-        auto loaded = std::make_unique<ClipboardHistory>(h.folder, h.board);
+        auto loaded = std::make_unique<ClipboardHistory>(h.folder, h.board, h.executors);
         malloc_trim(0);
         state.counters["heap_MB"] = double(mallinfo2().uordblks - heapBefore) / 1e6;
         state.counters["rss_MB"] = double(residentBytes() - rssBefore) / 1e6;

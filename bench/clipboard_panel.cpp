@@ -8,6 +8,7 @@
 #include "clipboard/engine/ClipboardHistory.h"
 #include "clipboard/panel/ClipboardController.h"
 #include "clipboard/panel/ClipboardPanel.h"
+#include "platform/core/Executors.h"
 #include "platform/core/SystemClock.h"
 #include "platform/desktop/SystemClipboard.h"
 
@@ -75,10 +76,11 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     SystemClock clock;
     NullClipboard board;
+    Executors executors;
     // The memory is measured in a process of its own that only loads the history and shows the
     // panel once, without the pictures and the writing that this one holds.
     if (argc == 3 && qstrcmp(argv[1], "--resident") == 0) {
-        ClipboardController controller(QString::fromLocal8Bit(argv[2]), board, clock, {});
+        ClipboardController controller(QString::fromLocal8Bit(argv[2]), board, executors, clock, {});
         controller.show();
         controller.panel()->repaint();
         wait(1000);
@@ -93,7 +95,7 @@ int main(int argc, char **argv)
     for (int p = 0; p < kPictures; ++p)
         pictures.append(picture(p));
     {
-        ClipboardHistory history(folder, board, clock);
+        ClipboardHistory history(folder, board, executors, clock);
         history.setLimit(kClips);
         for (int i = 0; i < kClips; ++i) {
             if (i % (kClips / kPictures) == 0)
@@ -104,7 +106,7 @@ int main(int argc, char **argv)
         history.flush();
     }
 
-    ClipboardController controller(folder, board, clock, {});
+    ClipboardController controller(folder, board, executors, clock, {});
     if (controller.history().clips().size() != kClips) {
         std::fprintf(stderr, "the history holds %lld clips\n",
                      static_cast<long long>(controller.history().clips().size()));

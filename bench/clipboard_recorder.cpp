@@ -5,6 +5,7 @@
 // most). Needs an X server: without one it runs itself again under xvfb-run.
 #include "clipboard/engine/ClipboardHistory.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
+#include "platform/core/Executors.h"
 #include "platform/core/SystemClock.h"
 #include "platform/desktop/SystemClipboard.h"
 #include "platform/x11/ClipboardChangeCounter.h"
@@ -84,6 +85,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "No X server\n");
         return 1;
     }
+    Executors executors;
     QTemporaryDir dir;
     SystemClock clock;
     NullClipboard board;
@@ -92,7 +94,7 @@ int main(int argc, char **argv)
     SourceAppsX11 apps(
         *x11.connection(), [](const WindowAppIdentity &) { return std::optional<SourceApp>(); },
         [](const QString &) { return std::optional<QString>(); });
-    ClipboardHistory history(dir.path() + "/Clipboard", board, clock);
+    ClipboardHistory history(dir.path() + "/Clipboard", board, executors, clock);
     ClipboardRecorder recorder(history, *changes, reader, apps, clock);
     int recorded = 0;
     QObject::connect(&recorder, &ClipboardRecorder::recorded, [&recorded] { ++recorded; });

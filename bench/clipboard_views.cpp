@@ -16,6 +16,7 @@
 #include "clipboard/panel/ClipboardPanel.h"
 #include "clipboard/views/ClipImageCache.h"
 #include "clipboard/views/ClipboardHistoryView.h"
+#include "platform/core/Executors.h"
 #include "platform/core/SystemClock.h"
 #include "platform/desktop/SystemClipboard.h"
 
@@ -134,10 +135,11 @@ int main(int argc, char **argv)
     const int rounds = BenchFigures::option(argc, argv, "--rounds", 3);
     SystemClock clock;
     NullClipboard board;
+    Executors executors;
     const QString folder = home.path() + QStringLiteral("/Clipboard");
 
     {
-        ClipboardHistory history(folder, board, clock);
+        ClipboardHistory history(folder, board, executors, clock);
         history.setLimit(kClips + 1);
         for (int i = kClips - 1; i >= 0; --i) {
             if (i % (kClips / kPictures) == 0)
@@ -148,7 +150,7 @@ int main(int argc, char **argv)
         history.flush();
     }
 
-    ClipboardController controller(folder, board, clock, {});
+    ClipboardController controller(folder, board, executors, clock, {});
     controller.history().setLimit(kClips + 1);
     controller.show();
     ClipboardPanel &panel = *controller.panel();

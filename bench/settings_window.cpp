@@ -8,6 +8,7 @@
 #include "app/LibraryViewModel.h"
 #include "clipboard/engine/ClipboardHistory.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Executors.h"
 #include "platform/core/Settings.h"
 #include "platform/desktop/SystemClipboard.h"
 #include "platform/x11/SourceApps.h"
@@ -82,7 +83,8 @@ int main(int argc, char **argv)
     Defaults defaults(home.path() + QStringLiteral("/Kavvo/Kavvo.conf"));
     Settings settings(defaults);
     NullClipboard board;
-    ClipboardHistory history(std::nullopt, board);
+    Executors executors;
+    ClipboardHistory history(std::nullopt, board, executors);
     QSet<QString> ignored;
     for (int i = 0; i < kIgnored; ++i)
         ignored.insert(QStringLiteral("org.example.App%1").arg(i, 4, 10, QLatin1Char('0')));

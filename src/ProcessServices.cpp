@@ -33,6 +33,7 @@ ClipboardFeature::Dependencies ProcessServices::clipboardDependencies(ShelfFeatu
     return {.board = clipboard,
             .clock = clock,
             .settings = settings,
+            .executors = executors,
             .desktop = desktop,
             .x11 = &platform.x11,
             .shelves = &shelves.controller()};

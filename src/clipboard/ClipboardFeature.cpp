@@ -112,7 +112,7 @@ std::unique_ptr<ClipboardController> ClipboardFeature::makeController()
                 shelves->add(items);
         };
     }
-    auto made = std::make_unique<ClipboardController>(d.folder, d.board, d.clock, std::move(desktop));
+    auto made = std::make_unique<ClipboardController>(d.folder, d.board, d.executors, d.clock, std::move(desktop));
     Q_EMIT controllerMade(*made);
     return made;
 }
@@ -224,10 +224,9 @@ void ClipboardFeature::moveClipboardShelf()
 
 void ClipboardFeature::shutDown(QDeadlineTimer deadline)
 {
-    Q_UNUSED(deadline)
     m_hotKey.reset();
     if (ClipboardController *clipboard = m_controller.ifMade()) {
         clipboard->stopRecording();
-        clipboard->history().flush();
+        clipboard->history().flush(deadline);
     }
 }

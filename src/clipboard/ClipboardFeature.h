@@ -18,6 +18,7 @@ class ClipboardRecorder;
 class ClipboardRecorderFactory;
 class Clock;
 class DesktopServices;
+class Executors;
 class Settings;
 class ShelfController;
 class SourceApps;
@@ -43,6 +44,8 @@ public:
         SystemClipboard &board;
         Clock &clock;
         Settings &settings;
+        // Where the history's reads, writes and long texts are worked on.
+        Executors &executors;
         // Opens links and addresses and shows files from the panel.
         DesktopServices &desktop;
         // The X server: the recorder of other applications' copies, the applications they come
@@ -84,7 +87,9 @@ public:
     ClipAppIcons &appIcons() { return *m_appIcons; }
 
     // At quit: releases the key, stops recording and writes what the history has not written
-    // yet. The history's own writes are short and always waited for, whatever `deadline` says.
+    // yet, waiting for the history's writes no longer than `deadline`. A write still under way
+    // then is left to the executors' shutdown; the saved history stays whole either way (see
+    // ClipboardHistory::flush()).
     void shutDown(QDeadlineTimer deadline);
 
 Q_SIGNALS:

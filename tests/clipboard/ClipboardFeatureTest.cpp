@@ -95,6 +95,7 @@ protected:
             {.board = board,
              .clock = clock,
              .settings = settings,
+             .executors = executors,
              .desktop = desktopServices,
              .hotKeys =
                  [this](GlobalHotKey::Handler handler) {
@@ -340,11 +341,82 @@ TEST_F(ClipboardFeatureTest, AKeyHeldElsewhereOrNoXServerLeavesNoHotKey)
     EXPECT_TRUE(clipboardController()->isVisible()) << "the panel stays reachable";
 
     // Without an X server (offscreen here) there is neither a key nor a recorder.
-    const auto without = ClipboardFeature::create(
-        {.board = board, .clock = clock, .settings = settings, .desktop = desktopServices, .folder = std::nullopt});
+    const auto without = ClipboardFeature::create({.board = board,
+                                                   .clock = clock,
+                                                   .settings = settings,
+                                                   .executors = executors,
+                                                   .desktop = desktopServices,
+                                                   .folder = std::nullopt});
     without->start();
     EXPECT_FALSE(without->hasHotKey());
     EXPECT_FALSE(without->controller().get().startRecording());
+}
+
+namespace {
+
+QStringList savedTexts(const QString &folder)
+{
+    QStringList texts;
+    if (const std::optional<ClipboardStorage::Snapshot> saved = ClipboardStorage(folder).load()) {
+        for (const Clip &clip : saved->clips)
+            texts.append(clip.text.value_or(QStringLiteral("?")));
+    }
+    return texts;
+}
+
+} // namespace
+
+// At quit the history's last save waits for the save still being written, then writes the
+// newest state; the deadline allows both here.
+TEST_F(ClipboardFeatureTest, QuittingWhileTheHistoryIsBeingSavedWritesItsNewestStateWhole)
+{
+    ClipboardFeature &clipboard = makeClipboard();
+    ClipboardHistory &history = clipboard.controller().get().history();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !history.isLoading(); }, 10000));
+    // A copied log: the history holding it is saved on its queue, which takes a while.
+    const QString log = QStringLiteral("12:00:01 INFO done\n").repeated(int(ClipboardHistory::longTextLength / 4));
+    history.record({ClipCandidate::fromText(log)});
+    clock.advance(ClipboardHistory::saveDelay);
+    EXPECT_FALSE(history.hasPendingSave()) << "the save is under way";
+    history.record({ClipCandidate::fromText(QStringLiteral("newest"))});
+
+    QElapsedTimer quitting;
+    quitting.start();
+    clipboard.shutDown(QDeadlineTimer(Executors::quitBound));
+    EXPECT_LT(quitting.elapsed(), Executors::quitBound.count());
+    EXPECT_EQ(savedTexts(home.path() + QStringLiteral("/Clipboard")), (QStringList{"newest", log}));
+}
+
+// A save that outlasts the quit's deadline does not hold the quit: shutDown() returns by the
+// deadline, the save goes on unwaited, and the file is whole all along, first the older state,
+// then the newer.
+TEST_F(ClipboardFeatureTest, QuittingReturnsByItsDeadlineWhileASlowSaveGoesOnAndTheHistoryStaysWhole)
+{
+    const QString folder = home.path() + QStringLiteral("/Clipboard");
+    ClipboardFeature &clipboard = makeClipboard();
+    ClipboardHistory &history = clipboard.controller().get().history();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !history.isLoading(); }, 10000));
+    const QString log = QStringLiteral("12:00:01 INFO done\n").repeated(64 * 1024);
+    history.record({ClipCandidate::fromText(log)});
+    QElapsedTimer saving;
+    saving.start();
+    history.flush();
+    const qint64 wholeSave = saving.elapsed();
+    ASSERT_GE(wholeSave, 40) << "the save must be slow enough to outlast the deadline";
+
+    history.record({ClipCandidate::fromText(QStringLiteral("late"))});
+    QElapsedTimer quitting;
+    quitting.start();
+    clipboard.shutDown(QDeadlineTimer(wholeSave / 10));
+    EXPECT_LT(quitting.elapsed(), wholeSave / 2) << "the quit did not wait for the save";
+    const QStringList atQuit = savedTexts(folder);
+    EXPECT_TRUE(atQuit == QStringList{log} || atQuit == (QStringList{"late", log})) << "whole, old or new";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return savedTexts(folder) == QStringList{"late", log};
+        },
+        30000))
+        << "the save left running ends with the newest state";
 }
 
 TEST_F(ClipboardFeatureTest, QuittingWhileAnExportAndAScriptRunEndsWithinTheBoundAndLeavesTheStoresWhole)

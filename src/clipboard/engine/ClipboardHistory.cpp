@@ -4,6 +4,7 @@
 #include "clipboard/engine/ClipPasteboardWriter.h"
 #include "clipboard/engine/ClipText.h"
 #include "platform/core/AppError.h"
+#include "platform/core/Executors.h"
 #include "platform/core/Logging.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SystemClock.h"
@@ -12,7 +13,7 @@
 #include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QHash>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThread>
 
 #include <algorithm>
 #include <utility>
@@ -57,6 +58,31 @@ bool sameContent(const Clip &a, const Clip &b)
     return false;
 }
 
+// Waits for `future` until `deadline`; true when it finished (or was cancelled) by then. A
+// future's wait has no time-out: a bounded one looks every few milliseconds.
+template <typename T>
+bool finishedBy(QFuture<T> future, QDeadlineTimer deadline)
+{
+    if (deadline.isForever()) {
+        future.waitForFinished();
+        return true;
+    }
+    while (!future.isFinished()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Whether a finished job's future holds its result: not when its executor dropped it or left it
+// running at shutdown.
+template <typename T>
+bool hasResult(const QFuture<T> &future)
+{
+    return !future.isCanceled() && future.resultCount() > 0;
+}
+
 // When the clip was last copied or used: the history's order, newest first.
 QDateTime lastTouched(const Clip &clip)
 {
@@ -73,36 +99,35 @@ std::optional<QString> ClipboardHistory::defaultFolder()
     return data + QStringLiteral("/Clipboard");
 }
 
-ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, QObject *parent)
-    : ClipboardHistory(folder, board, std::make_unique<SystemClock>(), nullptr, Loading::now, parent)
-{ }
-
-ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, Clock &clock,
+ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, Executors &executors,
                                    QObject *parent)
-    : ClipboardHistory(folder, board, nullptr, &clock, Loading::now, parent)
+    : ClipboardHistory(folder, board, executors, std::make_unique<SystemClock>(), nullptr, Loading::now, parent)
 { }
 
-ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, Clock &clock,
-                                   Loading loading, QObject *parent)
-    : ClipboardHistory(folder, board, nullptr, &clock, loading, parent)
+ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, Executors &executors,
+                                   Clock &clock, QObject *parent)
+    : ClipboardHistory(folder, board, executors, nullptr, &clock, Loading::now, parent)
 { }
 
-ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board,
+ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, Executors &executors,
+                                   Clock &clock, Loading loading, QObject *parent)
+    : ClipboardHistory(folder, board, executors, nullptr, &clock, loading, parent)
+{ }
+
+ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, Executors &executors,
                                    std::unique_ptr<Clock> ownClock, Clock *clock, Loading loading, QObject *parent)
-    : QObject(parent), m_board(&board), m_ownClock(std::move(ownClock)), m_clock(clock ? *clock : *m_ownClock),
-      m_saveTimer(m_clock)
+    : QObject(parent), m_io(executors.io()), m_cpu(executors.cpu()),
+      m_writes(executors.serialQueue(QStringLiteral("clipboard history"))), m_board(&board),
+      m_ownClock(std::move(ownClock)), m_clock(clock ? *clock : *m_ownClock), m_saveTimer(m_clock), m_search(m_cpu)
 {
     m_saveTimer.setInterval(saveDelay);
     connect(&m_saveTimer, &ClockTimer::timeout, this, &ClipboardHistory::saveWhenImagesWritten);
-    m_imageWriter.setMaxThreadCount(1);
-    m_drafter.setMaxThreadCount(1);
-    m_saver.setMaxThreadCount(1);
-    m_loader.setMaxThreadCount(1);
-    // A change made just before quitting is written before the process ends.
+    // A change made just before quitting is written before the process ends, within the
+    // bound of a quit.
     if (QCoreApplication *app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
             if (hasPendingSave() || m_saveAfterImages)
-                flush();
+                flush(QDeadlineTimer(Executors::quitBound));
         });
     }
 
@@ -115,7 +140,7 @@ ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemC
     }
     // A large history (a copied log of many megabytes) takes seconds to read and decode.
     m_isLoading = true;
-    m_loading = QtConcurrent::run(&m_loader, [storage = *m_storage] { return storage.load(); });
+    m_loading = m_io.run([storage = *m_storage] { return storage.load(); });
     auto *watcher = new QFutureWatcher<std::optional<ClipboardStorage::Snapshot>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
@@ -126,14 +151,21 @@ ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemC
 
 ClipboardHistory::~ClipboardHistory()
 {
+    // Never for longer than a quit: a write still stuck then goes on without the history.
     if (hasPendingSave() || m_saveAfterImages)
-        flush();
+        flush(QDeadlineTimer(Executors::quitBound));
 }
 
 void ClipboardHistory::finishLoading()
 {
     if (!m_isLoading)
         return; // taken in by a flush already
+    if (!hasResult(m_loading)) {
+        // Dropped at shutdown: the history stays as loading, so that nothing overwrites the
+        // saved one.
+        qCWarning(lcClipboard, "The saved clipboard history was not read before quitting");
+        return;
+    }
     m_isLoading = false;
     takeLoaded(m_loading.result());
     m_loading = {};
@@ -311,16 +343,39 @@ QFuture<std::optional<Clip>> ClipboardHistory::recordLater(const QList<ClipCandi
     if (!isLong || (bundleID && m_ignoredBundleIDs.contains(*bundleID)))
         return QtFuture::makeReadyFuture(record(candidates, bundleID, sourceName));
     const QDateTime now = m_clock.now();
-    QFuture<std::optional<ClipFactory::Draft>> drafted =
-        QtConcurrent::run(&m_drafter, [candidates, bundleID, sourceName, now] {
-            return ClipFactory::draft(candidates, bundleID, sourceName, now);
-        });
-    return drafted.then(this, [this, bundleID](const std::optional<ClipFactory::Draft> &draft) -> std::optional<Clip> {
-        // The application may have been ignored meanwhile.
-        if (!draft || (bundleID && m_ignoredBundleIDs.contains(*bundleID)))
-            return std::nullopt;
-        return take(*draft);
+    PendingDraft pending{m_cpu.run([candidates, bundleID, sourceName, now] {
+                             return ClipFactory::draft(candidates, bundleID, sourceName, now);
+                         }),
+                         bundleID, std::make_shared<QPromise<std::optional<Clip>>>()};
+    pending.recorded->start();
+    const QFuture<std::optional<Clip>> recorded = pending.recorded->future();
+    // Drafted side by side, the clips are taken in in the order of the copies, so that the
+    // newest copy ends up first.
+    auto *watcher = new QFutureWatcher<std::optional<ClipFactory::Draft>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        takeDrafts();
     });
+    watcher->setFuture(pending.draft);
+    m_drafts.append(std::move(pending));
+    return recorded;
+}
+
+void ClipboardHistory::takeDrafts()
+{
+    while (!m_drafts.isEmpty() && m_drafts.constFirst().draft.isFinished()) {
+        const PendingDraft pending = m_drafts.takeFirst();
+        std::optional<Clip> clip;
+        // The application may have been ignored meanwhile; a draft dropped at shutdown records
+        // nothing.
+        if (hasResult(pending.draft)) {
+            const std::optional<ClipFactory::Draft> &draft = pending.draft.result();
+            if (draft && !(pending.bundleID && m_ignoredBundleIDs.contains(*pending.bundleID)))
+                clip = take(*draft);
+        }
+        pending.recorded->addResult(clip);
+        pending.recorded->finish();
+    }
 }
 
 std::optional<Clip> ClipboardHistory::take(const ClipFactory::Draft &draft)
@@ -365,7 +420,7 @@ std::optional<Clip> ClipboardHistory::stored(const Clip &clip, const std::option
     withImage.imageFileName = ClipboardStorage::imageName(clip.id);
     const QUuid id = clip.id;
     QFuture<std::optional<QString>> write =
-        QtConcurrent::run(&m_imageWriter, [storage = *m_storage, bytes = *png, id]() -> std::optional<QString> {
+        m_writes.run([storage = *m_storage, bytes = *png, id]() -> std::optional<QString> {
             try {
                 storage.writeImage(bytes, id);
                 return std::nullopt;
@@ -395,7 +450,9 @@ void ClipboardHistory::finishImageWrite(const QUuid &id)
     const auto pending = m_imageWrites.constFind(id);
     if (pending == m_imageWrites.cend())
         return; // taken in by a flush already
-    const std::optional<QString> problem = pending->result();
+    // One dropped at shutdown may not be on disk: it fails.
+    const std::optional<QString> problem =
+        hasResult(*pending) ? pending->result() : std::optional<QString>(QStringLiteral("not written before quitting"));
     m_imageWrites.erase(pending);
     if (problem) {
         qCWarning(lcClipboard, "Could not save copied image: %s", qUtf8Printable(*problem));
@@ -439,10 +496,10 @@ void ClipboardHistory::saveInBackground()
     m_saveTimer.stop();
     if (!m_storage)
         return;
-    // Writing out a long text takes a good part of a second: the saver's thread does it, one
+    // Writing out a long text takes a good part of a second: the history's queue does it, one
     // save after the other, with the state as it is now.
     QFuture<std::optional<QString>> saving =
-        QtConcurrent::run(&m_saver, [storage = *m_storage, state = snapshot()]() -> std::optional<QString> {
+        m_writes.run([storage = *m_storage, state = snapshot()]() -> std::optional<QString> {
             try {
                 storage.save(state);
                 return std::nullopt;
@@ -453,7 +510,9 @@ void ClipboardHistory::saveInBackground()
     auto *watcher = new QFutureWatcher<std::optional<QString>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [watcher] {
         watcher->deleteLater();
-        if (const std::optional<QString> problem = watcher->result())
+        if (!hasResult(watcher->future()))
+            qCWarning(lcClipboard, "The clipboard history was not saved before quitting");
+        else if (const std::optional<QString> problem = watcher->result())
             qCWarning(lcClipboard, "Could not save clipboard history: %s", qUtf8Printable(*problem));
     });
     watcher->setFuture(saving);
@@ -759,25 +818,51 @@ void ClipboardHistory::scheduleSave()
     m_saveTimer.start();
 }
 
-void ClipboardHistory::flush()
+bool ClipboardHistory::flush(QDeadlineTimer deadline)
 {
     if (m_isLoading) {
-        m_loading.waitForFinished();
+        if (!finishedBy(m_loading, deadline)) {
+            qCWarning(lcClipboard, "The saved clipboard history was still being read: not saved");
+            return false;
+        }
         finishLoading();
+        if (m_isLoading)
+            return false; // dropped unread
+    }
+    // The saved state never names a picture that is not on disk yet.
+    for (const QFuture<std::optional<QString>> &write : std::as_const(m_imageWrites)) {
+        if (!finishedBy(write, deadline)) {
+            qCWarning(lcClipboard, "A copied image was still being written: the clipboard history was not saved");
+            return false;
+        }
     }
     m_saveAfterImages = false;
-    // A save still being written goes first, so that it never overwrites this one.
-    m_saver.waitForDone();
-    // The saved state never names a picture that is not on disk yet.
-    m_imageWriter.waitForDone();
     while (!m_imageWrites.isEmpty())
         finishImageWrite(m_imageWrites.constBegin().key());
     m_saveTimer.stop();
     if (!m_storage)
-        return;
-    try {
-        m_storage->save(snapshot());
-    } catch (const AppError &error) {
-        qCWarning(lcClipboard, "Could not save clipboard history: %s", qUtf8Printable(error.message()));
+        return true;
+    // On the queue, after a save still being written, so that it never overwrites this one.
+    const QFuture<std::optional<QString>> saving =
+        m_writes.run([storage = *m_storage, state = snapshot()]() -> std::optional<QString> {
+            try {
+                storage.save(state);
+                return std::nullopt;
+            } catch (const AppError &error) {
+                return error.message();
+            }
+        });
+    if (!finishedBy(saving, deadline)) {
+        qCWarning(lcClipboard, "The clipboard history was still being saved when the time to quit was up");
+        return false;
     }
+    if (!hasResult(saving)) {
+        qCWarning(lcClipboard, "The clipboard history was not saved: its queue has shut down");
+        return false;
+    }
+    if (const std::optional<QString> problem = saving.result()) {
+        qCWarning(lcClipboard, "Could not save clipboard history: %s", qUtf8Printable(*problem));
+        return false;
+    }
+    return true;
 }

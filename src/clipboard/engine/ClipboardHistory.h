@@ -12,13 +12,14 @@
 #include "platform/core/ClockTimer.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPromise>
 #include <QSet>
 #include <QString>
-#include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
 
@@ -28,18 +29,22 @@
 #include <optional>
 
 class Clock;
+class Executors;
 class SystemClipboard;
+class WorkerPool;
 
 // The one store of the clipboard history, on the GUI thread: the clips newest first, the
 // user's tags, the limit and the applications whose copies are never recorded. A repeated copy
 // of the same content renews the existing clip; the list is kept within the limit (pinned clips
 // are exempt), and the whole state is saved 0.5 s after the last change (and at once when the
-// application quits). A copied picture's file is written on a worker thread of the history's
-// own, one file at a time; the state is saved only once every picture it names is on disk. A
-// long text (a copied log) is made into its clip, folded for search and saved on worker threads
-// too (recordLater()), so that the GUI thread is never held up by it. The saved history may be
-// read on a worker thread as well (Loading::inBackground): the history works from the start,
-// and what it recorded before the saved clips arrived is merged with them.
+// application quits). The history's writes (copied pictures' files and saves) run one at a
+// time, in order, on a serial queue made for it; the state is saved only once every picture it
+// names is on disk. A long text (a copied log) is made into its clip and folded for search on
+// the CPU executor (recordLater()), and the history holding one is saved on the queue, so that
+// the GUI thread is never held up by it. The saved history may be read on the I/O executor
+// (Loading::inBackground): the history works from the start, and what it recorded before the
+// saved clips arrived is merged with them. Every job owns what it uses: the executors may leave
+// one running at quit.
 class ClipboardHistory : public QObject
 {
     Q_OBJECT
@@ -66,12 +71,14 @@ public:
 
     // Without a folder the history lives in memory only and never touches the disk. With one,
     // the saved history is loaded at once. Copies are dated and saves timed by `clock`; the
-    // first form keeps a system clock of its own.
-    ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, QObject *parent = nullptr);
-    ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, Clock &clock,
+    // first form keeps a system clock of its own. The work away from the GUI thread runs on
+    // `executors` (a serial queue of its own is made there), which outlive the history.
+    ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, Executors &executors,
                      QObject *parent = nullptr);
-    ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, Clock &clock, Loading loading,
+    ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, Executors &executors, Clock &clock,
                      QObject *parent = nullptr);
+    ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, Executors &executors, Clock &clock,
+                     Loading loading, QObject *parent = nullptr);
     ~ClipboardHistory() override;
 
     // True until the saved history, read in the background, was taken in.
@@ -149,8 +156,15 @@ public:
     void toggleTag(const QUuid &tagID, const QSet<QUuid> &clipIDs);
 
     // Writes the state now and cancels a pending save; waits for pictures still being written,
-    // and for the saved history still being read (which it merges first).
-    void flush();
+    // and for the saved history still being read (which it merges first). The write runs on the
+    // history's queue, after any save still being written, so that none overwrites it.
+    void flush() { flush(QDeadlineTimer(QDeadlineTimer::Forever)); }
+    // The same, waiting no longer than `deadline` (at quit). True when the state is on disk (or
+    // there is no disk). Otherwise nothing newer than the last save is written by then: the
+    // saved history is still being read (a save would lose it) or a picture is still being
+    // written, and the save stays pending; or the write itself did not end in time, and goes on
+    // unwaited (the file it replaces stays whole until it is done).
+    bool flush(QDeadlineTimer deadline);
 
 Q_SIGNALS:
     void clipsChanged();
@@ -161,8 +175,8 @@ Q_SIGNALS:
     void loaded();
 
 private:
-    ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, std::unique_ptr<Clock> ownClock,
-                     Clock *clock, Loading loading, QObject *parent);
+    ClipboardHistory(const std::optional<QString> &folder, SystemClipboard &board, Executors &executors,
+                     std::unique_ptr<Clock> ownClock, Clock *clock, Loading loading, QObject *parent);
 
     // Takes in the saved history read in the background; nothing once it was taken in.
     void finishLoading();
@@ -188,9 +202,23 @@ private:
     // Merges a drafted clip into an existing one with the same content, else stores it; puts it
     // first.
     std::optional<Clip> take(const ClipFactory::Draft &draft);
+    // Takes in the drafts of recordLater() that are ready, in the order of their copies.
+    void takeDrafts();
     void putFirst(const Clip &clip);
     Clip current(const Clip &clip) const;
 
+    // A long text's copy being made into its clip.
+    struct PendingDraft
+    {
+        QFuture<std::optional<ClipFactory::Draft>> draft;
+        std::optional<QString> bundleID;
+        std::shared_ptr<QPromise<std::optional<Clip>>> recorded;
+    };
+
+    // The executors outlive the history.
+    WorkerPool &m_io;
+    WorkerPool &m_cpu;
+    WorkerPool &m_writes; // the history's serial queue
     QList<Clip> m_clips;
     QList<ClipTag> m_tags;
     int m_limit = defaultLimit;
@@ -205,6 +233,8 @@ private:
     mutable ClipboardHistorySearch m_search;
     // Picture writes not yet taken in, by clip: each gives its failure's message, or nothing.
     QHash<QUuid, QFuture<std::optional<QString>>> m_imageWrites;
+    // The drafts of recordLater() not yet taken in, in the order of their copies.
+    QList<PendingDraft> m_drafts;
     bool m_saveAfterImages = false;
     // The saved history being read, and what happened meanwhile that the merge must know.
     QFuture<std::optional<ClipboardStorage::Snapshot>> m_loading;
@@ -212,9 +242,4 @@ private:
     bool m_saveAfterLoad = false;
     bool m_limitSetWhileLoading = false;
     bool m_clearedWhileLoading = false; // the unpinned saved clips go too
-    // Last, so that their threads end before the rest goes.
-    QThreadPool m_loader;
-    QThreadPool m_imageWriter;
-    QThreadPool m_drafter;
-    QThreadPool m_saver;
 };

@@ -1,10 +1,10 @@
 #include "clipboard/engine/ClipboardHistorySearch.h"
 
 #include "clipboard/engine/ClipFactory.h"
+#include "platform/core/WorkerPool.h"
 
 #include <QFutureWatcher>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -49,10 +49,8 @@ bool appendAsciiFolded(QByteArray &bytes, const QString &text)
 
 } // namespace
 
-ClipboardHistorySearch::ClipboardHistorySearch()
-{
-    m_pool.setMaxThreadCount(1);
-}
+ClipboardHistorySearch::ClipboardHistorySearch(WorkerPool &cpu) : m_cpu(cpu)
+{ }
 
 ClipboardHistorySearch::~ClipboardHistorySearch() = default;
 
@@ -115,7 +113,7 @@ bool ClipboardHistorySearch::foldLater(const QUuid &id, const Folded &inputs)
     if (inputs.title.size() + inputs.text.size() + inputs.ocrText.size() < backgroundLength)
         return false;
     m_folded.remove(id);
-    const QFuture<Folded> result = QtConcurrent::run(&m_pool, [made = inputs]() mutable {
+    const QFuture<Folded> result = m_cpu.run([made = inputs]() mutable {
         fold(made);
         return made;
     });
@@ -164,8 +162,14 @@ const ClipboardHistorySearch::Folded &ClipboardHistorySearch::folded(const Clip 
         }
         folding = m_folding.find(clip.id);
     }
-    // A search that comes before the worker is done waits for it.
-    const Folded ready = folding->result.result();
+    // A search that comes before the worker is done waits for it; a fold the executor dropped
+    // (it shuts down) is made here.
+    folding->result.waitForFinished();
+    Folded ready = folding->inputs;
+    if (folding->result.isCanceled() || folding->result.resultCount() == 0)
+        fold(ready);
+    else
+        ready = folding->result.result();
     m_folding.erase(folding);
     return *m_folded.insert(clip.id, ready);
 }
@@ -176,7 +180,9 @@ void ClipboardHistorySearch::takeFolded(const QUuid &id, quint64 serial)
     // A newer fold of the same clip replaced this one, a search took it, or the clip is gone.
     if (folding == m_folding.end() || folding->serial != serial)
         return;
-    m_folded.insert(id, folding->result.result());
+    // Dropped by the executor at shutdown: a search folds it when it needs it.
+    if (!folding->result.isCanceled() && folding->result.resultCount() > 0)
+        m_folded.insert(id, folding->result.result());
     m_folding.erase(folding);
 }
 

@@ -8,20 +8,21 @@
 #include <QFuture>
 #include <QHash>
 #include <QObject>
-#include <QThreadPool>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+
+class WorkerPool;
 
 // The history's search: which clips pass a query's filters and contain all of its words,
 // folding case, diacritics and width. Each clip's searchable text is folded once and kept with
 // the strings it was made of; it is made anew only when one of them changes (the clip's own
 // strings are shared, so telling an unchanged one is a pointer comparison, even for a copied
 // log of many megabytes). A text of plain ASCII is kept as bytes, half the size, and searched
-// byte-wise. A long text (a copied log) is folded on a worker thread of the search's own, as
-// soon as prepare() sees it; a search that comes before it is ready waits for it. GUI thread
-// only.
+// byte-wise. A long text (a copied log) is folded on the CPU executor it is given, as soon as
+// prepare() sees it; a search that comes before it is ready waits for it (and folds it itself
+// when the executor dropped it at shutdown). GUI thread only.
 class ClipboardHistorySearch : public QObject
 {
     Q_OBJECT
@@ -30,7 +31,8 @@ public:
     // Texts from this many characters on are folded away from the GUI thread.
     static constexpr qsizetype backgroundLength = 256 * 1024;
 
-    ClipboardHistorySearch();
+    // Long texts are folded on `cpu`, which outlives the search.
+    explicit ClipboardHistorySearch(WorkerPool &cpu);
     ~ClipboardHistorySearch() override;
 
     // The clips (in their order) that match the query.
@@ -81,6 +83,5 @@ private:
     QHash<QUuid, Folded> m_folded;
     QHash<QUuid, Folding> m_folding;
     quint64 m_serial = 0;
-    // Last, so that its thread ends before the rest goes.
-    QThreadPool m_pool;
+    WorkerPool &m_cpu;
 };

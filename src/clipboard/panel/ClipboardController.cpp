@@ -10,6 +10,7 @@
 #include "clipboard/views/ClipboardSidebar.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Executors.h"
 #include "platform/x11/WindowActivation.h"
 
 #include <QCursor>
@@ -30,10 +31,11 @@ QRect screenAreaUnderPointer()
 
 } // namespace
 
-ClipboardController::ClipboardController(const std::optional<QString> &folder, SystemClipboard &board, Clock &clock,
-                                         Desktop desktop, QObject *parent)
-    : QObject(parent), m_clock(clock), m_history(folder, board, clock, ClipboardHistory::Loading::inBackground),
-      m_desktop(std::move(desktop))
+ClipboardController::ClipboardController(const std::optional<QString> &folder, SystemClipboard &board,
+                                         Executors &executors, Clock &clock, Desktop desktop, QObject *parent)
+    : QObject(parent), m_clock(clock),
+      m_history(folder, board, executors, clock, ClipboardHistory::Loading::inBackground),
+      m_desktop(std::move(desktop)), m_images(executors.io())
 { }
 
 ClipboardController::~ClipboardController()

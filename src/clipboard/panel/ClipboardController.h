@@ -19,6 +19,7 @@ class ClipboardPanel;
 class ClipboardRecorder;
 class DesktopServices;
 class Clock;
+class Executors;
 class Settings;
 class SystemClipboard;
 class WindowActivation;
@@ -60,9 +61,10 @@ public:
         DesktopServices *desktopServices = nullptr;
     };
 
-    // The history is kept in `folder` (in memory only without one).
-    ClipboardController(const std::optional<QString> &folder, SystemClipboard &board, Clock &clock, Desktop desktop,
-                        QObject *parent = nullptr);
+    // The history is kept in `folder` (in memory only without one); its work and the pictures'
+    // decoding run on `executors`, which outlive the controller.
+    ClipboardController(const std::optional<QString> &folder, SystemClipboard &board, Executors &executors,
+                        Clock &clock, Desktop desktop, QObject *parent = nullptr);
     ~ClipboardController() override;
 
     ClipboardHistory &history() { return m_history; }

@@ -1,14 +1,17 @@
 #include "clipboard/views/ClipImageCache.h"
 
+#include <QFutureWatcher>
 #include <QImageReader>
-#include <QPointer>
 
-ClipImageCache::ClipImageCache(qsizetype byteLimit, QObject *parent)
-    : QObject(parent), m_cache(qMax<qsizetype>(1, byteLimit / 1024)), m_pool(2)
+ClipImageCache::ClipImageCache(WorkerPool &io, qsizetype byteLimit, QObject *parent)
+    : QObject(parent), m_cache(qMax<qsizetype>(1, byteLimit / 1024)), m_io(io)
 {
 }
 
-ClipImageCache::~ClipImageCache() = default;
+ClipImageCache::~ClipImageCache()
+{
+    *m_gone = true;
+}
 
 QString ClipImageCache::keyOf(const QString &path, const QSize &box)
 {
@@ -23,7 +26,9 @@ std::optional<QImage> ClipImageCache::image(const QString &path, const QSize &bo
     if (path.isEmpty() || m_pending.contains(key))
         return std::nullopt;
     m_pending.insert(key);
-    QFuture<QImage> decoded = m_pool.run([path, box] {
+    QFuture<QImage> decoded = m_io.run([path, box, gone = m_gone] {
+        if (*gone)
+            return QImage(); // nobody is waiting for it any more
         QImageReader reader(path);
         reader.setAutoTransform(true);
         const QSize size = reader.size();
@@ -32,20 +37,22 @@ std::optional<QImage> ClipImageCache::image(const QString &path, const QSize &bo
             reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
         return reader.read();
     });
-    // The continuation takes the future itself, so a cancelled decode (the pool stopping) ends
-    // here too; chaining anything with a context after it would run once this cache is gone.
-    const QPointer<ClipImageCache> self(this);
-    decoded.then(this, [self, key, path, box](const QFuture<QImage> &done) {
-        if (!self)
-            return;
-        self->m_pending.remove(key);
+    // A watcher of the cache's own, which goes with it: the executor outlives the cache, so a
+    // decode may end after it is gone. It also reports a cancelled decode (the executor
+    // stopping).
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, key, path, box] {
+        watcher->deleteLater();
+        m_pending.remove(key);
+        const QFuture<QImage> done = watcher->future();
         if (done.isCanceled() || done.resultCount() == 0)
             return;
         const QImage image = done.result();
         if (image.isNull())
             return;
-        self->m_cache.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
-        Q_EMIT self->imageReady(path, box);
+        m_cache.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
+        Q_EMIT imageReady(path, box);
     });
+    watcher->setFuture(decoded);
     return std::nullopt;
 }

@@ -9,12 +9,16 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 // The decoded pictures of image clips, for the rows' thumbnails and the preview pane. A picture
 // is decoded off the GUI thread, scaled down to fit the box it was asked for, and kept under its
 // file and box until the kept pictures pass the byte limit, when the least recently used go. A
 // clip's picture file is named after the clip, so a path never comes to name another picture.
+// The decoding runs on the I/O executor given; a decode that has not begun when the cache goes
+// is skipped.
 class ClipImageCache : public QObject
 {
     Q_OBJECT
@@ -22,7 +26,8 @@ class ClipImageCache : public QObject
 public:
     static constexpr qsizetype defaultByteLimit = qsizetype(64) * 1024 * 1024;
 
-    explicit ClipImageCache(qsizetype byteLimit = defaultByteLimit, QObject *parent = nullptr);
+    // Decodes on `io`, which outlives the cache.
+    explicit ClipImageCache(WorkerPool &io, qsizetype byteLimit = defaultByteLimit, QObject *parent = nullptr);
     ~ClipImageCache() override;
 
     // The picture at `path` fitted into `box` device pixels (an empty box keeps its own size),
@@ -43,5 +48,7 @@ private:
 
     QCache<QString, QImage> m_cache;
     QSet<QString> m_pending;
-    WorkerPool m_pool;
+    WorkerPool &m_io;
+    // Set when the cache goes, for the decodes still queued.
+    const std::shared_ptr<std::atomic_bool> m_gone = std::make_shared<std::atomic_bool>(false);
 };

@@ -43,15 +43,19 @@ SelectionReaderX11::SelectionReaderX11(XConnection &connection, Clock &clock, co
     m_property = atom(QByteArrayLiteral("KAVVO_SELECTION"));
     m_targets = atom(QByteArrayLiteral("TARGETS"));
     m_incr = atom(QByteArrayLiteral("INCR"));
-    // Its own thread, so that busy shared workers never hold up a copy; fetches run one at a time.
+    // Its own thread rather than the process's I/O executor: a read has a time-out of its own,
+    // which it would spend queued behind unrelated work (a folder scan, an export), and its jobs
+    // borrow the X connection, which they must not outlive. Fetches run one at a time.
     m_pool.setMaxThreadCount(1);
     m_filter = m_connection.addEventFilter([this](const xcb_generic_event_t *event) { return handle(event); });
 }
 
 SelectionReaderX11::~SelectionReaderX11()
 {
-    // The workers use the connection: they end before it may go. The server answers each
-    // request at once, so this is no real wait.
+    // The workers use the connection: they end before it may go. Each waits for one reply, which
+    // the server sends at once (xcb gives up on a connection that broke), so this is no real wait
+    // and can't hold the quit: the reader goes with the clipboard feature, after the quit's
+    // deadline.
     m_pool.waitForDone();
     m_connection.removeEventFilter(m_filter);
     for (auto &[token, done] : std::exchange(m_namings, {}))

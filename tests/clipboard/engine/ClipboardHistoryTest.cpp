@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "clipboard/engine/ClipboardHistory.h"
+#include "platform/core/Executors.h"
 #include "support/FakeSystemClipboard.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
@@ -93,8 +94,12 @@ protected:
     QString folder() const { return m_dir.path() + "/Clipboard"; }
     QString historyFile() const { return folder() + "/history.json"; }
     QString imagePath(const Clip &clip) const { return folder() + "/Images/" + clip.imageFileName.value_or("?"); }
-    std::unique_ptr<ClipboardHistory> open() { return std::make_unique<ClipboardHistory>(folder(), m_board, clock); }
+    std::unique_ptr<ClipboardHistory> open()
+    {
+        return std::make_unique<ClipboardHistory>(folder(), m_board, m_executors, clock);
+    }
 
+    Executors m_executors; // outlives the histories
     QTemporaryDir m_dir;
     FakeSystemClipboard m_board;
     ManualClock clock;
@@ -276,7 +281,7 @@ TEST_F(ClipboardHistoryTest, TrimmingSparesPinnedClips)
         Q_UNUSED(old);
     }
     {
-        ClipboardHistory history(std::nullopt, m_board);
+        ClipboardHistory history(std::nullopt, m_board, m_executors);
         QSet<QUuid> pins;
         for (const char *name : {"a", "b", "c", "d"})
             pins.insert(history.record(text(name))->id);
@@ -302,7 +307,7 @@ TEST_F(ClipboardHistoryTest, TrimmingSparesPinnedClips)
 
 TEST_F(ClipboardHistoryTest, ExpiryPurgeAndClearing)
 {
-    ClipboardHistory history(std::nullopt, m_board);
+    ClipboardHistory history(std::nullopt, m_board, m_executors);
     const Clip code = *history.record(text("1234"));
     const Clip pinnedCode = *history.record(text("5678"));
     const Clip plain = *history.record(text("plain"));
@@ -337,7 +342,7 @@ TEST_F(ClipboardHistoryTest, CodesThatExpiredWhileClosedGoWhenTheHistoryLoads)
 
 TEST_F(ClipboardHistoryTest, Tags)
 {
-    ClipboardHistory history(std::nullopt, m_board);
+    ClipboardHistory history(std::nullopt, m_board, m_executors);
     const Clip a = *history.record(text("a"));
     const Clip b = *history.record(text("b"));
     const ClipTag work = history.createTag("  Work \n", ShelfColor::red);
@@ -379,7 +384,7 @@ TEST_F(ClipboardHistoryTest, Tags)
 
 TEST_F(ClipboardHistoryTest, CopyMergeAndUse)
 {
-    ClipboardHistory history(std::nullopt, m_board);
+    ClipboardHistory history(std::nullopt, m_board, m_executors);
     const Clip empty = *history.record(image("img")); // no recognised text
     const Clip one = *history.record(text("one"));
     const Clip two = *history.record(text("two"));
@@ -409,7 +414,7 @@ TEST_F(ClipboardHistoryTest, CopyMergeAndUse)
 
 TEST_F(ClipboardHistoryTest, SourcesIgnoredAppsAndShelfImports)
 {
-    ClipboardHistory history(std::nullopt, m_board);
+    ClipboardHistory history(std::nullopt, m_board, m_executors);
     history.record(text("1"), QString("org.b"), std::nullopt);
     history.record(text("2"), QString("org.a"), QString("Alpha old"));
     history.record(text("3"), QString("org.a"), QString("Alpha"));
@@ -519,7 +524,7 @@ TEST_F(ClipboardHistoryTest, LoadingRaisesTheLimitAndWritesBack)
 
 TEST_F(ClipboardHistoryTest, InMemoryHistoryNeverTouchesTheDisk)
 {
-    ClipboardHistory history(std::nullopt, m_board);
+    ClipboardHistory history(std::nullopt, m_board, m_executors);
     const Clip picture = *history.record(image("png"));
     EXPECT_FALSE(picture.imageFileName);
     EXPECT_FALSE(history.imageURL(picture));
@@ -600,7 +605,7 @@ TEST_F(ClipboardHistoryTest, AFullDiskKeepsTheHistoryInMemory)
 
 TEST_F(ClipboardHistoryTest, SearchFollowsEveryChangeOfWhatAClipIsFoundBy)
 {
-    ClipboardHistory history(std::nullopt, m_board);
+    ClipboardHistory history(std::nullopt, m_board, m_executors);
     const Clip clip = *history.record(text("plain words"));
     const ClipTag tag = history.createTag("Errands", ShelfColor::green);
     const auto finds = [&](const QString &words) {
@@ -635,7 +640,7 @@ TEST_F(ClipboardHistoryTest, SearchFollowsEveryChangeOfWhatAClipIsFoundBy)
 
 TEST_F(ClipboardHistoryTest, ALongTextIsMadeIntoItsClipAwayFromTheCaller)
 {
-    ClipboardHistory history(std::nullopt, m_board);
+    ClipboardHistory history(std::nullopt, m_board, m_executors);
     // A short text is recorded at once.
     QFuture<std::optional<Clip>> shortOne = history.recordLater(text("short"));
     ASSERT_TRUE(shortOne.isFinished());
@@ -700,7 +705,7 @@ TEST_F(ClipboardHistoryTest, CopiesRecordedWhileTheSavedHistoryIsReadJoinIt)
     }();
     const QByteArray savedFile = readAll(historyFile());
     const Clip savedHello = [&] {
-        ClipboardHistory reread(folder(), m_board, clock);
+        ClipboardHistory reread(folder(), m_board, m_executors, clock);
         return reread.clips().at(1);
     }();
 
@@ -718,7 +723,7 @@ TEST_F(ClipboardHistoryTest, CopiesRecordedWhileTheSavedHistoryIsReadJoinIt)
         file.close();
         clock.advance(1min);
 
-        ClipboardHistory history(folder(), m_board, clock, ClipboardHistory::Loading::inBackground);
+        ClipboardHistory history(folder(), m_board, m_executors, clock, ClipboardHistory::Loading::inBackground);
         EXPECT_TRUE(history.isLoading());
         EXPECT_TRUE(history.clips().isEmpty());
         // Meanwhile: the saved content copied again, a new copy, and one from the ignored
@@ -752,7 +757,7 @@ TEST_F(ClipboardHistoryTest, CopiesRecordedWhileTheSavedHistoryIsReadJoinIt)
 
         // What is written is the merged history.
         history.flush();
-        ClipboardHistory reread(folder(), m_board, clock);
+        ClipboardHistory reread(folder(), m_board, m_executors, clock);
         EXPECT_EQ(reread.clips(), history.clips());
         EXPECT_EQ(reread.tags(), history.tags());
     }
@@ -763,9 +768,38 @@ TEST_F(ClipboardHistoryTest, CopiesRecordedWhileTheSavedHistoryIsReadJoinIt)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(savedFile);
     file.close();
-    ClipboardHistory cleared(folder(), m_board, clock, ClipboardHistory::Loading::inBackground);
+    ClipboardHistory cleared(folder(), m_board, m_executors, clock, ClipboardHistory::Loading::inBackground);
     cleared.record(text("meanwhile"));
     cleared.clearUnpinned();
     ASSERT_TRUE(QTest::qWaitFor([&cleared] { return !cleared.isLoading(); }, 10000));
     EXPECT_EQ(texts(cleared.clips()), QStringList{"hello"}) << "only the pinned clip stays";
+}
+
+// Long texts are drafted side by side on the CPU executor, yet taken in in the order of their
+// copies: a short one copied after a longer one still ends up first.
+TEST_F(ClipboardHistoryTest, LongTextsCopiedBackToBackKeepTheOrderOfTheirCopies)
+{
+    ClipboardHistory history(std::nullopt, m_board, m_executors);
+    const QString longer = QString("12:00:01 INFO worker-3 handled request in 12 ms\n")
+                               .repeated(int(ClipboardHistory::longTextLength / 4));
+    const QString shorter = QString("x").repeated(int(ClipboardHistory::longTextLength));
+    QFuture<std::optional<Clip>> first = history.recordLater(text(longer));
+    QFuture<std::optional<Clip>> second = history.recordLater(text(shorter));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isFinished() && second.isFinished(); }, 20000));
+    ASSERT_TRUE(first.result() && second.result());
+    EXPECT_EQ(texts(history.clips()), (QStringList{shorter, longer}));
+}
+
+// Once the executors have shut down (the quit), a long text's fold is dropped: a search folds it
+// itself.
+TEST_F(ClipboardHistoryTest, ASearchAfterTheExecutorsShutDownStillFindsALongText)
+{
+    ClipboardHistory history(std::nullopt, m_board, m_executors);
+    m_executors.shutDown();
+    const QString log = QString("12:00:01 INFO worker-3 handled request in 12 ms\n")
+                            .repeated(int(ClipboardHistory::longTextLength / 40));
+    history.record(text(log));
+    ClipQuery query;
+    query.text = "WORKER-3 request";
+    EXPECT_EQ(history.results(query).size(), 1);
 }

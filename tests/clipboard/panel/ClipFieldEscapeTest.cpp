@@ -6,6 +6,7 @@
 #include "clipboard/views/ClipTextField.h"
 #include "clipboard/views/ClipTitleField.h"
 #include "clipboard/views/ClipboardSidebar.h"
+#include "platform/core/Executors.h"
 #include "support/FakeSystemClipboard.h"
 
 #include <QSignalSpy>
@@ -17,7 +18,8 @@
 TEST(ClipFieldEscapeTest, EscapeInAClipFieldLeavesTheFieldNotThePanel)
 {
     FakeSystemClipboard board;
-    ClipboardHistory history(std::nullopt, board);
+    Executors executors;
+    ClipboardHistory history(std::nullopt, board, executors);
     Clip clip;
     clip.text = QStringLiteral("body");
     clip.title = QStringLiteral("Kept");

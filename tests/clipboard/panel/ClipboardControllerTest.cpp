@@ -10,6 +10,7 @@
 #include "clipboard/views/ClipboardHistoryView.h"
 #include "clipboard/views/ClipboardPreview.h"
 #include "clipboard/views/ClipboardSidebar.h"
+#include "platform/core/Executors.h"
 #include "support/FakeSelectionReader.h"
 #include "support/FakeSelectionWatcher.h"
 #include "support/FakeSourceApps.h"
@@ -55,7 +56,8 @@ protected:
     FakeSourceApps apps;
     FakeWindowActivation activation;
     int recordersMade = 0;
-    ClipboardController controller{dir.path() + "/Clipboard", board, clock, desktop()};
+    Executors executors;
+    ClipboardController controller{dir.path() + "/Clipboard", board, executors, clock, desktop()};
 };
 
 } // namespace
@@ -161,7 +163,7 @@ TEST_F(ClipboardControllerTest, TheRecorderIsMadeOnFirstUseAndNeverStartsByItsel
     // Where other applications' copies can't be watched, the factory makes none.
     ClipboardController::Desktop noX11;
     noX11.recorder = [](ClipboardHistory &) { return std::unique_ptr<ClipboardRecorder>(); };
-    ClipboardController without(std::nullopt, board, clock, noX11);
+    ClipboardController without(std::nullopt, board, executors, clock, noX11);
     EXPECT_FALSE(without.recorder());
     EXPECT_FALSE(without.startRecording());
 }

@@ -3,6 +3,7 @@
 #include "clipboard/engine/ClipboardHistory.h"
 #include "clipboard/recorder/ClipPasteboardCandidates.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
+#include "platform/core/Executors.h"
 #include "support/FakeSelectionReader.h"
 #include "support/FakeSelectionWatcher.h"
 #include "support/FakeSourceApps.h"
@@ -86,6 +87,7 @@ protected:
         return list;
     }
 
+    Executors executors;
     QTemporaryDir dir;
     ManualClock clock;
     FakeSystemClipboard board;
@@ -93,7 +95,7 @@ protected:
     FakeSelectionReader reader;
     FakeSourceApps apps;
     std::unique_ptr<ClipboardHistory> history =
-        std::make_unique<ClipboardHistory>(dir.path() + "/Clipboard", board, clock);
+        std::make_unique<ClipboardHistory>(dir.path() + "/Clipboard", board, executors, clock);
     std::unique_ptr<ClipboardRecorder> recorder =
         std::make_unique<ClipboardRecorder>(*history, changes, reader, apps, clock);
 };
@@ -342,7 +344,7 @@ TEST_F(ClipboardRecorderTest, ImageClipsGetTheirTextRecognisedWhenTheyStayInTheH
 
 TEST_F(ClipboardRecorderTest, ImagesOfAnInMemoryHistoryAreNotRecognised)
 {
-    ClipboardHistory memory(std::nullopt, board, clock);
+    ClipboardHistory memory(std::nullopt, board, executors, clock);
     ClipboardRecorder inMemory(memory, changes, reader, apps, clock);
     inMemory.start();
     copy({{"image/png", encoded(picture(), "PNG")}});

@@ -1,5 +1,6 @@
 #include "clipboard/engine/ClipboardHistory.h"
 #include "clipboard/views/ClipFilter.h"
+#include "platform/core/Executors.h"
 #include "support/FakeSystemClipboard.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,8 @@
 TEST(ClipFilterTest, Titles)
 {
     FakeSystemClipboard board;
-    ClipboardHistory history(std::nullopt, board);
+    Executors executors;
+    ClipboardHistory history(std::nullopt, board, executors);
     history.record({ClipCandidate::fromText("from the editor")}, QString("org.example.Editor"), QString("Editor"));
     const ClipTag work = history.createTag("Work", ShelfColor::blue);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "clipboard/views/ClipImageCache.h"
+#include "platform/core/Executors.h"
 #include "support/TempHome.h"
 
 #include <QImage>
@@ -17,7 +18,8 @@ TEST(ClipImageCacheTest, DecodesOnceOffTheThreadFitsTheBoxAndRetriesAFailure)
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(path));
 
-    ClipImageCache cache;
+    Executors executors;
+    ClipImageCache cache(executors.io());
     QSignalSpy ready(&cache, &ClipImageCache::imageReady);
     // Two requests while it decodes share one decode (a decode may also end before the second).
     cache.image(path, QSize(100, 100));
@@ -45,7 +47,8 @@ TEST(ClipImageCacheTest, ACacheLeftWithDecodesUnderWayGoesQuietly)
     picture.fill(Qt::blue);
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(picture.save(home.path() + QStringLiteral("/big-%1.png").arg(i)));
-    auto cache = std::make_unique<ClipImageCache>();
+    Executors executors;
+    auto cache = std::make_unique<ClipImageCache>(executors.io());
     for (int i = 0; i < 6; ++i)
         cache->image(home.path() + QStringLiteral("/big-%1.png").arg(i), QSize(64, 64));
     cache.reset();

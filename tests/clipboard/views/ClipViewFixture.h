@@ -5,6 +5,7 @@
 
 #include "clipboard/engine/ClipboardHistory.h"
 #include "clipboard/views/ClipImageCache.h"
+#include "platform/core/Executors.h"
 #include "shelf/model/ShelfCache.h"
 #include "support/Artifacts.h"
 #include "support/FakeSystemClipboard.h"
@@ -155,6 +156,7 @@ protected:
     QTemporaryDir dir;
     FakeSystemClipboard board;
     ManualClock clock;
-    ClipboardHistory history{dir.path() + QStringLiteral("/Clipboard"), board, clock};
-    ClipImageCache images;
+    Executors executors;
+    ClipboardHistory history{dir.path() + QStringLiteral("/Clipboard"), board, executors, clock};
+    ClipImageCache images{executors.io()};
 };

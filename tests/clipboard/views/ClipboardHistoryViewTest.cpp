@@ -529,7 +529,7 @@ TEST_F(ClipboardHistoryViewTest, ThePanelEmptyWithAFewClipsAndWithFiveThousand)
 
 TEST_F(ClipboardHistoryViewTest, ImageClipsShowTheirPicturesOnceDecoded)
 {
-    ClipboardHistory stored(dir.path() + "/Clipboard", board, clock);
+    ClipboardHistory stored(dir.path() + "/Clipboard", board, executors, clock);
     QImage picture(320, 200, QImage::Format_RGB32);
     picture.fill(QColor(40, 140, 220));
     QByteArray png;

@@ -6,6 +6,7 @@
 #include "clipboard/views/ClipboardHistoryView.h"
 #include "clipboard/views/ClipboardSession.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Executors.h"
 #include "platform/core/Settings.h"
 #include "support/FakeSystemClipboard.h"
 #include "support/ManualClock.h"
@@ -72,9 +73,10 @@ public:
     QTemporaryDir dir;
     ManualClock clock;
     FakeSystemClipboard board;
-    ClipboardHistory history{std::nullopt, board, clock};
+    Executors executors;
+    ClipboardHistory history{std::nullopt, board, executors, clock};
     ClipboardSession session;
-    ClipImageCache images;
+    ClipImageCache images{executors.io()};
     ClipAppIcons icons;
     Defaults defaults{dir.path() + "/settings.conf"};
     Settings settings{defaults};

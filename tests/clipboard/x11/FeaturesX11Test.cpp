@@ -116,6 +116,7 @@ protected:
               clipboard(ClipboardFeature::create({.board = test.board,
                                                   .clock = test.clock,
                                                   .settings = test.settings,
+                                                  .executors = test.executors,
                                                   .desktop = test.desktop,
                                                   .x11 = &test.x11,
                                                   .shelves = &shelves->controller()}))

@@ -38,7 +38,7 @@ class SettingsFixture : public SettingsHome, public LibraryViewFixture
 protected:
     SettingsFixture()
         : defaults(home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")), settings(defaults), recipes(settings),
-          watchedFolders(settings), history(std::nullopt, board, clock)
+          watchedFolders(settings), history(std::nullopt, board, executors, clock)
     {
         services.settings = &settings;
         services.recipes = &recipes;

@@ -9,6 +9,7 @@
 #include "clipboard/views/ClipboardHistoryView.h"
 #include "clipboard/views/ClipboardSidebar.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Executors.h"
 #include "platform/core/Settings.h"
 #include "platform/x11/X11Layers.h"
 #include "support/FakeDesktopServices.h"
@@ -57,6 +58,7 @@ protected:
         feature = ClipboardFeature::create({.board = board,
                                             .clock = clock,
                                             .settings = settings,
+                                            .executors = executors,
                                             .desktop = desktopServices,
                                             .x11 = &x11,
                                             .folder = home.path() + "/Clipboard"});
@@ -110,6 +112,7 @@ protected:
     FakeSystemClipboard board;
     Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
     Settings settings{defaults};
+    Executors executors; // outlives the feature
     FakeDesktopServices desktopServices;
     std::unique_ptr<ClipboardFeature> feature;
     ClipboardController *controller = nullptr;

@@ -4,6 +4,7 @@
 
 #include "clipboard/engine/ClipboardHistory.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
+#include "platform/core/Executors.h"
 #include "platform/core/SystemClock.h"
 #include "platform/desktop/InstanceChannel.h"
 #include "platform/desktop/SystemClipboardLinux.h"
@@ -85,7 +86,7 @@ protected:
         apps = std::make_unique<SourceAppsX11>(
             *x11.connection(), [](const WindowAppIdentity &) { return std::optional<SourceApp>(); },
             [](const QString &) { return std::optional<QString>(); });
-        history = std::make_unique<ClipboardHistory>(dir.path() + "/Clipboard", board, clock);
+        history = std::make_unique<ClipboardHistory>(dir.path() + "/Clipboard", board, executors, clock);
         recorder = std::make_unique<ClipboardRecorder>(*history, *changes, *reader, *apps, clock);
     }
 
@@ -101,6 +102,7 @@ protected:
     // Gives the recorder time for two checks and the reading of whatever they found.
     void settle() { QTest::qWait(1200); }
 
+    Executors executors;
     QTemporaryDir dir;
     X11Layers x11;
     SystemClock clock;

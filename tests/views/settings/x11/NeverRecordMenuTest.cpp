@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "clipboard/engine/ClipboardHistory.h"
+#include "platform/core/Executors.h"
 #include "platform/x11/SourceAppsX11.h"
 #include "platform/x11/X11Layers.h"
 #include "platform/x11/XConnection.h"
@@ -53,7 +54,8 @@ TEST_F(NeverRecordMenuTest, OffersOrdinaryWindowsOfOtherApplicationsOnly)
     others->setRoot("_NET_CLIENT_LIST", list);
 
     FakeSystemClipboard board;
-    ClipboardHistory history(std::nullopt, board);
+    Executors executors;
+    ClipboardHistory history(std::nullopt, board, executors);
     SettingsServices services;
     services.clipboardHistory = [&history] { return &history; };
     services.sourceApps = &apps;
