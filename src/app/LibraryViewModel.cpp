@@ -51,12 +51,13 @@ std::unique_ptr<ThumbnailService> makeThumbnails(const ThumbnailService::Generat
 LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *parent)
     : LibraryState(environment.clock, parent),
       m_ownExecutors(environment.executors ? nullptr : std::make_unique<Executors>()),
+      m_executors(environment.executors ? *environment.executors : *m_ownExecutors),
       m_access(environment.folderChooser ? std::make_unique<FolderAccessService>(*environment.folderChooser)
                                          : std::make_unique<FolderAccessService>()),
-      m_indexer(std::make_unique<FileIndexer>()), m_thumbnails(makeThumbnails(environment.thumbnailGenerator)),
-      m_ocr(std::make_unique<OCRService>()),
-      m_duplicateScanner(
-          std::make_unique<DuplicateScanner>((environment.executors ? *environment.executors : *m_ownExecutors).io())),
+      m_indexer(
+          std::make_unique<FileIndexer>(m_executors.serialQueue(QStringLiteral("library scans")), m_executors.cpu())),
+      m_thumbnails(makeThumbnails(environment.thumbnailGenerator)), m_ocr(std::make_unique<OCRService>()),
+      m_duplicateScanner(std::make_unique<DuplicateScanner>(m_executors.io())),
       m_preview(std::make_unique<PreviewCoordinator>(environment.previewPanel)),
       m_watcher(std::make_unique<FolderWatcher>(clock())), m_environment(environment),
       m_ownFileActions(environment.fileActions ? nullptr : std::make_unique<SystemFileActions>()),

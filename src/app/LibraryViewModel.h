@@ -268,6 +268,7 @@ protected:
 protected:
     std::unique_ptr<FileRepository> m_repository;
     const std::unique_ptr<Executors> m_ownExecutors; // when the environment brings none
+    Executors &m_executors;                          // the environment's, or the model's own
     const std::unique_ptr<FolderAccessService> m_access;
     const std::unique_ptr<FileIndexer> m_indexer;
     const std::unique_ptr<ThumbnailService> m_thumbnails;

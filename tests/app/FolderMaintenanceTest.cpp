@@ -15,6 +15,7 @@
 #include "store/ModelContainer.h"
 #include "support/FakeFolderChooser.h"
 #include "support/ManualClock.h"
+#include "support/OwnIndexer.h"
 
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ protected:
     LibraryState state;
     FakeFolderChooser chooser;
     FolderAccessService access;
-    FileIndexer indexer;
+    OwnIndexer indexer;
     FolderWatcher watcher;
     ThumbnailService thumbnails;
     StoreJobs jobs;

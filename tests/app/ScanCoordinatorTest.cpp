@@ -14,6 +14,7 @@
 #include "store/ModelContainer.h"
 #include "support/FakeFolderChooser.h"
 #include "support/ManualClock.h"
+#include "support/OwnIndexer.h"
 
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
@@ -82,7 +83,7 @@ protected:
     LibraryState state;
     FakeFolderChooser chooser;
     FolderAccessService access;
-    FileIndexer indexer;
+    OwnIndexer indexer;
     FolderWatcher watcher;
     StoreJobs jobs;
     QList<bool> reloads;
