@@ -73,7 +73,7 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
             m_reloads->overtake();
     });
     m_reloads = std::make_unique<ReloadScheduler>(
-        *this, *m_storeJobs, environment.searchIndex,
+        *this, *m_storeJobs, m_executors.cpu(), environment.searchIndex,
         ReloadScheduler::Hooks{[this] { pruneSelection(); }, [this] { select(std::nullopt); },
                                [this](QString keywords) { return fullTextHits(std::move(keywords)); }});
     const auto reload = [this](bool includeSlowSections) { return m_reloads->reloadResults(includeSlowSections); };
