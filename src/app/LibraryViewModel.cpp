@@ -118,6 +118,29 @@ void LibraryViewModel::attach(ModelContainer &container)
     m_maintenance->attach(*m_repository);
 }
 
+void LibraryViewModel::shutDown(QDeadlineTimer deadline)
+{
+    if (std::exchange(m_shutDown, true))
+        return;
+    m_reloads->shutDown();
+    m_scans->shutDown();
+    if (!m_repository)
+        return;
+    if (!m_repository->closeAside(deadline)) {
+        // The writer's transaction still runs: a save here would only wait for it.
+        qCWarning(lcLibrary) << "The library's store writer was still writing a batch at quit";
+        return;
+    }
+    // Nothing is written into a store whose pages are still being checked or are damaged.
+    if (!m_repository->storeChecked().isFinished() || m_repository->storeDamaged())
+        return;
+    try {
+        m_repository->save();
+    } catch (const std::exception &error) {
+        qCWarning(lcLibrary) << "The library could not save its last changes at quit:" << error.what();
+    }
+}
+
 void LibraryViewModel::pruneSelection()
 {
     m_selection->pruneSelection();

@@ -28,6 +28,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QImage>
 #include <QList>
@@ -79,6 +80,12 @@ public:
 
     // Keeps the container and makes a new repository over it; a later call replaces both.
     void attach(ModelContainer &container);
+    // At quit: cancels the scans, stops watching the folders and takes no scan, batch or reload
+    // from then on. The batch the store writer is writing gets until `deadline` to commit (after
+    // that it is left to commit on its own; a transaction cut off with the process is rolled
+    // back), the batches queued behind it are dropped, and what the main context holds unsaved
+    // is saved. Later calls do nothing. The model's destructor waits for no thread after it.
+    void shutDown(QDeadlineTimer deadline);
     // Loads the saved folder roots and what the store holds for them. Nothing without a
     // repository.
     QCoro::Task<> restoreFolders() { return m_scans->restoreFolders(); }
@@ -297,6 +304,7 @@ protected:
     std::unique_ptr<ReloadScheduler> m_reloads;
     std::unique_ptr<ScanCoordinator> m_scans;
     std::unique_ptr<FolderMaintenance> m_maintenance;
+    bool m_shutDown = false;
 
 private:
     // The full-text hits for `keywords` (joined by spaces), best first: those of a lookup made
