@@ -52,6 +52,7 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
     : LibraryState(environment.clock, parent),
       m_ownExecutors(environment.executors ? nullptr : std::make_unique<Executors>()),
       m_executors(environment.executors ? *environment.executors : *m_ownExecutors),
+      m_catalogQueue(m_executors.serialQueue(QStringLiteral("library catalogue"))),
       m_access(environment.folderChooser ? std::make_unique<FolderAccessService>(*environment.folderChooser)
                                          : std::make_unique<FolderAccessService>()),
       m_indexer(
@@ -112,7 +113,7 @@ LibraryViewModel::~LibraryViewModel() = default;
 
 void LibraryViewModel::attach(ModelContainer &container)
 {
-    m_repository = std::make_unique<FileRepository>(container);
+    m_repository = std::make_unique<FileRepository>(container, &m_catalogQueue);
     m_scans->attach(container, *m_repository);
     m_reloads->attach(container, *m_repository);
     m_maintenance->attach(*m_repository);
@@ -136,6 +137,8 @@ void LibraryViewModel::shutDown(QDeadlineTimer deadline)
         return;
     try {
         m_repository->save();
+        // The copy is written on the catalogue's queue, within the executors' shutdown.
+        m_repository->settleCatalog();
     } catch (const std::exception &error) {
         qCWarning(lcLibrary) << "The library could not save its last changes at quit:" << error.what();
     }

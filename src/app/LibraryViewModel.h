@@ -273,9 +273,11 @@ protected:
     void pruneSelection();
 
 protected:
-    std::unique_ptr<FileRepository> m_repository;
+    // Made first and gone last: every part below, the repository too, may use them.
     const std::unique_ptr<Executors> m_ownExecutors; // when the environment brings none
     Executors &m_executors;                          // the environment's, or the model's own
+    WorkerPool &m_catalogQueue;                      // where the repositories' catalogues work
+    std::unique_ptr<FileRepository> m_repository;
     const std::unique_ptr<FolderAccessService> m_access;
     const std::unique_ptr<FileIndexer> m_indexer;
     const std::unique_ptr<ThumbnailService> m_thumbnails;
