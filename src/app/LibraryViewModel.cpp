@@ -60,7 +60,7 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
       m_thumbnails(makeThumbnails(environment.thumbnailGenerator)), m_ocr(std::make_unique<OCRService>()),
       m_duplicateScanner(std::make_unique<DuplicateScanner>(m_executors.io())),
       m_preview(std::make_unique<PreviewCoordinator>(environment.previewPanel)),
-      m_watcher(std::make_unique<FolderWatcher>(clock())), m_environment(environment),
+      m_watcher(std::make_unique<FolderWatcher>(clock(), m_executors.io())), m_environment(environment),
       m_ownFileActions(environment.fileActions ? nullptr : std::make_unique<SystemFileActions>()),
       m_fileActions(environment.fileActions ? *environment.fileActions : *m_ownFileActions),
       m_ownClipboard(environment.clipboard ? nullptr : std::make_unique<SystemTextClipboard>()),

@@ -11,6 +11,7 @@
 #include "library/scan/FileIndexer.h"
 #include "library/scan/FolderAccessService.h"
 #include "library/scan/FolderWatcher.h"
+#include "platform/core/Executors.h"
 #include "preview/ThumbnailService.h"
 #include "store/ModelContainer.h"
 #include "support/FakeFolderChooser.h"
@@ -77,7 +78,8 @@ protected:
     FakeFolderChooser chooser;
     FolderAccessService access;
     OwnIndexer indexer;
-    FolderWatcher watcher;
+    Executors executors;
+    FolderWatcher watcher{executors.io()};
     ThumbnailService thumbnails;
     StoreJobs jobs;
     QList<bool> reloads;

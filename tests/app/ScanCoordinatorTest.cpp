@@ -10,6 +10,7 @@
 #include "library/scan/FileIndexer.h"
 #include "library/scan/FolderAccessService.h"
 #include "library/scan/FolderWatcher.h"
+#include "platform/core/Executors.h"
 #include "platform/fs/Bookmark.h"
 #include "store/ModelContainer.h"
 #include "support/FakeFolderChooser.h"
@@ -84,7 +85,8 @@ protected:
     FakeFolderChooser chooser;
     FolderAccessService access;
     OwnIndexer indexer;
-    FolderWatcher watcher;
+    Executors executors;
+    FolderWatcher watcher{executors.io()};
     StoreJobs jobs;
     QList<bool> reloads;
     ScanCoordinator scans;
