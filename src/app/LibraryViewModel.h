@@ -84,7 +84,8 @@ public:
     // from then on. The batch the store writer is writing gets until `deadline` to commit (after
     // that it is left to commit on its own; a transaction cut off with the process is rolled
     // back), the batches queued behind it are dropped, and what the main context holds unsaved
-    // is saved. Later calls do nothing. The model's destructor waits for no thread after it.
+    // is saved. Later calls do nothing. After it the model's destructor waits for none of the
+    // scans' or the store's threads.
     void shutDown(QDeadlineTimer deadline);
     // Loads the saved folder roots and what the store holds for them. Nothing without a
     // repository.
