@@ -7,7 +7,7 @@
 
 // An indexer on executors of its own, given to it as the app gives them: a serial queue for its
 // walks and the CPU pool for reading the files' attributes. The executors are made before the
-// indexer and shut down after it, so their threads start on the thread that made the indexer.
+// indexer and shut down after it, giving the jobs it leaves their grace.
 class OwnIndexer : private Executors, public FileIndexer
 {
 public:
