@@ -69,7 +69,8 @@ class Engine
 public:
     Engine(const QString &dataFolder)
         : m_opened(LibraryContainer::open(dataFolder)), m_repository(*m_opened.container),
-          m_index(benchIndexQueue(), dataFolder + QStringLiteral("/search.sqlite"))
+          m_index(benchIndexQueue(), dataFolder + QStringLiteral("/search.sqlite")),
+          m_indexer(benchExecutors().serialQueue(QStringLiteral("library scans")), benchExecutors().cpu())
     { }
 
     FileRepository &repository() { return m_repository; }

@@ -4,6 +4,7 @@
 // downloads folder by default, or with `--home-tree` the home-like tree the library benchmarks
 // share (bench/support/HomeTree).
 #include "library/scan/FileIndexer.h"
+#include "support/BenchExecutors.h"
 #include "support/HomeTree.h"
 
 #include <QCoreApplication>
@@ -83,7 +84,9 @@ void runFind()
 
 qint64 runScan()
 {
-    FileIndexer indexer;
+    // One walk queue for every scan, as the app gives its indexer one.
+    static WorkerPool &walks = benchExecutors().serialQueue(QStringLiteral("library scans"));
+    FileIndexer indexer(walks, benchExecutors().cpu());
     QEventLoop loop;
     qint64 seen = 0;
     indexer.scan(QUuid::createUuid(), QUrl::fromLocalFile(tree().dir.path()), 1,

@@ -51,14 +51,16 @@ std::unique_ptr<ThumbnailService> makeThumbnails(const ThumbnailService::Generat
 LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *parent)
     : LibraryState(environment.clock, parent),
       m_ownExecutors(environment.executors ? nullptr : std::make_unique<Executors>()),
+      m_executors(environment.executors ? *environment.executors : *m_ownExecutors),
+      m_catalogQueue(m_executors.serialQueue(QStringLiteral("library catalogue"))),
       m_access(environment.folderChooser ? std::make_unique<FolderAccessService>(*environment.folderChooser)
                                          : std::make_unique<FolderAccessService>()),
-      m_indexer(std::make_unique<FileIndexer>()), m_thumbnails(makeThumbnails(environment.thumbnailGenerator)),
-      m_ocr(std::make_unique<OCRService>()),
-      m_duplicateScanner(
-          std::make_unique<DuplicateScanner>((environment.executors ? *environment.executors : *m_ownExecutors).io())),
+      m_indexer(
+          std::make_unique<FileIndexer>(m_executors.serialQueue(QStringLiteral("library scans")), m_executors.cpu())),
+      m_thumbnails(makeThumbnails(environment.thumbnailGenerator)), m_ocr(std::make_unique<OCRService>()),
+      m_duplicateScanner(std::make_unique<DuplicateScanner>(m_executors.io())),
       m_preview(std::make_unique<PreviewCoordinator>(environment.previewPanel)),
-      m_watcher(std::make_unique<FolderWatcher>(clock())), m_environment(environment),
+      m_watcher(std::make_unique<FolderWatcher>(clock(), m_executors.io())), m_environment(environment),
       m_ownFileActions(environment.fileActions ? nullptr : std::make_unique<SystemFileActions>()),
       m_fileActions(environment.fileActions ? *environment.fileActions : *m_ownFileActions),
       m_ownClipboard(environment.clipboard ? nullptr : std::make_unique<SystemTextClipboard>()),
@@ -72,7 +74,7 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
             m_reloads->overtake();
     });
     m_reloads = std::make_unique<ReloadScheduler>(
-        *this, *m_storeJobs, environment.searchIndex,
+        *this, *m_storeJobs, m_executors.cpu(), environment.searchIndex,
         ReloadScheduler::Hooks{[this] { pruneSelection(); }, [this] { select(std::nullopt); },
                                [this](QString keywords) { return fullTextHits(std::move(keywords)); }});
     const auto reload = [this](bool includeSlowSections) { return m_reloads->reloadResults(includeSlowSections); };
@@ -111,10 +113,35 @@ LibraryViewModel::~LibraryViewModel() = default;
 
 void LibraryViewModel::attach(ModelContainer &container)
 {
-    m_repository = std::make_unique<FileRepository>(container);
+    m_repository = std::make_unique<FileRepository>(container, &m_catalogQueue);
     m_scans->attach(container, *m_repository);
     m_reloads->attach(container, *m_repository);
     m_maintenance->attach(*m_repository);
+}
+
+void LibraryViewModel::shutDown(QDeadlineTimer deadline)
+{
+    if (std::exchange(m_shutDown, true))
+        return;
+    m_reloads->shutDown();
+    m_scans->shutDown();
+    if (!m_repository)
+        return;
+    if (!m_repository->closeAside(deadline)) {
+        // The writer's transaction still runs: a save here would only wait for it.
+        qCWarning(lcLibrary) << "The library's store writer was still writing a batch at quit";
+        return;
+    }
+    // Nothing is written into a store whose pages are still being checked or are damaged.
+    if (!m_repository->storeChecked().isFinished() || m_repository->storeDamaged())
+        return;
+    try {
+        m_repository->save();
+        // The copy is written on the catalogue's queue, within the executors' shutdown.
+        m_repository->settleCatalog();
+    } catch (const std::exception &error) {
+        qCWarning(lcLibrary) << "The library could not save its last changes at quit:" << error.what();
+    }
 }
 
 void LibraryViewModel::pruneSelection()

@@ -28,6 +28,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QImage>
 #include <QList>
@@ -79,6 +80,13 @@ public:
 
     // Keeps the container and makes a new repository over it; a later call replaces both.
     void attach(ModelContainer &container);
+    // At quit: cancels the scans, stops watching the folders and takes no scan, batch or reload
+    // from then on. The batch the store writer is writing gets until `deadline` to commit (after
+    // that it is left to commit on its own; a transaction cut off with the process is rolled
+    // back), the batches queued behind it are dropped, and what the main context holds unsaved
+    // is saved. Later calls do nothing. After it the model's destructor waits for none of the
+    // scans' or the store's threads.
+    void shutDown(QDeadlineTimer deadline);
     // Loads the saved folder roots and what the store holds for them. Nothing without a
     // repository.
     QCoro::Task<> restoreFolders() { return m_scans->restoreFolders(); }
@@ -266,8 +274,11 @@ protected:
     void pruneSelection();
 
 protected:
-    std::unique_ptr<FileRepository> m_repository;
+    // Made first and gone last: every part below, the repository too, may use them.
     const std::unique_ptr<Executors> m_ownExecutors; // when the environment brings none
+    Executors &m_executors;                          // the environment's, or the model's own
+    WorkerPool &m_catalogQueue;                      // where the repositories' catalogues work
+    std::unique_ptr<FileRepository> m_repository;
     const std::unique_ptr<FolderAccessService> m_access;
     const std::unique_ptr<FileIndexer> m_indexer;
     const std::unique_ptr<ThumbnailService> m_thumbnails;
@@ -296,6 +307,7 @@ protected:
     std::unique_ptr<ReloadScheduler> m_reloads;
     std::unique_ptr<ScanCoordinator> m_scans;
     std::unique_ptr<FolderMaintenance> m_maintenance;
+    bool m_shutDown = false;
 
 private:
     // The full-text hits for `keywords` (joined by spaces), best first: those of a lookup made

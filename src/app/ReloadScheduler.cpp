@@ -29,10 +29,10 @@ struct ReloadScheduler::CleanupGather
     qsizetype nextSlot = 0;
 };
 
-ReloadScheduler::ReloadScheduler(LibraryState &state, StoreJobs &storeJobs, SearchIndexService *searchIndex,
-                                 Hooks hooks, QObject *parent)
-    : QObject(parent), m_state(state), m_storeJobs(storeJobs), m_searchIndex(searchIndex), m_hooks(std::move(hooks)),
-      m_lastProgressReload(FileTimes::distantPast())
+ReloadScheduler::ReloadScheduler(LibraryState &state, StoreJobs &storeJobs, WorkerPool &cpu,
+                                 SearchIndexService *searchIndex, Hooks hooks, QObject *parent)
+    : QObject(parent), m_state(state), m_storeJobs(storeJobs), m_cpu(cpu), m_searchIndex(searchIndex),
+      m_hooks(std::move(hooks)), m_lastProgressReload(FileTimes::distantPast())
 {
     // The watcher goes with the scheduler: cards made for one that went are never shown.
     connect(&m_cleanupAside, &QFutureWatcherBase::finished, this, [this] {
@@ -69,7 +69,7 @@ void ReloadScheduler::attach(ModelContainer &container, FileRepository &reposito
 
 QCoro::Task<> ReloadScheduler::reloadResults(bool includeSlowSections)
 {
-    if (!m_repository)
+    if (!m_repository || m_shutDown)
         co_return;
     QPointer<ReloadScheduler> self(this);
     // A large root's store job shows nothing half done: the reload comes after it.
@@ -153,6 +153,14 @@ bool ReloadScheduler::listPageWithoutQuery(bool full, const QDateTime &now)
     }
     m_state.setFiles(hostFiles);
     return true;
+}
+
+void ReloadScheduler::shutDown()
+{
+    m_shutDown = true;
+    overtake();
+    // A round gathering its files stops at its next slice; cards made aside are not shown.
+    ++m_cleanupRounds;
 }
 
 void ReloadScheduler::startReload()
@@ -304,13 +312,13 @@ QCoro::Task<> ReloadScheduler::refreshCleanupCards()
 
 QCoro::Task<> ReloadScheduler::workOutCleanupCards()
 {
-    if (!m_repository)
+    if (!m_repository || m_shutDown)
         co_return;
     // The cards are worked out from the compact catalogue, without a record per file: wait for
     // it without blocking, as the reloads do.
     QPointer<ReloadScheduler> self(this);
     co_await m_repository->catalogReady();
-    if (!self || !m_repository)
+    if (!self || !m_repository || m_shutDown)
         co_return;
     const quint64 round = ++m_cleanupRounds;
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -318,7 +326,7 @@ QCoro::Task<> ReloadScheduler::workOutCleanupCards()
     if (showCardsInThisTurn(now, calendar))
         co_return;
     // A caller waits for this round: it gathers its files a slice a turn itself, and makes the
-    // cards aside on a pool of its own, which nothing stops before the round has its answer.
+    // cards aside on the CPU pool; one that has shut down (the app quitting) gives no cards.
     CleanupGather gather = startGather(round, now, calendar);
     try {
         while (!gatherSlice(gather)) {
@@ -331,12 +339,18 @@ QCoro::Task<> ReloadScheduler::workOutCleanupCards()
             m_state.setCleanupCards({});
         co_return;
     }
-    WorkerPool pool(1);
-    QFuture<AsideCards> worked = cardsAside(pool, std::move(gather.candidates), std::move(gather.duplicates), now,
+    QFuture<AsideCards> worked = cardsAside(m_cpu, std::move(gather.candidates), std::move(gather.duplicates), now,
                                             calendar, m_state.cleanupCards());
     AsideCards cards;
     try {
-        cards = co_await worked;
+        // Awaited without its result, which a job dropped unrun does not have; a job that threw
+        // throws here.
+        const QFuture<void> finished(worked);
+        co_await finished;
+        worked.waitForFinished();
+        if (worked.isCanceled() || worked.resultCount() == 0)
+            co_return;
+        cards = worked.takeResult();
     } catch (const std::exception &) {
         if (self && m_cleanupRounds == round)
             m_state.setCleanupCards({});
@@ -409,12 +423,12 @@ void ReloadScheduler::postCleanupRound()
 void ReloadScheduler::beginCleanupRound()
 {
     m_cleanupRefreshAgain = false;
-    if (!m_repository)
+    if (!m_repository || m_shutDown)
         return;
     // Only the wait for the catalogue, which ends on its own, is a coroutine's.
     m_cleanupRefresh = [](QPointer<ReloadScheduler> self) -> QCoro::Task<> {
         co_await self->m_repository->catalogReady();
-        if (!self || !self->m_repository)
+        if (!self || !self->m_repository || self->m_shutDown)
             co_return;
         const quint64 round = ++self->m_cleanupRounds;
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -455,11 +469,9 @@ void ReloadScheduler::gatherCleanupSlice()
         return;
     }
     const std::unique_ptr<CleanupGather> done = std::move(m_cleanupGather);
-    if (!m_cleanupPool)
-        m_cleanupPool = std::make_unique<WorkerPool>(1);
     m_cleanupAsideRound = done->round;
-    m_cleanupAside.setFuture(cardsAside(*m_cleanupPool, std::move(done->candidates), std::move(done->duplicates),
-                                        done->now, done->calendar, m_state.cleanupCards()));
+    m_cleanupAside.setFuture(cardsAside(m_cpu, std::move(done->candidates), std::move(done->duplicates), done->now,
+                                        done->calendar, m_state.cleanupCards()));
 }
 
 bool ReloadScheduler::gatherSlice(CleanupGather &gather) const

@@ -47,8 +47,9 @@ public:
         std::function<QCoro::Task<QList<SearchIndexService::Hit>>(QString)> fullTextHits;
     };
 
-    ReloadScheduler(LibraryState &state, StoreJobs &storeJobs, SearchIndexService *searchIndex, Hooks hooks,
-                    QObject *parent = nullptr);
+    // The clean-up cards of a large library are made on `cpu`, which outlives the scheduler.
+    ReloadScheduler(LibraryState &state, StoreJobs &storeJobs, WorkerPool &cpu, SearchIndexService *searchIndex,
+                    Hooks hooks, QObject *parent = nullptr);
     ~ReloadScheduler() override;
 
     // Reads from the repository over `container` from now on; what was read before is stale.
@@ -62,6 +63,9 @@ public:
     void startReload();
     // Makes the reload under way stop at its next wait: the store is about to change under it.
     void overtake() { ++m_reloadCount; }
+    // The app is quitting: the reload and the clean-up round under way stop at their next turn,
+    // and none starts from now on.
+    void shutDown();
     // Recomputes the clean-up cards from the catalogue in a turn of the event loop of their own;
     // empties them on a failure.
     QCoro::Task<> refreshCleanupCards();
@@ -170,6 +174,7 @@ private:
 
     LibraryState &m_state;
     StoreJobs &m_storeJobs;
+    WorkerPool &m_cpu; // where the clean-up cards of a large library are made
     SearchIndexService *const m_searchIndex;
     const Hooks m_hooks;
     FileRepository *m_repository = nullptr;
@@ -177,7 +182,6 @@ private:
     std::unique_ptr<LibraryChangeCounter> m_changes;    // the main context's writes to the library
     std::optional<QCoro::Task<>> m_cleanupRefresh;      // a reload's round waiting for the catalogue
     std::unique_ptr<CleanupGather> m_cleanupGather;     // a reload's round gathering its files
-    std::unique_ptr<WorkerPool> m_cleanupPool;          // where a reload's round makes its cards
     QFutureWatcher<AsideCards> m_cleanupAside;          // the cards a reload's round makes aside
     quint64 m_cleanupAsideRound = 0;                    // the round that m_cleanupAside makes cards for
     bool m_cleanupRefreshAgain = false;                 // a reload came during the current round
@@ -186,6 +190,7 @@ private:
     QSet<QUuid> m_duplicateFileIDs;
     quint64 m_reloadCount = 0;    // reloads started; the last one is current
     bool m_fullReloadDue = false; // a reload with the slow sections was overtaken before its end
+    bool m_shutDown = false;      // takes no reload
     std::optional<DataStamp> m_sectionsStamp;
     std::optional<DataStamp> m_slowSectionsStamp;
     std::optional<ResultStamp> m_resultStamp;

@@ -224,11 +224,11 @@ QCoro::Task<> ScanCoordinator::addFolder(const ResolvedFolder &folder)
 QCoro::Task<> ScanCoordinator::startAccessAndScan(std::shared_ptr<FolderRoot> root, bool isRefresh)
 {
     Q_UNUSED(isRefresh)
-    if (!root || m_removingRootIDs.contains(root->id()))
+    if (!root || m_shutDown || m_removingRootIDs.contains(root->id()))
         co_return;
     QPointer<ScanCoordinator> self(this);
     co_await m_services.storeJobs.ended();
-    if (!self || m_removingRootIDs.contains(root->id()))
+    if (!self || m_shutDown || m_removingRootIDs.contains(root->id()))
         co_return;
     const QUuid rootID = root->id();
     FolderAccessService::Access access;
@@ -255,7 +255,7 @@ QCoro::Task<> ScanCoordinator::startAccessAndScan(std::shared_ptr<FolderRoot> ro
 
 void ScanCoordinator::startFolderScan(const std::shared_ptr<FolderRoot> &root, const FolderChangePlan::FolderScan &scan)
 {
-    if (!m_repository || m_removingRootIDs.contains(root->id()))
+    if (!m_repository || m_shutDown || m_removingRootIDs.contains(root->id()))
         return;
     QList<FileIndexer::Folder> folders;
     for (const QString &tree : scan.trees)
@@ -359,14 +359,14 @@ QCoro::Task<> ScanCoordinator::handle(IndexBatch batch)
 
 QCoro::Task<> ScanCoordinator::take(IndexBatch batch)
 {
-    // A root being removed takes no more of its scan's batches; other roots' batches wait for
-    // the store jobs that run.
-    if (!m_repository || m_removingRootIDs.contains(batch.rootID))
+    // A root being removed takes no more of its scan's batches, nor does a coordinator shut
+    // down; other roots' batches wait for the store jobs that run.
+    if (!m_repository || m_shutDown || m_removingRootIDs.contains(batch.rootID))
         co_return;
     QPointer<ScanCoordinator> self(this);
     if (m_services.storeJobs.running() > 0) {
         co_await m_services.storeJobs.ended();
-        if (!self || !m_repository || m_removingRootIDs.contains(batch.rootID))
+        if (!self || !m_repository || m_shutDown || m_removingRootIDs.contains(batch.rootID))
             co_return;
     }
     releaseSpent();
@@ -474,7 +474,7 @@ QCoro::Task<bool> ScanCoordinator::storeBatch(IndexBatch &batch, std::optional<P
     if (!self)
         co_return false;
     m_storing.erase(storeKey);
-    if (m_repository != repository)
+    if (m_repository != repository || m_shutDown)
         co_return false;
     if (failure) {
         m_state.setErrorMessage(*failure);
@@ -720,6 +720,8 @@ bool ScanCoordinator::beginRemoving(const QUuid &rootID)
 
 void ScanCoordinator::updateWatcher()
 {
+    if (m_shutDown)
+        return;
     QStringList paths;
     for (const auto &root : m_state.roots()) {
         const AccessState state = root->accessState();
@@ -755,9 +757,18 @@ void ScanCoordinator::resetWatch()
     m_watchedPaths.clear();
 }
 
+void ScanCoordinator::shutDown()
+{
+    m_shutDown = true;
+    m_services.indexer.cancelAll();
+    m_changeDebounce->stop();
+    m_pendingChangedPaths.clear();
+    resetWatch();
+}
+
 QCoro::Task<> ScanCoordinator::receiveGone(QString folder)
 {
-    if (!m_repository)
+    if (!m_repository || m_shutDown)
         co_return;
     QPointer<ScanCoordinator> self(this);
     const auto samePath = [&folder](QString path) {
@@ -804,6 +815,8 @@ QCoro::Task<> ScanCoordinator::receiveGone(QString folder)
 
 void ScanCoordinator::receive(const QStringList &changedPaths)
 {
+    if (m_shutDown)
+        return;
     m_pendingChangedPaths.append(changedPaths);
     m_changeDebounce->start();
 }

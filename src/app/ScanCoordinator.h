@@ -128,6 +128,9 @@ public:
     void endRemoving(const QUuid &rootID) { m_removingRootIDs.remove(rootID); }
     // Drops the watch and forgets the paths watched, so that updateWatcher() renews it.
     void resetWatch();
+    // The app is quitting: every scan is cancelled, the folders are no longer watched, and no
+    // scan, batch or change is taken from now on. The batches already being stored go on.
+    void shutDown();
 
     // How long the folders must be quiet before their changes are applied.
     static constexpr int changeDebounceMs = 1000;
@@ -208,4 +211,5 @@ private:
     QStringList m_watchedPaths;
     QStringList m_pendingChangedPaths;
     ClockTimer *m_changeDebounce = nullptr; // the quiet period before the pending changes apply
+    bool m_shutDown = false;
 };

@@ -36,5 +36,10 @@ private:
     std::unique_ptr<SqliteDatabase> m_connection; // used on the pool's thread only
     std::atomic<bool> m_queued = false;
     int m_framesAtQueue = 0; // the log's length when the last checkpoint was queued (writer's thread)
+    // A thread of the checkpointer's own rather than a queue of the executors: its job uses the
+    // checkpointer and its connection, which it does not own, so the destructor waits for it;
+    // that wait is short and bounded, as a passive checkpoint never waits for a lock, only for
+    // the frames it copies. The stores that keep one (the library's containers, the full-text
+    // index, the scans' writer) are made below the executors' owners, some before them.
     QThreadPool m_pool;
 };

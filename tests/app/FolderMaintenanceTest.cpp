@@ -11,10 +11,12 @@
 #include "library/scan/FileIndexer.h"
 #include "library/scan/FolderAccessService.h"
 #include "library/scan/FolderWatcher.h"
+#include "platform/core/Executors.h"
 #include "preview/ThumbnailService.h"
 #include "store/ModelContainer.h"
 #include "support/FakeFolderChooser.h"
 #include "support/ManualClock.h"
+#include "support/OwnIndexer.h"
 
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
@@ -75,8 +77,9 @@ protected:
     LibraryState state;
     FakeFolderChooser chooser;
     FolderAccessService access;
-    FileIndexer indexer;
-    FolderWatcher watcher;
+    OwnIndexer indexer;
+    Executors executors;
+    FolderWatcher watcher{executors.io()};
     ThumbnailService thumbnails;
     StoreJobs jobs;
     QList<bool> reloads;

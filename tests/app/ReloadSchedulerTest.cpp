@@ -60,7 +60,7 @@ protected:
             co_await QFuture<void>(gate.future());
             co_return QList<SearchIndexService::Hit>{};
         };
-        reloads = std::make_unique<ReloadScheduler>(state, jobs, &index, hooks);
+        reloads = std::make_unique<ReloadScheduler>(state, jobs, executors.cpu(), &index, hooks);
         reloads->attach(*container, repository);
         state.setSelectedCategory(FileCategory::all);
     }
@@ -228,7 +228,8 @@ TEST(ReloadSchedulerProgress, TheLastBatchAlwaysReloadsAndOthersOncePerInterval)
     ManualClock clock;
     LibraryState state(&clock);
     StoreJobs jobs({});
-    ReloadScheduler reloads(state, jobs, nullptr, {});
+    Executors executors;
+    ReloadScheduler reloads(state, jobs, executors.cpu(), nullptr, {});
     EXPECT_TRUE(reloads.progressReloadDue(false)) << "the first batch shows progress";
     EXPECT_FALSE(reloads.progressReloadDue(false));
     EXPECT_TRUE(reloads.progressReloadDue(true));

@@ -10,10 +10,12 @@
 #include "library/scan/FileIndexer.h"
 #include "library/scan/FolderAccessService.h"
 #include "library/scan/FolderWatcher.h"
+#include "platform/core/Executors.h"
 #include "platform/fs/Bookmark.h"
 #include "store/ModelContainer.h"
 #include "support/FakeFolderChooser.h"
 #include "support/ManualClock.h"
+#include "support/OwnIndexer.h"
 
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
@@ -82,8 +84,9 @@ protected:
     LibraryState state;
     FakeFolderChooser chooser;
     FolderAccessService access;
-    FileIndexer indexer;
-    FolderWatcher watcher;
+    OwnIndexer indexer;
+    Executors executors;
+    FolderWatcher watcher{executors.io()};
     StoreJobs jobs;
     QList<bool> reloads;
     ScanCoordinator scans;

@@ -184,7 +184,8 @@ private:
 
 } // namespace
 
-FileCatalog::FileCatalog(ModelContext &context) : m_context(context), m_listenedTo(&context)
+FileCatalog::FileCatalog(ModelContext &context, WorkerPool *queue)
+    : m_context(context), m_listenedTo(&context), m_queue(queue)
 {
     m_context.addListener(FileRecord::modelSchema(), this);
 }
@@ -203,7 +204,7 @@ FileCatalog::~FileCatalog()
     if (m_stop)
         m_stop->store(true);
     // A build under way sees the stop at its next row and ends; what it uses it owns. The copy
-    // being written is given the pool's time to finish.
+    // being written is given the pool's time to finish, on a pool of the catalogue's own.
     if (m_pool)
         m_pool->stop();
 }
@@ -262,9 +263,7 @@ void FileCatalog::buildInBackground(const QString &storePath)
         }
     }
     m_stop = std::make_shared<std::atomic_bool>(false);
-    if (!m_pool)
-        m_pool = std::make_unique<WorkerPool>(1);
-    buildFrom(m_pool->run([storePath, stop = m_stop, copyPath = m_copyPath, token, copyToken = m_copyToken] {
+    buildFrom(worker().run([storePath, stop = m_stop, copyPath = m_copyPath, token, copyToken = m_copyToken] {
         if (token != 0) {
             if (auto table = FileCatalogCopy::read(copyPath, token)) {
                 copyToken->store(token);
@@ -294,14 +293,12 @@ void FileCatalog::saveCopy()
     // Without pending work every touched record was saved and read then: this only tidies.
     refresh();
     beforeChange();
-    if (!m_pool)
-        m_pool = std::make_unique<WorkerPool>(1);
     auto done = std::make_shared<std::promise<void>>();
     m_copyWritten = done->get_future().share();
     m_changesSinceCopy = 0;
     // The table is read on the worker while this thread may read it too, never change it; a
     // job dropped unrun breaks its promise, which also makes it ready.
-    m_pool->run([table = m_table, token, path = m_copyPath, done, written = m_copyToken] {
+    worker().run([table = m_table, token, path = m_copyPath, done, written = m_copyToken] {
         const auto release = qScopeGuard([&done] { done->set_value(); });
         if (FileCatalogCopy::write(*table, token, path))
             written->store(token);
@@ -344,10 +341,26 @@ QCoro::Task<> FileCatalog::ready()
         co_return;
     // The catalogue may be gone when the build ends; its watcher goes with it.
     const QPointer<QObject> alive = m_watcher.get();
-    Build build = m_build;
+    // Awaited without its result, which a build dropped unrun (its queue shut down) lacks.
+    const QFuture<void> build(m_build);
     co_await build;
     if (alive)
         adopt();
+}
+
+void FileCatalog::stopBuilding()
+{
+    if (m_stop)
+        m_stop->store(true);
+}
+
+WorkerPool &FileCatalog::worker()
+{
+    if (m_queue)
+        return *m_queue;
+    if (!m_pool)
+        m_pool = std::make_unique<WorkerPool>(1);
+    return *m_pool;
 }
 
 void FileCatalog::adopt()

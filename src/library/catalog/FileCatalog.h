@@ -46,7 +46,10 @@ public:
     using Entry = FileCatalogTable::Entry;
     using Build = QFuture<std::shared_ptr<FileCatalogTable>>;
 
-    explicit FileCatalog(ModelContext &context);
+    // The worker is `queue`, a serial queue that outlives the catalogue (the catalogue then
+    // waits for none of its jobs, which own what they use), or without one a thread of the
+    // catalogue's own, whose jobs it gives WorkerPool::shutdownGrace when it goes.
+    explicit FileCatalog(ModelContext &context, WorkerPool *queue = nullptr);
     ~FileCatalog() override;
     FileCatalog(const FileCatalog &) = delete;
     FileCatalog &operator=(const FileCatalog &) = delete;
@@ -75,6 +78,8 @@ public:
     bool isBuilding() const { return m_state == State::building; }
     // Resumes once no build is under way, without blocking the event loop.
     QCoro::Task<> ready();
+    // Ends a build under way at its next row: the catalogue is then built at first use.
+    void stopBuilding();
 
     // The table, brought up to date first: a build under way is waited for (blocking), a
     // catalogue never built is built here.
@@ -90,6 +95,8 @@ private:
     void build();
     // Takes over the finished build's table and applies the changes kept aside meanwhile.
     void adopt();
+    // The queue given, or the catalogue's own thread.
+    WorkerPool &worker();
     void refresh();
     // Waits until no copy is being made of the table, before the table changes.
     void beforeChange();
@@ -115,7 +122,8 @@ private:
     Build m_build;
     std::unique_ptr<QFutureWatcher<std::shared_ptr<FileCatalogTable>>> m_watcher;
     std::shared_ptr<std::atomic_bool> m_stop;
-    std::unique_ptr<WorkerPool> m_pool;
+    WorkerPool *const m_queue;          // the worker given, if any
+    std::unique_ptr<WorkerPool> m_pool; // the worker of its own, without one; made at first use
 
     QString m_copyPath;
     // The save token of the copy in the file as far as the catalogue knows (0 when it does not):

@@ -5,8 +5,8 @@
 #include "store/ModelContainer.h"
 #include "store/StorePageCheck.h"
 
-FileRepository::FileRepository(ModelContainer &container)
-    : FileRepositoryState(container), FileRepositoryRoots(static_cast<FileRepositoryState &>(*this)),
+FileRepository::FileRepository(ModelContainer &container, WorkerPool *catalogQueue)
+    : FileRepositoryState(container, catalogQueue), FileRepositoryRoots(static_cast<FileRepositoryState &>(*this)),
       FileRepositoryScanWriter(static_cast<FileRepositoryState &>(*this)),
       FileRepositoryQueries(static_cast<FileRepositoryState &>(*this))
 {
@@ -25,6 +25,12 @@ QFuture<void> FileRepository::storeChecked() const
     if (const StorePageCheck *check = container().pageCheck())
         return check->finished();
     return QtFuture::makeReadyFuture();
+}
+
+void FileRepository::settleCatalog()
+{
+    catalog().stopBuilding();
+    catalog().saveCopy();
 }
 
 bool FileRepository::storeDamaged() const

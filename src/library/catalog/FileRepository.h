@@ -31,7 +31,9 @@ public:
     using DownloadSourceGroup = ::DownloadSourceGroup;
     using DownloadAgentGroup = ::DownloadAgentGroup;
 
-    explicit FileRepository(ModelContainer &container);
+    // The catalogue works on `catalogQueue`, a serial queue that outlives the repository, when
+    // given; otherwise on a thread of its own.
+    explicit FileRepository(ModelContainer &container, WorkerPool *catalogQueue = nullptr);
     ~FileRepository();
     FileRepository(const FileRepository &) = delete;
     FileRepository &operator=(const FileRepository &) = delete;
@@ -45,4 +47,7 @@ public:
     // when the check ended without passing; saves then fail for the rest of the session.
     QFuture<void> storeChecked() const;
     bool storeDamaged() const;
+    // At quit: ends a build of the catalogue under way, and starts writing its copy (see
+    // FileCatalog::saveCopy()) while its worker still takes work.
+    void settleCatalog();
 };

@@ -504,9 +504,10 @@ QCoro::Task<QList<FileRepositoryScanWriter::Searchable>> FileRepositoryScanWrite
     co_return std::move(written.searchable);
 }
 
-void FileRepositoryScanWriter::closeAside()
+bool FileRepositoryScanWriter::closeAside(QDeadlineTimer deadline)
 {
-    m_aside.reset();
+    const std::shared_ptr<ScanStoreWriter> aside = std::exchange(m_aside, nullptr);
+    return !aside || aside->stop(deadline);
 }
 
 QList<QUuid> FileRepositoryScanWriter::reconcile(const QUuid &rootID, qint64 generation)

@@ -4,6 +4,7 @@
 #include "library/catalog/FileRepositoryState.h"
 
 #include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -68,8 +69,9 @@ public:
     // throws what that write threw.
     QCoro::Task<QList<Searchable>> upsertSearchableAside(IndexBatch batch);
     // Closes the store writer's connection and thread, once no batch is on its way: no connection
-    // outlives the work it serves. A later batch opens them again.
-    void closeAside();
+    // outlives the work it serves. A later batch opens them again. A batch being written gets
+    // until `deadline`, and is then left to commit on its own (ScanStoreWriter::stop()): false.
+    bool closeAside(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     // Looks scanned files up in the store on the scan's threads, over read connections of its
     // own, for the scan to hand to upsertSearchable() with its batches (IndexBatch::unchanged):
     // a file found unchanged then costs its batch no read of the store. What was looked up is

@@ -9,8 +9,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
-FileRepositoryState::FileRepositoryState(ModelContainer &container)
-    : m_container(&container), m_catalog(std::make_unique<FileCatalog>(container.mainContext())),
+FileRepositoryState::FileRepositoryState(ModelContainer &container, WorkerPool *catalogQueue)
+    : m_container(&container), m_catalog(std::make_unique<FileCatalog>(container.mainContext(), catalogQueue)),
       m_rootFiles(std::make_unique<FileCatalogRootFiles>(container.mainContext(),
                                                          container.isInMemory() ? QString() : container.path()))
 {

@@ -9,6 +9,7 @@ class FileCatalogRootFiles;
 class FileRecord;
 class ModelContainer;
 class ModelContext;
+class WorkerPool;
 
 // What the parts of the library's repository share: the container whose main context they work
 // over, the compact catalogue of every record (FileCatalog), which follows that context as its
@@ -21,7 +22,8 @@ public:
     // The most ids put into one id list of a fetch.
     static constexpr qsizetype inClauseChunk = 500;
 
-    explicit FileRepositoryState(ModelContainer &container);
+    // The catalogue works on `catalogQueue` when given (see FileCatalog).
+    explicit FileRepositoryState(ModelContainer &container, WorkerPool *catalogQueue = nullptr);
     ~FileRepositoryState();
     FileRepositoryState(const FileRepositoryState &) = delete;
     FileRepositoryState &operator=(const FileRepositoryState &) = delete;

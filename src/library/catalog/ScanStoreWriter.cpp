@@ -2,12 +2,16 @@
 
 #include "domain/FileRecord.h"
 #include "domain/RootMembership.h"
+#include "platform/core/Logging.h"
+#include "platform/core/WorkerPool.h"
 #include "store/StoreWriterConnection.h"
 
 #include <QObject>
 #include <QPromise>
 #include <QThread>
 #include <atomic>
+#include <thread>
+#include <utility>
 
 struct ScanStoreWriter::Shared
 {
@@ -68,19 +72,38 @@ ScanStoreWriter::ScanStoreWriter(QString storePath, std::shared_ptr<ModelCommitL
 
 ScanStoreWriter::~ScanStoreWriter()
 {
+    stop(QDeadlineTimer(WorkerPool::shutdownGrace));
+}
+
+bool ScanStoreWriter::stop(QDeadlineTimer deadline)
+{
+    if (!m_thread)
+        return true;
+    QThread *const thread = std::exchange(m_thread, nullptr);
+    QObject *const receiver = std::exchange(m_receiver, nullptr);
     // The batches queued behind the one being written find the writer stopping and break their
     // promises; the last event closes the connection on its thread and ends the thread.
     m_shared->stopping = true;
     QMetaObject::invokeMethod(
-        m_receiver,
+        receiver,
         [shared = m_shared] {
             shared->close();
             QThread::currentThread()->quit();
         },
         Qt::QueuedConnection);
-    m_thread->wait();
-    delete m_receiver;
-    delete m_thread;
+    if (thread->wait(deadline)) {
+        delete receiver;
+        delete thread;
+        return true;
+    }
+    // The thread and its receiver go once the write is over; nothing here waits for that.
+    qCWarning(lcStore) << "store writer: left a batch being written at shutdown";
+    std::thread([thread, receiver] {
+        thread->wait();
+        delete receiver;
+        delete thread;
+    }).detach();
+    return false;
 }
 
 QFuture<ScanStoreWriter::Written> ScanStoreWriter::upsert(IndexBatch batch)
@@ -88,6 +111,10 @@ QFuture<ScanStoreWriter::Written> ScanStoreWriter::upsert(IndexBatch batch)
     auto promise = std::make_shared<QPromise<Written>>();
     QFuture<Written> future = promise->future();
     promise->start();
+    if (!m_receiver) { // stopped: finished without a result, as a batch dropped unwritten
+        promise->finish();
+        return future;
+    }
     QMetaObject::invokeMethod(
         m_receiver,
         [shared = m_shared, promise, batch = std::move(batch)] {

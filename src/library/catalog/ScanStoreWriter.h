@@ -4,6 +4,7 @@
 #include "library/catalog/FileRepositoryScanWriter.h"
 #include "store/ModelContext.h"
 
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QList>
 #include <QString>
@@ -34,13 +35,19 @@ public:
     };
 
     ScanStoreWriter(QString storePath, std::shared_ptr<ModelCommitLog> commits);
-    // Waits for the batch being written; those queued behind it are not written, and their
-    // futures are cancelled. The connection is closed.
+    // stop() with WorkerPool::shutdownGrace, unless stopped before.
     ~ScanStoreWriter();
     ScanStoreWriter(const ScanStoreWriter &) = delete;
     ScanStoreWriter &operator=(const ScanStoreWriter &) = delete;
 
     QFuture<Written> upsert(IndexBatch batch);
+
+    // Takes no batch from now on: waits until `deadline` for the batch being written, whose
+    // transaction commits whole; those queued behind it are not written, and their futures are
+    // cancelled. The connection is closed. False when the batch was still being written at the
+    // deadline: the thread is then left to end on its own, closing the connection after it (were
+    // the process to end first, the store rolls the unfinished transaction back when next opened).
+    bool stop(QDeadlineTimer deadline);
 
 private:
     struct Shared;

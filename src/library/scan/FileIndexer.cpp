@@ -8,6 +8,7 @@
 #include "platform/core/FileTimes.h"
 #include "platform/core/Logging.h"
 #include "platform/core/PathRules.h"
+#include "platform/core/WorkerPool.h"
 #include "platform/fs/DirectoryWalker.h"
 #include "platform/fs/ExtendedAttributeNames.h"
 #include "platform/fs/ExtendedAttributes.h"
@@ -17,9 +18,6 @@
 #include <QCoro/QCoroTimer>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
@@ -49,7 +47,7 @@ struct SpotlightInfo
 // below it one after the other.
 struct Walk
 {
-    Walk(const QString &root, QThreadPool *attributes, const QUuid &id, std::shared_ptr<StoredFileLookup> storeLookup,
+    Walk(const QString &root, WorkerPool *attributes, const QUuid &id, std::shared_ptr<StoredFileLookup> storeLookup,
          QList<FileIndexer::Folder> folders = {})
         : rootPath(root), attributePool(attributes), rootID(id), lookup(std::move(storeLookup)),
           parts(std::move(folders))
@@ -90,7 +88,7 @@ struct Walk
     QString rootPath;
     std::unique_ptr<DirectoryWalker> walker;
     // Where the files of a stretch have their attributes read, several at a time.
-    QThreadPool *attributePool = nullptr;
+    WorkerPool *attributePool = nullptr;
     // Looks the files up in the store beside the walk, when given.
     QUuid rootID;
     std::shared_ptr<StoredFileLookup> lookup;
@@ -301,10 +299,9 @@ private:
     void hand()
     {
         if (m_walk->attributePool) {
-            m_portions.append(
-                QtConcurrent::run(m_walk->attributePool, [walk = m_walk, portion = std::move(m_open)]() mutable {
-                    return readFiles(*walk, std::move(portion));
-                }));
+            m_portions.append(m_walk->attributePool->run([walk = m_walk, portion = std::move(m_open)]() mutable {
+                return readFiles(*walk, std::move(portion));
+            }));
         } else {
             m_portions.append(QtFuture::makeReadyFuture(readFiles(*m_walk, std::move(m_open))));
         }
@@ -446,7 +443,7 @@ IndexBatch makeBatch(const QUuid &rootID, qint64 generation, ReadFiles read, qin
 // gone with it) and the pool is never touched again. A stretch walked ahead is awaited before
 // the next one starts, so one walk is never moved on by two jobs at once.
 QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr<const Lifetime> indexer,
-                                   QThreadPool *pool, QThreadPool *attributePool, QUuid rootID, QUrl rootURL,
+                                   WorkerPool *pool, WorkerPool *attributePool, QUuid rootID, QUrl rootURL,
                                    qint64 generation, BatchHandler onBatch, std::shared_ptr<StoredFileLookup> lookup,
                                    QList<Folder> folders)
 {
@@ -462,9 +459,7 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr
     QObject context;
     auto walk = std::make_shared<Walk>(rootURL.isLocalFile() ? rootURL.toLocalFile() : QString(), attributePool, rootID,
                                        std::move(lookup), std::move(folders));
-    const auto walkAhead = [&] {
-        return QtConcurrent::run(pool, [walk, task] { return walkOn(walk, task->cancelled); });
-    };
+    const auto walkAhead = [&] { return pool->run([walk, task] { return walkOn(walk, task->cancelled); }); };
     // The stretch that becomes the next batch: walked while the batch before it is handled, so
     // the worker holds at most one batch beyond the one the handler has.
     QFuture<Step> ahead;
@@ -486,10 +481,13 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr
             co_await walked;
             if (indexer.expired())
                 co_return;
-            Step step = stretch.takeResult();
+            // A pool that has shut down drops a job, or leaves it running and cancels its future:
+            // the scan then ends as a cancelled one does, with nothing of that stretch.
+            bool dropped = stretch.isCanceled();
+            Step step = dropped ? Step{} : stretch.takeResult();
             // The next stretch is walked while this one's last files are read and while it is
             // handled: still never more than one beyond the batch the handler gets next.
-            last = step.end != StepEnd::batchFull;
+            last = dropped || step.end != StepEnd::batchFull;
             if (!last && !task->cancelled)
                 ahead = walkAhead();
             ReadFiles read;
@@ -502,23 +500,33 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr
                     if (indexer.expired())
                         co_return;
                 }
+                if (portion.isCanceled()) {
+                    dropped = true;
+                    break;
+                }
                 ReadFiles part = portion.takeResult();
                 read.files.append(std::move(part.files));
                 read.unchanged.append(std::move(part.unchanged));
             }
-            totalSeen += read.files.size();
-            switch (step.end) {
-            case StepEnd::unreadable:
-                batch = makeBatch(rootID, generation, {}, 0, true, FileIndexer::unreadableFolderMessage());
-                break;
-            case StepEnd::cancelled:
-            case StepEnd::batchFull:
-                batch = makeBatch(rootID, generation, std::move(read), totalSeen, false);
-                break;
-            case StepEnd::walkEnded:
-                // A cancellation after the last entry still makes the scan incomplete.
-                batch = makeBatch(rootID, generation, std::move(read), totalSeen, !task->cancelled);
-                break;
+            if (dropped) {
+                task->cancelled = true;
+                last = true;
+                batch = makeBatch(rootID, generation, {}, totalSeen, false);
+            } else {
+                totalSeen += read.files.size();
+                switch (step.end) {
+                case StepEnd::unreadable:
+                    batch = makeBatch(rootID, generation, {}, 0, true, FileIndexer::unreadableFolderMessage());
+                    break;
+                case StepEnd::cancelled:
+                case StepEnd::batchFull:
+                    batch = makeBatch(rootID, generation, std::move(read), totalSeen, false);
+                    break;
+                case StepEnd::walkEnded:
+                    // A cancellation after the last entry still makes the scan incomplete.
+                    batch = makeBatch(rootID, generation, std::move(read), totalSeen, !task->cancelled);
+                    break;
+                }
             }
         }
         bool handlerFailed = false;
@@ -553,13 +561,9 @@ QString FileIndexer::unreadableFolderMessage()
     return QStringLiteral("Could not read this folder.");
 }
 
-FileIndexer::FileIndexer() : m_lifetime(std::make_shared<Lifetime>())
-{
-    m_pool.setMaxThreadCount(1);
-    // A few portions at a time beside the walk: two, and up to four where the cores are there
-    // for them (more were slower: they take the cores the walk and the batches' handling need).
-    m_attributePool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 2, 4));
-}
+FileIndexer::FileIndexer(WorkerPool &walks, WorkerPool &attributes)
+    : m_lifetime(std::make_shared<Lifetime>()), m_pool(walks), m_attributePool(attributes)
+{ }
 
 FileIndexer::~FileIndexer()
 {

@@ -6,7 +6,6 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QStringList>
-#include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
 
@@ -14,11 +13,13 @@
 #include <memory>
 #include <optional>
 
+class WorkerPool;
+
 // Walks library folders and reports every file the library keeps, in batches of at most 150.
 //
 // One scan runs per root; a new scan of a root cancels the earlier one. The walking happens on
-// the indexer's one worker thread, a batch at a time, so the scans of several roots take turns
-// between batches. Batches are handed to the caller's handler on the thread that started the
+// the walks' queue given to the indexer, a batch at a time, so on a serial queue the scans of
+// several roots take turns between batches. Batches are handed to the caller's handler on the thread that started the
 // scan (the GUI thread), strictly in order and one at a time: the next batch is handed over
 // only once the handler's task for the last one has finished. While the handler works, the
 // worker walks the next batch (never more than that one ahead, so a slow handler holds at most
@@ -40,8 +41,14 @@ public:
     // The error of the one batch of a folder that cannot be read.
     static QString unreadableFolderMessage();
 
-    FileIndexer();
-    // Cancels every scan; from then on no batch reaches any handler, whose owners may be gone.
+    // Walks on `walks` (meant to be a serial queue: one walk thread, whose jobs take turns) and
+    // reads the attributes of the files found on `attributes`. A walk never waits for the
+    // attribute reads it queued (the scan collects them), so the two may even be one pool.
+    // Both must outlive the indexer. Once a pool has shut down, the scans that need it end as
+    // cancelled ones do.
+    FileIndexer(WorkerPool &walks, WorkerPool &attributes);
+    // Cancels every scan, without waiting for the jobs under way (they end on their own, owning
+    // what they use); from then on no batch reaches any handler, whose owners may be gone.
     ~FileIndexer();
     FileIndexer(const FileIndexer &) = delete;
     FileIndexer &operator=(const FileIndexer &) = delete;
@@ -85,14 +92,12 @@ private:
     // while the pool walks the next, waits for the handler, and so on until the walk ends, the
     // scan is cancelled or the indexer is gone.
     static QCoro::Task<> runScan(std::shared_ptr<ScanTask> task, std::weak_ptr<const Lifetime> indexer,
-                                 QThreadPool *pool, QThreadPool *attributePool, QUuid rootID, QUrl rootURL,
+                                 WorkerPool *pool, WorkerPool *attributePool, QUuid rootID, QUrl rootURL,
                                  qint64 generation, BatchHandler onBatch, std::shared_ptr<StoredFileLookup> lookup,
                                  QList<Folder> folders = {});
 
     std::shared_ptr<const Lifetime> m_lifetime;
     QHash<QUuid, std::shared_ptr<ScanTask>> m_tasks; // the last scan started for each root
-    // Reads the attributes of a stretch's files for the walk; it goes after the walk's pool,
-    // whose work uses it.
-    QThreadPool m_attributePool;
-    QThreadPool m_pool;
+    WorkerPool &m_pool;                              // walks
+    WorkerPool &m_attributePool;                     // reads the attributes of a stretch's files for the walk
 };

@@ -4,14 +4,14 @@
 #include "platform/core/SystemClock.h"
 #include "platform/fs/DirectoryTreeWatch.h"
 
-FolderWatcher::FolderWatcher() : FolderWatcher(std::make_unique<SystemClock>(), nullptr)
+FolderWatcher::FolderWatcher(WorkerPool &worker) : FolderWatcher(std::make_unique<SystemClock>(), nullptr, worker)
 { }
 
-FolderWatcher::FolderWatcher(Clock &clock) : FolderWatcher(nullptr, &clock)
+FolderWatcher::FolderWatcher(Clock &clock, WorkerPool &worker) : FolderWatcher(nullptr, &clock, worker)
 { }
 
-FolderWatcher::FolderWatcher(std::unique_ptr<Clock> ownClock, Clock *clock)
-    : m_ownClock(std::move(ownClock)), m_latency(clock ? *clock : *m_ownClock)
+FolderWatcher::FolderWatcher(std::unique_ptr<Clock> ownClock, Clock *clock, WorkerPool &worker)
+    : m_worker(worker), m_ownClock(std::move(ownClock)), m_latency(clock ? *clock : *m_ownClock)
 {
     m_latency.setInterval(std::chrono::milliseconds(kLatencyMs));
     QObject::connect(&m_latency, &ClockTimer::timeout, &m_latency, [this] { deliver(); });
@@ -26,8 +26,8 @@ void FolderWatcher::watch(const QStringList &paths, ChangeHandler onChange, Gone
         return;
     m_handler = std::move(onChange);
     m_goneHandler = std::move(onGone);
-    auto stream =
-        std::make_unique<DirectoryTreeWatch>([](const QString &name) { return SkipRules::shouldSkipDirectory(name); });
+    auto stream = std::make_unique<DirectoryTreeWatch>(
+        [](const QString &name) { return SkipRules::shouldSkipDirectory(name); }, m_worker);
     if (!stream->isValid())
         return;
     QObject::connect(stream.get(), &DirectoryTreeWatch::changed, stream.get(),

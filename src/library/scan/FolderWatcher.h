@@ -10,6 +10,7 @@
 
 class Clock;
 class DirectoryTreeWatch;
+class WorkerPool;
 
 // Follows changes below the library's folders and hands the changed paths to a handler on the
 // GUI thread, gathered for half a second after the first change of a batch. Folders the skip
@@ -25,9 +26,10 @@ public:
     // Half a second: a burst of changes arrives as one batch.
     static constexpr int kLatencyMs = 500;
 
-    // The half second runs on `clock`; the first form keeps a system clock of its own.
-    FolderWatcher();
-    explicit FolderWatcher(Clock &clock);
+    // The half second runs on `clock`; the first form keeps a system clock of its own. The
+    // folders are listed and watched on `worker` (an I/O pool), which outlives the watcher.
+    explicit FolderWatcher(WorkerPool &worker);
+    FolderWatcher(Clock &clock, WorkerPool &worker);
     ~FolderWatcher();
     FolderWatcher(const FolderWatcher &) = delete;
     FolderWatcher &operator=(const FolderWatcher &) = delete;
@@ -46,11 +48,12 @@ public:
     bool isSettingUp() const;
 
 private:
-    FolderWatcher(std::unique_ptr<Clock> ownClock, Clock *clock);
+    FolderWatcher(std::unique_ptr<Clock> ownClock, Clock *clock, WorkerPool &worker);
 
     void collect(const QStringList &paths);
     void deliver();
 
+    WorkerPool &m_worker;
     std::unique_ptr<DirectoryTreeWatch> m_treeWatch;
     ChangeHandler m_handler;
     GoneHandler m_goneHandler;

@@ -247,7 +247,8 @@ struct DirectoryTreeWatch::Watches
     }
 };
 
-DirectoryTreeWatch::DirectoryTreeWatch(FolderFilter skipFolder, QObject *parent) : QObject(parent)
+DirectoryTreeWatch::DirectoryTreeWatch(FolderFilter skipFolder, WorkerPool &worker, QObject *parent)
+    : QObject(parent), m_worker(worker)
 {
     m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_fd < 0) {
@@ -255,7 +256,6 @@ DirectoryTreeWatch::DirectoryTreeWatch(FolderFilter skipFolder, QObject *parent)
         return;
     }
     m_watches = std::make_shared<Watches>(m_fd, std::move(skipFolder));
-    m_worker = std::make_unique<WorkerPool>(1);
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &DirectoryTreeWatch::readEvents);
 }
@@ -272,7 +272,6 @@ DirectoryTreeWatch::~DirectoryTreeWatch()
     }
     // A job still listing a folder ends on its own; the descriptor closes with the last hold
     // on the table, beside this thread: the kernel takes a while to drop many thousand watches.
-    m_worker.reset();
     BackgroundRelease::release(std::move(m_watches));
 }
 
@@ -335,7 +334,7 @@ void DirectoryTreeWatch::startWorker()
             return;
         m_watches->working = true;
     }
-    (void)m_worker->run([watches = m_watches] { Watches::work(watches); });
+    (void)m_worker.run([watches = m_watches] { Watches::work(watches); });
 }
 
 QStringList DirectoryTreeWatch::childrenOfRoots() const

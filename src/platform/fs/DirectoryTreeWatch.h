@@ -13,15 +13,16 @@ class WorkerPool;
 // written, changed in their attributes, deleted or moved in or out. Every folder below each
 // root is watched, except hidden ones and those the filter leaves out; folders that appear
 // later are watched as they appear. Lives on, and reports on, the thread that created it (the
-// GUI thread); the folders below the roots are listed and watched on a worker thread of its
-// own, so that a tree of many thousand folders never holds up the thread's event loop.
+// GUI thread); the folders below the roots are listed and watched on the worker pool it is given
+// (one job at a time), so that a tree of many thousand folders never holds up the thread's event
+// loop.
 //
 // A root that goes away itself (deleted, moved or unmounted) is reported as gone, in the same
 // turn of the event loop that reads its event, beside the paths of its changes.
 //
 // When the kernel's queue overflows, events were lost: every watch is set up again, the
-// direct children of every root are reported, and a root no longer there is reported gone. When the kernel's watch limit is reached, what
-// is watched stays watched and the rest is not; this is logged once per run.
+// direct children of every root are reported, and a root no longer there is reported gone. When the kernel's watch
+// limit is reached, what is watched stays watched and the rest is not; this is logged once per run.
 class DirectoryTreeWatch : public QObject
 {
     Q_OBJECT
@@ -30,7 +31,9 @@ public:
     // True for a folder name that is never watched (nor anything below it).
     using FolderFilter = std::function<bool(const QString &name)>;
 
-    explicit DirectoryTreeWatch(FolderFilter skipFolder, QObject *parent = nullptr);
+    // `worker` (an I/O pool) outlives the watch; the watch waits for none of its jobs, which own
+    // what they use and stop at their next folder once the watch is gone.
+    DirectoryTreeWatch(FolderFilter skipFolder, WorkerPool &worker, QObject *parent = nullptr);
     ~DirectoryTreeWatch() override;
 
     // False when no inotify descriptor could be made; nothing is ever reported then.
@@ -65,5 +68,5 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     QStringList m_roots;
     std::shared_ptr<Watches> m_watches;
-    std::unique_ptr<WorkerPool> m_worker;
+    WorkerPool &m_worker;
 };

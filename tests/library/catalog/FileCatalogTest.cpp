@@ -6,10 +6,12 @@
 #include "library/catalog/FileCatalog.h"
 #include "library/catalog/FileCatalogChunks.h"
 #include "library/catalog/FileCatalogCopy.h"
+#include "platform/core/Executors.h"
 #include "store/SqliteDatabase.h"
 #include "store/StoreWriterConnection.h"
 
 #include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -378,6 +380,38 @@ TEST_F(FileCatalogTest, ACopyReadBackEqualsTheCatalogueReadFromTheStore)
 
 // A copy that does not match the store exactly is never taken: the catalogue is read from the
 // store's rows instead.
+// On a queue given to it the catalogue waits for none of its jobs: the copy it starts writing is
+// written there, within the queue's shutdown; once the queue has shut down, a build is dropped
+// and the catalogue is built at first use instead, ready() resuming all the same.
+TEST_F(FileCatalogTest, OnAGivenQueueTheCopyIsWrittenThereAndADroppedBuildLeavesItToFirstUse)
+{
+    for (int i = 0; i < 40; ++i)
+        context().insert(record(QStringLiteral("file %1.txt").arg(i), i));
+    context().save();
+    const QString path = copyPathOf(opened);
+    QFile::remove(path);
+    const qint64 token = context().saveToken();
+    {
+        Executors executors;
+        FileCatalog catalog(context(), &executors.serialQueue(QStringLiteral("library catalogue")));
+        catalog.keepCopyAt(path);
+        catalog.buildInBackground(opened.container->path());
+        QCoro::waitFor(catalog.ready());
+        ASSERT_EQ(rows(catalog).size(), 40u);
+        catalog.saveCopy();
+        EXPECT_TRUE(executors.shutDown(QDeadlineTimer(20000)).isEmpty());
+        EXPECT_TRUE(FileCatalogCopy::read(path, token));
+    }
+    Executors executors;
+    WorkerPool &queue = executors.serialQueue(QStringLiteral("library catalogue"));
+    executors.shutDown();
+    FileCatalog catalog(context(), &queue);
+    catalog.buildInBackground(opened.container->path());
+    QCoro::waitFor(catalog.ready());
+    EXPECT_FALSE(catalog.isBuilding());
+    EXPECT_EQ(rows(catalog).size(), 40u);
+}
+
 TEST_F(FileCatalogTest, ACopyThatIsStaleDamagedCutShortOrOfAnotherFormIsIgnored)
 {
     for (int i = 0; i < 40; ++i) {

@@ -20,9 +20,12 @@
 #include <unistd.h>
 
 #include "library/scan/FileIndexer.h"
+#include "platform/core/Executors.h"
 #include "platform/core/FileTimes.h"
+#include "platform/core/WorkerPool.h"
 #include "support/Fifo.h"
 #include "support/LogCapture.h"
+#include "support/OwnIndexer.h"
 #include "support/QtPrinters.h"
 #include "support/TempHome.h"
 #include "support/WithoutReadOverride.h"
@@ -127,7 +130,7 @@ Recorder scanToEnd(FileIndexer &indexer, const QString &root)
 
 Recorder scanToEnd(const QString &root)
 {
-    FileIndexer indexer;
+    OwnIndexer indexer;
     return scanToEnd(indexer, root);
 }
 
@@ -244,7 +247,7 @@ TEST(FileIndexer, AFolderThatCannotBeReadGivesOneErrorBatch)
 
     for (const QString &root : {dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("plain.pdf"))}) {
         SCOPED_TRACE(root.toStdString());
-        FileIndexer indexer;
+        OwnIndexer indexer;
         EXPECT_EQ(scanToEnd(indexer, root).batches, QList<IndexBatch>{error});
     }
 }
@@ -261,7 +264,7 @@ TEST(FileIndexer, AFolderWithoutReadPermissionGivesTheErrorBatch)
     {
         WithoutReadOverride noOverride;
         if (noOverride.permissionsBind()) {
-            FileIndexer indexer; // its worker starts with the reduced rights
+            OwnIndexer indexer; // its worker starts with the reduced rights
             scan = scanToEnd(indexer, locked);
         }
     }
@@ -276,7 +279,7 @@ TEST(FileIndexer, ANewScanOfTheRootCancelsTheOldOne)
 {
     QTemporaryDir root;
     makeFiles(root.path(), 400);
-    FileIndexer indexer;
+    OwnIndexer indexer;
 
     // Cancelled between batches: the old scan hands over what it has (nothing since its
     // last batch) as an incomplete batch and stops.
@@ -326,7 +329,7 @@ TEST(FileIndexer, DestroyingTheIndexerStopsItsScansWithoutAnotherBatch)
     makeFiles(root.path(), 400);
     for (const bool fromHandler : {true, false}) {
         SCOPED_TRACE(fromHandler);
-        auto indexer = std::make_unique<FileIndexer>();
+        auto indexer = std::make_unique<OwnIndexer>();
         Recorder scan;
         scan.onEach = [&](const IndexBatch &) {
             if (scan.batches.size() != 1)
@@ -366,7 +369,7 @@ TEST(FileIndexer, AHandlerThatThrowsIsLoggedAndTheScanEndsIncomplete)
         QTemporaryDir root;
         makeFiles(root.path(), c.files);
         LogCapture log("app.kavvo.Library");
-        FileIndexer indexer;
+        OwnIndexer indexer;
         QList<IndexBatch> batches;
         int handled = 0;
         const FileIndexer::BatchHandler handler = [&](IndexBatch batch) -> QCoro::Task<> {
@@ -403,7 +406,7 @@ TEST(FileIndexer, WalksTheNextBatchWhileTheHandlerHoldsOneAndKeepsTheOrder)
     FolderOpens opens({b, c});
     ASSERT_TRUE(opens.isValid());
 
-    FileIndexer indexer;
+    OwnIndexer indexer;
     QList<IndexBatch> batches;
     bool handling = false, overlapped = false;
     bool walkedAheadOfTheFirst = false, walkedTwoAhead = true;
@@ -462,7 +465,7 @@ TEST(FileIndexer, WhatWasWalkedAheadOfACancelledScanIsNeverHandedOver)
         SCOPED_TRACE(int(c.stop));
         FolderOpens opens({b});
         ASSERT_TRUE(opens.isValid());
-        auto indexer = std::make_unique<FileIndexer>();
+        auto indexer = std::make_unique<OwnIndexer>();
         QList<IndexBatch> batches;
         Recorder replacement;
         bool walkedAhead = false, stopped = false;
@@ -511,7 +514,7 @@ TEST(FileIndexer, ScansOfSeveralRootsRunSideBySideEachInOrder)
     makeFiles(b.path(), 460);
     const QUuid otherRoot = QUuid::createUuid();
 
-    FileIndexer indexer;
+    OwnIndexer indexer;
     Recorder first;
     Recorder second;
     bool secondStartedBeforeFirstEnded = false;
@@ -526,6 +529,48 @@ TEST(FileIndexer, ScansOfSeveralRootsRunSideBySideEachInOrder)
     EXPECT_TRUE(secondStartedBeforeFirstEnded);
     for (const IndexBatch &batch : second.batches)
         EXPECT_EQ(batch.rootID, otherRoot);
+}
+
+// A walk never waits for the attribute reads it queued (the scan collects them), so walks and
+// reads may share a pool, even one thread full with a walk, and the scan still ends.
+TEST(FileIndexer, WalksAndAttributeReadsOnOneThreadStillEnd)
+{
+    QTemporaryDir root;
+    makeFiles(root.path(), 320);
+    WorkerPool oneThread(1);
+    FileIndexer indexer(oneThread, oneThread);
+    const Recorder scan = scanToEnd(indexer, root.path());
+    EXPECT_EQ(shapes(scan.batches), (QList<BatchShape>{{150, 150, false}, {150, 300, false}, {20, 320, true}}));
+}
+
+// Once the executors have shut down (the app quitting), a scan ends as a cancelled one does:
+// with one more batch, empty and incomplete, whether it was under way or started afterwards.
+TEST(FileIndexer, AScanOnExecutorsThatShutDownEndsIncomplete)
+{
+    QTemporaryDir root;
+    makeFiles(root.path(), 400);
+    for (const bool underWay : {false, true}) {
+        SCOPED_TRACE(underWay);
+        Executors executors;
+        FileIndexer indexer(executors.serialQueue(QStringLiteral("library scans")), executors.cpu());
+        if (!underWay)
+            executors.shutDown();
+        Recorder scan;
+        scan.onEach = [&](const IndexBatch &) {
+            if (scan.batches.size() == 1 && underWay) {
+                EXPECT_TRUE(executors.shutDown(QDeadlineTimer(20000)).isEmpty());
+            }
+        };
+        indexer.scan(kRoot, QUrl::fromLocalFile(root.path()), kGeneration, scan.handler());
+        ASSERT_TRUE(scanIsOver(scan.released));
+        // Under way, the stretch walked ahead may or may not have been read before the shutdown.
+        const QList<BatchShape> got = shapes(scan.batches);
+        ASSERT_GE(got.size(), underWay ? 2 : 1);
+        ASSERT_LE(got.size(), underWay ? 3 : 1);
+        for (qsizetype i = 0; i + 1 < got.size(); ++i)
+            EXPECT_EQ(got[i], (BatchShape{150, 150 * (i + 1), false}));
+        EXPECT_EQ(got.constLast(), (BatchShape{0, 150 * (got.size() - 1), false}));
+    }
 }
 
 TEST(FileIndexer, LeavesOutSkippedFoldersAssetFoldersProjectSourcesHiddenEntriesAndLinks)
@@ -663,7 +708,7 @@ TEST(FileIndexer, PassesOverWhatVanishesOrCannotBeReadDuringTheWalk)
         ::chmod(locked.constData(), 0700);
         GTEST_SKIP() << "file permissions cannot be made to bind here";
     }
-    FileIndexer indexer;
+    OwnIndexer indexer;
     Recorder scan;
     // The first batch comes from the middle of "many", which is already listed. The walker may be
     // a batch ahead of the handler, so what goes is beyond that: a file in the third batch, and a
@@ -714,7 +759,7 @@ TEST(FileIndexer, WhatTheStoreLookupFindsRidesWithEachBatchFileByFile)
     const QString root = dir.path();
     makeFiles(root + QStringLiteral("/many"), 400);
     makeFiles(root + QStringLiteral("/zgone"), 3);
-    FileIndexer indexer;
+    OwnIndexer indexer;
     auto lookup = std::make_shared<PathEchoLookup>();
     Recorder scan;
     // Files that go while the scan runs are left out of the files and of what was found alike
@@ -766,7 +811,7 @@ TEST(FileIndexer, FifosInTheTreeOrAsTheRecentlyUsedListNeverStopTheScan)
     writeFile(root + QStringLiteral("/notes.txt"), "words");
     ASSERT_TRUE(QDir().mkpath(home.dataHome()));
 
-    FileIndexer indexer; // outlived by the FIFOs, which let go of a stuck worker when they go
+    OwnIndexer indexer; // outlived by the FIFOs, which let go of a stuck worker when they go
     Fifo recentlyUsed(home.dataHome() + QStringLiteral("/recently-used.xbel"));
     Fifo plain(root + QStringLiteral("/pipe"));
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/inner")));

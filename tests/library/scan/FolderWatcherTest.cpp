@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "library/scan/FolderWatcher.h"
+#include "platform/core/Executors.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 
@@ -85,7 +86,8 @@ TEST(FolderWatcher, DeliversCreatedWrittenDeletedAndMovedPathsInOneBatchAboutHal
     writeFile(root + QStringLiteral("/sub/stamp.txt"));
 
     ManualClock clock;
-    FolderWatcher watcher(clock);
+    Executors executors;
+    FolderWatcher watcher(clock, executors.io());
     Deliveries deliveries(clock);
     watcher.watch({root}, deliveries.handler());
     EXPECT_TRUE(watcher.isWatching());
@@ -126,7 +128,8 @@ TEST(FolderWatcher, WatchesFoldersThatAppearAndForgetsThoseThatLeave)
     QTemporaryDir outside;
     const QString root = dir.path();
     ManualClock clock;
-    FolderWatcher watcher(clock);
+    Executors executors;
+    FolderWatcher watcher(clock, executors.io());
     Deliveries d(clock);
     watcher.watch({root}, d.handler());
 
@@ -180,7 +183,8 @@ TEST(FolderWatcher, ReportsNamesExactlyAsTheyAreOnDisk)
     QTemporaryDir dir;
     const QString root = dir.path();
     ManualClock clock;
-    FolderWatcher watcher(clock);
+    Executors executors;
+    FolderWatcher watcher(clock, executors.io());
     Deliveries d(clock);
     watcher.watch({root}, d.handler());
 
@@ -203,7 +207,8 @@ TEST(FolderWatcher, LeavesHiddenAndSkippedFoldersUnwatched)
     for (const char *folder : {"node_modules/pkg", ".hidden", ".cache", "Build"})
         QDir().mkpath(root + QLatin1Char('/') + QString::fromLatin1(folder));
     ManualClock clock;
-    FolderWatcher watcher(clock);
+    Executors executors;
+    FolderWatcher watcher(clock, executors.io());
     Deliveries d(clock);
     watcher.watch({root}, d.handler());
     ASSERT_TRUE(settled(watcher));
@@ -243,7 +248,8 @@ TEST(FolderWatcher, AnOverflowingQueueReportsEveryRootAndWatchesAfresh)
     writeFile(first.filePath(QStringLiteral(".dot")));
     writeFile(second.filePath(QStringLiteral("c.txt")));
     ManualClock clock;
-    FolderWatcher watcher(clock);
+    Executors executors;
+    FolderWatcher watcher(clock, executors.io());
     Deliveries d(clock);
     QStringList gone;
     watcher.watch({first.path(), second.path(), leaving}, d.handler(),
@@ -279,7 +285,8 @@ TEST(FolderWatcher, NoPathsLeavesItIdleAndANewWatchReplacesTheOld)
     QTemporaryDir first;
     QTemporaryDir second;
     ManualClock clock;
-    FolderWatcher watcher(clock);
+    Executors executors;
+    FolderWatcher watcher(clock, executors.io());
     Deliveries old(clock);
     Deliveries none(clock);
     Deliveries renewed(clock);
@@ -314,7 +321,8 @@ TEST(FolderWatcher, AFolderThatGoesAwayIsToldAtOnceAndItsHandlerMayRenewTheWatch
     writeFile(root + QStringLiteral("/sub/a.txt"));
 
     ManualClock clock;
-    FolderWatcher watcher(clock);
+    Executors executors;
+    FolderWatcher watcher(clock, executors.io());
     Deliveries deliveries(clock);
     QStringList gone;
     bool changesCameFirst = false;

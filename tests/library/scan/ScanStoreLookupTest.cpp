@@ -8,6 +8,7 @@
 #include "library/catalog/LibraryContainer.h"
 #include "library/scan/FileIndexer.h"
 #include "store/ModelContext.h"
+#include "support/OwnIndexer.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -80,7 +81,7 @@ Outcome scanTwice(const QString &tree, const QString &data, bool lookUp)
     ModelContext &context = library.container->mainContext();
     auto root = std::make_shared<FolderRoot>(kRootID, QByteArray("bookmark"), QStringLiteral("tree"), tree);
     repository.insertRoot(root);
-    FileIndexer indexer;
+    OwnIndexer indexer;
     scan(indexer, repository, tree, 1, lookUp, outcome);
     const auto record = [&](const QString &relative) {
         return context

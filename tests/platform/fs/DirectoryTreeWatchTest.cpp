@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "platform/core/Executors.h"
 #include "platform/fs/DirectoryTreeWatch.h"
 #include "support/QtPrinters.h"
 
@@ -92,7 +93,8 @@ TEST(DirectoryTreeWatch, WatchesEveryFolderIncludingThoseMadeWhileTheWatchesAreA
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/.hidden/inner")));
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/f1/skipped/inner")));
 
-    DirectoryTreeWatch watch([](const QString &name) { return name == QLatin1String("skipped"); });
+    Executors executors;
+    DirectoryTreeWatch watch([](const QString &name) { return name == QLatin1String("skipped"); }, executors.io());
     ASSERT_TRUE(watch.isValid());
     Reports reports(watch);
     watch.setRoots({root});
@@ -130,7 +132,8 @@ TEST(DirectoryTreeWatch, ATreeMovedOutWhileBeingWatchedIsForgottenAndWatchedAgai
     const QString root = dir.path();
     makeTree(root, 6, 3); // 259 folders with the root
 
-    DirectoryTreeWatch watch([](const QString &) { return false; });
+    Executors executors;
+    DirectoryTreeWatch watch([](const QString &) { return false; }, executors.io());
     Reports reports(watch);
     watch.setRoots({root});
     // Moved out straight away, most likely while its folders are being watched.
@@ -155,8 +158,9 @@ TEST(DirectoryTreeWatch, NestedRootsWatchEachFolderOnceAndAWatchCanGoWhileSettin
     QTemporaryDir dir;
     const QString root = dir.path();
     makeTree(root, 5, 3); // 156 folders with the root
+    Executors executors;
     {
-        DirectoryTreeWatch watch([](const QString &) { return false; });
+        DirectoryTreeWatch watch([](const QString &) { return false; }, executors.io());
         Reports reports(watch);
         watch.setRoots({root + QStringLiteral("/f3/"), root});
         ASSERT_TRUE(waitUntilWatching(watch, 156)) << watch.watchedFolderCount();
@@ -164,7 +168,7 @@ TEST(DirectoryTreeWatch, NestedRootsWatchEachFolderOnceAndAWatchCanGoWhileSettin
     }
     // Destroyed at once, with the worker at its first folders.
     for (int i = 0; i < 5; ++i) {
-        DirectoryTreeWatch watch([](const QString &) { return false; });
+        DirectoryTreeWatch watch([](const QString &) { return false; }, executors.io());
         watch.setRoots({root});
     }
 }
@@ -185,7 +189,8 @@ TEST(DirectoryTreeWatch, ARootThatGoesAwayIsReportedGoneAndAFolderBelowItIsNot)
         makeTree(other, 1, 1);
         touch(root + QStringLiteral("/f0/a.txt"));
 
-        DirectoryTreeWatch watch([](const QString &) { return false; });
+        Executors executors;
+        DirectoryTreeWatch watch([](const QString &) { return false; }, executors.io());
         QSignalSpy gone(&watch, &DirectoryTreeWatch::rootGone);
         watch.setRoots({root, other + QLatin1Char('/')});
         ASSERT_TRUE(waitUntilWatching(watch, foldersOf(root).size() + foldersOf(other).size()));
