@@ -33,6 +33,11 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Kavvo"));
     QApplication::setApplicationVersion(QStringLiteral(KAVVO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("app.kavvo.Kavvo"));
+    // The quit's one deadline runs from the moment the event loop ends, connected first so that it
+    // is set before anything writes on its way out.
+    QDeadlineTimer deadline(QDeadlineTimer::Forever);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit,
+                     [&] { deadline.setRemainingTime(Executors::quitBound); });
     ProcessServices services(application, shareSpool, socketPath);
     const auto shelves = ShelfFeature::create(services.shelfDependencies());
     const auto clipboard = ClipboardFeature::create(services.clipboardDependencies(*shelves));
@@ -59,14 +64,14 @@ int main(int argc, char **argv)
         app->handle(launch.request);
     const int code = QApplication::exec();
 
-    // Quitting waits for work at most Executors::quitBound in all: the features stop taking work
-    // and write their stores; then no executor takes work, and what runs (exports, estimates,
-    // recipe steps, reads) ends by the deadline or is left behind, its awaiting coroutines never
-    // resumed. Qt's own pool, which Qt paints on, encodes the shelves' images and frees large
-    // structures aside, ends before the application it may use goes.
-    const QDeadlineTimer deadline(Executors::quitBound);
+    // The features and the library stop taking work and write their stores; then no executor
+    // takes work, and what runs ends by the deadline or is left behind. Qt's own pool (painting,
+    // the shelves' images, large frees) ends before the application it may use goes.
+    if (deadline.isForever())
+        deadline.setRemainingTime(Executors::quitBound);
     clipboard->shutDown(deadline);
     shelves->shutDown(deadline);
+    app->shutDown(deadline);
     services.executors.shutDown(deadline);
     QThreadPool::globalInstance()->clear();
     QThreadPool::globalInstance()->waitForDone(int(std::max<qint64>(0, deadline.remainingTime())));

@@ -39,6 +39,11 @@ App::App(LibraryContainer store, LibraryEnvironment environment, ShelfEntryPoint
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.kavvo.Kavvo.svg")));
 }
 
+void App::shutDown(QDeadlineTimer deadline)
+{
+    m_library->shutDown(deadline);
+}
+
 App::~App()
 {
     delete m_window.data();

@@ -67,6 +67,8 @@ public:
     // start-up warning, installs the shelves' entry points once per process and restores the
     // saved folders.
     QCoro::Task<> startUp();
+    // At quit: the library stops its scans and writes its store by `deadline`.
+    void shutDown(QDeadlineTimer deadline);
 
 Q_SIGNALS:
     // The start-up task of a window has ended.
