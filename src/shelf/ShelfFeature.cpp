@@ -5,7 +5,6 @@
 #include "platform/x11/X11Layers.h"
 #include "preview/ThumbnailService.h"
 #include "shelf/export/ShelfExportBackend.h"
-#include "shelf/export/ShelfExportService.h"
 #include "shelf/feeds/ShelfFeeds.h"
 #include "shelf/feeds/ShelfInbox.h"
 #include "shelf/recipes/ShelfRecipeRunner.h"
@@ -124,6 +123,6 @@ void ShelfFeature::shutDown(QDeadlineTimer deadline)
     ScriptProcess::stopAll();
     // Image conversions and estimates end too: those waiting are dropped, those under way stop
     // before their next stage.
-    ShelfExportService::shutDown();
+    m_services->shutDown();
     m_controller->library().save();
 }

@@ -473,6 +473,9 @@ TEST_F(ClipboardFeatureTest, QuittingWhileAnExportAndAScriptRunEndsWithinTheBoun
     executors.shutDown(deadline);
     EXPECT_LT(quitting.elapsed(), 5000);
     ScriptProcess::allowStarts();
+    // The export, whose steps were dropped or cut short, ends before what it uses goes.
+    QCoro::waitFor(std::move(exporting));
+    EXPECT_NE(shelf->phase().kind, ShelfStore::Phase::Kind::exporting);
 
     // What the stores wrote reads back whole.
     QFile index(home.path() + QStringLiteral("/Shelves/index.json"));

@@ -15,14 +15,14 @@ QCoro::Task<std::optional<ExportEstimate>> ShelfExportBackend::estimate(QString 
                                                                         std::shared_ptr<std::atomic_bool> cancelled)
 {
     QCoro::Task<std::optional<ExportEstimate>> estimating =
-        ShelfExportService::estimate(m_files, std::move(path), std::move(preset), std::move(cancelled));
+        ShelfExportService::estimate(m_engine, std::move(path), std::move(preset), std::move(cancelled));
     co_return co_await std::move(estimating);
 }
 
 QCoro::Task<QString> ShelfExportBackend::prepare(QString path, ExportPreset preset, QString folder)
 {
     QCoro::Task<QString> preparing =
-        ShelfExportService::prepare(m_files, std::move(path), std::move(preset), std::move(folder));
+        ShelfExportService::prepare(m_engine, std::move(path), std::move(preset), std::move(folder));
     co_return co_await std::move(preparing);
 }
 

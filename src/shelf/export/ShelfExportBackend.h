@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shelf/export/ShelfExportEngine.h"
 #include "shelf/model/ShelfServices.h"
 
 class WorkerPool;
@@ -10,7 +11,7 @@ class WorkerPool;
 class ShelfExportBackend : public ShelfServices
 {
 public:
-    explicit ShelfExportBackend(WorkerPool &files) : m_files(files) { }
+    explicit ShelfExportBackend(WorkerPool &files) : m_files(files), m_engine(files) { }
 
     QCoro::Task<std::optional<ExportEstimate>> estimate(QString path, ExportPreset preset,
                                                         std::shared_ptr<std::atomic_bool> cancelled) override;
@@ -22,7 +23,10 @@ public:
 
     // The pool the file work runs on.
     WorkerPool &files() const { return m_files; }
+    // At quit: the image work ends (see ShelfExportEngine::shutDown).
+    void shutDown() { m_engine.shutDown(); }
 
 private:
     WorkerPool &m_files;
+    ShelfExportEngine m_engine;
 };

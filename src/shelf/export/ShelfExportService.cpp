@@ -9,6 +9,7 @@
 #include "shelf/export/FileCopy.h"
 #include "shelf/export/GifEncoder.h"
 #include "shelf/export/HeicEncoder.h"
+#include "shelf/export/ShelfExportEngine.h"
 #include "shelf/model/ShelfExportError.h"
 
 #include <QBuffer>
@@ -43,27 +44,7 @@
 
 namespace ShelfExportService {
 
-namespace {
-
 using Kind = ShelfExportError::Kind;
-
-const QString kJpeg = QStringLiteral("image/jpeg");
-const QString kPng = QStringLiteral("image/png");
-const QString kHeic = QStringLiteral("image/heic");
-const QString kGif = QStringLiteral("image/gif");
-
-// How one image will be converted.
-struct ImagePlan
-{
-    QString type;          // output MIME type
-    QString fileExtension; // output extension
-    double quality = 1.0;
-    int targetMaxPixel = 0;
-    QSize sourceSize; // as displayed
-    bool passthrough = false;
-    bool heif = false;
-    QSize rawSize; // as stored, before orientation
-};
 
 struct Failure
 {
@@ -82,6 +63,26 @@ struct Work
     QByteArray bytes;                    // encoded images only
     QSize pixelSize;                     // as displayed
     QString extension;                   // of the output
+};
+
+namespace {
+
+const QString kJpeg = QStringLiteral("image/jpeg");
+const QString kPng = QStringLiteral("image/png");
+const QString kHeic = QStringLiteral("image/heic");
+const QString kGif = QStringLiteral("image/gif");
+
+// How one image will be converted.
+struct ImagePlan
+{
+    QString type;          // output MIME type
+    QString fileExtension; // output extension
+    double quality = 1.0;
+    int targetMaxPixel = 0;
+    QSize sourceSize; // as displayed
+    bool passthrough = false;
+    bool heif = false;
+    QSize rawSize; // as stored, before orientation
 };
 
 // Qt's format names for what the probe reads as images: raster formats only (drawings and
@@ -322,6 +323,8 @@ Work work(const QString &path, const ExportPreset &preset, const std::shared_ptr
     return result;
 }
 
+} // namespace
+
 // Runs the image work on Qt's global pool, on at most `limit` of its threads at a time; the
 // other jobs wait here, not in the pool's queue.
 //
@@ -436,6 +439,8 @@ public:
 
     // Ends the image work: nothing waiting runs, what runs gives up before its next stage, and
     // the kept bytes go.
+    bool stopped() const { return m_stopping->load(); }
+
     void shutDown()
     {
         m_stopping->store(true);
@@ -492,11 +497,7 @@ private:
     ImageQueue m_images{QThread::idealThreadCount() / 2};
 };
 
-Encodings &encodings()
-{
-    static Encodings shared;
-    return shared;
-}
+namespace {
 
 // The finished work for the file, run again when a cancelled estimate had left it undone.
 // The work on a file that a pool dropped (it shuts down).
@@ -517,19 +518,27 @@ QCoro::Task<Work> settled(QFuture<Work> future, QString path)
     co_return future.result();
 }
 
-QCoro::Task<Work> finishedWork(WorkerPool &files, QString path, ExportPreset preset,
+// The work on the file. The engine may go while the work waits: its encodings stay with the
+// coroutine, and a run that wakes after the engine shut down ends as dropped, touching nothing
+// else of it.
+QCoro::Task<Work> finishedWork(ShelfExportEngine &engine, QString path, ExportPreset preset,
                                std::shared_ptr<std::atomic_bool> cancelled)
 {
-    QFuture<QString> keying = Encodings::key(files, path, preset);
+    const std::shared_ptr<Encodings> encodings = engine.encodings();
+    QFuture<QString> keying = Encodings::key(engine.files(), path, preset);
     co_await QFuture<void>(keying);
-    if (keying.isCanceled() || keying.resultCount() == 0)
+    if (encodings->stopped() || keying.isCanceled() || keying.resultCount() == 0)
         co_return dropped(path);
     const QString key = keying.result();
-    Work result = co_await settled(encodings().get(key, path, preset, cancelled), path);
-    encodings().settle(key, result);
+    Work result = co_await settled(encodings->get(key, path, preset, cancelled), path);
+    if (encodings->stopped())
+        co_return dropped(path);
+    encodings->settle(key, result);
     if (result.outcome == Work::Outcome::skipped && !(cancelled && cancelled->load())) {
-        result = co_await settled(encodings().get(key, path, preset, nullptr), path);
-        encodings().settle(key, result);
+        result = co_await settled(encodings->get(key, path, preset, nullptr), path);
+        if (encodings->stopped())
+            co_return dropped(path);
+        encodings->settle(key, result);
     }
     co_return result;
 }
@@ -662,31 +671,32 @@ QString uniqueURL(const QString &base, const QString &ext, const QString &folder
     }
 }
 
-QCoro::Task<ExportEstimate> estimate(WorkerPool &files, QString path, ExportPreset preset)
+QCoro::Task<ExportEstimate> estimate(ShelfExportEngine &engine, QString path, ExportPreset preset)
 {
-    QCoro::Task<Work> working = finishedWork(files, path, preset, nullptr);
+    QCoro::Task<Work> working = finishedWork(engine, path, preset, nullptr);
     const Work result = co_await std::move(working);
     co_return estimateFrom(result, path);
 }
 
-QCoro::Task<std::optional<ExportEstimate>> estimate(WorkerPool &files, QString path, ExportPreset preset,
+QCoro::Task<std::optional<ExportEstimate>> estimate(ShelfExportEngine &engine, QString path, ExportPreset preset,
                                                     std::shared_ptr<std::atomic_bool> cancelled)
 {
-    QCoro::Task<Work> working = finishedWork(files, path, preset, cancelled);
+    QCoro::Task<Work> working = finishedWork(engine, path, preset, cancelled);
     const Work result = co_await std::move(working);
     if (result.outcome == Work::Outcome::skipped)
         co_return std::nullopt;
     co_return estimateFrom(result, path);
 }
 
-QCoro::Task<QString> prepare(WorkerPool &files, QString path, ExportPreset preset, QString folder)
+QCoro::Task<QString> prepare(ShelfExportEngine &engine, QString path, ExportPreset preset, QString folder)
 {
-    QCoro::Task<Work> working = finishedWork(files, path, preset, nullptr);
+    QCoro::Task<Work> working = finishedWork(engine, path, preset, nullptr);
     const Work result = co_await std::move(working);
+    // A dropped run (the engine shut down, or went) fails here.
     if (result.outcome == Work::Outcome::failed)
         throw ShelfExportError(result.failure.kind, result.failure.name);
     QFuture<std::pair<QString, std::optional<Failure>>> writing =
-        files.run([path, result, folder] { return writeOutput(path, result, folder); });
+        engine.files().run([path, result, folder] { return writeOutput(path, result, folder); });
     co_await QFuture<void>(writing);
     if (writing.isCanceled() || writing.resultCount() == 0)
         throw ShelfExportError(Kind::cannotWrite, PathRules::lastComponent(path));
@@ -694,11 +704,6 @@ QCoro::Task<QString> prepare(WorkerPool &files, QString path, ExportPreset prese
     if (written.second)
         throw ShelfExportError(written.second->kind, written.second->name);
     co_return written.first;
-}
-
-void shutDown()
-{
-    encodings().shutDown();
 }
 
 QString makeOutputDirectory()
@@ -753,3 +758,17 @@ QString zip(const QStringList &paths, const QString &name, const QString &folder
 }
 
 } // namespace ShelfExportService
+
+ShelfExportEngine::ShelfExportEngine(WorkerPool &files)
+    : m_files(files), m_encodings(std::make_shared<ShelfExportService::Encodings>())
+{ }
+
+ShelfExportEngine::~ShelfExportEngine()
+{
+    m_encodings->shutDown();
+}
+
+void ShelfExportEngine::shutDown()
+{
+    m_encodings->shutDown();
+}

@@ -5,6 +5,7 @@
 #include "platform/core/Paths.h"
 #include "preview/HeifImage.h"
 #include "shelf/export/GifEncoder.h"
+#include "shelf/export/ShelfExportEngine.h"
 #include "shelf/export/ShelfExportService.h"
 #include "shelf/model/ShelfExportError.h"
 #include "support/DeclaredSizeImages.h"
@@ -43,12 +44,12 @@ class ShelfExportServiceTest : public ::testing::Test
 protected:
     ExportEstimate estimate(const QString &path, const ExportPreset &preset)
     {
-        return wait(ShelfExportService::estimate(executors.io(), path, preset));
+        return wait(ShelfExportService::estimate(engine, path, preset));
     }
 
     QString prepare(const QString &path, const ExportPreset &preset, const QString &folder)
     {
-        return wait(ShelfExportService::prepare(executors.io(), path, preset, folder));
+        return wait(ShelfExportService::prepare(engine, path, preset, folder));
     }
 
     void SetUp() override
@@ -70,7 +71,8 @@ protected:
     QTemporaryDir dir;
     QString sources;
     QString out;
-    Executors executors; // first to go: its work ends before the folders do
+    Executors executors; // its work ends before the folders go
+    ShelfExportEngine engine{executors.io()};
 };
 
 } // namespace
@@ -298,13 +300,13 @@ TEST_F(ShelfExportServiceTest, AFifoIsUnreadableAtOnce)
         QString prepared;
         EXPECT_TRUE((Promptly::finishes(fifo, [&]() -> QCoro::Task<> {
             try {
-                co_await ShelfExportService::estimate(executors.io(), fifo.path(), ExportPreset::email());
+                co_await ShelfExportService::estimate(engine, fifo.path(), ExportPreset::email());
                 estimated = QStringLiteral("no error");
             } catch (const ShelfExportError &error) {
                 estimated = error.message();
             }
             try {
-                co_await ShelfExportService::prepare(executors.io(), fifo.path(), ExportPreset::original(), out);
+                co_await ShelfExportService::prepare(engine, fifo.path(), ExportPreset::original(), out);
                 prepared = QStringLiteral("no error");
             } catch (const ShelfExportError &error) {
                 prepared = error.message();
@@ -324,7 +326,7 @@ TEST_F(ShelfExportServiceTest, AFifoIsUnreadableAtOnce)
     QString prepared;
     EXPECT_TRUE((Promptly::finishes(fifo, [&]() -> QCoro::Task<> {
         try {
-            co_await ShelfExportService::prepare(executors.io(), album, ExportPreset::original(), out);
+            co_await ShelfExportService::prepare(engine, album, ExportPreset::original(), out);
         } catch (const ShelfExportError &error) {
             prepared = error.message();
         }
@@ -459,49 +461,40 @@ TEST(GifEncoder, ManyColoursAreReducedToAReadablePalette)
     EXPECT_FALSE(GifEncoder::encode(QImage()));
 }
 
-// The engine's shutdown is for good in its process, so the test runs in a child of its own.
-TEST(ShelfExportServiceShutdownTest, ShuttingDownEndsTheWaitingAndRunningEncodingsAndTakesNoMore)
+TEST_F(ShelfExportServiceTest, ShuttingDownEndsTheWaitingAndRunningEncodingsAndTakesNoMore)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            QTemporaryDir dir;
-            // Noise, slow to encode as PNG, in more files than the engine encodes at once.
-            QImage noise(2000, 2000, QImage::Format_RGB32);
-            for (int y = 0; y < noise.height(); ++y)
-                for (int x = 0; x < noise.width(); ++x)
-                    noise.setPixel(x, y, quint32(x * 2654435761u ^ y * 40503u));
-            QStringList files;
-            for (int n = 0; n < 12; ++n) {
-                files.append(dir.filePath(QStringLiteral("noise%1.bmp").arg(n)));
-                if (!noise.save(files.back(), "BMP"))
-                    std::exit(2);
-            }
-            Executors executors;
-            ExportPreset png = ExportPreset::original();
-            png.format = ShelfImageFormat::png;
-            int ended = 0;
-            int failed = 0;
-            auto run = [&](QString path) -> QCoro::Task<> {
-                try {
-                    co_await ShelfExportService::estimate(executors.io(), path, png);
-                } catch (const ShelfExportError &) {
-                    ++failed;
-                }
-                ++ended;
-            };
-            for (const QString &file : std::as_const(files))
-                run(file);
-            if (!QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() > 0; }, 10000))
-                std::exit(3);
-            ShelfExportService::shutDown();
-            if (!QTest::qWaitFor([&] { return ended == files.size(); }, 20000))
-                std::exit(4);
-            // Nothing was left to finish, and a later estimate fails at once.
-            run(files.front());
-            if (!QTest::qWaitFor([&] { return ended == files.size() + 1; }, 5000))
-                std::exit(5);
-            std::exit(failed == ended ? 0 : 6);
-        },
-        ::testing::ExitedWithCode(0), "");
+    // Noise, slow to encode as PNG, in more files than the engine encodes at once.
+    QImage noise(2000, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, quint32(x * 2654435761u ^ y * 40503u));
+    QStringList files;
+    for (int n = 0; n < 12; ++n) {
+        files.append(sources + QStringLiteral("/noise%1.bmp").arg(n));
+        ASSERT_TRUE(noise.save(files.back(), "BMP"));
+    }
+    ExportPreset png = ExportPreset::original();
+    png.format = ShelfImageFormat::png;
+    int ended = 0;
+    int failed = 0;
+    auto run = [&](ShelfExportEngine &on, QString path) -> QCoro::Task<> {
+        try {
+            co_await ShelfExportService::estimate(on, path, png);
+        } catch (const ShelfExportError &) {
+            ++failed;
+        }
+        ++ended;
+    };
+    for (const QString &file : std::as_const(files))
+        run(engine, file);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() > 0; }, 10000));
+    engine.shutDown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == files.size(); }, 20000));
+    EXPECT_EQ(failed, files.size()) << "none went on to its end";
+    // A later estimate fails at once; another engine still works.
+    run(engine, files.front());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == files.size() + 1; }, 5000));
+    EXPECT_EQ(failed, files.size() + 1);
+    ShelfExportEngine other(executors.io());
+    EXPECT_TRUE(wait(ShelfExportService::estimate(other, files.front(), ExportPreset::web())).isImage);
 }
