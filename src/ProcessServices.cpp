@@ -32,6 +32,7 @@ ClipboardFeature::Dependencies ProcessServices::clipboardDependencies(ShelfFeatu
 {
     return {.board = clipboard,
             .clock = clock,
+            .executors = executors,
             .settings = settings,
             .desktop = desktop,
             .x11 = &platform.x11,

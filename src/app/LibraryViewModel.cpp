@@ -54,7 +54,8 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
       m_access(environment.folderChooser ? std::make_unique<FolderAccessService>(*environment.folderChooser)
                                          : std::make_unique<FolderAccessService>()),
       m_indexer(std::make_unique<FileIndexer>()), m_thumbnails(makeThumbnails(environment.thumbnailGenerator)),
-      m_ocr(std::make_unique<OCRService>()),
+      m_ocr(std::make_unique<OCRService>((environment.executors ? *environment.executors : *m_ownExecutors)
+                                             .serialQueue(QStringLiteral("text recognition")))),
       m_duplicateScanner(
           std::make_unique<DuplicateScanner>((environment.executors ? *environment.executors : *m_ownExecutors).io())),
       m_preview(std::make_unique<PreviewCoordinator>(environment.previewPanel)),

@@ -18,6 +18,7 @@ class ClipboardRecorder;
 class ClipboardRecorderFactory;
 class Clock;
 class DesktopServices;
+class Executors;
 class Settings;
 class ShelfController;
 class SourceApps;
@@ -42,6 +43,7 @@ public:
     {
         SystemClipboard &board;
         Clock &clock;
+        Executors &executors;
         Settings &settings;
         // Opens links and addresses and shows files from the panel.
         DesktopServices &desktop;

@@ -94,6 +94,7 @@ protected:
         clipboard = ClipboardFeature::create(
             {.board = board,
              .clock = clock,
+             .executors = executors,
              .settings = settings,
              .desktop = desktopServices,
              .hotKeys =
@@ -106,7 +107,7 @@ protected:
              .recorder =
                  [this](ClipboardHistory &history) {
                      log.append(QStringLiteral("recorder"));
-                     return std::make_unique<ClipboardRecorder>(history, changes, reader, apps, clock);
+                     return std::make_unique<ClipboardRecorder>(history, changes, reader, apps, clock, textRecognition);
                  },
              .shelves = &shelves->controller(),
              .folder = folder});
@@ -145,6 +146,7 @@ protected:
     Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
     Settings settings{defaults};
     Executors executors;
+    WorkerPool &textRecognition = executors.serialQueue(QStringLiteral("clipboard text recognition"));
     FakeDesktopServices desktopServices;
     FakeFolderChooser chooser;
     FakePointerMonitor pointer;
@@ -340,8 +342,12 @@ TEST_F(ClipboardFeatureTest, AKeyHeldElsewhereOrNoXServerLeavesNoHotKey)
     EXPECT_TRUE(clipboardController()->isVisible()) << "the panel stays reachable";
 
     // Without an X server (offscreen here) there is neither a key nor a recorder.
-    const auto without = ClipboardFeature::create(
-        {.board = board, .clock = clock, .settings = settings, .desktop = desktopServices, .folder = std::nullopt});
+    const auto without = ClipboardFeature::create({.board = board,
+                                                   .clock = clock,
+                                                   .executors = executors,
+                                                   .settings = settings,
+                                                   .desktop = desktopServices,
+                                                   .folder = std::nullopt});
     without->start();
     EXPECT_FALSE(without->hasHotKey());
     EXPECT_FALSE(without->controller().get().startRecording());

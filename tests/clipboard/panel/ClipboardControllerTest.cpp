@@ -10,6 +10,7 @@
 #include "clipboard/views/ClipboardHistoryView.h"
 #include "clipboard/views/ClipboardPreview.h"
 #include "clipboard/views/ClipboardSidebar.h"
+#include "platform/core/Executors.h"
 #include "support/FakeSelectionReader.h"
 #include "support/FakeSelectionWatcher.h"
 #include "support/FakeSourceApps.h"
@@ -20,8 +21,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QListView>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -39,16 +40,21 @@ protected:
         ClipboardController::Desktop hooks;
         hooks.recorder = [this](ClipboardHistory &history) {
             ++recordersMade;
-            return std::make_unique<ClipboardRecorder>(history, changes, reader, apps, clock);
+            return std::make_unique<ClipboardRecorder>(history, changes, reader, apps, clock, textRecognition);
         };
         hooks.activation = &activation;
         return hooks;
     }
 
-    bool hidden() { return QTest::qWaitFor([this] { return !controller.panel()->isVisible(); }, 2000); }
+    bool hidden()
+    {
+        return QTest::qWaitFor([this] { return !controller.panel()->isVisible(); }, 2000);
+    }
 
     QTemporaryDir dir;
     ManualClock clock;
+    Executors executors;
+    WorkerPool &textRecognition = executors.serialQueue(QStringLiteral("clipboard text recognition"));
     FakeSystemClipboard board;
     FakeSelectionWatcher changes;
     FakeSelectionReader reader;

@@ -115,6 +115,7 @@ protected:
                                             .installInbox = [] {}})),
               clipboard(ClipboardFeature::create({.board = test.board,
                                                   .clock = test.clock,
+                                                  .executors = test.executors,
                                                   .settings = test.settings,
                                                   .desktop = test.desktop,
                                                   .x11 = &test.x11,

@@ -1,5 +1,5 @@
-// The clipboard panel and Meta+Alt+V, made as the application makes them, against a real X server with a window manager (openbox,
-// started by the test), xdotool playing the user.
+// The clipboard panel and Meta+Alt+V, made as the application makes them, against a real X server with a window manager
+// (openbox, started by the test), xdotool playing the user.
 #include "clipboard/ClipboardFeature.h"
 #include "clipboard/panel/ClipboardController.h"
 #include "clipboard/panel/ClipboardPanel.h"
@@ -9,6 +9,7 @@
 #include "clipboard/views/ClipboardHistoryView.h"
 #include "clipboard/views/ClipboardSidebar.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Executors.h"
 #include "platform/core/Settings.h"
 #include "platform/x11/X11Layers.h"
 #include "support/FakeDesktopServices.h"
@@ -56,6 +57,7 @@ protected:
         // Made as the application makes it, Meta+Alt+V included.
         feature = ClipboardFeature::create({.board = board,
                                             .clock = clock,
+                                            .executors = executors,
                                             .settings = settings,
                                             .desktop = desktopServices,
                                             .x11 = &x11,
@@ -72,8 +74,8 @@ protected:
 
     bool shownAndActive()
     {
-        return QTest::qWaitFor([this] { return controller->isVisible(); }, 5000) &&
-               QTest::qWaitForWindowActive(controller->panel(), 5000);
+        return QTest::qWaitFor([this] { return controller->isVisible(); }, 5000)
+            && QTest::qWaitForWindowActive(controller->panel(), 5000);
     }
     bool hidden()
     {
@@ -107,6 +109,7 @@ protected:
     TempHome home;
     X11Layers x11;
     ManualClock clock;
+    Executors executors;
     FakeSystemClipboard board;
     Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
     Settings settings{defaults};

@@ -4,6 +4,7 @@
 
 #include "clipboard/engine/ClipboardHistory.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
+#include "platform/core/Executors.h"
 #include "platform/core/SystemClock.h"
 #include "platform/desktop/InstanceChannel.h"
 #include "platform/desktop/SystemClipboardLinux.h"
@@ -86,7 +87,9 @@ protected:
             *x11.connection(), [](const WindowAppIdentity &) { return std::optional<SourceApp>(); },
             [](const QString &) { return std::optional<QString>(); });
         history = std::make_unique<ClipboardHistory>(dir.path() + "/Clipboard", board, clock);
-        recorder = std::make_unique<ClipboardRecorder>(*history, *changes, *reader, *apps, clock);
+        recorder =
+            std::make_unique<ClipboardRecorder>(*history, *changes, *reader, *apps, clock,
+                                                executors.serialQueue(QStringLiteral("clipboard text recognition")));
     }
 
     // Waits for the owner change to reach us, then for the recorder to record within `within`.
@@ -104,6 +107,7 @@ protected:
     QTemporaryDir dir;
     X11Layers x11;
     SystemClock clock;
+    Executors executors;
     SystemClipboardLinux board;
     TestSelectionOwner owner;
     std::unique_ptr<SelectionWatcher> changes;
@@ -136,7 +140,8 @@ TEST_F(ClipboardRecorderX11Test, ATextCopiedElsewhereIsRecordedWithinASecondButN
 TEST_F(ClipboardRecorderX11Test, PrivateCopiesAreNeitherRecordedNorLookedAtAgain)
 {
     recorder->start();
-    for (const QByteArray &mark : {QByteArray("x-kde-passwordManagerHint"), QByteArray("org.nspasteboard.ConcealedType")}) {
+    for (const QByteArray &mark :
+         {QByteArray("x-kde-passwordManagerHint"), QByteArray("org.nspasteboard.ConcealedType")}) {
         const int before = owner.requests();
         owner.own({{"UTF8_STRING", "hunter2"}, {mark, "secret"}});
         settle();
