@@ -27,8 +27,8 @@ struct LibraryEnvironment
     SoundSink *sound = nullptr;
     // The app's time; a system clock of the model's own when null.
     Clock *clock = nullptr;
-    // The threads the model's long work runs on (the duplicate scan, text recognition);
-    // executors of the model's own when null.
+    // The threads the model's long work runs on (the duplicate scan, thumbnails, text
+    // recognition); executors of the model's own when null.
     Executors *executors = nullptr;
     // The full-text index; the library searches names alone without it.
     SearchIndexService *searchIndex = nullptr;

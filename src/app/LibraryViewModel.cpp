@@ -41,9 +41,9 @@
 
 namespace {
 
-std::unique_ptr<ThumbnailService> makeThumbnails(const ThumbnailService::Generator &generator)
+std::unique_ptr<ThumbnailService> makeThumbnails(WorkerPool &pool, const ThumbnailService::Generator &generator)
 {
-    return generator ? std::make_unique<ThumbnailService>(generator) : std::make_unique<ThumbnailService>();
+    return generator ? std::make_unique<ThumbnailService>(pool, generator) : std::make_unique<ThumbnailService>(pool);
 }
 
 } // namespace
@@ -53,7 +53,9 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
       m_ownExecutors(environment.executors ? nullptr : std::make_unique<Executors>()),
       m_access(environment.folderChooser ? std::make_unique<FolderAccessService>(*environment.folderChooser)
                                          : std::make_unique<FolderAccessService>()),
-      m_indexer(std::make_unique<FileIndexer>()), m_thumbnails(makeThumbnails(environment.thumbnailGenerator)),
+      m_indexer(std::make_unique<FileIndexer>()),
+      m_thumbnails(makeThumbnails((environment.executors ? *environment.executors : *m_ownExecutors).io(),
+                                  environment.thumbnailGenerator)),
       m_ocr(std::make_unique<OCRService>((environment.executors ? *environment.executors : *m_ownExecutors)
                                              .serialQueue(QStringLiteral("text recognition")))),
       m_duplicateScanner(
@@ -104,6 +106,11 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
                                   }},
         TrashController::Hooks{[this] { return selectedFiles(); }, [this] { return reloadResults(true); },
                                [this] { return refresh(); }});
+}
+
+Executors &LibraryViewModel::executors() const
+{
+    return m_environment.executors ? *m_environment.executors : *m_ownExecutors;
 }
 
 LibraryViewModel::~LibraryViewModel() = default;

@@ -36,7 +36,7 @@ std::unique_ptr<ShelfFeature> ShelfFeature::create(Dependencies dependencies)
 ShelfFeature::ShelfFeature(Dependencies dependencies)
     : m_dependencies(std::move(dependencies)),
       m_services(std::make_unique<ShelfExportBackend>(dependencies.executors.io())),
-      m_thumbnails(std::make_unique<ThumbnailService>())
+      m_thumbnails(std::make_unique<ThumbnailService>(dependencies.executors.io()))
 {
     Dependencies &d = m_dependencies;
     if (!d.folderEvents) {
@@ -87,7 +87,8 @@ ShelfFeature::ShelfFeature(Dependencies dependencies)
     sources.installInbox = d.installInbox;
     sources.recipeEnvironment = {m_services.get(), &d.clipboard, &d.desktop, &d.executors.io()};
     sources.desktop = &d.desktop;
-    m_feeds = std::make_unique<ShelfFeeds>(*m_controller, *m_inbox, d.settings, *d.folderEvents, d.clock, std::move(sources));
+    m_feeds =
+        std::make_unique<ShelfFeeds>(*m_controller, *m_inbox, d.settings, *d.folderEvents, d.clock, std::move(sources));
     m_controller->setRecipeActions(m_feeds.get());
 }
 

@@ -11,6 +11,7 @@
 #include "library/scan/FileIndexer.h"
 #include "library/scan/FolderAccessService.h"
 #include "library/scan/FolderWatcher.h"
+#include "platform/core/Executors.h"
 #include "preview/ThumbnailService.h"
 #include "store/ModelContainer.h"
 #include "support/FakeFolderChooser.h"
@@ -26,9 +27,9 @@ class FolderMaintenanceTest : public ::testing::Test
 protected:
     FolderMaintenanceTest()
         : container(LibraryContainer::inMemory()), repository(*container), state(&clock), access(chooser),
-          thumbnails([](const QString &, const QSize &) { return ThumbnailGenerator::Result{}; }), jobs({}),
-          scans(state, clock, ScanCoordinator::Services{access, indexer, watcher, jobs, nullptr},
-                ScanCoordinator::Hooks{reload(), [](bool) { return false; }, [] {}}),
+          thumbnails(executors.io(), [](const QString &, const QSize &) { return ThumbnailGenerator::Result{}; }),
+          jobs({}), scans(state, clock, ScanCoordinator::Services{access, indexer, watcher, jobs, nullptr},
+                          ScanCoordinator::Hooks{reload(), [](bool) { return false; }, [] {}}),
           maintenance(state, FolderMaintenance::Services{scans, access, indexer, thumbnails, jobs, nullptr},
                       FolderMaintenance::Hooks{reload(), [] {}})
     {
@@ -72,6 +73,7 @@ protected:
     std::unique_ptr<ModelContainer> container;
     FileRepository repository;
     ManualClock clock;
+    Executors executors;
     LibraryState state;
     FakeFolderChooser chooser;
     FolderAccessService access;

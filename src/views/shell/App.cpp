@@ -4,18 +4,19 @@
 #include "app/LibraryViewModel.h"
 #include "app/ShelfControl.h"
 #include "platform/core/Assert.h"
+#include "platform/core/Executors.h"
 #include "platform/desktop/ShelfInboxControl.h"
 #include "platform/desktop/WindowPlacement.h"
 #include "platform/x11/OwnWindowLayer.h"
 #include "platform/x11/WindowActivation.h"
 #include "views/preview/PreviewWindow.h"
+#include "views/settings/SettingsView.h"
+#include "views/settings/SettingsWindow.h"
 #include "views/shell/LibraryMenus.h"
 #include "views/shell/LibraryWindow.h"
 #include "views/shell/RootView.h"
 #include "views/shell/ShelfEntryPoints.h"
 #include "views/shell/WelcomeView.h"
-#include "views/settings/SettingsView.h"
-#include "views/settings/SettingsWindow.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -49,7 +50,7 @@ App::~App()
 PreviewPanel *App::previewPanel(bool make)
 {
     if (!m_previewWindow && make) {
-        m_previewWindow = new PreviewWindow;
+        m_previewWindow = new PreviewWindow(m_library->executors().io());
         connect(qApp, &QCoreApplication::aboutToQuit, m_previewWindow, &QObject::deleteLater);
     }
     return m_previewWindow.data();
