@@ -12,6 +12,7 @@
 #include "platform/x11/SelectionReaderX11.h"
 #include "platform/x11/SourceAppsX11.h"
 #include "platform/x11/X11Layers.h"
+#include "support/BenchExecutors.h"
 #include "support/BenchFigures.h"
 #include "support/NullClipboard.h"
 #include "support/StallMeter.h"
@@ -95,7 +96,8 @@ int main(int argc, char **argv)
         *x11.connection(), [](const WindowAppIdentity &) { return std::optional<SourceApp>(); },
         [](const QString &) { return std::optional<QString>(); });
     ClipboardHistory history(dir.path() + "/Clipboard", board, executors, clock);
-    ClipboardRecorder recorder(history, *changes, reader, apps, clock);
+    ClipboardRecorder recorder(history, *changes, reader, apps, clock,
+                               executors.serialQueue(QStringLiteral("clipboard text recognition")));
     int recorded = 0;
     QObject::connect(&recorder, &ClipboardRecorder::recorded, [&recorded] { ++recorded; });
     recorder.start();

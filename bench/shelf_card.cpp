@@ -104,7 +104,7 @@ int main(int argc, char **argv)
     items.append(ShelfItem::file(writePdf(folder, kItems)));
     items.append(ShelfItem::file(writeImage(folder, kItems)));
 
-    ThumbnailService thumbnails;
+    ThumbnailService thumbnails(benchExecutors().io());
     ShelfViewServices services;
     services.thumbnails = &thumbnails;
     ShelfStore shelf(QUuid::createUuid(), QStringLiteral("Bench"), ShelfColor::blue, ShelfKind::regular(), false,

@@ -121,7 +121,7 @@ int main(int argc, char **argv)
 
     // 1. Scrolling with every thumbnail made.
     {
-        ThumbnailService thumbnails;
+        ThumbnailService thumbnails(benchExecutors().io());
         Expanded expanded(items, &thumbnails);
         ShelfGrid &grid = expanded.grid();
         const int page = grid.viewport()->height();
@@ -139,7 +139,7 @@ int main(int argc, char **argv)
 
     // 2. A new screenful at a time, no thumbnail made yet; they come later.
     {
-        ThumbnailService thumbnails;
+        ThumbnailService thumbnails(benchExecutors().io());
         Expanded expanded(items, &thumbnails);
         ShelfGrid &grid = expanded.grid();
         std::vector<double> firstFrames;
@@ -168,8 +168,8 @@ int main(int argc, char **argv)
         const int asked = grid.pendingThumbnails();
         expanded.shelf.clear();
         waitForThumbnails(grid);
-        std::printf("late thumbnails for items gone: %d asked, %d dropped, %d kept\n", asked,
-                    grid.droppedThumbnails(), grid.thumbnailCount());
+        std::printf("late thumbnails for items gone: %d asked, %d dropped, %d kept\n", asked, grid.droppedThumbnails(),
+                    grid.thumbnailCount());
         std::printf("thumbnail budget: %d KB in the grid, %d pictures in the service\n", ShelfGrid::thumbnailKilobytes,
                     ThumbnailService::cacheLimit);
     }
@@ -183,7 +183,7 @@ int main(int argc, char **argv)
         for (const QString &path : photoPaths)
             photoItems.append(ShelfItem::file(path));
         ShelfExportBackend backend{benchExecutors().io()};
-        ThumbnailService thumbnails;
+        ThumbnailService thumbnails(benchExecutors().io());
         for (const bool withView : {false, true}) {
             Expanded expanded({}, &thumbnails);
             if (!withView)

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "preview/OCRService.h"
+#include "support/BenchExecutors.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -123,7 +124,8 @@ void BM_ThreeServicesUnderLoad(benchmark::State &state)
     BusyMachine busy(3);
     std::vector<std::unique_ptr<OCRService>> services;
     for (int i = 0; i < 3; ++i)
-        services.push_back(std::make_unique<OCRService>());
+        services.push_back(
+            std::make_unique<OCRService>(benchExecutors().serialQueue(QStringLiteral("text recognition"))));
     for (auto _ : state) {
         std::vector<QCoro::Task<OCRService::Outcome>> running;
         for (const auto &service : services)

@@ -5,6 +5,7 @@
 
 #include "preview/ThumbnailGenerator.h"
 #include "preview/ThumbnailService.h"
+#include "support/BenchExecutors.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroTask>
@@ -89,7 +90,7 @@ void BM_ServiceThumbnails(benchmark::State &state)
 {
     int made = 0;
     for (auto _ : state) {
-        ThumbnailService service;
+        ThumbnailService service(benchExecutors().io());
         int done = 0;
         QEventLoop loop;
         for (const QString &path : photoPaths)

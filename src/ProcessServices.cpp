@@ -32,8 +32,8 @@ ClipboardFeature::Dependencies ProcessServices::clipboardDependencies(ShelfFeatu
 {
     return {.board = clipboard,
             .clock = clock,
-            .settings = settings,
             .executors = executors,
+            .settings = settings,
             .desktop = desktop,
             .x11 = &platform.x11,
             .shelves = &shelves.controller()};

@@ -28,7 +28,8 @@ struct LibraryEnvironment
     // The app's time; a system clock of the model's own when null.
     Clock *clock = nullptr;
     // The threads the model's long work runs on (the scans, the catalogue, the folder watch, the
-    // clean-up cards, the duplicate scan); executors of the model's own when null.
+    // clean-up cards, the duplicate scan, thumbnails, text recognition); executors of the
+    // model's own when null.
     Executors *executors = nullptr;
     // The full-text index; the library searches names alone without it.
     SearchIndexService *searchIndex = nullptr;

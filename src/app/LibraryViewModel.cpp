@@ -41,9 +41,9 @@
 
 namespace {
 
-std::unique_ptr<ThumbnailService> makeThumbnails(const ThumbnailService::Generator &generator)
+std::unique_ptr<ThumbnailService> makeThumbnails(WorkerPool &pool, const ThumbnailService::Generator &generator)
 {
-    return generator ? std::make_unique<ThumbnailService>(generator) : std::make_unique<ThumbnailService>();
+    return generator ? std::make_unique<ThumbnailService>(pool, generator) : std::make_unique<ThumbnailService>(pool);
 }
 
 } // namespace
@@ -57,7 +57,8 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
                                          : std::make_unique<FolderAccessService>()),
       m_indexer(
           std::make_unique<FileIndexer>(m_executors.serialQueue(QStringLiteral("library scans")), m_executors.cpu())),
-      m_thumbnails(makeThumbnails(environment.thumbnailGenerator)), m_ocr(std::make_unique<OCRService>()),
+      m_thumbnails(makeThumbnails(m_executors.io(), environment.thumbnailGenerator)),
+      m_ocr(std::make_unique<OCRService>(m_executors.serialQueue(QStringLiteral("text recognition")))),
       m_duplicateScanner(std::make_unique<DuplicateScanner>(m_executors.io())),
       m_preview(std::make_unique<PreviewCoordinator>(environment.previewPanel)),
       m_watcher(std::make_unique<FolderWatcher>(clock(), m_executors.io())), m_environment(environment),
@@ -105,6 +106,11 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
                                   }},
         TrashController::Hooks{[this] { return selectedFiles(); }, [this] { return reloadResults(true); },
                                [this] { return refresh(); }});
+}
+
+Executors &LibraryViewModel::executors() const
+{
+    return m_executors;
 }
 
 LibraryViewModel::~LibraryViewModel() = default;

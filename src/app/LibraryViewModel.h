@@ -108,6 +108,8 @@ public:
 
     // The owned preview driver, for the views that show Quick Look.
     PreviewCoordinator &preview() const { return *m_preview; }
+    // The threads the model's work runs on: the environment's, or the model's own.
+    Executors &executors() const;
     // The shelves and the clipboard history, when they exist.
     ShelfControl *shelf() const { return m_environment.shelf; }
     ClipboardHistoryControl *clipboardHistory() const { return m_environment.clipboardHistory; }

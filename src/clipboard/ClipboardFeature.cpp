@@ -9,8 +9,9 @@
 #include "clipboard/recorder/ClipboardRecorder.h"
 #include "clipboard/views/ClipAppIcons.h"
 #include "platform/core/Clock.h"
-#include "platform/core/Settings.h"
+#include "platform/core/Executors.h"
 #include "platform/core/Logging.h"
+#include "platform/core/Settings.h"
 #include "platform/x11/X11Layers.h"
 #include "shelf/model/ShelfKind.h"
 #include "shelf/windows/ShelfController.h"
@@ -73,7 +74,8 @@ ClipboardFeature::ClipboardFeature(Dependencies dependencies)
 {
     Dependencies &d = m_dependencies;
     if (d.x11) {
-        m_recorders = std::make_unique<ClipboardRecorderFactory>(*d.x11, d.clock);
+        m_recorders = std::make_unique<ClipboardRecorderFactory>(
+            *d.x11, d.clock, d.executors.serialQueue(QStringLiteral("clipboard text recognition")));
         if (!d.recorder)
             d.recorder = [this](ClipboardHistory &history) { return m_recorders->make(history); };
         if (!d.hotKeys) {

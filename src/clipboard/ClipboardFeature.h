@@ -43,9 +43,9 @@ public:
     {
         SystemClipboard &board;
         Clock &clock;
-        Settings &settings;
-        // Where the history's reads, writes and long texts are worked on.
+        // Where the history's reads, writes and long texts, and text recognition, are worked on.
         Executors &executors;
+        Settings &settings;
         // Opens links and addresses and shows files from the panel.
         DesktopServices &desktop;
         // The X server: the recorder of other applications' copies, the applications they come

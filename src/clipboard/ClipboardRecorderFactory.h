@@ -13,15 +13,18 @@
 
 class ClipboardHistory;
 class Clock;
+class WorkerPool;
 
 // Makes the clipboard controller's recorder over the X server: the change count of CLIPBOARD,
 // the reader of other applications' copies and the applications they come from, all made with
 // the recorder on its first use. Nothing without X11 (native Wayland, offscreen). Must outlive
-// the recorder it made.
+// the recorder it made. The recorders recognise the text of image clips on `textRecognition`.
 class ClipboardRecorderFactory
 {
 public:
-    ClipboardRecorderFactory(X11Layers &x11, Clock &clock) : m_x11(x11), m_clock(clock) { }
+    ClipboardRecorderFactory(X11Layers &x11, Clock &clock, WorkerPool &textRecognition)
+        : m_x11(x11), m_clock(clock), m_textRecognition(textRecognition)
+    { }
 
     // The installed applications, also for the icons of the applications clips come from.
     const DesktopEntries &entries() const { return m_entries; }
@@ -33,7 +36,7 @@ public:
         if (!connection || !changes)
             return nullptr;
         m_reader = std::make_unique<SelectionReaderX11>(*connection, m_clock);
-        return std::make_unique<ClipboardRecorder>(history, *changes, *m_reader, *apps(), m_clock);
+        return std::make_unique<ClipboardRecorder>(history, *changes, *m_reader, *apps(), m_clock, m_textRecognition);
     }
 
     // The desktop's applications (which the recorder and the settings share), made on the first
@@ -53,6 +56,7 @@ public:
 private:
     X11Layers &m_x11;
     Clock &m_clock;
+    WorkerPool &m_textRecognition;
     DesktopEntriesLinux m_entries{DesktopEntriesLinux::searchFolders()};
     std::optional<SourceAppResolver> m_resolver;
     std::unique_ptr<SelectionReaderX11> m_reader;

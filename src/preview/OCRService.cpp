@@ -85,22 +85,21 @@ QImage engineInput(QImage image)
 
 } // namespace
 
-OCRService::OCRService()
-    : m_engine(std::make_shared<Engine>()), m_stopping(std::make_shared<std::atomic<bool>>(false)),
-      m_pool(1, WorkerPool::Threads::keptForLife) // the engine stays on the thread it was set up on
+OCRService::OCRService(WorkerPool &queue)
+    : m_engine(std::make_shared<Engine>()), m_stopping(std::make_shared<std::atomic<bool>>(false)), m_queue(queue)
 { }
 
 OCRService::~OCRService()
 {
+    // The queue may carry others' work too: the service's own jobs see the flag and end.
     *m_stopping = true;
-    m_pool.dropQueued();
-    m_pool.stop();
 }
 
 QCoro::Task<OCRService::Outcome> OCRService::recognize(QString path)
 {
-    const QFuture<Outcome> outcome =
-        m_pool.run([engine = m_engine, stopping = m_stopping, path] { return recognizeNow(*engine, *stopping, path); });
+    std::function<bool()> stopping = [gone = m_stopping, closed = m_queue.closedCheck()] { return *gone || closed(); };
+    const QFuture<Outcome> outcome = m_queue.run(
+        [engine = m_engine, stopping = std::move(stopping), path] { return recognizeNow(*engine, stopping, path); });
     QFuture<void> done(outcome);
     co_await done;
     // Nothing of the service is touched after the await: it may be gone, its work dropped.
@@ -134,10 +133,12 @@ bool OCRService::startEngine(Engine &current)
     return true;
 }
 
-OCRService::Outcome OCRService::recognizeNow(Engine &engine, const std::atomic<bool> &stopping, const QString &path)
+OCRService::Outcome OCRService::recognizeNow(Engine &engine, const std::function<bool()> &stopping, const QString &path)
 {
     if (!isAcceptedExtension(PathRules::pathExtension(path).toLower()))
         return Outcome::unsupported();
+    if (stopping()) // the service went or its queue is shutting down while this one waited
+        return Outcome::failed(kRecognitionFailed);
 
     // The whole image at full size, upright, chosen by its contents; refused when it declares
     // more pixels than one decode may hold. Only a regular file is read, from the one
@@ -161,10 +162,10 @@ OCRService::Outcome OCRService::recognizeNow(Engine &engine, const std::atomic<b
     engine->SetSourceResolution(300);
     // Recognition asks between words whether to go on, so that quitting never waits for it.
     tesseract::ETEXT_DESC monitor;
-    monitor.cancel = [](void *flag, int) { return static_cast<const std::atomic<bool> *>(flag)->load(); };
-    monitor.cancel_this = const_cast<std::atomic<bool> *>(&stopping);
+    monitor.cancel = [](void *stop, int) { return (*static_cast<const std::function<bool()> *>(stop))(); };
+    monitor.cancel_this = const_cast<std::function<bool()> *>(&stopping);
     const int status = engine->Recognize(&monitor);
-    if (stopping) { // what was recognised so far is no answer
+    if (stopping()) { // what was recognised so far is no answer
         engine->Clear();
         return Outcome::failed(kRecognitionFailed);
     }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "platform/core/WorkerPool.h"
@@ -13,8 +14,13 @@ class TessBaseAPI;
 }
 
 // Recognises the text in an image file with Tesseract and gives it line by line. Each owner
-// keeps its own service; calls on one service run one after another on its own thread, with
-// one recognition engine that is set up on first use.
+// keeps its own service, with one recognition engine that is set up on first use and then used
+// by every recognition of the service; the recognitions run on the queue the owner hands in.
+// That is a serial queue of the owner's executors (Executors::serialQueue) for a service that
+// recognises more than once: its jobs run one at a time, so the engine is never used by two at
+// once, and on the one thread the queue keeps for life, so it stays on the thread it was set up
+// on. A recognition under way ends early, as `failed`, once that queue closes (the executors
+// shut down) or the service goes, so neither waits for it.
 class OCRService
 {
 public:
@@ -39,10 +45,10 @@ public:
         bool operator==(const Outcome &) const = default;
     };
 
-    OCRService();
-    // Drops the recognitions that have not begun and stops the one under way, leaving it to end
-    // unwaited when it does not within a moment (WorkerPool::shutdownGrace); their callers get
-    // `failed`.
+    explicit OCRService(WorkerPool &queue);
+    // Returns at once: the recognition under way is told to stop, and those not begun end as
+    // soon as the queue reaches them, without reading their file; their callers get `failed`.
+    // The jobs keep the engine alive for as long as they run.
     ~OCRService();
     OCRService(const OCRService &) = delete;
     OCRService &operator=(const OCRService &) = delete;
@@ -56,11 +62,11 @@ public:
 private:
     using Engine = std::unique_ptr<tesseract::TessBaseAPI>;
 
-    static Outcome recognizeNow(Engine &engine, const std::atomic<bool> &stopping, const QString &path);
+    static Outcome recognizeNow(Engine &engine, const std::function<bool()> &stopping, const QString &path);
     static bool startEngine(Engine &current);
 
-    // Used only on m_pool's thread; a recognition left running at shutdown keeps it alive.
+    // Used only by m_queue's jobs; a recognition left running at shutdown keeps it alive.
     std::shared_ptr<Engine> m_engine;
     std::shared_ptr<std::atomic<bool>> m_stopping; // set when the service goes
-    WorkerPool m_pool;
+    WorkerPool &m_queue;
 };

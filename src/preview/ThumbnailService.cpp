@@ -4,6 +4,7 @@
 #include "platform/desktop/FileIcons.h"
 
 #include <QCoro/QCoroFuture>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QPromise>
 #include <QScreen>
@@ -41,19 +42,20 @@ qreal screenScale()
 
 } // namespace
 
-ThumbnailService::ThumbnailService(QObject *parent) : ThumbnailService(ThumbnailGenerator::generate, parent)
+ThumbnailService::ThumbnailService(WorkerPool &pool, QObject *parent)
+    : ThumbnailService(pool, ThumbnailGenerator::generate, parent)
 { }
 
-ThumbnailService::ThumbnailService(Generator generator, QObject *parent)
-    : QObject(parent), m_generator(std::move(generator)), m_pool(maxConcurrent)
+ThumbnailService::ThumbnailService(WorkerPool &pool, Generator generator, QObject *parent)
+    : QObject(parent), m_generator(std::move(generator)), m_pool(pool)
 { }
 
 ThumbnailService::~ThumbnailService()
 {
-    // Generations still under way end without a result; their requesters get none. A generation
-    // that is stuck (a file that never reads) is left running: it uses nothing of the service.
+    // The generations' watchers, children of the service, go with it and take their requesters'
+    // promises with them, unfulfilled: the requesters get none. A generation still running (a
+    // file that never reads) ends on the pool when it does; it uses nothing of the service.
     m_waiters.clear();
-    m_pool.stop();
 }
 
 QString ThumbnailService::cacheKey(const QUuid &fileId, qint64 byteSize, double modifiedAt, const QSizeF &size)
@@ -96,43 +98,50 @@ QFuture<std::optional<QImage>> ThumbnailService::startGeneration(const QString &
     m_inflight.insert(key, future);
 
     withSlot([this, key, path, box, scale, promise] {
-        m_pool
-            .run([generator = m_generator, path, box, scale] {
-                try {
-                    ThumbnailGenerator::Result result = generator(path, box);
-                    // Set here, where the picture has no other owner: later it would be copied.
-                    result.image.setDevicePixelRatio(scale);
-                    return result;
-                } catch (...) {
-                    return ThumbnailGenerator::Result{};
-                }
-            })
-            .then(this, [this, key, box, scale, promise](ThumbnailGenerator::Result result) {
-                std::optional<QImage> image;
-                if (!result.image.isNull()) {
-                    image = result.image;
-                } else if (!result.iconType.isEmpty()) {
-                    // Icons are drawn here, on the GUI thread.
-                    const QImage icon = FileIcons::icon(result.iconType).pixmap(box).toImage();
-                    if (!icon.isNull())
-                        image = icon;
-                }
-                if (image)
-                    image->setDevicePixelRatio(scale);
+        // The watcher is the service's: a generation that ends after the service went finds it
+        // gone and delivers nothing.
+        auto *generation = new QFutureWatcher<ThumbnailGenerator::Result>(this);
+        connect(generation, &QFutureWatcherBase::finished, this, [this, generation, key, box, scale, promise] {
+            generation->deleteLater();
+            // Nothing when the pool shut down before the generation ended.
+            const QFuture<ThumbnailGenerator::Result> made = generation->future();
+            const ThumbnailGenerator::Result result =
+                made.isCanceled() || made.resultCount() == 0 ? ThumbnailGenerator::Result{} : made.result();
+            std::optional<QImage> image;
+            if (!result.image.isNull()) {
+                image = result.image;
+            } else if (!result.iconType.isEmpty()) {
+                // Icons are drawn here, on the GUI thread.
+                const QImage icon = FileIcons::icon(result.iconType).pixmap(box).toImage();
+                if (!icon.isNull())
+                    image = icon;
+            }
+            if (image)
+                image->setDevicePixelRatio(scale);
 
-                releaseSlot();
-                m_inflight.remove(key);
-                if (image) {
-                    if (const auto kept = m_cache.constFind(key); kept != m_cache.cend())
-                        m_cacheBytes -= kept->sizeInBytes();
-                    m_cache.insert(key, *image);
-                    m_cacheBytes += image->sizeInBytes();
-                    if (m_cache.size() > cacheLimit || m_cacheBytes > cacheByteLimit)
-                        clear();
-                }
-                promise->addResult(image);
-                promise->finish();
-            });
+            releaseSlot();
+            m_inflight.remove(key);
+            if (image) {
+                if (const auto kept = m_cache.constFind(key); kept != m_cache.cend())
+                    m_cacheBytes -= kept->sizeInBytes();
+                m_cache.insert(key, *image);
+                m_cacheBytes += image->sizeInBytes();
+                if (m_cache.size() > cacheLimit || m_cacheBytes > cacheByteLimit)
+                    clear();
+            }
+            promise->addResult(image);
+            promise->finish();
+        });
+        generation->setFuture(m_pool.run([generator = m_generator, path, box, scale] {
+            try {
+                ThumbnailGenerator::Result result = generator(path, box);
+                // Set here, where the picture has no other owner: later it would be copied.
+                result.image.setDevicePixelRatio(scale);
+                return result;
+            } catch (...) {
+                return ThumbnailGenerator::Result{};
+            }
+        }));
     });
     return future;
 }

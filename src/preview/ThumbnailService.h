@@ -26,8 +26,11 @@
 // point (on a high-density screen each picture takes four times as much). Nothing is stored
 // on disk.
 //
-// Lives on the GUI thread: its state is touched only there, and generations run on its own
-// pool, which produces QImage only. A file whose type has no renderer gets its type's icon,
+// Lives on the GUI thread: its state is touched only there, and generations run on the pool
+// handed in, where they produce QImage only. The app hands in its I/O executor: a generation
+// mostly waits on reading its file, which may be slow or never answer (a stalled network
+// mount), and a stuck read there takes one of many threads rather than a core's; the service
+// itself keeps at most four running. A file whose type has no renderer gets its type's icon,
 // drawn here on the GUI thread.
 class ThumbnailService : public QObject
 {
@@ -41,10 +44,12 @@ public:
     static constexpr int cacheLimit = 400;
     static constexpr qsizetype cacheByteLimit = qsizetype(cacheLimit) * 360 * 360 * 4;
 
-    explicit ThumbnailService(QObject *parent = nullptr);
-    explicit ThumbnailService(Generator generator, QObject *parent = nullptr);
-    // Waits a moment (WorkerPool::shutdownGrace) for generations under way, then leaves them to
-    // end unwaited; their requesters get none.
+    // `pool` outlives the service.
+    explicit ThumbnailService(WorkerPool &pool, QObject *parent = nullptr);
+    ThumbnailService(WorkerPool &pool, Generator generator, QObject *parent = nullptr);
+    // Returns at once: generations under way end on the pool unwaited, using nothing of the
+    // service, and deliver nothing; their requesters, and those still waiting for a slot, get
+    // none.
     ~ThumbnailService() override;
 
     // The picture of the file at path for a size in points (scaled by the primary screen's
@@ -87,5 +92,5 @@ private:
     QHash<QString, QFuture<std::optional<QImage>>> m_inflight;
     int m_running = 0;
     std::deque<std::function<void()>> m_waiters;
-    WorkerPool m_pool; // last: stopped before anything else goes
+    WorkerPool &m_pool;
 };

@@ -37,7 +37,7 @@ std::unique_ptr<ShelfFeature> ShelfFeature::create(Dependencies dependencies)
 ShelfFeature::ShelfFeature(Dependencies dependencies)
     : m_dependencies(std::move(dependencies)),
       m_services(std::make_unique<ShelfExportBackend>(dependencies.executors.io())),
-      m_thumbnails(std::make_unique<ThumbnailService>())
+      m_thumbnails(std::make_unique<ThumbnailService>(dependencies.executors.io()))
 {
     Dependencies &d = m_dependencies;
     if (!d.folderEvents) {

@@ -28,9 +28,9 @@ class FolderMaintenanceTest : public ::testing::Test
 protected:
     FolderMaintenanceTest()
         : container(LibraryContainer::inMemory()), repository(*container), state(&clock), access(chooser),
-          thumbnails([](const QString &, const QSize &) { return ThumbnailGenerator::Result{}; }), jobs({}),
-          scans(state, clock, ScanCoordinator::Services{access, indexer, watcher, jobs, nullptr},
-                ScanCoordinator::Hooks{reload(), [](bool) { return false; }, [] {}}),
+          thumbnails(executors.io(), [](const QString &, const QSize &) { return ThumbnailGenerator::Result{}; }),
+          jobs({}), scans(state, clock, ScanCoordinator::Services{access, indexer, watcher, jobs, nullptr},
+                          ScanCoordinator::Hooks{reload(), [](bool) { return false; }, [] {}}),
           maintenance(state, FolderMaintenance::Services{scans, access, indexer, thumbnails, jobs, nullptr},
                       FolderMaintenance::Hooks{reload(), [] {}})
     {
@@ -74,11 +74,11 @@ protected:
     std::unique_ptr<ModelContainer> container;
     FileRepository repository;
     ManualClock clock;
+    Executors executors;
     LibraryState state;
     FakeFolderChooser chooser;
     FolderAccessService access;
     OwnIndexer indexer;
-    Executors executors;
     FolderWatcher watcher{executors.io()};
     ThumbnailService thumbnails;
     StoreJobs jobs;

@@ -94,8 +94,8 @@ protected:
         clipboard = ClipboardFeature::create(
             {.board = board,
              .clock = clock,
-             .settings = settings,
              .executors = executors,
+             .settings = settings,
              .desktop = desktopServices,
              .hotKeys =
                  [this](GlobalHotKey::Handler handler) {
@@ -107,7 +107,7 @@ protected:
              .recorder =
                  [this](ClipboardHistory &history) {
                      log.append(QStringLiteral("recorder"));
-                     return std::make_unique<ClipboardRecorder>(history, changes, reader, apps, clock);
+                     return std::make_unique<ClipboardRecorder>(history, changes, reader, apps, clock, textRecognition);
                  },
              .shelves = &shelves->controller(),
              .folder = folder});
@@ -146,6 +146,7 @@ protected:
     Defaults defaults{home.configHome() + QStringLiteral("/Kavvo/Kavvo.conf")};
     Settings settings{defaults};
     Executors executors;
+    WorkerPool &textRecognition = executors.serialQueue(QStringLiteral("clipboard text recognition"));
     FakeDesktopServices desktopServices;
     FakeFolderChooser chooser;
     FakePointerMonitor pointer;
@@ -343,8 +344,8 @@ TEST_F(ClipboardFeatureTest, AKeyHeldElsewhereOrNoXServerLeavesNoHotKey)
     // Without an X server (offscreen here) there is neither a key nor a recorder.
     const auto without = ClipboardFeature::create({.board = board,
                                                    .clock = clock,
-                                                   .settings = settings,
                                                    .executors = executors,
+                                                   .settings = settings,
                                                    .desktop = desktopServices,
                                                    .folder = std::nullopt});
     without->start();

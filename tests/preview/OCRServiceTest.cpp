@@ -3,17 +3,18 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <QFont>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <filesystem>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -22,6 +23,7 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/core/Executors.h"
 #include "platform/core/WorkerPool.h"
 #include "preview/HeifImage.h"
 #include "preview/OCRService.h"
@@ -63,6 +65,22 @@ QImage drawText(const QString &lines, QColor background = Qt::white, QColor ink 
     return image;
 }
 
+// A page of many lines, which takes seconds to recognise however fast the machine.
+QImage longPage()
+{
+    QImage page(2400, 6000, QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(48);
+    painter.setFont(font);
+    painter.setPen(QColor(20, 20, 20));
+    for (int line = 0; line < 90; ++line)
+        painter.drawText(60, 80 + line * 64, QStringLiteral("Line %1 of the quarterly report, paid in full").arg(line));
+    painter.end();
+    return page;
+}
+
 int darkPixels(const QImage &image)
 {
     int count = 0;
@@ -101,7 +119,9 @@ protected:
     Outcome recognize(const QString &path) { return QCoro::waitFor(m_ocr.recognize(path)); }
 
     QTemporaryDir m_dir;
-    OCRService m_ocr;
+    Executors m_executors;
+    WorkerPool &m_queue = m_executors.serialQueue(QStringLiteral("text recognition"));
+    OCRService m_ocr{m_queue};
 };
 
 } // namespace
@@ -281,21 +301,8 @@ TEST_F(OCRServiceTest, AFifoNamedLikeAnImageIsRefusedAtOnce)
 // stop, and every caller gets a failure rather than a partial text.
 TEST_F(OCRServiceTest, DestroyingTheServiceStopsItsRecognitions)
 {
-    // A page of many lines, which takes seconds to recognise however fast the machine.
-    QImage page(2400, 6000, QImage::Format_ARGB32);
-    page.fill(Qt::white);
-    {
-        QPainter painter(&page);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(48);
-        painter.setFont(font);
-        painter.setPen(QColor(20, 20, 20));
-        for (int line = 0; line < 90; ++line)
-            painter.drawText(60, 80 + line * 64,
-                             QStringLiteral("Line %1 of the quarterly report, paid in full").arg(line));
-    }
-    const QString path = save(page, QStringLiteral("long.png"), "png");
-    auto service = std::make_unique<OCRService>();
+    const QString path = save(longPage(), QStringLiteral("long.png"), "png");
+    auto service = std::make_unique<OCRService>(m_queue);
     std::vector<QCoro::Task<Outcome>> recognitions;
     for (int n = 0; n < 3; ++n)
         recognitions.push_back(service->recognize(path));
@@ -308,4 +315,53 @@ TEST_F(OCRServiceTest, DestroyingTheServiceStopsItsRecognitions)
     EXPECT_LT(clock.elapsed(), 2 * WorkerPool::shutdownGrace.count());
     for (QCoro::Task<Outcome> &recognition : recognitions)
         EXPECT_EQ(QCoro::waitFor(std::move(recognition)), Outcome::failed(kRecognitionFailed));
+}
+
+// The executors shut down at quit before the library's service goes: the recognition under way
+// sees its queue close and stops at its next word, so the shutdown ends within the quit's bound
+// with nothing left running (the whole page takes several times that), and every caller gets a
+// failure. The service, destroyed after its queue has shut down, and the engine, kept by the
+// job, go without fault.
+TEST_F(OCRServiceTest, ShuttingTheExecutorsDownStopsTheRecognitionUnderWay)
+{
+    // A page dense with words: its layout is found quickly, its words take long.
+    QImage dense(1600, 3000, QImage::Format_RGB32);
+    dense.fill(Qt::white);
+    {
+        QPainter painter(&dense);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(20);
+        painter.setFont(font);
+        painter.setPen(QColor(20, 20, 20));
+        for (int line = 0; line < 110; ++line)
+            painter.drawText(
+                40, 40 + line * 26,
+                QStringLiteral("Line %1 of the quarterly report, paid in full by the first of the month").arg(line));
+    }
+    const QString path = save(dense, QStringLiteral("dense.png"), "png");
+    Executors executors;
+    WorkerPool &queue = executors.serialQueue(QStringLiteral("text recognition"));
+    auto service = std::make_unique<OCRService>(queue);
+    // The engine is set up by a first recognition, so that what the shutdown waits for is the page.
+    ASSERT_EQ(QCoro::waitFor(service->recognize(save(drawText(kLines), QStringLiteral("page.png"), "png"))),
+              Outcome::text(kLines));
+    // The queue's first job says when it runs; the first recognition begins right after it, and a
+    // second waits behind that.
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    queue.run([reached] { *reached = true; });
+    std::vector<QCoro::Task<Outcome>> recognitions;
+    recognitions.push_back(service->recognize(path));
+    recognitions.push_back(service->recognize(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reached->load(); }, 5000));
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(executors.shutDown(QDeadlineTimer(Executors::quitBound)), QStringList());
+    EXPECT_LT(clock.elapsed(), Executors::quitBound.count());
+    for (QCoro::Task<Outcome> &recognition : recognitions)
+        EXPECT_EQ(QCoro::waitFor(std::move(recognition)), Outcome::failed(kRecognitionFailed));
+    service.reset();
+    // Asking after the shutdown fails at once: the queue takes no more work.
+    OCRService late(queue);
+    EXPECT_EQ(QCoro::waitFor(late.recognize(path)), Outcome::failed(kRecognitionFailed));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/Executors.h"
 #include "platform/core/WorkerPool.h"
 #include "preview/ThumbnailGenerator.h"
 #include "preview/ThumbnailService.h"
@@ -119,7 +120,8 @@ TEST(ThumbnailServiceTest, ConcurrentRequestsForOneKeyShareOneGeneration)
 {
     FakeGenerator generator;
     generator.state->gated = true;
-    ThumbnailService service(generator.function());
+    Executors executors;
+    ThumbnailService service(executors.io(), generator.function());
     const QUuid id = QUuid::createUuid();
     std::optional<QImage> first, second;
     int done = 0;
@@ -144,7 +146,8 @@ TEST(ThumbnailServiceTest, ConcurrentRequestsForOneKeyShareOneGeneration)
 TEST(ThumbnailServiceTest, EachSizeAndEachVersionOfAFileIsGeneratedOnce)
 {
     FakeGenerator generator;
-    ThumbnailService service(generator.function());
+    Executors executors;
+    ThumbnailService service(executors.io(), generator.function());
     const QUuid id = QUuid::createUuid();
     const QString path = QStringLiteral("/files/a.png");
 
@@ -161,7 +164,8 @@ TEST(ThumbnailServiceTest, AFifthGenerationWaitsForASlotAndWaitersGoOldestFirst)
 {
     FakeGenerator generator;
     generator.state->gated = true;
-    ThumbnailService service(generator.function());
+    Executors executors;
+    ThumbnailService service(executors.io(), generator.function());
     std::optional<QImage> results[6];
     int done = 0;
     QStringList paths;
@@ -201,7 +205,8 @@ TEST(ThumbnailServiceTest, AFailedGenerationIsNotKept)
 {
     FakeGenerator generator;
     generator.state->failOnce.insert(QStringLiteral("/files/broken.png"));
-    ThumbnailService service(generator.function());
+    Executors executors;
+    ThumbnailService service(executors.io(), generator.function());
     const QUuid id = QUuid::createUuid();
 
     EXPECT_FALSE(imageNow(service, QStringLiteral("/files/broken.png"), id).has_value());
@@ -213,7 +218,8 @@ TEST(ThumbnailServiceTest, AFailedGenerationIsNotKept)
 TEST(ThumbnailServiceTest, TheCacheEmptiesWhenItGrowsPastItsLimit)
 {
     FakeGenerator generator;
-    ThumbnailService service(generator.function());
+    Executors executors;
+    ThumbnailService service(executors.io(), generator.function());
     QList<QUuid> ids;
     for (int i = 0; i < ThumbnailService::cacheLimit; ++i) {
         ids.append(QUuid::createUuid());
@@ -233,7 +239,8 @@ TEST(ThumbnailServiceTest, TheCacheEmptiesWhenItGrowsPastItsLimit)
 TEST(ThumbnailServiceTest, TheCacheEmptiesWhenItsPicturesPassTheirByteBudget)
 {
     FakeGenerator generator;
-    ThumbnailService service(generator.function());
+    Executors executors;
+    ThumbnailService service(executors.io(), generator.function());
     const QSizeF large(720, 720);
     const std::optional<QImage> probe =
         imageNow(service, QStringLiteral("/files/probe.png"), QUuid::createUuid(), large);
@@ -265,7 +272,8 @@ TEST(ThumbnailServiceTest, ClearAndInvalidateForgetKeptPicturesButNotGenerations
 {
     FakeGenerator generator;
     generator.state->gated = true;
-    ThumbnailService service(generator.function());
+    Executors executors;
+    ThumbnailService service(executors.io(), generator.function());
     const QUuid a = QUuid::createUuid();
     const QUuid b = QUuid::createUuid();
     std::optional<QImage> result;
@@ -298,6 +306,7 @@ TEST(ThumbnailServiceTest, ClearAndInvalidateForgetKeptPicturesButNotGenerations
 // leaves them behind within a moment, and their requesters get no picture, then or later.
 TEST(ThumbnailServiceTest, DestroyingTheServiceLeavesStuckGenerationsBehind)
 {
+    Executors executors;
     FakeGenerator generator;
     generator.state->gated = true;
     // Opens the gate after a while at the latest, so that a service that waits cannot hang the test.
@@ -310,7 +319,7 @@ TEST(ThumbnailServiceTest, DestroyingTheServiceLeavesStuckGenerationsBehind)
     int done = 0;
     QElapsedTimer clock;
     {
-        auto service = std::make_unique<ThumbnailService>(generator.function());
+        auto service = std::make_unique<ThumbnailService>(executors.io(), generator.function());
         for (auto &result : results) {
             result = QImage(1, 1, QImage::Format_RGB32); // replaced by what the request gives
             request(service.get(), QStringLiteral("/files/%1.png").arg(&result - results), QUuid::createUuid(),
@@ -334,6 +343,38 @@ TEST(ThumbnailServiceTest, DestroyingTheServiceLeavesStuckGenerationsBehind)
     for (const auto &result : results)
         EXPECT_FALSE(result.has_value());
     EXPECT_EQ(generator.calls(), ThumbnailService::maxConcurrent);
+}
+
+// At quit the executors shut down before the service goes: a generation stuck on its file is
+// left behind at the deadline, its requester resumes without a picture, and the service, gone
+// afterwards, gets nothing from it when it ends at last.
+TEST(ThumbnailServiceTest, ShuttingTheExecutorsDownLeavesAStuckGenerationBehind)
+{
+    FakeGenerator generator;
+    generator.state->gated = true;
+    const auto open = qScopeGuard([&] { generator.state->gate.release(ThumbnailService::maxConcurrent); });
+    std::optional<QImage> result = QImage(1, 1, QImage::Format_RGB32); // replaced by what the request gives
+    int done = 0;
+    Executors executors;
+    auto service = std::make_unique<ThumbnailService>(executors.io(), generator.function());
+    request(service.get(), QStringLiteral("/files/stuck.png"), QUuid::createUuid(), {360, 360}, 7e8, &result, &done);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return generator.calls() == 1; }));
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(executors.shutDown(QDeadlineTimer(std::chrono::milliseconds(300))), QStringList{QStringLiteral("I/O")});
+    EXPECT_LT(clock.elapsed(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done == 1; }));
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(service->runningCount(), 0); // its slot is free again
+    service.reset();
+
+    generator.state->gate.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return generator.finished() == 1; }));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(result.has_value());
 }
 
 // Real files through the real generator.
@@ -374,6 +415,7 @@ protected:
     }
 
     TempHome home;
+    Executors executors;
 };
 
 TEST_F(ThumbnailFilesTest, ImagesPdfsAndUnknownTypesEachGiveAPicture)
@@ -388,7 +430,7 @@ TEST_F(ThumbnailFilesTest, ImagesPdfsAndUnknownTypesEachGiveAPicture)
     }
     const QString unknown = writeBytes(QStringLiteral("data.kvx"), QByteArray("\x00\x01\x02\x03 binary", 12));
 
-    ThumbnailService service;
+    ThumbnailService service(executors.io());
     struct Case
     {
         QString path;
@@ -420,7 +462,7 @@ TEST_F(ThumbnailFilesTest, HeicPhotosAreDecodedThroughLibheif)
     const std::optional<QString> heic = writeHeic(QStringLiteral("IMG_0001.HEIC"), {640, 480}, QColor(240, 140, 30));
     if (!heic)
         GTEST_SKIP() << "libheif has no HEVC encoder here";
-    ThumbnailService service;
+    ThumbnailService service(executors.io());
 
     const std::optional<QImage> image = imageNow(service, *heic, QUuid::createUuid(), {100, 100});
 

@@ -22,10 +22,10 @@ QString ClipboardRecorder::sourceType()
 }
 
 ClipboardRecorder::ClipboardRecorder(ClipboardHistory &history, SelectionWatcher &changes, SelectionReader &reader,
-                                     const SourceApps &apps, Clock &clock, std::chrono::milliseconds interval,
-                                     QObject *parent)
+                                     const SourceApps &apps, Clock &clock, WorkerPool &textRecognition,
+                                     std::chrono::milliseconds interval, QObject *parent)
     : QObject(parent), m_history(history), m_changes(changes), m_reader(reader), m_apps(apps), m_clock(clock),
-      m_pollTimer(clock), m_purgeTimer(clock), m_lastChangeCount(changes.changeCount())
+      m_ocr(textRecognition), m_pollTimer(clock), m_purgeTimer(clock), m_lastChangeCount(changes.changeCount())
 {
     m_pollTimer.setInterval(interval);
     m_purgeTimer.setInterval(purgeInterval);

@@ -16,6 +16,7 @@ class Clock;
 class SelectionReader;
 class SelectionWatcher;
 class SourceApps;
+class WorkerPool;
 
 // Turns copies made in any application into clips of the history while recording is on. The
 // clipboard's change count is checked twice a second; when it moved, the new owner's formats
@@ -23,7 +24,8 @@ class SourceApps;
 // copy), private copies are left alone, and at most one format is read and recorded with the
 // application it came from. Image clips get the text in their picture recognised in the
 // background. Expired clips (one-time codes) are removed every 30 s while any clip has an
-// expiry date, whether or not recording is on. GUI thread only.
+// expiry date, whether or not recording is on. GUI thread only. The text is recognised on
+// `textRecognition`, a serial queue of the process's executors that outlives the recorder.
 class ClipboardRecorder : public QObject
 {
     Q_OBJECT
@@ -37,8 +39,8 @@ public:
     static QString sourceType();
 
     ClipboardRecorder(ClipboardHistory &history, SelectionWatcher &changes, SelectionReader &reader,
-                      const SourceApps &apps, Clock &clock, std::chrono::milliseconds interval = defaultInterval,
-                      QObject *parent = nullptr);
+                      const SourceApps &apps, Clock &clock, WorkerPool &textRecognition,
+                      std::chrono::milliseconds interval = defaultInterval, QObject *parent = nullptr);
     ~ClipboardRecorder() override;
 
     // Starts (or restarts) recording: what is on the clipboard now is never recorded, and

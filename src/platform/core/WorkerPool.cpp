@@ -110,6 +110,14 @@ void WorkerPool::close()
     m_ledger->stopped = true;
 }
 
+std::function<bool()> WorkerPool::closedCheck() const
+{
+    return [ledger = m_ledger] {
+        QMutexLocker lock(&ledger->mutex);
+        return ledger->stopped;
+    };
+}
+
 bool WorkerPool::stop(std::chrono::milliseconds grace)
 {
     close();

@@ -82,6 +82,11 @@ public:
     // time. The pool takes no job afterwards.
     bool stop(std::chrono::milliseconds grace = shutdownGrace);
 
+    // Whether the pool has closed (close(), stop()), for a long job to ask as it goes so that it
+    // can end early when the pool is shutting down. Safe on any thread, also after the pool is
+    // gone: it keeps what it reads alive.
+    std::function<bool()> closedCheck() const;
+
 private:
     struct Ledger;
 

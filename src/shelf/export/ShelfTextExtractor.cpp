@@ -324,7 +324,8 @@ QCoro::Task<std::optional<QString>> text(WorkerPool &files, QString path)
     const QString type = ext.isEmpty() ? QString() : ContentTypes::typeForExtension(ext);
     std::optional<QString> found;
     if (!type.isEmpty() && ContentTypes::conformsToImage(type)) {
-        OCRService ocr;
+        // One recognition per service: its engine is set up and used in the one job.
+        OCRService ocr(files);
         QCoro::Task<OCRService::Outcome> recognizing = ocr.recognize(path);
         const OCRService::Outcome outcome = co_await std::move(recognizing);
         if (outcome.kind == OCRService::Outcome::Kind::text)

@@ -3,6 +3,7 @@
 #include "domain/ByteCountFormat.h"
 #include "platform/core/ContentTypes.h"
 #include "platform/core/UserFile.h"
+#include "platform/core/WorkerPool.h"
 #include "platform/desktop/FileIcons.h"
 #include "platform/desktop/WindowPlacement.h"
 #include "preview/ThumbnailGenerator.h"
@@ -22,7 +23,6 @@
 #include <QStringDecoder>
 #include <QThread>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <poppler-qt6.h>
 
@@ -45,13 +45,11 @@ constexpr int kIconSide = 128;
 
 } // namespace
 
-PreviewWindow::PreviewWindow(QWidget *parent, Loader loader)
+PreviewWindow::PreviewWindow(WorkerPool &readers, QWidget *parent, Loader loader)
     : QWidget(parent, Qt::Tool), m_currentSerial(std::make_shared<std::atomic<quint64>>(0)),
-      m_loader(loader ? std::move(loader) : Loader(&PreviewWindow::load))
+      m_loader(loader ? std::move(loader) : Loader(&PreviewWindow::load)), m_readers(readers)
 {
     setFocusPolicy(Qt::StrongFocus);
-    // Two readers: a file that is slow to read doesn't hold up the next one asked for.
-    m_readers.setMaxThreadCount(2);
 
     m_pages = new QStackedWidget(this);
     m_emptyPage = new QWidget(m_pages);
@@ -98,8 +96,8 @@ PreviewWindow::PreviewWindow(QWidget *parent, Loader loader)
 
 PreviewWindow::~PreviewWindow()
 {
+    // The reads' watchers go with the window; a read not begun sees the count move and skips.
     ++*m_currentSerial;
-    m_readers.waitForDone();
 }
 
 void PreviewWindow::reloadItems(const QList<QUrl> &items, int index)
@@ -246,14 +244,16 @@ void PreviewWindow::startLoading(const QString &path, const QString &mime, Conte
         if (serial != m_currentSerial->load())
             return; // the window has moved on
         m_loading = false;
-        const std::shared_ptr<Loaded> loaded = watcher->result();
+        // Nothing when the readers shut down before the file was read.
+        const QFuture<std::shared_ptr<Loaded>> read = watcher->future();
+        const std::shared_ptr<Loaded> loaded = read.isCanceled() || read.resultCount() == 0 ? nullptr : read.result();
         if (loaded)
             showLoaded(*loaded, path, mime);
         else
             showIcon(path, mime);
     });
-    watcher->setFuture(QtConcurrent::run(
-        &m_readers, [loader = m_loader, current = m_currentSerial, serial, path, mime, box]() -> std::shared_ptr<Loaded> {
+    watcher->setFuture(m_readers.run(
+        [loader = m_loader, current = m_currentSerial, serial, path, mime, box]() -> std::shared_ptr<Loaded> {
             if (current->load() != serial)
                 return nullptr; // asked for another file meanwhile: not worth reading
             std::shared_ptr<Loaded> loaded = loader(path, mime, box);

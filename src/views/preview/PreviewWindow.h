@@ -2,7 +2,6 @@
 
 #include <QFutureWatcher>
 #include <QList>
-#include <QThreadPool>
 #include <QUrl>
 #include <QWidget>
 
@@ -17,6 +16,7 @@ class QPlainTextEdit;
 class QStackedWidget;
 class PreviewImageView;
 class PreviewPdfView;
+class WorkerPool;
 
 // The application's preview window: one at a time for the whole app, showing a list of files
 // one by one. Images, the pages of a PDF and the beginning of a text file are shown as they
@@ -41,8 +41,12 @@ public:
     // largest picture wanted (device pixels).
     using Loader = std::function<std::shared_ptr<Loaded>(const QString &path, const QString &mime, const QSize &box)>;
 
-    // The window reads files with `loader`; the default one is load().
-    explicit PreviewWindow(QWidget *parent = nullptr, Loader loader = {});
+    // The window reads files with `loader`, the default one being load(), on `readers`: the
+    // app's I/O executor, whose many threads let a file that is slow to read not hold up the next
+    // one asked for. `readers` outlives the window.
+    explicit PreviewWindow(WorkerPool &readers, QWidget *parent = nullptr, Loader loader = {});
+    // Returns at once: a read still under way ends on its pool, unwaited, and its file goes
+    // nowhere; those not begun are skipped.
     ~PreviewWindow() override;
 
     // Reads a file for showing, on any thread: an image as large as fits into `box` (refused
@@ -104,5 +108,5 @@ private:
     QLabel *m_nameLabel = nullptr;
     QLabel *m_kindLabel = nullptr;
     QLabel *m_sizeLabel = nullptr;
-    QThreadPool m_readers;
+    WorkerPool &m_readers;
 };

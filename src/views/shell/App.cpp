@@ -4,6 +4,7 @@
 #include "app/LibraryViewModel.h"
 #include "app/ShelfControl.h"
 #include "platform/core/Assert.h"
+#include "platform/core/Executors.h"
 #include "platform/desktop/ShelfInboxControl.h"
 #include "platform/desktop/WindowPlacement.h"
 #include "platform/x11/OwnWindowLayer.h"
@@ -54,7 +55,7 @@ App::~App()
 PreviewPanel *App::previewPanel(bool make)
 {
     if (!m_previewWindow && make) {
-        m_previewWindow = new PreviewWindow;
+        m_previewWindow = new PreviewWindow(m_library->executors().io());
         connect(qApp, &QCoreApplication::aboutToQuit, m_previewWindow, &QObject::deleteLater);
     }
     return m_previewWindow.data();

@@ -21,8 +21,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QListView>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -40,23 +40,27 @@ protected:
         ClipboardController::Desktop hooks;
         hooks.recorder = [this](ClipboardHistory &history) {
             ++recordersMade;
-            return std::make_unique<ClipboardRecorder>(history, changes, reader, apps, clock);
+            return std::make_unique<ClipboardRecorder>(history, changes, reader, apps, clock, textRecognition);
         };
         hooks.activation = &activation;
         return hooks;
     }
 
-    bool hidden() { return QTest::qWaitFor([this] { return !controller.panel()->isVisible(); }, 2000); }
+    bool hidden()
+    {
+        return QTest::qWaitFor([this] { return !controller.panel()->isVisible(); }, 2000);
+    }
 
     QTemporaryDir dir;
     ManualClock clock;
+    Executors executors;
+    WorkerPool &textRecognition = executors.serialQueue(QStringLiteral("clipboard text recognition"));
     FakeSystemClipboard board;
     FakeSelectionWatcher changes;
     FakeSelectionReader reader;
     FakeSourceApps apps;
     FakeWindowActivation activation;
     int recordersMade = 0;
-    Executors executors;
     ClipboardController controller{dir.path() + "/Clipboard", board, executors, clock, desktop()};
 };
 

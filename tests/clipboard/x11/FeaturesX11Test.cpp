@@ -115,8 +115,8 @@ protected:
                                             .installInbox = [] {}})),
               clipboard(ClipboardFeature::create({.board = test.board,
                                                   .clock = test.clock,
-                                                  .settings = test.settings,
                                                   .executors = test.executors,
+                                                  .settings = test.settings,
                                                   .desktop = test.desktop,
                                                   .x11 = &test.x11,
                                                   .shelves = &shelves->controller()}))

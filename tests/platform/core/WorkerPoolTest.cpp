@@ -130,3 +130,32 @@ TEST(WorkerPoolTest, DroppingQueuedJobsLeavesTheRunningOneToFinish)
     EXPECT_EQ(later.result(), 2);
     EXPECT_EQ(queuedRan, 0);
 }
+
+// A long job asks whether its pool is closing, so that it can end early at shutdown; it may ask
+// after the pool is gone.
+TEST(WorkerPoolTest, AJobCanTellThatItsPoolHasClosed)
+{
+    std::function<bool()> closed;
+    QFuture<int> polls;
+    {
+        auto pool = std::make_unique<WorkerPool>(1, WorkerPool::Threads::keptForLife);
+        closed = pool->closedCheck();
+        EXPECT_FALSE(closed());
+        // Runs until told the pool closed, counting how often it asked.
+        polls = pool->run([closed = pool->closedCheck()] {
+            int asked = 1;
+            while (!closed()) {
+                ++asked;
+                QThread::msleep(1);
+            }
+            return asked;
+        });
+        pool->close();
+        EXPECT_TRUE(closed());
+        EXPECT_TRUE(pool->stop(2s)); // the job ended in time, since it saw the close
+    }
+    ASSERT_TRUE(polls.isFinished());
+    EXPECT_FALSE(polls.isCanceled());
+    EXPECT_GE(polls.result(), 1);
+    EXPECT_TRUE(closed()); // still answers once the pool is gone
+}

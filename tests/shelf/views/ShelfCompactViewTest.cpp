@@ -8,6 +8,7 @@
 #include "shelf/views/StackCard.h"
 
 #include "domain/ShownText.h"
+#include "platform/core/Executors.h"
 
 #include "support/ManualClock.h"
 
@@ -223,7 +224,8 @@ TEST(StackCard, AHugeNoteIsClippedBeforeItIsLaidOut)
 TEST_F(ShelfCompactViewTest, ALateThumbnailForAnItemNoLongerShownIsDropped)
 {
     std::atomic_int made = 0;
-    ThumbnailService thumbnails([&made](const QString &, const QSize &box) {
+    Executors executors;
+    ThumbnailService thumbnails(executors.io(), [&made](const QString &, const QSize &box) {
         ++made;
         QImage image(box, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::red);

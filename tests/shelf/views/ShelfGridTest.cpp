@@ -1,5 +1,6 @@
 #include "ShelfViewFixture.h"
 
+#include "platform/core/Executors.h"
 #include "preview/ThumbnailService.h"
 
 #include <QDeadlineTimer>
@@ -27,7 +28,8 @@ TEST_F(ShelfViewFixture, ThumbnailsAreMadeOffTheGuiThreadAndALateOneForAnItemGon
     QSemaphore gate;
     std::atomic<bool> onGuiThread = false;
     QThread *const gui = QThread::currentThread();
-    ThumbnailService service([&](const QString &, const QSize &box) {
+    Executors executors;
+    ThumbnailService service(executors.io(), [&](const QString &, const QSize &box) {
         onGuiThread = onGuiThread || QThread::currentThread() == gui;
         gate.acquire();
         QImage image(box, QImage::Format_RGB32);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/ContentTypes.h"
+#include "platform/core/Executors.h"
 #include "preview/PreviewCoordinator.h"
 #include "support/DeclaredSizeImages.h"
 #include "support/QtPrinters.h"
@@ -9,6 +10,7 @@
 #include "views/preview/PreviewPdfView.h"
 #include "views/preview/PreviewWindow.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QLabel>
@@ -65,6 +67,7 @@ protected:
     }
 
     TempHome home;
+    Executors executors;
 };
 
 TEST_F(PreviewWindowTest, ShowsEachKindOfFileAndPagesWithTheArrowKeys)
@@ -72,7 +75,7 @@ TEST_F(PreviewWindowTest, ShowsEachKindOfFileAndPagesWithTheArrowKeys)
     const QList<QUrl> items{
         image(QStringLiteral("photo.png"), {640, 480}), file(QStringLiteral("notes.txt"), "first line\nsecond line\n"),
         pdf(QStringLiteral("letter.pdf"), 2), file(QStringLiteral("data.kvx"), QByteArray("\x00\x01\x02 binary", 10))};
-    PreviewWindow window;
+    PreviewWindow window(executors.io());
     window.reloadItems(items, 0);
     window.present();
 
@@ -110,7 +113,7 @@ TEST_F(PreviewWindowTest, ShowsEachKindOfFileAndPagesWithTheArrowKeys)
 
 TEST_F(PreviewWindowTest, SpaceAndEscapeCloseTheWindow)
 {
-    PreviewWindow window;
+    PreviewWindow window(executors.io());
     window.reloadItems({file(QStringLiteral("a.txt"), "a")}, 0);
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Escape}) {
         window.present();
@@ -127,7 +130,7 @@ TEST_F(PreviewWindowTest, TextFilesShowTheirBeginningOnly)
     // The two bytes of "é" straddle the limit.
     QByteArray text(PreviewWindow::textLimit - 1, 'a');
     text += "\xC3\xA9 and more after the limit";
-    PreviewWindow window;
+    PreviewWindow window(executors.io());
     window.reloadItems({file(QStringLiteral("long.log"), text)}, 0);
     waitForLoad(window);
 
@@ -137,7 +140,7 @@ TEST_F(PreviewWindowTest, TextFilesShowTheirBeginningOnly)
 
 TEST_F(PreviewWindowTest, UnreadableImagesAndMissingFilesGetTheirIcon)
 {
-    PreviewWindow window;
+    PreviewWindow window(executors.io());
     window.reloadItems({file(QStringLiteral("broken.png"), "\x89PNG\r\n\x1a\n but nothing else"),
                         QUrl::fromLocalFile(home.path() + QStringLiteral("/gone.pdf")),
                         file(QStringLiteral("bomb.png"), DeclaredSizeImages::png({40000, 40000}))},
@@ -161,9 +164,9 @@ TEST_F(PreviewWindowTest, UnreadableImagesAndMissingFilesGetTheirIcon)
 TEST_F(PreviewWindowTest, CoordinatorsShareTheOneWindow)
 {
     std::unique_ptr<PreviewWindow> made;
-    const PreviewPanel::Provider provider = [&made](bool make) -> PreviewPanel * {
+    const PreviewPanel::Provider provider = [this, &made](bool make) -> PreviewPanel * {
         if (make && !made)
-            made = std::make_unique<PreviewWindow>();
+            made = std::make_unique<PreviewWindow>(executors.io());
         return made.get();
     };
     const QList<QUrl> three{file(QStringLiteral("a.txt"), "a"), file(QStringLiteral("b.txt"), "b"),
@@ -202,7 +205,7 @@ TEST_F(PreviewWindowTest, FilesAreReadOffTheGuiThreadAndTheNewestRequestWins)
     std::atomic<bool> slowStarted{false};
     std::atomic<bool> slowDone{false};
     QThread *const gui = QThread::currentThread();
-    PreviewWindow window(nullptr, [&](const QString &path, const QString &mime, const QSize &box) {
+    PreviewWindow window(executors.io(), nullptr, [&](const QString &path, const QString &mime, const QSize &box) {
         readOnGuiThread += QThread::currentThread() == gui;
         const bool slow = path.endsWith(QLatin1String("slow.txt"));
         if (slow) {
@@ -235,6 +238,37 @@ TEST_F(PreviewWindowTest, FilesAreReadOffTheGuiThreadAndTheNewestRequestWins)
     EXPECT_EQ(readOnGuiThread, 0);
 }
 
+// A window closed at quit while a file is stuck being read (a stalled mount) goes at once: the
+// read ends on the readers' pool when it does, and what it read goes nowhere.
+TEST_F(PreviewWindowTest, AWindowGoesAtOnceWhileAReadIsStuck)
+{
+    const QUrl stuck = file(QStringLiteral("stuck.txt"), "never shown");
+    auto gate = std::make_shared<QSemaphore>();
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    const auto open = qScopeGuard([&] { gate->release(); });
+    auto window = std::make_unique<PreviewWindow>(
+        executors.io(), nullptr, [gate, started, ended](const QString &path, const QString &mime, const QSize &box) {
+            *started = true;
+            gate->acquire();
+            std::shared_ptr<PreviewWindow::Loaded> loaded = PreviewWindow::load(path, mime, box);
+            *ended = true;
+            return loaded;
+        });
+    window->reloadItems({stuck}, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started->load(); }));
+
+    QElapsedTimer clock;
+    clock.start();
+    window.reset();
+    EXPECT_LT(clock.elapsed(), 1000);
+
+    gate->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended->load(); }));
+    EXPECT_TRUE(executors.io().waitForDone(5000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
 
 // A PDF read for showing and then let go of unshown (the window went while its read was under
 // way): the document closes its stream before the file it reads goes.

@@ -1,5 +1,5 @@
-// The clipboard panel and Meta+Alt+V, made as the application makes them, against a real X server with a window manager (openbox,
-// started by the test), xdotool playing the user.
+// The clipboard panel and Meta+Alt+V, made as the application makes them, against a real X server with a window manager
+// (openbox, started by the test), xdotool playing the user.
 #include "clipboard/ClipboardFeature.h"
 #include "clipboard/panel/ClipboardController.h"
 #include "clipboard/panel/ClipboardPanel.h"
@@ -57,8 +57,8 @@ protected:
         // Made as the application makes it, Meta+Alt+V included.
         feature = ClipboardFeature::create({.board = board,
                                             .clock = clock,
-                                            .settings = settings,
                                             .executors = executors,
+                                            .settings = settings,
                                             .desktop = desktopServices,
                                             .x11 = &x11,
                                             .folder = home.path() + "/Clipboard"});
@@ -74,8 +74,8 @@ protected:
 
     bool shownAndActive()
     {
-        return QTest::qWaitFor([this] { return controller->isVisible(); }, 5000) &&
-               QTest::qWaitForWindowActive(controller->panel(), 5000);
+        return QTest::qWaitFor([this] { return controller->isVisible(); }, 5000)
+            && QTest::qWaitForWindowActive(controller->panel(), 5000);
     }
     bool hidden()
     {

@@ -87,7 +87,9 @@ protected:
             *x11.connection(), [](const WindowAppIdentity &) { return std::optional<SourceApp>(); },
             [](const QString &) { return std::optional<QString>(); });
         history = std::make_unique<ClipboardHistory>(dir.path() + "/Clipboard", board, executors, clock);
-        recorder = std::make_unique<ClipboardRecorder>(*history, *changes, *reader, *apps, clock);
+        recorder =
+            std::make_unique<ClipboardRecorder>(*history, *changes, *reader, *apps, clock,
+                                                executors.serialQueue(QStringLiteral("clipboard text recognition")));
     }
 
     // Waits for the owner change to reach us, then for the recorder to record within `within`.
@@ -138,7 +140,8 @@ TEST_F(ClipboardRecorderX11Test, ATextCopiedElsewhereIsRecordedWithinASecondButN
 TEST_F(ClipboardRecorderX11Test, PrivateCopiesAreNeitherRecordedNorLookedAtAgain)
 {
     recorder->start();
-    for (const QByteArray &mark : {QByteArray("x-kde-passwordManagerHint"), QByteArray("org.nspasteboard.ConcealedType")}) {
+    for (const QByteArray &mark :
+         {QByteArray("x-kde-passwordManagerHint"), QByteArray("org.nspasteboard.ConcealedType")}) {
         const int before = owner.requests();
         owner.own({{"UTF8_STRING", "hunter2"}, {mark, "secret"}});
         settle();
