@@ -157,8 +157,13 @@ void ClipboardPanel::keyPressEvent(QKeyEvent *event)
 
 void ClipboardPanel::closeEvent(QCloseEvent *event)
 {
-    event->ignore();
     Q_EMIT hideRequested();
+    // The window manager's close only hides the panel, as the controller does; any other close
+    // (the application's quit, which gives up on a window that refuses) goes through.
+    if (event->spontaneous())
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
 }
 
 void ClipboardPanel::showEvent(QShowEvent *event)

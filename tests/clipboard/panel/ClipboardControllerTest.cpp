@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -149,6 +150,21 @@ TEST_F(ClipboardControllerTest, EscapeAndACloseRequestHideThePanel)
             controller.panel()->close();
         EXPECT_TRUE(hidden()) << (byEscape ? "Escape" : "close");
     }
+}
+
+// Quitting asks every window to close, and gives up when one refuses: a panel shown at the quit
+// lets the application end.
+TEST_F(ClipboardControllerTest, QuittingWhileThePanelShowsEndsTheApplication)
+{
+    controller.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.panel()));
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    watchdog.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the quit was called off";
+    EXPECT_TRUE(hidden());
 }
 
 TEST_F(ClipboardControllerTest, TheRecorderIsMadeOnFirstUseAndNeverStartsByItself)
