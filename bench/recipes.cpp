@@ -4,10 +4,12 @@
 // the GUI thread stayed away from its event loop during the run.
 #include <benchmark/benchmark.h>
 
+#include "platform/desktop/DesktopServicesLinux.h"
 #include "shelf/export/ShelfExportBackend.h"
 #include "shelf/recipes/ShelfRecipeRunner.h"
 #include "support/BenchExecutors.h"
 #include "support/BenchPhotos.h"
+#include "support/NullClipboard.h"
 #include "support/StallMeter.h"
 
 #include <QCoro/QCoroTask>
@@ -54,6 +56,9 @@ void writeInputs()
 void BM_RecipeEmailReady(benchmark::State &state)
 {
     ShelfExportBackend backend{benchExecutors().io()};
+    NullClipboard clipboard;
+    DesktopServicesLinux desktop;
+    const RecipeEnvironment environment{backend, clipboard, desktop, benchExecutors().io()};
     QList<ShelfItem> items;
     for (const QString &path : std::as_const(photoPaths))
         items.append(ShelfItem::file(path));
@@ -86,7 +91,7 @@ void BM_RecipeEmailReady(benchmark::State &state)
         tick.start();
         bool ok = true;
         try {
-            const ShelfRecipeResult result = QCoro::waitFor(ShelfRecipeRunner::run(recipe, items, {&backend}));
+            const ShelfRecipeResult result = QCoro::waitFor(ShelfRecipeRunner::run(recipe, items, environment));
             ok = result.outputs.size() == 1 && result.message == QStringLiteral("Zipped 51 files");
         } catch (const std::exception &error) {
             std::fprintf(stderr, "run failed: %s\n", error.what());
