@@ -198,6 +198,42 @@ int main(int argc, char **argv)
     if (worst > 16)
         std::printf("%s\n", qPrintable(scrollCauses));
     wait(500);
+
+    // Copies arriving while the panel shows, the list scrolled to its middle with a row focused:
+    // each copy goes in at the top, the rows looked at stay where they are.
+    {
+        bar->setValue(bar->maximum() / 2);
+        const QModelIndex focused = list->indexAt(list->viewport()->rect().center());
+        list->setCurrentIndex(focused);
+        const QString focusedTitle = focused.data(Qt::DisplayRole).toString();
+        const QPoint focusedAt = list->visualRect(focused).topLeft();
+        wait(100);
+        std::vector<double> arrivals;
+        StallMeter arrivalStalls;
+        arrivalStalls.start();
+        constexpr int kArrivals = 20;
+        for (int i = 0; i < kArrivals; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            controller.history().record({ClipCandidate::fromText(QStringLiteral("Arrived %1 while shown").arg(i))});
+            QCoreApplication::processEvents();
+            panel.repaint();
+            arrivals.push_back(BenchFigures::millisecondsOf(timer));
+        }
+        const double arrivalStall = arrivalStalls.stopMs();
+        const QModelIndex current = list->currentIndex();
+        const bool keptRow = current.isValid() && current.data(Qt::DisplayRole).toString() == focusedTitle;
+        const bool keptPlace = keptRow && list->visualRect(current).topLeft() == focusedAt;
+        std::printf("%d copies arriving while the panel shows: copy to painted panel median %.2f ms, worst %.2f ms; "
+                    "longest GUI-thread stretch %.2f ms (goal: 16 ms at most: %s); focused row %s, %s\n",
+                    kArrivals, BenchFigures::percentile(arrivals, 0.5),
+                    *std::max_element(arrivals.begin(), arrivals.end()), arrivalStall,
+                    qPrintable(BenchFigures::verdict(arrivalStall <= 16)), keptRow ? "kept" : "lost",
+                    keptPlace ? "rows looked at in place" : "rows looked at moved");
+        if (arrivalStall > 16)
+            std::printf("%s\n", qPrintable(arrivalStalls.causes()));
+    }
+
     const ClipImageCache &images = controller.images();
     std::printf("pictures: decoded on the cache's worker threads; %.1f MB kept after scrolling past all %d "
                 "(limit %.0f MB: %s)\n",
