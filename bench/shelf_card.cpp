@@ -6,6 +6,7 @@
 //   shelf file, starting the size estimates, repainting).
 //
 // Options: --rounds N (paints timed, 200 by default), --files N (dropped files, 1000).
+#include "platform/core/SystemClock.h"
 #include "preview/ThumbnailService.h"
 #include "shelf/export/ShelfExportBackend.h"
 #include "shelf/model/ShelfStore.h"
@@ -111,7 +112,8 @@ int main(int argc, char **argv)
                      std::nullopt);
     shelf.add(items);
     // Hosted in a shelf panel, as in the app.
-    ShelfPanel panel;
+    SystemClock clock;
+    ShelfPanel panel(clock);
     auto *root = new ShelfRootView(
         shelf, services, [] {}, [](bool) {});
     panel.setContent(root);

@@ -56,7 +56,8 @@ const std::map<std::string, std::vector<std::string>> buildsOn = {
     {"clipboard/recorder", {"clipboard/engine", "platform/x11", "platform/desktop", "preview"}},
 
     {"views/design", {"domain", "platform/desktop"}},
-    {"views/common", {"views/design", "domain", "platform/desktop"}},
+    // The floating panels' window asks X11 for its desktops and whether a compositor runs.
+    {"views/common", {"views/design", "domain", "platform/desktop", "platform/x11"}},
     {"views/preview", {"preview", "domain"}},
     {"clipboard/views", {"clipboard/engine", "shelf/model", "views/common", "views/design", "preview", "platform/desktop"}},
     {"clipboard/panel", {"clipboard/recorder", "clipboard/views"}},

@@ -80,7 +80,7 @@ void ClipboardController::show()
     if (!m_panel) {
         // The view is made inside the panel, so that the colours it settles at once are the
         // panel's dark ones.
-        m_panel = new ClipboardPanel(nullptr);
+        m_panel = new ClipboardPanel(m_clock, nullptr);
         m_view = new ClipboardHistoryView(m_history, m_session, m_clock, m_images,
                                           m_desktop.appIcons ? *m_desktop.appIcons : m_noIcons, m_desktop.settings,
                                           m_desktop.services, m_panel);

@@ -1,17 +1,11 @@
 #include "clipboard/panel/ClipboardPanel.h"
 
-#include "platform/x11/Compositing.h"
-#include "platform/x11/WindowDesktops.h"
-#include "views/design/Surface.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPalette>
-#include <QPropertyAnimation>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -29,30 +23,22 @@ QRect ClipboardPanel::placement(const QRect &available, const QSize &size)
     return {origin, fitted};
 }
 
-ClipboardPanel::ClipboardPanel(QWidget *content, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_content(content)
+ClipboardPanel::ClipboardPanel(Clock &clock, QWidget *content, QWidget *parent)
+    : FloatingPanel(clock, {.cornerRadius = cornerRadius, .showsWithoutActivating = false, .movesByBackground = false},
+                    parent),
+      m_content(content)
 {
     setObjectName(QStringLiteral("clipboardPanel"));
     setWindowTitle(QStringLiteral("Clipboard History"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    // Dark in light and dark desktops alike, as the shelves are; the accent stays the desktop's.
-    // Its fields and lists lie on the card itself.
-    QPalette dark = Surface::darkPanel(palette());
+    // The panels' dark palette, with the fields and lists lying on the card itself.
+    QPalette dark = palette();
     dark.setColor(QPalette::Base, dark.color(QPalette::Window));
     dark.setColor(QPalette::AlternateBase, QColor(44, 44, 46));
     setPalette(dark);
     setMinimumSize(smallestSize);
     resize(defaultSize);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     if (content)
-        layout->addWidget(content);
-    // The native window exists from now on, so that it is on every desktop before it first maps.
-    create();
-    if (QWindow *window = windowHandle())
-        WindowDesktops::showOnAllDesktops(*window);
+        layout()->addWidget(content);
 }
 
 ClipboardPanel::~ClipboardPanel() = default;
@@ -73,12 +59,9 @@ void ClipboardPanel::present()
     m_dismissing = false;
     m_activeSinceShown = isActiveWindow();
     ++m_showings;
-    if (m_animation)
-        m_animation->stop();
+    stopFade();
     setWindowOpacity(0.0);
-    show();
-    raise();
-    activateWindow();
+    orderFront();
     fade(1.0, fadeInDuration);
 }
 
@@ -87,28 +70,13 @@ void ClipboardPanel::dismiss()
     if (!isVisible() || m_dismissing)
         return;
     m_dismissing = true;
-    fade(0.0, fadeOutDuration);
-}
-
-void ClipboardPanel::fade(qreal to, std::chrono::milliseconds duration)
-{
-    if (m_animation)
-        m_animation->stop();
-    auto *animation = new QPropertyAnimation(this, "windowOpacity", this);
-    animation->setStartValue(windowOpacity());
-    animation->setEndValue(to);
-    animation->setDuration(int(duration.count()));
-    if (to == 0.0) {
-        connect(animation, &QPropertyAnimation::finished, this, [this] {
-            if (!m_dismissing)
-                return;
-            m_dismissing = false;
-            hide();
-            setWindowOpacity(1.0);
-        });
-    }
-    m_animation = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    fade(0.0, fadeOutDuration, QEasingCurve::Linear, [this] {
+        if (!m_dismissing)
+            return;
+        m_dismissing = false;
+        hide();
+        setWindowOpacity(1.0);
+    });
 }
 
 bool ClipboardPanel::ownsWindow(const QWidget *window) const
@@ -132,7 +100,7 @@ bool ClipboardPanel::event(QEvent *event)
             if (showing == m_showings)
                 checkFocusLeft();
         });
-    return QWidget::event(event);
+    return FloatingPanel::event(event);
 }
 
 void ClipboardPanel::checkFocusLeft()
@@ -152,7 +120,7 @@ void ClipboardPanel::keyPressEvent(QKeyEvent *event)
         Q_EMIT hideRequested();
         return;
     }
-    QWidget::keyPressEvent(event);
+    FloatingPanel::keyPressEvent(event);
 }
 
 void ClipboardPanel::closeEvent(QCloseEvent *event)
@@ -163,26 +131,5 @@ void ClipboardPanel::closeEvent(QCloseEvent *event)
     if (event->spontaneous())
         event->ignore();
     else
-        QWidget::closeEvent(event);
-}
-
-void ClipboardPanel::showEvent(QShowEvent *event)
-{
-    m_cutToShape = Compositing::needsWindowShape();
-    updateShape();
-    QWidget::showEvent(event);
-}
-
-void ClipboardPanel::resizeEvent(QResizeEvent *event)
-{
-    updateShape();
-    QWidget::resizeEvent(event);
-}
-
-void ClipboardPanel::updateShape()
-{
-    if (m_cutToShape)
-        setMask(Compositing::roundedShape(size(), cornerRadius));
-    else
-        clearMask();
+        FloatingPanel::closeEvent(event);
 }

@@ -1,20 +1,21 @@
 #pragma once
 
+#include "views/common/FloatingPanel.h"
+
 #include <QPointer>
 #include <QRect>
 #include <QSize>
-#include <QWidget>
 
 #include <chrono>
 
-class QPropertyAnimation;
+class Clock;
 
-// The clipboard history's window: a frameless floating tool window above other windows that
-// takes focus when shown, so that its fields take typing at once. It hosts one content view,
-// which draws the card; without a compositor the window's shape is cut to the card's rounded
-// corners. It asks to be hidden on Escape and when focus goes to a window that isn't its own
-// (its menus and dialogs keep it). Closing it only asks to hide it.
-class ClipboardPanel : public QWidget
+// The clipboard history's window: a floating panel that takes focus when shown, so that its
+// fields take typing at once. It hosts one content view, which draws the card; without a
+// compositor the window's shape is cut to the card's rounded corners. It asks to be hidden on
+// Escape and when focus goes to a window that isn't its own (its menus and dialogs keep it).
+// Closing it only asks to hide it. Its fades run on the clock it is given.
+class ClipboardPanel : public FloatingPanel
 {
     Q_OBJECT
 
@@ -31,7 +32,7 @@ public:
     // then its top left corner stays inside).
     static QRect placement(const QRect &available, const QSize &size);
 
-    explicit ClipboardPanel(QWidget *content, QWidget *parent = nullptr);
+    ClipboardPanel(Clock &clock, QWidget *content, QWidget *parent = nullptr);
     ~ClipboardPanel() override;
 
     QWidget *content() const { return m_content.data(); }
@@ -56,20 +57,14 @@ protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // Whether `window` is the panel or one of its own menus, dialogs or other child windows.
     bool ownsWindow(const QWidget *window) const;
     void checkFocusLeft();
-    void updateShape();
-    void fade(qreal to, std::chrono::milliseconds duration);
 
     QPointer<QWidget> m_content;
-    QPointer<QPropertyAnimation> m_animation;
     bool m_dismissing = false;
     bool m_activeSinceShown = false;
     quint64 m_showings = 0;
-    bool m_cutToShape = false;
 };

@@ -318,7 +318,7 @@ ShelfController::Shelf ShelfController::targetShelf(std::optional<QPointF> near)
 
 ShelfPanel *ShelfController::makePanel(const Shelf &shelf)
 {
-    auto *panel = new ShelfPanel;
+    auto *panel = new ShelfPanel(m_clock);
     panel->setShelfID(shelf->id());
     const std::weak_ptr<ShelfStore> weakShelf = shelf;
     const QPointer<ShelfController> self(this);

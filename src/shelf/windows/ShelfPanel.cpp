@@ -1,36 +1,17 @@
 #include "shelf/windows/ShelfPanel.h"
 
-#include "platform/x11/Compositing.h"
-#include "platform/x11/WindowDesktops.h"
-#include "views/design/Surface.h"
-
-#include <QApplication>
 #include <QCloseEvent>
 #include <QEasingCurve>
-#include <QMouseEvent>
-#include <QPalette>
+#include <QLayout>
 #include <QPropertyAnimation>
-#include <QVBoxLayout>
-#include <QWindow>
 
-ShelfPanel::ShelfPanel(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+ShelfPanel::ShelfPanel(Clock &clock, QWidget *parent)
+    : FloatingPanel(clock, {.cornerRadius = cornerRadius, .showsWithoutActivating = true, .movesByBackground = true},
+                    parent)
 {
     setObjectName(QStringLiteral("shelfPanel"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::ClickFocus);
-    // Shelves are dark in light and dark desktops alike; the accent stays the desktop's.
-    setPalette(Surface::darkPanel(palette()));
     resize(compactSize);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    // The native window exists from now on, so that it is on every desktop before it first maps.
-    create();
-    if (QWindow *window = windowHandle())
-        WindowDesktops::showOnAllDesktops(*window);
 }
 
 ShelfPanel::~ShelfPanel() = default;
@@ -43,17 +24,6 @@ void ShelfPanel::setContent(QWidget *content)
     m_content = content;
     if (content)
         layout()->addWidget(content);
-}
-
-void ShelfPanel::orderFront()
-{
-    const bool wasVisible = isVisible();
-    show();
-    raise();
-    // A mapped window's desktop belongs to the window manager: ask it again.
-    if (!wasVisible)
-        if (QWindow *window = windowHandle())
-            WindowDesktops::showOnAllDesktops(*window);
 }
 
 void ShelfPanel::animate(const QByteArray &property, const QVariant &from, const QVariant &to,
@@ -71,13 +41,17 @@ void ShelfPanel::animate(const QByteArray &property, const QVariant &from, const
 
 void ShelfPanel::fadeIn(std::chrono::milliseconds duration)
 {
+    stopAnimations();
     setWindowOpacity(0.0);
-    animate("windowOpacity", 0.0, 1.0, duration, QEasingCurve::InOutQuad);
+    fade(1.0, duration, QEasingCurve::InOutQuad);
 }
 
 void ShelfPanel::fadeOut(std::chrono::milliseconds duration)
 {
-    animate("windowOpacity", windowOpacity(), 0.0, duration, QEasingCurve::InOutQuad);
+    const qreal from = windowOpacity();
+    stopAnimations();
+    setWindowOpacity(from);
+    fade(0.0, duration, QEasingCurve::InOutQuad);
 }
 
 void ShelfPanel::slideIn(const QRect &from, const QRect &to, std::chrono::milliseconds duration)
@@ -94,6 +68,7 @@ void ShelfPanel::animateGeometry(const QRect &to)
 
 void ShelfPanel::stopAnimations()
 {
+    stopFade();
     if (m_animation) {
         QPropertyAnimation *running = m_animation;
         m_animation = nullptr;
@@ -107,32 +82,11 @@ void ShelfPanel::stopAnimations()
     setWindowOpacity(1.0);
 }
 
-void ShelfPanel::showEvent(QShowEvent *event)
-{
-    m_cutToShape = Compositing::needsWindowShape();
-    updateShape();
-    QWidget::showEvent(event);
-}
-
-void ShelfPanel::resizeEvent(QResizeEvent *event)
-{
-    updateShape();
-    QWidget::resizeEvent(event);
-}
-
-void ShelfPanel::updateShape()
-{
-    if (m_cutToShape)
-        setMask(Compositing::roundedShape(size(), cornerRadius));
-    else
-        clearMask();
-}
-
 bool ShelfPanel::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
         Q_EMIT activated();
-    return QWidget::event(event);
+    return FloatingPanel::event(event);
 }
 
 void ShelfPanel::closeEvent(QCloseEvent *event)
@@ -142,45 +96,5 @@ void ShelfPanel::closeEvent(QCloseEvent *event)
         Q_EMIT closeRequested();
         return;
     }
-    QWidget::closeEvent(event);
-}
-
-void ShelfPanel::mousePressEvent(QMouseEvent *event)
-{
-    // Presses that reach the panel itself fell on its background: dragged, they move it. The
-    // move starts only once the pointer has gone the drag distance: a window manager's move
-    // started by a press that has already been released would never end.
-    if (event->button() == Qt::LeftButton) {
-        m_pressedAt = event->globalPosition();
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void ShelfPanel::mouseMoveEvent(QMouseEvent *event)
-{
-    if (m_pressedAt && (event->buttons() & Qt::LeftButton)) {
-        if ((event->globalPosition() - *m_pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
-            m_pressedAt.reset();
-            if (m_systemMove)
-                m_systemMove();
-            else if (QWindow *window = windowHandle())
-                window->startSystemMove();
-        }
-        event->accept();
-        return;
-    }
-    m_pressedAt.reset();
-    QWidget::mouseMoveEvent(event);
-}
-
-void ShelfPanel::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && m_pressedAt) {
-        m_pressedAt.reset();
-        event->accept();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
+    FloatingPanel::closeEvent(event);
 }

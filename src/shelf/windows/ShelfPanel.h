@@ -1,23 +1,24 @@
 #pragma once
 
+#include "views/common/FloatingPanel.h"
+
 #include <QPointer>
 #include <QSize>
 #include <QUuid>
-#include <QWidget>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 
+class Clock;
 class QPropertyAnimation;
 
-// The window of one shelf: a frameless floating tool window on every desktop that stays above
-// other windows, shows without taking focus, draws nothing of its own (its content draws the
-// card) and moves when dragged by its background (once the pointer has gone the drag distance
-// with the button held: a tap is no move). It still takes focus once clicked, so that
-// its text fields take typing. Closing it only hides it: the shelf controller keeps it and
-// decides when it goes. Drops are its content's: the panel itself takes none.
-class ShelfPanel : public QWidget
+// The window of one shelf: a floating panel that shows without taking focus, draws nothing of
+// its own (its content draws the card) and moves when dragged by its background (once the
+// pointer has gone the drag distance with the button held: a tap is no move). It still takes
+// focus once clicked, so that its text fields take typing. Closing it only hides it: the shelf
+// controller keeps it and decides when it goes. Drops are its content's: the panel itself takes
+// none. Its fades run on the clock it is given.
+class ShelfPanel : public FloatingPanel
 {
     Q_OBJECT
 
@@ -27,7 +28,7 @@ public:
     // The radius of the card that the panel's content draws.
     static constexpr int cornerRadius = 16;
 
-    explicit ShelfPanel(QWidget *parent = nullptr);
+    explicit ShelfPanel(Clock &clock, QWidget *parent = nullptr);
     ~ShelfPanel() override;
 
     std::optional<QUuid> shelfID() const { return m_shelfID; }
@@ -37,9 +38,9 @@ public:
     void setContent(QWidget *content);
     QWidget *content() const { return m_content.data(); }
 
-    // Shows the panel above other windows, without activating it.
-    void orderFront();
-    // Fades the window's opacity from 0 to 1 over `duration`.
+    // orderFront() shows the panel above other windows, without activating it.
+
+    // Fades the window's opacity from 0 to 1 over `duration`, on the panel's clock.
     void fadeIn(std::chrono::milliseconds duration);
     // Fades the opacity down to 0 over `duration`; the controller orders the panel out once
     // it is done.
@@ -51,10 +52,6 @@ public:
     // Stops any running fade or slide, leaving the panel fully opaque.
     void stopAnimations();
 
-    // Replaces the request that hands a move of the panel to the window manager (by default
-    // the window's system move); tests count the requests.
-    void setSystemMove(std::function<void()> start) { m_systemMove = std::move(start); }
-
 Q_SIGNALS:
     // The panel became the active window (clicked, or its field focused).
     void activated();
@@ -64,26 +61,14 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    // Without a compositor the transparent corners would show black: the window's shape is
-    // then cut to the rounded card.
-    void updateShape();
     void animate(const QByteArray &property, const QVariant &from, const QVariant &to,
                  std::chrono::milliseconds duration, int easing);
 
     std::optional<QUuid> m_shelfID;
     QPointer<QWidget> m_content;
+    // The running slide or resize; fades are the base's.
     QPointer<QPropertyAnimation> m_animation;
-    bool m_cutToShape = false;
-    // Where the left button went down on the background, until it is released or the move
-    // starts.
-    std::optional<QPointF> m_pressedAt;
-    std::function<void()> m_systemMove;
 };

@@ -8,6 +8,7 @@
 #include "clipboard/views/ClipboardSidebar.h"
 #include "platform/core/Executors.h"
 #include "support/FakeSystemClipboard.h"
+#include "support/ManualClock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -31,7 +32,8 @@ TEST(ClipFieldEscapeTest, EscapeInAClipFieldLeavesTheFieldNotThePanel)
     auto *sidebar = new ClipboardSidebar(history, content);
     layout->addWidget(title);
     layout->addWidget(sidebar);
-    ClipboardPanel panel(content);
+    ManualClock clock;
+    ClipboardPanel panel(clock, content);
     QSignalSpy hides(&panel, &ClipboardPanel::hideRequested);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));

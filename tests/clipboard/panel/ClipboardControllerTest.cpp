@@ -47,9 +47,11 @@ protected:
         return hooks;
     }
 
+    // The panel's fade out runs its course on the clock.
     bool hidden()
     {
-        return QTest::qWaitFor([this] { return !controller.panel()->isVisible(); }, 2000);
+        clock.advance(ClipboardPanel::fadeOutDuration);
+        return !controller.panel()->isVisible();
     }
 
     QTemporaryDir dir;
@@ -116,7 +118,8 @@ TEST_F(ClipboardControllerTest, ShowHideToggleAndTheOpeningCount)
     EXPECT_EQ(controller.session().openCount(), 2);
     EXPECT_EQ(controller.panel()->pos(), QPoint(10, 20));
     EXPECT_LT(controller.panel()->windowOpacity(), 1.0);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return controller.panel()->windowOpacity() == 1.0; }, 2000));
+    clock.advance(ClipboardPanel::fadeInDuration);
+    EXPECT_TRUE(controller.panel()->windowOpacity() == 1.0);
 
     controller.toggle();
     EXPECT_FALSE(controller.isVisible()) << "on its way out";
@@ -134,7 +137,7 @@ TEST_F(ClipboardControllerTest, ShowHideToggleAndTheOpeningCount)
     // Showing while it fades out brings it back.
     controller.hide();
     controller.show();
-    QTest::qWait(300);
+    clock.advance(ClipboardPanel::fadeOutDuration + ClipboardPanel::fadeInDuration);
     EXPECT_TRUE(controller.panel()->isVisible());
     EXPECT_TRUE(controller.isVisible());
 }

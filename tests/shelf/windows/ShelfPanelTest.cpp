@@ -1,6 +1,7 @@
 // The shelf panel's window kind and life, and the multi-file drag handle's click and drag rules.
 #include "shelf/views/MultiFileDragHandle.h"
 #include "shelf/windows/ShelfPanel.h"
+#include "support/ManualClock.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -13,7 +14,8 @@
 
 TEST(ShelfPanel, IsAFramelessFloatingToolWindowShownWithoutActivationAndKeptWhenClosed)
 {
-    QPointer<ShelfPanel> panel = new ShelfPanel;
+    ManualClock clock;
+    QPointer<ShelfPanel> panel = new ShelfPanel(clock);
     const Qt::WindowFlags flags = panel->windowFlags();
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
@@ -42,7 +44,8 @@ TEST(ShelfPanel, IsAFramelessFloatingToolWindowShownWithoutActivationAndKeptWhen
 
 TEST(ShelfPanel, ItsBackgroundMovesThePanelOnlyOnceDraggedTheDragDistanceWithTheButtonHeld)
 {
-    ShelfPanel panel;
+    ManualClock clock;
+    ShelfPanel panel(clock);
     panel.setContent(new QLabel(QStringLiteral("background")));
     int moves = 0;
     panel.setSystemMove([&moves] { ++moves; });

@@ -72,14 +72,20 @@ protected:
         m_windowManager.stop();
     }
 
+    // The panel's fades run their course on the clock, once they have begun.
     bool shownAndActive()
     {
-        return QTest::qWaitFor([this] { return controller->isVisible(); }, 5000)
-            && QTest::qWaitForWindowActive(controller->panel(), 5000);
+        if (!QTest::qWaitFor([this] { return controller->isVisible(); }, 5000))
+            return false;
+        clock.advance(ClipboardPanel::fadeInDuration);
+        return QTest::qWaitForWindowActive(controller->panel(), 5000);
     }
     bool hidden()
     {
-        return QTest::qWaitFor([this] { return controller->panel() && !controller->panel()->isVisible(); }, 5000);
+        if (!QTest::qWaitFor([this] { return controller->panel() && !controller->isVisible(); }, 5000))
+            return false;
+        clock.advance(ClipboardPanel::fadeOutDuration);
+        return !controller->panel()->isVisible();
     }
 
     // A key pressed on the keyboard: it reaches whatever in the panel has the focus.
@@ -272,7 +278,8 @@ TEST_F(ClipboardPanelX11Test, MetaAltVOpensThePanelRightAfterItHidItself)
     ASSERT_TRUE(feature->hasHotKey()) << "Meta+Alt+V could not be had";
     const auto metaAltV = [] { return xdotool({QStringLiteral("key"), QStringLiteral("super+alt+v")}); };
 
-    // The clock stands still: a focus loss of before stays as young as can be.
+    // The clock moves only by the panel's fades, far less than the grace of a focus loss: one
+    // of before stays young.
     ASSERT_TRUE(metaAltV());
     ASSERT_TRUE(shownAndActive());
     const QPoint at = other.mapToGlobal(other.rect().center());

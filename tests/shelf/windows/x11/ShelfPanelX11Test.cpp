@@ -124,7 +124,8 @@ TEST_F(ShelfPanelX11Test, ShowsOnEveryDesktopWithoutTakingFocusAndItsFieldTakesT
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 5000));
 
-    ShelfPanel panel;
+    ManualClock clock;
+    ShelfPanel panel(clock);
     auto *content = new QWidget;
     auto *field = new QLineEdit(content);
     auto *layout = new QVBoxLayout(content);
@@ -195,7 +196,8 @@ TEST_F(ShelfPanelX11Test, MetaAltSShowsAShelfAndSendsItAwayAgain)
 
 TEST_F(ShelfPanelX11Test, ATapOnTheBackgroundLeavesThePanelAndADragMovesIt)
 {
-    ShelfPanel panel;
+    ManualClock clock;
+    ShelfPanel panel(clock);
     panel.setContent(new QWidget);
     panel.setGeometry(600, 300, 200, 232);
     panel.orderFront();

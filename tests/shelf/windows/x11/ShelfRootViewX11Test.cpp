@@ -21,7 +21,7 @@ TEST(ShelfRootViewX11, ADropFromAnotherClientRunsTheTileUnderThePointerOrAdds)
     ManualClock clock;
     ShelfStore shelf(clock, QUuid::createUuid(), QStringLiteral("Desk"), ShelfColor::graphite, ShelfKind::regular(),
                      false, std::nullopt);
-    ShelfPanel panel;
+    ShelfPanel panel(clock);
     auto *root = new ShelfRootView(
         shelf, {}, [] {}, [](bool) {});
     panel.setContent(root);

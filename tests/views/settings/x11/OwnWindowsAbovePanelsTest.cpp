@@ -93,7 +93,7 @@ protected:
 
     X11Layers x11;
     ShelfStore shelf;
-    ShelfPanel panel;
+    ShelfPanel panel{clock};
 
 private:
     OpenboxSession m_windowManager;
