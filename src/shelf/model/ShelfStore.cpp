@@ -9,7 +9,9 @@
 #include "platform/desktop/DesktopServices.h"
 #include "platform/fs/Bookmark.h"
 #include "shelf/model/ShelfDecodingError.h"
+#include "shelf/model/ShelfInstantActions.h"
 #include "shelf/model/ShelfJson.h"
+#include "shelf/model/ShelfSelection.h"
 #include "shelf/model/UnreadableFile.h"
 
 #include <QDir>
@@ -76,6 +78,46 @@ bool isFile(const ShelfItem &item)
     return item.content.kind == ShelfItem::Content::Kind::file;
 }
 
+// The shelf file's bytes for the items. It works on a snapshot and touches no model, so it
+// may run on a writer's queue as well as here.
+QByteArray encodeShelfFile(const QList<ShelfItem> &items, QString *error)
+{
+    Json records = Json::array();
+    for (const ShelfItem &item : items) {
+        SavedItem saved;
+        saved.name = item.customName;
+        switch (item.content.kind) {
+        case ShelfItem::Content::Kind::file: {
+            const QString path = item.content.url.toLocalFile();
+            saved.bookmark = Bookmark::create(path);
+            if (!saved.bookmark) {
+                qCWarning(lcShelf, "persist: no bookmark for %s", qPrintable(PathRules::lastComponent(path)));
+                continue;
+            }
+            saved.kind = QStringLiteral("file");
+            break;
+        }
+        case ShelfItem::Content::Kind::link:
+            saved.kind = QStringLiteral("link");
+            saved.link = QString::fromUtf8(item.content.url.toEncoded());
+            break;
+        case ShelfItem::Content::Kind::text:
+            saved.kind = QStringLiteral("text");
+            saved.text = item.content.text;
+            break;
+        }
+        records.push_back(encode(saved));
+    }
+
+    QByteArray bytes;
+    try {
+        bytes = QByteArray::fromStdString(records.dump());
+    } catch (const Json::exception &exception) {
+        *error = QString::fromUtf8(exception.what());
+    }
+    return bytes;
+}
+
 } // namespace
 
 ShelfStore::ShelfStore(const QUuid &id, const QString &name, ShelfColor color, ShelfKind kind, bool isPinned,
@@ -92,10 +134,23 @@ ShelfStore::ShelfStore(std::unique_ptr<Clock> ownClock, Clock *clock, const QUui
                        ShelfColor color, ShelfKind kind, bool isPinned, std::optional<QString> saveFile,
                        QObject *parent)
     : QObject(parent), m_id(id), m_kind(kind), m_name(name), m_color(color), m_isPinned(isPinned),
-      m_saveURL(std::move(saveFile)), m_ownClock(std::move(ownClock)), m_noticeTimer(clock ? *clock : *m_ownClock)
+      m_saveURL(std::move(saveFile)), m_ownClock(std::move(ownClock)), m_items(std::make_unique<ShelfItemList>()),
+      m_selection(std::make_unique<ShelfSelection>()), m_export(std::make_unique<ShelfExportSession>(*m_items)),
+      m_notice(std::make_unique<ShelfNotice>(clock ? *clock : *m_ownClock)),
+      m_instant(std::make_unique<ShelfInstantActions>(*m_export, *m_notice,
+                                                      [this](const QList<ShelfItem> &items) { add(items); }))
 {
-    m_noticeTimer.setInterval(std::chrono::milliseconds(kNoticeDuration));
-    connect(&m_noticeTimer, &ClockTimer::timeout, this, [this] { setNotice(std::nullopt); });
+    connect(m_items.get(), &ShelfItemList::itemsChanged, this, &ShelfStore::itemsChanged);
+    connect(m_selection.get(), &ShelfSelection::selectionChanged, this, &ShelfStore::selectionChanged);
+    connect(m_notice.get(), &ShelfNotice::noticeChanged, this, &ShelfStore::noticeChanged);
+    ShelfExportSession *session = m_export.get();
+    connect(session, &ShelfExportSession::presetChanged, this, &ShelfStore::presetChanged);
+    connect(session, &ShelfExportSession::zipResultsChanged, this, &ShelfStore::zipResultsChanged);
+    connect(session, &ShelfExportSession::estimatesChanged, this, &ShelfStore::estimatesChanged);
+    connect(session, &ShelfExportSession::phaseChanged, this, &ShelfStore::phaseChanged);
+    connect(session, &ShelfExportSession::resultsChanged, this, &ShelfStore::resultsChanged);
+    connect(session, &ShelfExportSession::errorMessageChanged, this, &ShelfStore::errorMessageChanged);
+    connect(session, &ShelfExportSession::failedEstimatesChanged, this, &ShelfStore::failedEstimatesChanged);
     restore();
 }
 
@@ -157,61 +212,39 @@ void ShelfStore::setOnMetadataChange(std::function<void()> callback)
 
 void ShelfStore::setItems(const QList<ShelfItem> &items)
 {
-    const bool changed = m_items != items;
-    m_items = items;
-    if (changed)
-        Q_EMIT itemsChanged();
+    m_items->assign(items);
     if (!m_isRestoring)
         persist();
 }
 
 void ShelfStore::setPreset(const ExportPreset &preset)
 {
-    if (m_preset == preset)
-        return;
-    m_preset = preset;
-    Q_EMIT presetChanged();
-    refreshEstimates();
+    m_export->setPreset(preset);
 }
 
 void ShelfStore::setZipResults(bool zip)
 {
-    if (m_zipResults == zip)
-        return;
-    m_zipResults = zip;
-    Q_EMIT zipResultsChanged();
+    m_export->setZipResults(zip);
 }
 
 void ShelfStore::setEstimates(const QHash<QUuid, ExportEstimate> &estimates)
 {
-    if (m_estimates == estimates)
-        return;
-    m_estimates = estimates;
-    Q_EMIT estimatesChanged();
+    m_export->setEstimates(estimates);
 }
 
 void ShelfStore::setPhase(const Phase &phase)
 {
-    if (m_phase == phase)
-        return;
-    m_phase = phase;
-    Q_EMIT phaseChanged();
+    m_export->setPhase(phase);
 }
 
 void ShelfStore::setResults(const QList<QUrl> &results)
 {
-    if (m_results == results)
-        return;
-    m_results = results;
-    Q_EMIT resultsChanged();
+    m_export->setResults(results);
 }
 
 void ShelfStore::setErrorMessage(const std::optional<QString> &message)
 {
-    if (m_errorMessage == message)
-        return;
-    m_errorMessage = message;
-    Q_EMIT errorMessageChanged();
+    m_export->setErrorMessage(message);
 }
 
 void ShelfStore::setDraggingItemID(const std::optional<QUuid> &id)
@@ -222,20 +255,19 @@ void ShelfStore::setDraggingItemID(const std::optional<QUuid> &id)
     Q_EMIT draggingItemIDChanged();
 }
 
-void ShelfStore::setSelection(const QSet<QUuid> &selection)
+const QSet<QUuid> &ShelfStore::selection() const
 {
-    if (m_selection == selection)
-        return;
-    m_selection = selection;
-    Q_EMIT selectionChanged();
+    return m_selection->selected();
 }
 
-void ShelfStore::setNotice(const std::optional<QString> &notice)
+void ShelfStore::setSelection(const QSet<QUuid> &selection)
 {
-    if (m_notice == notice)
-        return;
-    m_notice = notice;
-    Q_EMIT noticeChanged();
+    m_selection->setSelected(selection);
+}
+
+std::optional<QString> ShelfStore::notice() const
+{
+    return m_notice->text();
 }
 
 void ShelfStore::setLastRemoved(const QList<Removed> &removed)
@@ -257,7 +289,7 @@ QString ShelfStore::displayName() const
 QList<ShelfItem> ShelfStore::files() const
 {
     QList<ShelfItem> result;
-    for (const ShelfItem &item : m_items) {
+    for (const ShelfItem &item : m_items->items()) {
         if (isFile(item))
             result.append(item);
     }
@@ -266,10 +298,10 @@ QList<ShelfItem> ShelfStore::files() const
 
 QList<QUrl> ShelfStore::dragURLs() const
 {
-    if (m_phase.kind == Phase::Kind::ready)
-        return m_results;
+    if (m_export->isReady())
+        return m_export->results();
     QList<QUrl> urls;
-    for (const ShelfItem &item : m_items) {
+    for (const ShelfItem &item : m_items->items()) {
         if (isFile(item))
             urls.append(item.content.url);
     }
@@ -280,9 +312,10 @@ QList<QUrl> ShelfStore::dragURLs() const
 
 void ShelfStore::add(const QList<ShelfItem> &newItems)
 {
+    const QList<ShelfItem> &items = m_items->items();
     QSet<QString> seen;
-    seen.reserve(m_items.size() + newItems.size());
-    for (const ShelfItem &item : m_items) {
+    seen.reserve(items.size() + newItems.size());
+    for (const ShelfItem &item : items) {
         if (isFile(item))
             seen.insert(standardizedPath(item));
     }
@@ -299,26 +332,26 @@ void ShelfStore::add(const QList<ShelfItem> &newItems)
     if (batch.isEmpty())
         return;
 
-    QList<ShelfItem> list = m_items + batch;
-    if (m_maxItems && list.size() > *m_maxItems) {
-        QHash<QUuid, ExportEstimate> estimates = m_estimates;
-        QSet<QUuid> selection = m_selection;
-        const qsizetype excess = list.size() - std::max(0, *m_maxItems);
-        for (qsizetype i = 0; i < excess; ++i) {
-            estimates.remove(list.at(i).id);
-            selection.remove(list.at(i).id);
-        }
-        list.remove(0, excess);
-        setEstimates(estimates);
-        setSelection(selection);
+    // Over the cap, the oldest go first: those of the shelf, then those of the batch.
+    qsizetype excess = 0;
+    const qsizetype total = items.size() + batch.size();
+    if (m_maxItems && total > *m_maxItems) {
+        excess = total - std::max(0, *m_maxItems);
+        QSet<QUuid> dropped;
+        for (qsizetype i = 0; i < excess; ++i)
+            dropped.insert(i < items.size() ? items.at(i).id : batch.at(i - items.size()).id);
+        QHash<QUuid, ExportEstimate> estimates = m_export->estimates();
+        for (const QUuid &id : std::as_const(dropped))
+            estimates.remove(id);
+        m_export->setEstimates(estimates);
+        m_selection->forget(dropped);
     }
-    setItems(list);
+    m_items->append(batch, excess);
+    if (!m_isRestoring)
+        persist();
     setLastRemoved({});
-    if (m_phase.kind == Phase::Kind::ready) {
-        setPhase(Phase::collecting());
-        setResults({});
-    }
-    refreshEstimates();
+    m_export->leaveReady();
+    m_export->refreshEstimates();
 }
 
 void ShelfStore::remove(const QList<ShelfItem> &toRemove)
@@ -326,31 +359,20 @@ void ShelfStore::remove(const QList<ShelfItem> &toRemove)
     QSet<QUuid> ids;
     for (const ShelfItem &item : toRemove)
         ids.insert(item.id);
-    QList<Removed> removed;
-    QList<ShelfItem> kept;
-    for (int i = 0; i < m_items.size(); ++i) {
-        if (ids.contains(m_items.at(i).id))
-            removed.append({i, m_items.at(i)});
-        else
-            kept.append(m_items.at(i));
+    QSet<QUuid> onShelf;
+    for (const ShelfItem &item : m_items->items()) {
+        if (ids.contains(item.id))
+            onShelf.insert(item.id);
     }
-    if (removed.isEmpty())
+    if (onShelf.isEmpty())
         return;
 
-    setSelection(m_selection - ids);
-    setItems(kept);
-    QHash<QUuid, ExportEstimate> estimates = m_estimates;
-    for (const QUuid &id : ids)
-        estimates.remove(id);
-    setEstimates(estimates);
-    if (!(m_failedEstimates & ids).isEmpty()) {
-        m_failedEstimates -= ids;
-        Q_EMIT failedEstimatesChanged();
-    }
-    if (m_phase.kind == Phase::Kind::ready) {
-        setPhase(Phase::collecting());
-        setResults({});
-    }
+    m_selection->forget(ids);
+    const QList<Removed> removed = m_items->remove(onShelf);
+    if (!m_isRestoring)
+        persist();
+    m_export->forgetEstimates(ids);
+    m_export->leaveReady();
     setLastRemoved(removed);
     showNotice(removed.size() == 1 ? QStringLiteral("Removed") : QStringLiteral("Removed %1").arg(removed.size()));
 }
@@ -363,8 +385,8 @@ void ShelfStore::remove(const ShelfItem &item)
 void ShelfStore::removeSelected()
 {
     QList<ShelfItem> selected;
-    for (const ShelfItem &item : m_items) {
-        if (m_selection.contains(item.id))
+    for (const ShelfItem &item : m_items->items()) {
+        if (m_selection->contains(item.id))
             selected.append(item);
     }
     remove(selected);
@@ -374,91 +396,43 @@ void ShelfStore::undoRemove()
 {
     if (m_lastRemoved.isEmpty())
         return;
-    QList<Removed> pairs = m_lastRemoved;
-    std::stable_sort(pairs.begin(), pairs.end(), [](const Removed &a, const Removed &b) { return a.index < b.index; });
-    QList<ShelfItem> list = m_items;
-    for (const Removed &pair : pairs)
-        list.insert(std::clamp<qsizetype>(pair.index, 0, list.size()), pair.item);
-    setItems(list);
+    m_items->restore(m_lastRemoved);
+    if (!m_isRestoring)
+        persist();
     setLastRemoved({});
-    setNotice(std::nullopt);
-    refreshEstimates();
+    m_notice->clear();
+    m_export->refreshEstimates();
 }
 
 void ShelfStore::click(const ShelfItem &item, Qt::KeyboardModifiers modifiers)
 {
-    if (modifiers.testFlag(Qt::ControlModifier)) {
-        QSet<QUuid> selection = m_selection;
-        if (selection.contains(item.id))
-            selection.remove(item.id);
-        else
-            selection.insert(item.id);
-        setSelection(selection);
-        m_selectionAnchor = item.id;
-        return;
-    }
-    if (modifiers.testFlag(Qt::ShiftModifier) && m_selectionAnchor) {
-        const auto position = [this](const QUuid &id) {
-            for (qsizetype i = 0; i < m_items.size(); ++i) {
-                if (m_items.at(i).id == id)
-                    return i;
-            }
-            return qsizetype(-1);
-        };
-        const qsizetype anchor = position(*m_selectionAnchor);
-        const qsizetype clicked = position(item.id);
-        if (anchor >= 0 && clicked >= 0) {
-            QSet<QUuid> range;
-            for (qsizetype i = std::min(anchor, clicked); i <= std::max(anchor, clicked); ++i)
-                range.insert(m_items.at(i).id);
-            setSelection(range);
-            return;
-        }
-    }
-    if (m_selection.size() == 1 && m_selection.contains(item.id))
-        setSelection({});
-    else
-        setSelection({item.id});
-    m_selectionAnchor = item.id;
+    m_selection->click(item.id, modifiers, m_items->items());
 }
 
 void ShelfStore::selectAll()
 {
-    QSet<QUuid> all;
-    for (const ShelfItem &item : m_items)
-        all.insert(item.id);
-    setSelection(all);
+    m_selection->selectAll(m_items->items());
 }
 
 void ShelfStore::move(const QUuid &draggedID, const QUuid &targetID)
 {
     if (draggedID == targetID)
         return;
-    const auto position = [this](const QUuid &id) {
-        for (qsizetype i = 0; i < m_items.size(); ++i) {
-            if (m_items.at(i).id == id)
-                return i;
-        }
-        return qsizetype(-1);
-    };
-    const qsizetype from = position(draggedID);
-    const qsizetype to = position(targetID);
+    const qsizetype from = m_items->indexOf(draggedID);
+    const qsizetype to = m_items->indexOf(targetID);
     if (from < 0 || to < 0)
         return;
-    QList<ShelfItem> list = m_items;
-    const ShelfItem dragged = list.takeAt(from);
-    list.insert(to, dragged);
-    setItems(list);
+    m_items->move(from, to);
+    if (!m_isRestoring)
+        persist();
 }
 
 void ShelfStore::rename(const QUuid &itemID, const QString &typedName)
 {
-    const auto it =
-        std::find_if(m_items.cbegin(), m_items.cend(), [&itemID](const ShelfItem &item) { return item.id == itemID; });
-    if (it == m_items.cend())
+    const qsizetype index = m_items->indexOf(itemID);
+    if (index < 0)
         return;
-    const qsizetype index = it - m_items.cbegin();
-    ShelfItem item = *it;
+    ShelfItem item = m_items->items().at(index);
 
     QString cleaned = typedName.trimmed();
     cleaned.remove(QLatin1Char('/'));
@@ -475,43 +449,42 @@ void ShelfStore::rename(const QUuid &itemID, const QString &typedName)
     else
         item.customName = extension.isEmpty() ? base : base + QLatin1Char('.') + extension;
 
-    QList<ShelfItem> list = m_items;
-    list[index] = item;
-    setItems(list);
+    m_items->replace(index, item);
+    if (!m_isRestoring)
+        persist();
     leaveReadyAfterEdit();
 }
 
 void ShelfStore::updateText(const QUuid &itemID, const QString &text)
 {
-    const auto it =
-        std::find_if(m_items.cbegin(), m_items.cend(), [&itemID](const ShelfItem &item) { return item.id == itemID; });
-    if (it == m_items.cend() || it->content.kind != ShelfItem::Content::Kind::text)
+    const qsizetype index = m_items->indexOf(itemID);
+    if (index < 0)
+        return;
+    const ShelfItem &found = m_items->items().at(index);
+    if (found.content.kind != ShelfItem::Content::Kind::text)
         return;
     if (text.trimmed().isEmpty()) {
-        remove(*it);
+        remove(ShelfItem(found));
         return;
     }
-    const qsizetype index = it - m_items.cbegin();
-    QList<ShelfItem> list = m_items;
-    list[index].content = ShelfItem::Content::fromText(text);
-    setItems(list);
+    ShelfItem item = found;
+    item.content = ShelfItem::Content::fromText(text);
+    m_items->replace(index, item);
+    if (!m_isRestoring)
+        persist();
     leaveReadyAfterEdit();
 }
 
 void ShelfStore::clear()
 {
-    setSelection({});
+    m_selection->setSelected({});
     for (const QString &path : std::as_const(m_scopedPaths))
         Bookmark::stopAccessing(path);
     m_scopedPaths.clear();
     setItems({});
-    setEstimates({});
-    if (!m_failedEstimates.isEmpty()) {
-        m_failedEstimates.clear();
-        Q_EMIT failedEstimatesChanged();
-    }
-    setResults({});
-    setPhase(Phase::collecting());
+    m_export->clearEstimates();
+    m_export->setResults({});
+    m_export->setPhase(Phase::collecting());
 }
 
 void ShelfStore::open(const ShelfItem &item)
@@ -533,16 +506,14 @@ void ShelfStore::open(const ShelfItem &item)
 
 void ShelfStore::showNotice(const QString &notice)
 {
-    setNotice(notice);
-    m_noticeTimer.start();
+    m_notice->show(notice);
 }
 
 void ShelfStore::leaveReadyAfterEdit()
 {
-    if (m_phase.kind != Phase::Kind::ready)
+    if (!m_export->isReady())
         return;
-    setResults({});
-    setPhase(Phase::collecting());
+    m_export->returnToEditing();
 }
 
 // MARK: the shelf file
@@ -551,40 +522,8 @@ void ShelfStore::persist()
 {
     if (!m_saveURL)
         return;
-    Json records = Json::array();
-    for (const ShelfItem &item : std::as_const(m_items)) {
-        SavedItem saved;
-        saved.name = item.customName;
-        switch (item.content.kind) {
-        case ShelfItem::Content::Kind::file: {
-            const QString path = item.content.url.toLocalFile();
-            saved.bookmark = Bookmark::create(path);
-            if (!saved.bookmark) {
-                qCWarning(lcShelf, "persist: no bookmark for %s", qPrintable(PathRules::lastComponent(path)));
-                continue;
-            }
-            saved.kind = QStringLiteral("file");
-            break;
-        }
-        case ShelfItem::Content::Kind::link:
-            saved.kind = QStringLiteral("link");
-            saved.link = QString::fromUtf8(item.content.url.toEncoded());
-            break;
-        case ShelfItem::Content::Kind::text:
-            saved.kind = QStringLiteral("text");
-            saved.text = item.content.text;
-            break;
-        }
-        records.push_back(encode(saved));
-    }
-
     QString error;
-    QByteArray bytes;
-    try {
-        bytes = QByteArray::fromStdString(records.dump());
-    } catch (const Json::exception &exception) {
-        error = QString::fromUtf8(exception.what());
-    }
+    const QByteArray bytes = encodeShelfFile(m_items->snapshot(), &error);
     if (error.isEmpty() && AtomicFile::write(*m_saveURL, bytes, &error))
         return;
     qCWarning(lcShelf, "persist failed: %s", qPrintable(error));
@@ -649,6 +588,6 @@ void ShelfStore::restore()
         }
     }
     setItems(restored);
-    refreshEstimates();
+    m_export->refreshEstimates();
     m_isRestoring = false;
 }

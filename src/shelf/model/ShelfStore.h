@@ -1,13 +1,15 @@
 #pragma once
 
 #include "domain/ShelfColor.h"
-#include "platform/core/ClockTimer.h"
 #include "shelf/model/ExportEstimate.h"
 #include "shelf/model/ExportPreset.h"
 #include "shelf/model/InstantAction.h"
 #include "shelf/model/ItemProvider.h"
+#include "shelf/model/ShelfExportSession.h"
 #include "shelf/model/ShelfItem.h"
+#include "shelf/model/ShelfItemList.h"
 #include "shelf/model/ShelfKind.h"
+#include "shelf/model/ShelfNotice.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -19,7 +21,6 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,44 +30,26 @@ class DesktopServices;
 class FolderChooser;
 class QLocale;
 class QTimeZone;
+class ShelfInstantActions;
+class ShelfSelection;
 class ShelfServices;
 
-// The model of one shelf: its ordered items (oldest first), selection, export state, notice
-// and one-step undo of the last removal. Lives on the GUI thread. Every property tells its
-// observers only when its value really changes; every assignment of the items is written to
-// the shelf file (saveFile) except while the file is being read back at creation.
+// The model of one shelf: its name, colour and pin state, and the parts that do the rest, each
+// of which a caller that needs only it may take: the ordered items (oldest first, a list model),
+// the selection, the export session (preset, estimates, phase, results), the notice and the
+// instant actions. The shelf keeps the rules that span the parts (an add that clears the undo
+// record and leaves the ready phase, a removal that forgets estimates and selection and can be
+// undone in one step) and the shelf file: every assignment of the items is written to it
+// (saveFile) except while it is being read back at creation. Its property signals repeat the
+// parts' own. Lives on the GUI thread.
 class ShelfStore : public QObject
 {
     Q_OBJECT
 
 public:
-    // The export state. `done` and `total` count the files of a running export.
-    struct Phase
-    {
-        enum class Kind { exporting, collecting, ready };
-
-        Kind kind = Kind::collecting;
-        int done = 0;
-        int total = 0;
-
-        static Phase exporting(int done, int total) { return {Kind::exporting, done, total}; }
-        static Phase collecting() { return {Kind::collecting, 0, 0}; }
-        static Phase ready() { return {Kind::ready, 0, 0}; }
-
-        bool operator==(const Phase &other) const
-        {
-            return kind == other.kind && (kind != Kind::exporting || (done == other.done && total == other.total));
-        }
-    };
-
+    using Phase = ShelfExportSession::Phase;
     // What the last removal took away: each item with its position before the removal.
-    struct Removed
-    {
-        int index = 0;
-        ShelfItem item;
-
-        bool operator==(const Removed &other) const = default;
-    };
+    using Removed = ShelfItemList::Removed;
 
     // Creates the shelf and reads its items back from saveFile (none: the shelf keeps nothing).
     explicit ShelfStore(const QUuid &id = QUuid::createUuid(), const QString &name = QStringLiteral("Shelf"),
@@ -84,7 +67,16 @@ public:
     static std::optional<QString> defaultSaveURL();
 
     // How long a notice stays, in milliseconds.
-    static constexpr int kNoticeDuration = 2500;
+    static constexpr int kNoticeDuration = ShelfNotice::kDuration;
+
+    // The parts.
+    ShelfItemList &itemList() { return *m_items; }
+    const ShelfItemList &itemList() const { return *m_items; }
+    ShelfSelection &itemSelection() { return *m_selection; }
+    ShelfExportSession &exportSession() { return *m_export; }
+    const ShelfExportSession &exportSession() const { return *m_export; }
+    ShelfNotice &noticeState() { return *m_notice; }
+    ShelfInstantActions &instantActions() { return *m_instant; }
 
     QUuid id() const { return m_id; }
     ShelfKind kind() const { return m_kind; }
@@ -105,27 +97,27 @@ public:
     const std::function<void()> &onMetadataChange() const { return m_onMetadataChange; }
     void setOnMetadataChange(std::function<void()> callback);
 
-    const QList<ShelfItem> &items() const { return m_items; }
+    const QList<ShelfItem> &items() const { return m_items->items(); }
     // Stores the list and writes the shelf file, even when the list is unchanged.
     void setItems(const QList<ShelfItem> &items);
 
-    const ExportPreset &preset() const { return m_preset; }
+    const ExportPreset &preset() const { return m_export->preset(); }
     void setPreset(const ExportPreset &preset);
-    bool zipResults() const { return m_zipResults; }
+    bool zipResults() const { return m_export->zipResults(); }
     void setZipResults(bool zip);
-    const QHash<QUuid, ExportEstimate> &estimates() const { return m_estimates; }
+    const QHash<QUuid, ExportEstimate> &estimates() const { return m_export->estimates(); }
     void setEstimates(const QHash<QUuid, ExportEstimate> &estimates);
-    Phase phase() const { return m_phase; }
+    Phase phase() const { return m_export->phase(); }
     void setPhase(const Phase &phase);
-    const QList<QUrl> &results() const { return m_results; }
+    const QList<QUrl> &results() const { return m_export->results(); }
     void setResults(const QList<QUrl> &results);
-    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    std::optional<QString> errorMessage() const { return m_export->errorMessage(); }
     void setErrorMessage(const std::optional<QString> &message);
     std::optional<QUuid> draggingItemID() const { return m_draggingItemID; }
     void setDraggingItemID(const std::optional<QUuid> &id);
-    const QSet<QUuid> &selection() const { return m_selection; }
+    const QSet<QUuid> &selection() const;
     void setSelection(const QSet<QUuid> &selection);
-    std::optional<QString> notice() const { return m_notice; }
+    std::optional<QString> notice() const;
     const QList<Removed> &lastRemoved() const { return m_lastRemoved; }
 
     // The name trimmed; "Shelf" when that leaves nothing.
@@ -134,7 +126,7 @@ public:
     QList<ShelfItem> files() const;
     // What a drag out hands on: the export results when ready, else the files' URLs.
     QList<QUrl> dragURLs() const;
-    bool isEmpty() const { return m_items.isEmpty(); }
+    bool isEmpty() const { return m_items->isEmpty(); }
     bool canUndoRemove() const { return !m_lastRemoved.isEmpty(); }
 
     // Appends the items; a file already on the shelf (or earlier in the batch) is dropped,
@@ -166,12 +158,16 @@ public:
     void showNotice(const QString &notice);
 
     // Where open() goes and save() reveals; nothing is opened or revealed unless set.
-    void setDesktopServices(DesktopServices *services) { m_desktop = services; }
+    void setDesktopServices(DesktopServices *services)
+    {
+        m_desktop = services;
+        m_export->setDesktopServices(services);
+    }
     DesktopServices *desktopServices() const { return m_desktop; }
     // What estimates, exports and extracts text; none unless set.
-    void setServices(ShelfServices *services) { m_services = services; }
+    void setServices(ShelfServices *services) { m_export->setServices(services); }
     // Where save() asks for its folder; nothing is saved unless set.
-    void setFolderChooser(FolderChooser *chooser) { m_folderChooser = chooser; }
+    void setFolderChooser(FolderChooser *chooser) { m_export->setFolderChooser(chooser); }
 
     // MARK: intake
 
@@ -215,7 +211,7 @@ public:
     // Every file item has an estimate (true without file items).
     bool estimatesComplete() const;
     // File items whose estimate failed in the current refresh: settled, yet without a size.
-    const QSet<QUuid> &failedEstimates() const { return m_failedEstimates; }
+    const QSet<QUuid> &failedEstimates() const { return m_export->failedEstimates(); }
     // Every file item has an estimate or a failed one: the totals will not change any more.
     bool estimatesSettled() const;
 
@@ -256,21 +252,10 @@ private:
     ShelfStore(std::unique_ptr<Clock> ownClock, Clock *clock, const QUuid &id, const QString &name, ShelfColor color,
                ShelfKind kind, bool isPinned, std::optional<QString> saveFile, QObject *parent);
 
-    void setNotice(const std::optional<QString> &notice);
     void setLastRemoved(const QList<Removed> &removed);
     void leaveReadyAfterEdit();
     void persist();
     void restore();
-    // Recomputes the size estimates of the file items under the current preset.
-    void refreshEstimates();
-    QCoro::Task<> runEstimates(quint64 generation, QList<QPair<QUuid, QString>> pairs, ExportPreset preset,
-                               std::shared_ptr<std::atomic_bool> cancelled);
-    // Keeps the result of the running refresh for the item (none: its estimate failed) until
-    // the next turn of the event loop, which stores every result kept by then at once.
-    void keepEstimate(const QUuid &id, const std::optional<ExportEstimate> &estimate);
-    void storeKeptEstimates();
-    QCoro::Task<> runAfterDrop(InstantAction action, QList<ItemProvider> providers);
-    ShelfServices *services() const;
 
     const QUuid m_id;
     const ShelfKind m_kind;
@@ -279,28 +264,18 @@ private:
     bool m_isPinned;
     std::optional<int> m_maxItems;
     std::function<void()> m_onMetadataChange;
-    QList<ShelfItem> m_items;
     bool m_isRestoring = false;
-    ExportPreset m_preset = ExportPreset::email();
-    bool m_zipResults = false;
-    QHash<QUuid, ExportEstimate> m_estimates;
-    Phase m_phase;
-    QList<QUrl> m_results;
-    std::optional<QString> m_errorMessage;
     std::optional<QUuid> m_draggingItemID;
-    QSet<QUuid> m_selection;
-    std::optional<QUuid> m_selectionAnchor;
     const std::optional<QString> m_saveURL;
     QSet<QString> m_scopedPaths;
-    std::optional<QString> m_notice;
     const std::unique_ptr<Clock> m_ownClock; // when the caller brings none
-    ClockTimer m_noticeTimer;
     QList<Removed> m_lastRemoved;
     DesktopServices *m_desktop = nullptr;
-    ShelfServices *m_services = nullptr;
-    FolderChooser *m_folderChooser = nullptr;
-    quint64 m_estimateGeneration = 0;
-    std::shared_ptr<std::atomic_bool> m_estimateCancel;
-    QSet<QUuid> m_failedEstimates;
-    QList<QPair<QUuid, std::optional<ExportEstimate>>> m_keptEstimates;
+    // The parts, made in this order and gone in the reverse one: each part only refers to
+    // those made before it.
+    const std::unique_ptr<ShelfItemList> m_items;
+    const std::unique_ptr<ShelfSelection> m_selection;
+    const std::unique_ptr<ShelfExportSession> m_export;
+    const std::unique_ptr<ShelfNotice> m_notice;
+    const std::unique_ptr<ShelfInstantActions> m_instant;
 };

@@ -6,6 +6,7 @@
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -380,4 +381,39 @@ TEST(ShelfStore, ANewerNoticeReplacesTheOlderAndStaysItsFullTime)
     EXPECT_EQ(shelf->notice(), QStringLiteral("second"));
     clock.advance(std::chrono::milliseconds(1));
     EXPECT_FALSE(shelf->notice().has_value());
+}
+
+TEST(ShelfStore, EveryEditReachesTheItemListAsTheRowsItTouched)
+{
+    auto shelf = shelfWith(texts({"A", "B", "C", "D"}));
+    ShelfItemList &list = shelf->itemList();
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&list, &QAbstractItemModel::rowsMoved);
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+    const auto counts = [&] {
+        return QList<qsizetype>{inserted.count(), removed.count(), moved.count(), changed.count(), resets.count()};
+    };
+
+    shelf->add(texts({"E", "F"}));
+    EXPECT_EQ(counts(), QList<qsizetype>({1, 0, 0, 0, 0}));
+    shelf->remove(QList<ShelfItem>{shelf->items().at(1), shelf->items().at(2)});
+    EXPECT_EQ(counts(), QList<qsizetype>({1, 1, 0, 0, 0})) << "two neighbours go as one run";
+    shelf->undoRemove();
+    EXPECT_EQ(counts(), QList<qsizetype>({2, 1, 0, 0, 0}));
+    EXPECT_EQ(titles(*shelf), QStringList({"A", "B", "C", "D", "E", "F"}));
+    shelf->move(shelf->items().at(0).id, shelf->items().at(3).id);
+    EXPECT_EQ(counts(), QList<qsizetype>({2, 1, 1, 0, 0}));
+    shelf->rename(shelf->items().at(0).id, QStringLiteral("Bee"));
+    shelf->updateText(shelf->items().at(1).id, QStringLiteral("See"));
+    EXPECT_EQ(counts(), QList<qsizetype>({2, 1, 1, 2, 0}));
+    shelf->setMaxItems(6);
+    shelf->add(texts({"G"}));
+    EXPECT_EQ(counts(), QList<qsizetype>({3, 2, 1, 2, 0})) << "the oldest drops out as the newest comes in";
+    EXPECT_EQ(titles(*shelf), QStringList({"See", "D", "A", "E", "F", "G"}));
+    shelf->clear();
+    EXPECT_EQ(counts(), QList<qsizetype>({3, 2, 1, 2, 1}));
+    EXPECT_TRUE(shelf->itemList().isEmpty());
 }

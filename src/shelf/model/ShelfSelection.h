@@ -1,0 +1,42 @@
+#pragma once
+
+#include "shelf/model/ShelfItem.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+
+#include <optional>
+
+// The selected items of one shelf and the anchor of a Shift range. selectionChanged() fires
+// only when the set really changes. Lives on the GUI thread.
+class ShelfSelection : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ShelfSelection(QObject *parent = nullptr);
+
+    const QSet<QUuid> &selected() const { return m_selected; }
+    void setSelected(const QSet<QUuid> &selected);
+    bool contains(const QUuid &id) const { return m_selected.contains(id); }
+    bool isEmpty() const { return m_selected.isEmpty(); }
+    // The item a Shift click measures its range from: the last one clicked without Shift.
+    std::optional<QUuid> anchor() const { return m_anchor; }
+
+    // Updates the selection for a click on the item, whose shelf order is `order`: Ctrl toggles
+    // the item, Shift selects the range from the anchor, a plain click selects only the item
+    // (or nothing, when it was the only one).
+    void click(const QUuid &id, Qt::KeyboardModifiers modifiers, const QList<ShelfItem> &order);
+    void selectAll(const QList<ShelfItem> &order);
+    // Unselects the items (gone from the shelf).
+    void forget(const QSet<QUuid> &ids);
+
+Q_SIGNALS:
+    void selectionChanged();
+
+private:
+    QSet<QUuid> m_selected;
+    std::optional<QUuid> m_anchor;
+};
