@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QPersistentModelIndex>
+#include <QScrollBar>
 
 ClipListView::ClipListView(QWidget *parent) : QListView(parent)
 {
@@ -26,6 +28,24 @@ void ClipListView::reveal(int row)
 {
     if (row >= 0 && model() && row < model()->rowCount())
         scrollTo(model()->index(row, 0), QAbstractItemView::EnsureVisible);
+}
+
+void ClipListView::keepingShownRows(const std::function<void()> &change)
+{
+    QScrollBar *bar = verticalScrollBar();
+    if (!model() || bar->value() == bar->minimum()) {
+        change();
+        return;
+    }
+    // The row at the top of the viewport, followed through the change, and how far up it is cut.
+    executeDelayedItemsLayout();
+    const QPersistentModelIndex top = indexAt(QPoint(0, 0));
+    const int offset = visualRect(top).top();
+    change();
+    if (!top.isValid())
+        return; // gone, or nothing was shown: the scroll position stays
+    executeDelayedItemsLayout();
+    bar->setValue(bar->value() + visualRect(top).top() - offset);
 }
 
 void ClipListView::mousePressEvent(QMouseEvent *event)

@@ -3,6 +3,8 @@
 #include <QListView>
 #include <QPoint>
 
+#include <functional>
+
 // The clipboard panel's list of clips: the rows of a ClipListModel, painted by the delegate,
 // with the pointer reported as row gestures rather than acted on: a click (at release, with
 // its modifiers), a double click, a drag leaving the row and a context-menu request. It never
@@ -16,6 +18,10 @@ public:
 
     // Scrolls the least that shows the row whole.
     void reveal(int row);
+    // Runs `change`, which changes the model's rows, keeping the rows on screen where they are:
+    // rows that come or go above them move the scroll position by their height. A list at its
+    // top stays there, so that a clip that arrives on top shows.
+    void keepingShownRows(const std::function<void()> &change);
 
 Q_SIGNALS:
     void rowClicked(int row, Qt::KeyboardModifiers modifiers);

@@ -119,9 +119,9 @@ ClipboardHistoryView::ClipboardHistoryView(ClipboardHistory &history, const Clip
 
     buildLayout();
 
-    connect(&m_history, &ClipboardHistory::clipsChanged, this, &ClipboardHistoryView::refresh);
+    connect(&m_history, &ClipboardHistory::clipsChanged, this, &ClipboardHistoryView::historyChanged);
     connect(&m_history, &ClipboardHistory::tagsChanged, this, [this] {
-        refresh();
+        historyChanged();
         updateChrome();
     });
     connect(&m_session, &ClipboardSession::openCountChanged, this, &ClipboardHistoryView::reset);
@@ -419,9 +419,20 @@ void ClipboardHistoryView::refresh()
     list(results());
 }
 
+void ClipboardHistoryView::historyChanged()
+{
+    // Copies recorded while the panel is hidden cost no listing each.
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    refresh();
+}
+
 void ClipboardHistoryView::list(const QList<Clip> &listed)
 {
-    m_model->setClips(listed);
+    m_stale = false;
+    m_list->keepingShownRows([this, &listed] { m_model->setClips(listed); });
     m_model->setSelection(m_selection);
     m_count->setText(QString::number(m_model->rowCount()));
     updateChrome();
@@ -686,6 +697,8 @@ bool isTyping(const QKeyEvent &event)
 void ClipboardHistoryView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (m_stale)
+        refresh();
     // Key presses reach whatever in the panel has the focus (a button or a sidebar row after a
     // click); the application's filter sees them all first.
     qApp->installEventFilter(this);

@@ -39,7 +39,8 @@ class QStackedWidget;
 // (the filter sidebar, the clip list, the preview pane) and the bar of key hints. It keeps the
 // panel's passing state (search, filter, selection, focus, range anchor, the order frozen when
 // the panel was shown, the flash notice), lists the history's clips matching search and
-// filter, and starts afresh each time the panel is shown. GUI thread only.
+// filter, and starts afresh each time the panel is shown. While it is hidden, changes of the
+// history only mark the list stale; it is listed once when it shows again. GUI thread only.
 class ClipboardHistoryView : public QWidget
 {
     Q_OBJECT
@@ -129,6 +130,8 @@ private:
     QWidget *buildBanner();
     // Lists the history anew and shows the right state.
     void refresh();
+    // The history changed: listed anew while the view shows, else once it shows again.
+    void historyChanged();
     void list(const QList<Clip> &listed);
     void selectFirst();
     void setSelectionState(const QSet<QUuid> &selection, const std::optional<QUuid> &focus);
@@ -161,6 +164,7 @@ private:
     std::optional<QString> m_notice;
     ClockTimer m_noticeTimer;
     bool m_settingSearch = false;
+    bool m_stale = false; // the history changed while the view was hidden
 
     QLineEdit *m_searchField = nullptr;
     ClipFilterChip *m_filterChip = nullptr;

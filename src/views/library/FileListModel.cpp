@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
@@ -62,7 +61,7 @@ int FileListModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
-    return m_changingRows ? int(m_interim.size()) : int(m_shown.size());
+    return m_diff.isApplying() ? m_diff.interimCount() : int(m_shown.size());
 }
 
 int FileListModel::columnCount(const QModelIndex &parent) const
@@ -72,10 +71,10 @@ int FileListModel::columnCount(const QModelIndex &parent) const
 
 std::shared_ptr<FileRecord> FileListModel::record(int row) const
 {
-    if (m_changingRows) {
-        if (row < 0 || row >= int(m_interim.size()))
+    if (m_diff.isApplying()) {
+        if (row < 0 || row >= m_diff.interimCount())
             return nullptr;
-        const int at = m_interim[row];
+        const int at = m_diff.interimAt(row);
         return at >= 0 ? m_shown[at] : m_next[~at];
     }
     if (row < 0 || row >= m_shown.size())
@@ -91,9 +90,9 @@ QUuid FileListModel::fileID(int row) const
 
 int FileListModel::rowOf(const QUuid &fileID) const
 {
-    if (m_changingRows) {
+    if (m_diff.isApplying()) {
         // The rows by id are those of the list before the change until it is over.
-        for (int row = 0; row < int(m_interim.size()); ++row) {
+        for (int row = 0; row < m_diff.interimCount(); ++row) {
             if (record(row)->id() == fileID)
                 return row;
         }
@@ -251,7 +250,7 @@ void FileListModel::filesChanged()
 {
     // A view that answers a step by changing the view model's files again gets the newer list
     // once this change is over.
-    if (m_changingRows) {
+    if (m_diff.isApplying()) {
         m_filesChangedAgain = true;
         return;
     }
@@ -270,42 +269,6 @@ void FileListModel::filesChanged()
     } while (m_filesChangedAgain);
 }
 
-namespace {
-
-// Marks the longest increasing run (not necessarily contiguous) of the values that are not
-// negative, which are distinct: the rows that keep their place while the others move around
-// them.
-std::vector<bool> longestIncreasing(const std::vector<int> &values)
-{
-    std::vector<bool> marked(values.size(), false);
-    std::vector<int> tails;                       // index of the smallest tail of each length
-    std::vector<int> previous(values.size(), -1); // the element before each in its run
-    tails.reserve(values.size());
-    for (int i = 0; i < int(values.size()); ++i) {
-        if (values[i] < 0)
-            continue;
-        // Most values extend the longest run: no search for them.
-        if (tails.empty() || values[tails.back()] < values[i]) {
-            previous[i] = tails.empty() ? -1 : tails.back();
-            tails.push_back(i);
-            continue;
-        }
-        const auto at = std::lower_bound(tails.begin(), tails.end(), values[i],
-                                         [&values](int index, int value) { return values[index] < value; });
-        if (at != tails.begin())
-            previous[i] = *(at - 1);
-        if (at == tails.end())
-            tails.push_back(i);
-        else
-            *at = i;
-    }
-    for (int i = tails.empty() ? -1 : tails.back(); i >= 0; i = previous[i])
-        marked[i] = true;
-    return marked;
-}
-
-} // namespace
-
 bool FileListModel::changeInPlace(const Records &next)
 {
     constexpr int prefetchDistance = 8;
@@ -316,127 +279,34 @@ bool FileListModel::changeInPlace(const Records &next)
     if (m_rows.size() != oldCount)
         return false; // the shown list held an id twice
 
-    // The old row of every new row (-1 for a new file), the new row of every old row (-1 for
-    // a file that goes), the rows changed since they were shown, and the new rows by id with
-    // their revisions. Counting the runs to insert, and the places where the rows that stay fall
-    // back in the old order (each needs one of its two rows moved, and a moved row mends at most
-    // two), it stops as soon as a reset is due.
-    std::vector<int> &oldRowOf = m_oldRowOf;
-    std::vector<int> &newRowOf = m_newRowOf;
+    // The new rows by id with their revisions, gathered while the rows are located; the rows
+    // changed since they were shown are those of another record or revision.
     std::vector<quint64> &revisions = m_nextRevisions;
-    oldRowOf.assign(newCount, -1);
-    newRowOf.assign(oldCount, -1);
     revisions.resize(newCount);
-    std::vector<int> changed;
     QHash<QUuid, int> rows;
     rows.reserve(newCount);
-    int kept = 0;
-    int steps = 0;
-    int fallsBack = 0;
-    int expected = 0; // the old row after the last one found: most rows keep their order
-    for (int row = 0; row < newCount; ++row) {
+    const auto locate = [&](int row, int expected) {
         // The records lie all over the heap: ask for the ones a few rows on while this one is read.
         if (row + prefetchDistance < newCount)
             __builtin_prefetch(next[row + prefetchDistance].get());
         const FileRecord &file = *next[row];
+        const qsizetype listed = rows.size();
         rows.insert(file.id(), row);
+        if (rows.size() == listed)
+            return IdListDiff::repeated;
         revisions[row] = file.revision();
         // The same record as the old row after the last one found, or a look-up.
-        const int old = expected < oldCount && next[row] == shown[expected] ? expected : m_rows.value(file.id(), -1);
-        oldRowOf[row] = old;
-        if (old < 0) {
-            if ((row == 0 || oldRowOf[row - 1] >= 0) && ++steps > maxChangeSteps)
-                return false;
-            continue;
-        }
-        if (newRowOf[old] >= 0)
-            return false; // the new list holds an id twice
-        if (old < expected - 1 && (++fallsBack + 1) / 2 > maxChangeSteps)
-            return false;
-        newRowOf[old] = row;
-        expected = old + 1;
-        ++kept;
-        if (next[row] != shown[old] || revisions[row] != m_revisions[old])
-            changed.push_back(row);
-    }
-    if (rows.size() != newCount)
-        return false; // the new list holds an id twice
-    if (kept == 0 && oldCount > 0 && newCount > 0)
-        return false; // nothing stays: a new list
-    if ((fallsBack + 1) / 2 > kept / 2)
+        return expected < oldCount && next[row] == shown[expected] ? expected : m_rows.value(file.id(), -1);
+    };
+    const auto changed = [&](int row, int old) {
+        return next[row] != shown[old] || revisions[row] != m_revisions[old];
+    };
+    if (!m_diff.plan(oldCount, newCount, locate, changed))
         return false;
-    for (int old = 0; old < oldCount; ++old) {
-        if (newRowOf[old] < 0 && (old == 0 || newRowOf[old - 1] >= 0) && ++steps > maxChangeSteps)
-            return false;
-    }
-    // The rows outside the longest increasing run of new rows, in the old order, move.
-    std::vector<bool> staying;
-    int moves = 0;
-    if (fallsBack > 0) {
-        staying = longestIncreasing(newRowOf);
-        for (int old = 0; old < oldCount; ++old)
-            moves += newRowOf[old] >= 0 && !staying[old] ? 1 : 0;
-        if (2 * moves > kept || steps + moves > maxChangeSteps)
-            return false;
-    }
 
-    // While the steps are sent, each row is an old row (>= 0) or ~new row (< 0).
-    m_changingRows = true;
+    // While the steps are sent, each row is an old row or a new one.
     m_next = next;
-    m_interim.resize(oldCount);
-    std::iota(m_interim.begin(), m_interim.end(), 0);
-    // Removals, from the bottom up so that the rows above keep their numbers.
-    for (int last = oldCount - 1; last >= 0; --last) {
-        if (newRowOf[last] >= 0)
-            continue;
-        int first = last;
-        while (first > 0 && newRowOf[first - 1] < 0)
-            --first;
-        beginRemoveRows({}, first, last);
-        m_interim.erase(m_interim.begin() + first, m_interim.begin() + last + 1);
-        endRemoveRows();
-        last = first;
-    }
-    // Moves: each moving row, in its new order, goes right after the staying or moved row that
-    // comes before it in the new list.
-    if (moves > 0) {
-        const auto position = [this](int oldRow) {
-            return int(std::find(m_interim.begin(), m_interim.end(), oldRow) - m_interim.begin());
-        };
-        int before = -1; // the new row of the last row that stays, in the new order
-        for (int row = 0; row < newCount; ++row) {
-            if (oldRowOf[row] < 0)
-                continue;
-            if (!staying[oldRowOf[row]]) {
-                const int from = position(oldRowOf[row]);
-                const int to = before < 0 ? 0 : position(oldRowOf[before]) + 1;
-                if (to != from && to != from + 1) {
-                    beginMoveRows({}, from, from, {}, to);
-                    const int moving = m_interim[from];
-                    m_interim.erase(m_interim.begin() + from);
-                    m_interim.insert(m_interim.begin() + (to > from ? to - 1 : to), moving);
-                    endMoveRows();
-                }
-            }
-            before = row;
-        }
-    }
-    // Insertions, from the top down: every row above a run is in its place by then.
-    for (int first = 0; first < newCount; ++first) {
-        if (oldRowOf[first] >= 0)
-            continue;
-        int last = first;
-        while (last + 1 < newCount && oldRowOf[last + 1] < 0)
-            ++last;
-        beginInsertRows({}, first, last);
-        m_interim.insert(m_interim.begin() + first, last - first + 1, 0);
-        for (int row = first; row <= last; ++row)
-            m_interim[row] = ~row;
-        endInsertRows();
-        first = last;
-    }
-    m_changingRows = false;
-    m_interim.clear();
+    m_diff.apply(*this);
     m_next = {};
     std::swap(m_revisions, revisions);
     m_shown = next;
@@ -444,23 +314,9 @@ bool FileListModel::changeInPlace(const Records &next)
     m_waiting.clear();
 
     // The records written since they were shown, in runs; many runs go as one range.
-    if (!changed.empty()) {
-        const int lastColumn = columnTotal - 1;
-        std::size_t runs = 1;
-        for (std::size_t i = 1; i < changed.size(); ++i)
-            runs += changed[i] != changed[i - 1] + 1 ? 1 : 0;
-        if (runs > std::size_t(maxChangeSteps)) {
-            Q_EMIT dataChanged(index(changed.front(), 0), index(changed.back(), lastColumn));
-        } else {
-            for (std::size_t i = 0; i < changed.size();) {
-                std::size_t end = i + 1;
-                while (end < changed.size() && changed[end] == changed[end - 1] + 1)
-                    ++end;
-                Q_EMIT dataChanged(index(changed[i], 0), index(changed[end - 1], lastColumn));
-                i = end;
-            }
-        }
-    }
+    const int lastColumn = columnTotal - 1;
+    for (const auto &[first, last] : m_diff.changedRanges())
+        Q_EMIT dataChanged(index(first, 0), index(last, lastColumn));
     Q_EMIT rowsChangedInPlace();
     return true;
 }

@@ -4,6 +4,7 @@
 #include "domain/FileRecord.h"
 #include "domain/SidebarTool.h"
 #include "library/search/ParsedQuery.h"
+#include "views/common/IdListDiff.h"
 
 #include <QAbstractListModel>
 #include <QCache>
@@ -86,7 +87,7 @@ public:
     static constexpr int zoneLifetimeMs = 1000;
     // The most removed ranges, inserted ranges and moved rows a change is passed on with; a
     // larger one, or one that moves most of the rows, is a reset.
-    static constexpr int maxChangeSteps = 64;
+    static constexpr int maxChangeSteps = IdListDiff::defaultMaxSteps;
 
     explicit FileListModel(LibraryViewModel &model, QObject *parent = nullptr);
     ~FileListModel() override;
@@ -118,13 +119,16 @@ public:
 
     // Whether rows are being removed, moved or inserted now (the intermediate lists of a
     // change passed on in place).
-    bool isChangingRows() const { return m_changingRows; }
+    bool isChangingRows() const { return m_diff.isApplying(); }
 
 Q_SIGNALS:
     // A new list was passed on in place (not by a reset); its last signal was sent.
     void rowsChangedInPlace();
 
 private:
+    // Sends the row steps of a change.
+    friend class IdListDiff;
+
     using Records = QList<std::shared_ptr<FileRecord>>;
 
     // What the view model lists files for: a list for another one is a new list, not a change.
@@ -163,17 +167,14 @@ private:
     void arrived(const std::shared_ptr<FileRecord> &record, const std::optional<QImage> &image);
 
     LibraryViewModel &m_model;
-    Records m_shown;            // the rows; while a change is sent, the list before it
-    Records m_next;             // while a change is sent, the list after it
-    std::vector<int> m_interim; // while a change is sent, the rows: old row, or ~new row
-    // What a change is worked out in, kept from one change to the next.
-    std::vector<int> m_oldRowOf;
-    std::vector<int> m_newRowOf;
+    Records m_shown; // the rows; while a change is sent, the list before it
+    Records m_next;  // while a change is sent, the list after it
+    // What a change is worked out and sent with, kept from one change to the next.
+    IdListDiff m_diff{maxChangeSteps};
     std::vector<quint64> m_nextRevisions;
     QHash<QUuid, int> m_rows;         // file id → row, rebuilt with the files
     std::vector<quint64> m_revisions; // each row's record revision when it was shown
     Place m_place;                    // where m_shown was listed
-    bool m_changingRows = false;
     bool m_filesChangedAgain = false;      // the files changed while a change was passed on
     mutable QHash<QString, QIcon> m_icons; // by stored content type
     mutable QTimeZone m_zone;

@@ -236,6 +236,8 @@ TEST_F(ClipboardHistoryViewTest, SelectionAndKeys)
          },
          {"b"}, "b", "gone", true, "", 0, ""},
     };
+    // The panel shows, so that the list follows the clips deleted while it does.
+    view().show();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         history.setClips({});
