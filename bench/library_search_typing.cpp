@@ -22,6 +22,7 @@
 #include "support/BenchExecutors.h"
 #include "support/BenchFigures.h"
 #include "support/StallMeter.h"
+#include "library/search/ParsedQuery.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>

@@ -2,6 +2,7 @@
 
 #include "app/LibraryViewModel.h"
 #include "library/actions/TrashFeedback.h"
+#include "library/search/ParsedQuery.h"
 #include "platform/core/ClockTimer.h"
 #include "platform/desktop/DesktopSettings.h"
 #include "views/dashboard/CleanupView.h"
