@@ -16,6 +16,7 @@
 #include "domain/Calendar.h"
 #include "library/catalog/FileRepository.h"
 #include "library/catalog/LibraryContainer.h"
+#include "library/scan/ResolvedFolder.h"
 #include "library/search/QueryParser.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/fs/Bookmark.h"
