@@ -16,12 +16,14 @@
 #include "domain/Calendar.h"
 #include "library/catalog/FileRepository.h"
 #include "library/catalog/LibraryContainer.h"
+#include "library/scan/ResolvedFolder.h"
 #include "library/search/QueryParser.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/fs/Bookmark.h"
 #include "support/BenchExecutors.h"
 #include "support/BenchFigures.h"
 #include "support/StallMeter.h"
+#include "library/search/ParsedQuery.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>

@@ -35,6 +35,7 @@
 #include "support/HomeTree.h"
 #include "support/SqliteCount.h"
 #include "support/StallMeter.h"
+#include "library/search/ParsedQuery.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>

@@ -1,6 +1,7 @@
 #include "app/LibraryNavigation.h"
 
 #include "domain/FilterChip.h"
+#include "library/search/ParsedQuery.h"
 
 #include <QPointer>
 

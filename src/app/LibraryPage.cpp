@@ -1,6 +1,7 @@
 #include "app/LibraryPage.h"
 
 #include "app/LibraryState.h"
+#include "library/search/ParsedQuery.h"
 
 bool LibraryPage::showsHomeDashboard(const LibraryState &state)
 {

@@ -1,5 +1,6 @@
 #include "app/LibraryState.h"
 
+#include "library/search/ParsedQuery.h"
 #include "platform/core/ClockTimer.h"
 #include "platform/core/SystemClock.h"
 
@@ -18,7 +19,13 @@ LibraryState::~LibraryState() = default;
 
 void LibraryState::setViewMode(ViewMode mode)
 {
-    assign(m_viewMode, mode, &LibraryState::viewModeChanged);
+    assign(m_results.m_viewMode, mode, &LibraryState::viewModeChanged, noGroup, m_results, ResultsState::Change::viewMode);
+}
+
+void LibraryState::setParsedQuery(const ParsedQuery &value)
+{
+    assign(*m_results.m_parsedQuery, value, &LibraryState::parsedQueryChanged, noGroup, m_results,
+           ResultsState::Change::parsedQuery);
 }
 
 void LibraryState::setShowInspector(bool show)
@@ -72,4 +79,8 @@ void LibraryState::flushGroups()
         Q_EMIT indexingChanged();
     if (dirty & dashboardGroup)
         Q_EMIT dashboardDataChanged();
+    flushChanges(m_results);
+    flushChanges(m_navigationState);
+    flushChanges(m_indexing);
+    flushChanges(m_dashboard);
 }

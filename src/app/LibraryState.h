@@ -1,17 +1,21 @@
 #pragma once
 
+#include "app/DashboardState.h"
+#include "app/IndexingState.h"
+#include "app/NavigationState.h"
+#include "app/ResultsState.h"
+#include "domain/CleanupCard.h"
+#include "domain/DownloadAgentGroup.h"
+#include "domain/DownloadSourceGroup.h"
+#include "domain/DuplicateGroup.h"
 #include "domain/FileCategory.h"
 #include "domain/FileRecord.h"
+#include "domain/FilterChip.h"
 #include "domain/FolderRoot.h"
 #include "domain/SidebarTool.h"
 #include "domain/SortOption.h"
 #include "domain/TrashToast.h"
 #include "domain/ViewMode.h"
-#include "library/catalog/FileRepository.h"
-#include "domain/FilterChip.h"
-#include "library/search/ParsedQuery.h"
-#include "domain/CleanupCard.h"
-#include "domain/DuplicateGroup.h"
 #include "platform/core/BackgroundRelease.h"
 
 #include <QList>
@@ -28,6 +32,7 @@
 
 class Clock;
 class ClockTimer;
+struct ParsedQuery;
 
 // What the library window shows, observed: results, navigation, search, selection, indexing
 // progress, notices and the dashboard's data. The view model's parts write it through the
@@ -36,12 +41,17 @@ class ClockTimer;
 // Every value has its own change signal, emitted only when an assignment changes the value.
 // Related values also share a group signal (selectionChanged, navigationChanged,
 // indexingChanged, dashboardDataChanged), emitted once per operation that changed any of them.
+//
+// The results, the navigation, the indexing progress and the dashboard's data are kept in small
+// state objects of their own (results(), navigation(), indexing(), dashboard()), so that a view
+// can take just the one it shows; each has one `changed` signal that names what changed, once
+// per operation.
 class LibraryState : public QObject
 {
     Q_OBJECT
 
 public:
-    using Records = FileRepository::Records;
+    using Records = ResultsState::Records;
 
     // One file of the last move to the Trash, kept for undo.
     struct TrashedFile
@@ -59,40 +69,47 @@ public:
     // The app's time, for the parts and the views that time input or notices.
     Clock &clock() const { return m_clock; }
 
+    // The state objects the views observe.
+
+    const ResultsState &results() const { return m_results; }
+    const NavigationState &navigation() const { return m_navigationState; }
+    const IndexingState &indexing() const { return m_indexing; }
+    const DashboardState &dashboard() const { return m_dashboard; }
+
     // Observed state.
 
-    const QList<std::shared_ptr<FolderRoot>> &roots() const { return m_roots; }
-    const Records &files() const { return m_files; }
-    FileCategory selectedCategory() const { return m_selectedCategory; }
-    std::optional<SidebarTool> selectedTool() const { return m_selectedTool; }
-    std::optional<QUuid> selectedRootID() const { return m_selectedRootID; }
+    const QList<std::shared_ptr<FolderRoot>> &roots() const { return m_navigationState.m_roots; }
+    const Records &files() const { return m_results.m_files; }
+    FileCategory selectedCategory() const { return m_navigationState.m_selectedCategory; }
+    std::optional<SidebarTool> selectedTool() const { return m_navigationState.m_selectedTool; }
+    std::optional<QUuid> selectedRootID() const { return m_navigationState.m_selectedRootID; }
     std::optional<QUuid> selectedFileID() const { return m_selectedFileID; }
     const QSet<QUuid> &selectedFileIDs() const { return m_selectedFileIDs; }
     bool isSelectionMode() const { return m_isSelectionMode; }
-    const QString &searchText() const { return m_searchText; }
-    const ParsedQuery &parsedQuery() const { return m_parsedQuery; }
-    const QList<FilterChip> &chips() const { return m_chips; }
-    ViewMode viewMode() const { return m_viewMode; }
-    SortOption sortOption() const { return m_sortOption; }
+    const QString &searchText() const { return m_results.m_searchText; }
+    const ParsedQuery &parsedQuery() const { return m_results.parsedQuery(); }
+    const QList<FilterChip> &chips() const { return m_results.m_chips; }
+    ViewMode viewMode() const { return m_results.m_viewMode; }
+    SortOption sortOption() const { return m_results.m_sortOption; }
     bool showInspector() const { return m_showInspector; }
-    bool isIndexing() const { return m_isIndexing; }
-    qint64 indexingCount() const { return m_indexingCount; }
-    const std::optional<QString> &indexingMessage() const { return m_indexingMessage; }
+    bool isIndexing() const { return m_indexing.m_isIndexing; }
+    qint64 indexingCount() const { return m_indexing.m_indexingCount; }
+    const std::optional<QString> &indexingMessage() const { return m_indexing.m_indexingMessage; }
     const std::optional<QString> &statusMessage() const { return m_statusMessage; }
     bool showWelcome() const { return m_showWelcome; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    const QMap<FileCategory, qint64> &categoryCounts() const { return m_categoryCounts; }
-    qint64 totalByteSize() const { return m_totalByteSize; }
-    const QMap<FileCategory, qint64> &categoryBytes() const { return m_categoryBytes; }
-    const QMap<FileCategory, Records> &shelfPreviews() const { return m_shelfPreviews; }
-    const Records &recentPreviews() const { return m_recentPreviews; }
-    const Records &recentDownloads() const { return m_recentDownloads; }
-    const QList<FileRepository::DownloadAgentGroup> &downloadApps() const { return m_downloadApps; }
-    const QList<CleanupCard> &cleanupCards() const { return m_cleanupCards; }
-    const QList<DuplicateGroup> &duplicateGroups() const { return m_duplicateGroups; }
-    bool isScanningDuplicates() const { return m_isScanningDuplicates; }
-    const QList<FileRepository::DownloadSourceGroup> &downloadSources() const { return m_downloadSources; }
-    const std::optional<QString> &selectedSourceHost() const { return m_selectedSourceHost; }
+    const QMap<FileCategory, qint64> &categoryCounts() const { return m_dashboard.m_categoryCounts; }
+    qint64 totalByteSize() const { return m_dashboard.m_totalByteSize; }
+    const QMap<FileCategory, qint64> &categoryBytes() const { return m_dashboard.m_categoryBytes; }
+    const QMap<FileCategory, Records> &shelfPreviews() const { return m_dashboard.m_shelfPreviews; }
+    const Records &recentPreviews() const { return m_dashboard.m_recentPreviews; }
+    const Records &recentDownloads() const { return m_dashboard.m_recentDownloads; }
+    const QList<DownloadAgentGroup> &downloadApps() const { return m_dashboard.m_downloadApps; }
+    const QList<CleanupCard> &cleanupCards() const { return m_dashboard.m_cleanupCards; }
+    const QList<DuplicateGroup> &duplicateGroups() const { return m_dashboard.m_duplicateGroups; }
+    bool isScanningDuplicates() const { return m_dashboard.m_isScanningDuplicates; }
+    const QList<DownloadSourceGroup> &downloadSources() const { return m_dashboard.m_downloadSources; }
+    const std::optional<QString> &selectedSourceHost() const { return m_navigationState.m_selectedSourceHost; }
     const QSet<QUuid> &trashingFileIDs() const { return m_trashingFileIDs; }
     const std::optional<TrashToast> &trashToast() const { return m_trashToast; }
     bool ocrBusy() const { return m_ocrBusy; }
@@ -100,7 +117,7 @@ public:
     // The first shown file that is selected, in display order; none when no shown file is.
     std::optional<QUuid> firstSelectedShown() const
     {
-        for (const auto &record : m_files) {
+        for (const auto &record : m_results.m_files) {
             if (m_selectedFileIDs.contains(record->id()))
                 return record->id();
         }
@@ -172,14 +189,15 @@ public:
     void setRoots(const QList<std::shared_ptr<FolderRoot>> &value)
     {
         m_rootsRead.reset();
-        assign(m_roots, value, &LibraryState::rootsChanged);
+        assign(m_navigationState.m_roots, value, &LibraryState::rootsChanged, noGroup, m_navigationState, NavigationState::Change::roots);
     }
     void setFiles(const Records &value)
     {
-        if (m_files == value)
+        if (m_results.m_files == value)
             return;
-        Records replaced = std::exchange(m_files, value);
+        Records replaced = std::exchange(m_results.m_files, value);
         Q_EMIT filesChanged();
+        noteChanged(m_results, ResultsState::Change::files);
         letGo(std::move(replaced));
     }
     // Lets go of a list that was shown: freeing a long one record by record would hold up the
@@ -191,15 +209,15 @@ public:
     }
     void setSelectedCategory(FileCategory value)
     {
-        assign(m_selectedCategory, value, &LibraryState::selectedCategoryChanged, navigationGroup);
+        assign(m_navigationState.m_selectedCategory, value, &LibraryState::selectedCategoryChanged, navigationGroup, m_navigationState, NavigationState::Change::category);
     }
     void setSelectedTool(const std::optional<SidebarTool> &value)
     {
-        assign(m_selectedTool, value, &LibraryState::selectedToolChanged, navigationGroup);
+        assign(m_navigationState.m_selectedTool, value, &LibraryState::selectedToolChanged, navigationGroup, m_navigationState, NavigationState::Change::tool);
     }
     void setSelectedRootID(const std::optional<QUuid> &value)
     {
-        assign(m_selectedRootID, value, &LibraryState::selectedRootIDChanged, navigationGroup);
+        assign(m_navigationState.m_selectedRootID, value, &LibraryState::selectedRootIDChanged, navigationGroup, m_navigationState, NavigationState::Change::root);
     }
     void setSelectedFileID(const std::optional<QUuid> &value)
     {
@@ -213,21 +231,18 @@ public:
     {
         assign(m_isSelectionMode, value, &LibraryState::isSelectionModeChanged, selectionGroup);
     }
-    void setSearchText(const QString &value) { assign(m_searchText, value, &LibraryState::searchTextChanged); }
-    void setParsedQuery(const ParsedQuery &value)
-    {
-        assign(m_parsedQuery, value, &LibraryState::parsedQueryChanged);
-    }
-    void setChips(const QList<FilterChip> &value) { assign(m_chips, value, &LibraryState::chipsChanged); }
-    void setSortOption(SortOption value) { assign(m_sortOption, value, &LibraryState::sortOptionChanged); }
-    void setIsIndexing(bool value) { assign(m_isIndexing, value, &LibraryState::isIndexingChanged, indexingGroup); }
+    void setSearchText(const QString &value) { assign(m_results.m_searchText, value, &LibraryState::searchTextChanged, noGroup, m_results, ResultsState::Change::searchText); }
+    void setParsedQuery(const ParsedQuery &value);
+    void setChips(const QList<FilterChip> &value) { assign(m_results.m_chips, value, &LibraryState::chipsChanged, noGroup, m_results, ResultsState::Change::chips); }
+    void setSortOption(SortOption value) { assign(m_results.m_sortOption, value, &LibraryState::sortOptionChanged, noGroup, m_results, ResultsState::Change::sortOption); }
+    void setIsIndexing(bool value) { assign(m_indexing.m_isIndexing, value, &LibraryState::isIndexingChanged, indexingGroup, m_indexing, IndexingState::Change::isIndexing); }
     void setIndexingCount(qint64 value)
     {
-        assign(m_indexingCount, value, &LibraryState::indexingCountChanged, indexingGroup);
+        assign(m_indexing.m_indexingCount, value, &LibraryState::indexingCountChanged, indexingGroup, m_indexing, IndexingState::Change::count);
     }
     void setIndexingMessage(const std::optional<QString> &value)
     {
-        assign(m_indexingMessage, value, &LibraryState::indexingMessageChanged, indexingGroup);
+        assign(m_indexing.m_indexingMessage, value, &LibraryState::indexingMessageChanged, indexingGroup, m_indexing, IndexingState::Change::message);
     }
     // A notice of an action's outcome: it goes by itself after the status message duration, or
     // at once when the window moves to another page. Set again, it gets its full time again.
@@ -237,55 +252,55 @@ public:
     void setShowWelcome(bool value) { assign(m_showWelcome, value, &LibraryState::showWelcomeChanged); }
     void setCategoryCounts(const QMap<FileCategory, qint64> &value)
     {
-        assign(m_categoryCounts, value, &LibraryState::categoryCountsChanged, dashboardGroup);
+        assign(m_dashboard.m_categoryCounts, value, &LibraryState::categoryCountsChanged, dashboardGroup, m_dashboard, DashboardState::Change::categoryCounts);
     }
     void setTotalByteSize(qint64 value)
     {
-        assign(m_totalByteSize, value, &LibraryState::totalByteSizeChanged, dashboardGroup);
+        assign(m_dashboard.m_totalByteSize, value, &LibraryState::totalByteSizeChanged, dashboardGroup, m_dashboard, DashboardState::Change::totalByteSize);
     }
     void setCategoryBytes(const QMap<FileCategory, qint64> &value)
     {
-        assign(m_categoryBytes, value, &LibraryState::categoryBytesChanged, dashboardGroup);
+        assign(m_dashboard.m_categoryBytes, value, &LibraryState::categoryBytesChanged, dashboardGroup, m_dashboard, DashboardState::Change::categoryBytes);
     }
     void setShelfPreviews(const QMap<FileCategory, Records> &value)
     {
-        assign(m_shelfPreviews, value, &LibraryState::shelfPreviewsChanged, dashboardGroup);
+        assign(m_dashboard.m_shelfPreviews, value, &LibraryState::shelfPreviewsChanged, dashboardGroup, m_dashboard, DashboardState::Change::shelfPreviews);
     }
     void setRecentPreviews(const Records &value)
     {
-        assign(m_recentPreviews, value, &LibraryState::recentPreviewsChanged, dashboardGroup);
+        assign(m_dashboard.m_recentPreviews, value, &LibraryState::recentPreviewsChanged, dashboardGroup, m_dashboard, DashboardState::Change::recentPreviews);
     }
     void setRecentDownloads(const Records &value)
     {
-        assign(m_recentDownloads, value, &LibraryState::recentDownloadsChanged, dashboardGroup);
+        assign(m_dashboard.m_recentDownloads, value, &LibraryState::recentDownloadsChanged, dashboardGroup, m_dashboard, DashboardState::Change::recentDownloads);
     }
-    void setDownloadApps(const QList<FileRepository::DownloadAgentGroup> &value)
+    void setDownloadApps(const QList<DownloadAgentGroup> &value)
     {
-        assign(m_downloadApps, value, &LibraryState::downloadAppsChanged, dashboardGroup);
+        assign(m_dashboard.m_downloadApps, value, &LibraryState::downloadAppsChanged, dashboardGroup, m_dashboard, DashboardState::Change::downloadApps);
     }
     void setCleanupCards(const QList<CleanupCard> &value)
     {
         // The cards replaced may list most of the library's files: they go beside the GUI thread.
-        QList<CleanupCard> replaced = m_cleanupCards;
-        assign(m_cleanupCards, value, &LibraryState::cleanupCardsChanged, dashboardGroup);
+        QList<CleanupCard> replaced = m_dashboard.m_cleanupCards;
+        assign(m_dashboard.m_cleanupCards, value, &LibraryState::cleanupCardsChanged, dashboardGroup, m_dashboard, DashboardState::Change::cleanupCards);
         if (replaced.isDetached())
             BackgroundRelease::release(std::move(replaced));
     }
     void setDuplicateGroups(const QList<DuplicateGroup> &value)
     {
-        assign(m_duplicateGroups, value, &LibraryState::duplicateGroupsChanged, dashboardGroup);
+        assign(m_dashboard.m_duplicateGroups, value, &LibraryState::duplicateGroupsChanged, dashboardGroup, m_dashboard, DashboardState::Change::duplicateGroups);
     }
     void setIsScanningDuplicates(bool value)
     {
-        assign(m_isScanningDuplicates, value, &LibraryState::isScanningDuplicatesChanged, dashboardGroup);
+        assign(m_dashboard.m_isScanningDuplicates, value, &LibraryState::isScanningDuplicatesChanged, dashboardGroup, m_dashboard, DashboardState::Change::isScanningDuplicates);
     }
-    void setDownloadSources(const QList<FileRepository::DownloadSourceGroup> &value)
+    void setDownloadSources(const QList<DownloadSourceGroup> &value)
     {
-        assign(m_downloadSources, value, &LibraryState::downloadSourcesChanged, dashboardGroup);
+        assign(m_dashboard.m_downloadSources, value, &LibraryState::downloadSourcesChanged, dashboardGroup, m_dashboard, DashboardState::Change::downloadSources);
     }
     void setSelectedSourceHost(const std::optional<QString> &value)
     {
-        assign(m_selectedSourceHost, value, &LibraryState::selectedSourceHostChanged, navigationGroup);
+        assign(m_navigationState.m_selectedSourceHost, value, &LibraryState::selectedSourceHostChanged, navigationGroup, m_navigationState, NavigationState::Change::sourceHost);
     }
     void setTrashingFileIDs(const QSet<QUuid> &value)
     {
@@ -350,42 +365,51 @@ protected:
         if (m_batchDepth == 0)
             flushGroups();
     }
+    // The same for a value that one of the state objects holds: the object reports `aspect` with
+    // the other changes of the same operation.
+    template <typename T, typename Part>
+    void assign(T &field, const T &value, void (LibraryState::*changed)(), Group group, Part &part,
+                typename Part::Change aspect)
+    {
+        if (field == value)
+            return;
+        field = value;
+        Q_EMIT(this->*changed)();
+        m_dirtyGroups |= group;
+        noteChanged(part, aspect);
+    }
+    template <typename Part>
+    void noteChanged(Part &part, typename Part::Change aspect)
+    {
+        part.m_pending |= aspect;
+        if (m_batchDepth == 0)
+            flushGroups();
+    }
+    // Emits the group signals and the state objects' `changed` for what changed since the last
+    // time.
     void flushGroups();
+    template <typename Part>
+    static void flushChanges(Part &part)
+    {
+        if (!part.m_pending)
+            return;
+        const auto what = std::exchange(part.m_pending, {});
+        Q_EMIT part.changed(what);
+    }
 
 protected:
-    // The stored state, in this order.
-    QList<std::shared_ptr<FolderRoot>> m_roots;
-    Records m_files;
-    FileCategory m_selectedCategory = FileCategory::home;
-    std::optional<SidebarTool> m_selectedTool;
-    std::optional<QUuid> m_selectedRootID;
+    // The state objects, and the rest of the stored state, in this order.
+    ResultsState m_results;
+    NavigationState m_navigationState;
+    IndexingState m_indexing;
+    DashboardState m_dashboard;
     std::optional<QUuid> m_selectedFileID;
     QSet<QUuid> m_selectedFileIDs;
     bool m_isSelectionMode = false;
-    QString m_searchText;
-    ParsedQuery m_parsedQuery;
-    QList<FilterChip> m_chips;
-    ViewMode m_viewMode = ViewMode::grid;
-    SortOption m_sortOption = SortOption::modifiedDescending;
     bool m_showInspector = true;
-    bool m_isIndexing = false;
-    qint64 m_indexingCount = 0;
-    std::optional<QString> m_indexingMessage;
     std::optional<QString> m_statusMessage;
     bool m_showWelcome = false;
     std::optional<QString> m_errorMessage;
-    QMap<FileCategory, qint64> m_categoryCounts;
-    qint64 m_totalByteSize = 0;
-    QMap<FileCategory, qint64> m_categoryBytes;
-    QMap<FileCategory, Records> m_shelfPreviews;
-    Records m_recentPreviews;
-    Records m_recentDownloads;
-    QList<FileRepository::DownloadAgentGroup> m_downloadApps;
-    QList<CleanupCard> m_cleanupCards;
-    QList<DuplicateGroup> m_duplicateGroups;
-    bool m_isScanningDuplicates = false;
-    QList<FileRepository::DownloadSourceGroup> m_downloadSources;
-    std::optional<QString> m_selectedSourceHost;
     QSet<QUuid> m_trashingFileIDs;
     std::optional<TrashToast> m_trashToast;
     bool m_ocrBusy = false;

@@ -1,13 +1,21 @@
 #include "app/LibraryViewModel.h"
 
 #include "app/FileActions.h"
+#include "app/FolderMaintenance.h"
 #include "app/LibraryChangeCounter.h"
 #include "app/LibraryNavigation.h"
 #include "app/LibraryPage.h"
+#include "app/ReloadScheduler.h"
+#include "app/ScanCoordinator.h"
+#include "app/SearchController.h"
+#include "app/SelectionModel.h"
+#include "app/StoreJobs.h"
 #include "app/SystemFileActions.h"
 #include "app/SystemTextClipboard.h"
 #include "app/TextClipboard.h"
+#include "app/TrashController.h"
 #include "domain/ByteCountFormat.h"
+#include "library/catalog/FileRepository.h"
 #include "library/scan/FileIndexer.h"
 #include "library/scan/FolderAccessService.h"
 #include "library/scan/FolderWatcher.h"
@@ -38,6 +46,9 @@
 #include <chrono>
 #include <limits>
 #include <utility>
+
+static_assert(LibraryViewModel::searchDebounceMs == SearchController::searchDebounceMs);
+static_assert(LibraryViewModel::reducedTrashDropDuration == TrashController::reducedTrashDropDuration);
 
 namespace {
 
@@ -77,9 +88,9 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
     m_reloads = std::make_unique<ReloadScheduler>(
         *this, *m_storeJobs, m_executors.cpu(), environment.searchIndex,
         ReloadScheduler::Hooks{[this] { pruneSelection(); }, [this] { select(std::nullopt); },
-                               [this](QString keywords) { return fullTextHits(std::move(keywords)); }});
+                               [this](QString keywords) { return m_search->fullTextHits(std::move(keywords)); }});
     const auto reload = [this](bool includeSlowSections) { return m_reloads->reloadResults(includeSlowSections); };
-    const auto noteWrite = [] { noteIndexWrite(); };
+    const auto noteWrite = [] { SearchController::noteIndexWrite(); };
     m_scans = std::make_unique<ScanCoordinator>(
         *this, m_clock,
         ScanCoordinator::Services{*m_access, *m_indexer, *m_watcher, *m_storeJobs, environment.searchIndex},
@@ -111,6 +122,11 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
 Executors &LibraryViewModel::executors() const
 {
     return m_executors;
+}
+
+PreviewCoordinator &LibraryViewModel::preview() const
+{
+    return *m_preview;
 }
 
 LibraryViewModel::~LibraryViewModel() = default;
@@ -155,6 +171,95 @@ void LibraryViewModel::pruneSelection()
     m_selection->pruneSelection();
 }
 
+QCoro::Task<> LibraryViewModel::restoreFolders()
+{
+    return m_scans->restoreFolders();
+}
+
+void LibraryViewModel::presentFolderPicker(bool suggestDownloads)
+{
+    m_scans->presentFolderPicker(suggestDownloads);
+}
+
+QCoro::Task<> LibraryViewModel::addFolder(const ResolvedFolder &folder)
+{
+    return m_scans->addFolder(folder);
+}
+
+double LibraryViewModel::lastFileClickAt() const
+{
+    return m_selection->lastFileClickAt();
+}
+
+bool LibraryViewModel::pointerInDetails() const
+{
+    return m_selection->pointerInDetails();
+}
+
+void LibraryViewModel::setPointerInDetails(bool inside)
+{
+    m_selection->setPointerInDetails(inside);
+}
+
+// The parts' operations.
+
+QCoro::Task<> LibraryViewModel::reloadResults(bool includeSlowSections)
+{
+    return m_reloads->reloadResults(includeSlowSections);
+}
+
+QCoro::Task<> LibraryViewModel::startAccessAndScan(std::shared_ptr<FolderRoot> root, bool isRefresh)
+{
+    return m_scans->startAccessAndScan(std::move(root), isRefresh);
+}
+
+QCoro::Task<> LibraryViewModel::handle(IndexBatch batch)
+{
+    return m_scans->handle(std::move(batch));
+}
+
+void LibraryViewModel::receive(const QStringList &changedPaths)
+{
+    m_scans->receive(changedPaths);
+}
+
+QCoro::Task<> LibraryViewModel::receiveGone(QString folder)
+{
+    return m_scans->receiveGone(std::move(folder));
+}
+
+QCoro::Task<> LibraryViewModel::refreshCleanupCards()
+{
+    return m_reloads->refreshCleanupCards();
+}
+
+void LibraryViewModel::showFileList(const QList<QUuid> &fileIDs, SortOption sort)
+{
+    m_reloads->showFileList(fileIDs, sort);
+}
+
+// Folder maintenance.
+
+void LibraryViewModel::reconnect(std::shared_ptr<FolderRoot> root)
+{
+    m_maintenance->reconnect(std::move(root));
+}
+
+QCoro::Task<> LibraryViewModel::remove(std::shared_ptr<FolderRoot> root)
+{
+    return m_maintenance->remove(std::move(root));
+}
+
+QCoro::Task<> LibraryViewModel::refresh()
+{
+    return m_maintenance->refresh();
+}
+
+QCoro::Task<> LibraryViewModel::clearCaches()
+{
+    return m_maintenance->clearCaches();
+}
+
 // Dashboard and tool pages.
 
 QList<CleanupCard> LibraryViewModel::homeCleanupPreviewCards(int limit) const
@@ -168,17 +273,17 @@ QList<CleanupCard> LibraryViewModel::homeCleanupPreviewCards(int limit) const
     for (const CleanupCard::Kind kind : priority) {
         if (chosen.size() >= limit)
             break;
-        const auto card = std::find_if(m_cleanupCards.cbegin(), m_cleanupCards.cend(), [kind](const CleanupCard &c) {
+        const auto card = std::find_if(cleanupCards().cbegin(), cleanupCards().cend(), [kind](const CleanupCard &c) {
             return c.id == kind && c.byteSize >= previewPriorityMinBytes;
         });
-        if (card != m_cleanupCards.cend()) {
+        if (card != cleanupCards().cend()) {
             chosen.append(*card);
             chosenKinds.insert(kind);
         }
     }
     if (chosen.size() < limit) {
         QList<CleanupCard> rest;
-        for (const CleanupCard &card : m_cleanupCards) {
+        for (const CleanupCard &card : cleanupCards()) {
             if (!chosenKinds.contains(card.id) && card.byteSize >= previewOtherMinBytes)
                 rest.append(card);
         }
@@ -203,7 +308,7 @@ void LibraryViewModel::openCleanupCard(const CleanupCard &card)
         setSelectedRootID(std::nullopt);
         setSelectedSourceHost(std::nullopt);
     }
-    showFileList(card.fileIDs, m_sortOption);
+    showFileList(card.fileIDs, sortOption());
 }
 
 void LibraryViewModel::showDuplicateGroup(const DuplicateGroup &group)
@@ -216,7 +321,7 @@ void LibraryViewModel::showDuplicateGroup(const DuplicateGroup &group)
     showFileList(group.fileIDs, SortOption::sizeDescending);
 }
 
-void LibraryViewModel::showDownloadApp(const FileRepository::DownloadAgentGroup &group)
+void LibraryViewModel::showDownloadApp(const DownloadAgentGroup &group)
 {
     {
         ChangeBatch batch(*this);
@@ -313,15 +418,15 @@ bool LibraryViewModel::showsFileBrowser() const
 
 QString LibraryViewModel::librarySummary() const
 {
-    const qint64 count = m_categoryCounts.value(FileCategory::all, m_files.size());
+    const qint64 count = categoryCounts().value(FileCategory::all, files().size());
     if (count == 0)
         return QStringLiteral("No files indexed yet");
-    return QLocale().toString(count) + QStringLiteral(" files \u00B7 ") + ByteCountFormat::string(m_totalByteSize);
+    return QLocale().toString(count) + QStringLiteral(" files \u00B7 ") + ByteCountFormat::string(totalByteSize());
 }
 
 qint64 LibraryViewModel::count(FileCategory category) const
 {
-    return m_categoryCounts.value(category, 0);
+    return categoryCounts().value(category, 0);
 }
 
 // Selection.

@@ -1,15 +1,10 @@
 #pragma once
 
-#include "app/FolderMaintenance.h"
+#include "app/LibraryCommands.h"
 #include "app/LibraryEnvironment.h"
 #include "app/LibraryState.h"
-#include "app/ReloadScheduler.h"
-#include "app/ScanCoordinator.h"
-#include "app/SearchController.h"
-#include "app/SelectionModel.h"
-#include "app/StoreJobs.h"
-#include "app/TrashController.h"
 #include "domain/CleanupCard.h"
+#include "domain/DownloadAgentGroup.h"
 #include "domain/DuplicateGroup.h"
 #include "domain/FileCategory.h"
 #include "domain/FileRecord.h"
@@ -18,47 +13,46 @@
 #include "domain/IndexBatch.h"
 #include "domain/SidebarTool.h"
 #include "domain/SortOption.h"
-#include "domain/TrashToast.h"
-#include "domain/ViewMode.h"
-#include "library/catalog/FileRepository.h"
-#include "library/scan/ResolvedFolder.h"
-#include "library/search/ParsedQuery.h"
-#include "library/search/SearchIndexService.h"
-#include "platform/core/BackgroundRelease.h"
 
 #include <QCoro/QCoroTask>
-#include <QDateTime>
 #include <QDeadlineTimer>
-#include <QFuture>
 #include <QImage>
 #include <QList>
-#include <QMap>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QSizeF>
 #include <QString>
-#include <QUrl>
+#include <QStringList>
 #include <QUuid>
 
 #include <chrono>
-#include <map>
 #include <memory>
 #include <optional>
-#include <stop_token>
 
 class Clock;
 class DuplicateScanner;
+class Executors;
+class FileActions;
 class FileIndexer;
+class FileRepository;
 class FolderAccessService;
+class FolderMaintenance;
 class FolderWatcher;
-class LibraryChangeCounter;
 class LibraryNavigation;
 class ModelContainer;
 class OCRService;
 class PreviewCoordinator;
+class ReloadScheduler;
+class ScanCoordinator;
+class SearchController;
+class SelectionModel;
+class SoundSink;
+class StoreJobs;
+class TextClipboard;
 class ThumbnailService;
-class QTimer;
+class TrashController;
+class WorkerPool;
+struct ResolvedFolder;
 
 // The one model behind the library window: what it shows (results, navigation, search,
 // selection, indexing progress, notices, dashboard data) and the operations the views call.
@@ -68,7 +62,11 @@ class QTimer;
 // Every observed value has its own change signal, emitted only when an assignment changes the
 // value. Related values also share a group signal (selectionChanged, navigationChanged,
 // indexingChanged, dashboardDataChanged), emitted once per operation that changed any of them.
-class LibraryViewModel : public LibraryState
+//
+// This header names its parts and services only: the views that include it compile none of the
+// repository, the index or the scans. A view that shows one state object and asks for actions
+// can take that object and LibraryCommands instead.
+class LibraryViewModel : public LibraryState, public LibraryCommands
 {
     Q_OBJECT
 
@@ -89,25 +87,25 @@ public:
     void shutDown(QDeadlineTimer deadline);
     // Loads the saved folder roots and what the store holds for them. Nothing without a
     // repository.
-    QCoro::Task<> restoreFolders() { return m_scans->restoreFolders(); }
+    QCoro::Task<> restoreFolders();
 
     // Folder roots.
 
     // Asks for a folder (starting in Downloads when `suggestDownloads`) and adds it; returns at
     // once. Failures other than a cancelled choice become the error text.
-    void presentFolderPicker(bool suggestDownloads) { m_scans->presentFolderPicker(suggestDownloads); }
+    void presentFolderPicker(bool suggestDownloads) override;
     // Stores a new root over the folder and starts its scan. Nothing without a repository;
     // store failures are thrown.
-    QCoro::Task<> addFolder(const ResolvedFolder &folder) { return m_scans->addFolder(folder); }
+    QCoro::Task<> addFolder(const ResolvedFolder &folder);
 
     // Unobserved: the uptime of the last click on a file, and whether the pointer is over the
     // details pane (written by the inspector).
-    double lastFileClickAt() const { return m_selection->lastFileClickAt(); }
-    bool pointerInDetails() const { return m_selection->pointerInDetails(); }
-    void setPointerInDetails(bool inside) { m_selection->setPointerInDetails(inside); }
+    double lastFileClickAt() const;
+    bool pointerInDetails() const;
+    void setPointerInDetails(bool inside);
 
     // The owned preview driver, for the views that show Quick Look.
-    PreviewCoordinator &preview() const { return *m_preview; }
+    PreviewCoordinator &preview() const;
     // The threads the model's work runs on: the environment's, or the model's own.
     Executors &executors() const;
     // The shelves and the clipboard history, when they exist.
@@ -128,15 +126,15 @@ public:
     // then the largest other cards.
     QList<CleanupCard> homeCleanupPreviewCards(int limit) const;
     // Lists the card's files in the sort order under All Files, with nothing selected.
-    void openCleanupCard(const CleanupCard &card);
+    void openCleanupCard(const CleanupCard &card) override;
     // Lists the group's files, largest first (all are one size, so by name), under All Files.
-    void showDuplicateGroup(const DuplicateGroup &group);
+    void showDuplicateGroup(const DuplicateGroup &group) override;
     // Lists the group's downloads (an application's, or a site's) newest first under All Files.
-    void showDownloadApp(const FileRepository::DownloadAgentGroup &group);
+    void showDownloadApp(const DownloadAgentGroup &group) override;
     // Shows the downloads from `host`.
-    void selectSource(const QString &host);
+    void selectSource(const QString &host) override;
     // Finds the library's exact duplicates and refreshes the clean-up cards with them.
-    QCoro::Task<> scanDuplicates();
+    QCoro::Task<> scanDuplicates() override;
 
     static constexpr qint64 previewPriorityMinBytes = 1'000'000;
     static constexpr qint64 previewOtherMinBytes = 5'000'000;
@@ -150,25 +148,25 @@ public:
 
     // A click on a file. Ctrl toggles the file (so does a plain click in selection mode),
     // Shift extends the range from the anchor, anything else selects the file alone.
-    void click(const QUuid &fileID, Qt::KeyboardModifiers modifiers);
+    void click(const QUuid &fileID, Qt::KeyboardModifiers modifiers) override;
     // Makes the file the only selection, or clears it; leaves selection mode.
-    void select(const std::optional<QUuid> &fileID);
+    void select(const std::optional<QUuid> &fileID) override;
     void toggleSelection(const QUuid &fileID);
     void extendSelection(const QUuid &fileID);
     // A marquee's or the list's selection; records a click.
-    void setSelection(const QSet<QUuid> &fileIDs);
+    void setSelection(const QSet<QUuid> &fileIDs) override;
     // A long press on a file.
-    void beginSelectionMode(const QUuid &fileID);
-    void endSelectionMode();
+    void beginSelectionMode(const QUuid &fileID) override;
+    void endSelectionMode() override;
     // Selects every shown file; only while the file browser shows.
-    void selectAll();
+    void selectAll() override;
     // A mouse release anywhere in the window at `uptime` (Clock::uptime() seconds): clears the
     // selection when no file was clicked since.
-    void clickEnded(double uptime);
+    void clickEnded(double uptime) override;
     // Records a click on a file that a view handled itself.
-    void noteFileClick();
+    void noteFileClick() override;
     // Before a context action on a file: selects it unless it is selected already.
-    void prepareContextAction(const QUuid &fileID);
+    void prepareContextAction(const QUuid &fileID) override;
     bool isSelected(const QUuid &fileID) const { return m_selectedFileIDs.contains(fileID); }
     // The primary file, from the results or the store.
     std::shared_ptr<FileRecord> selectedFile() const;
@@ -179,65 +177,65 @@ public:
     // Search and navigation. Each returns at once and reloads the results in a task of its own.
 
     // How long the search field must be still before its text is parsed.
-    static constexpr int searchDebounceMs = SearchController::searchDebounceMs;
+    static constexpr int searchDebounceMs = 200;
     // The search field's text: shown at once, parsed into criteria and chips 0.2 s after the
     // last change. A non-blank text on the dashboard or a tool page moves to All Files.
-    void updateSearch(const QString &text);
+    void updateSearch(const QString &text) override;
     // Drops the chip's criterion and rewrites the search text from what is left.
-    void removeChip(const FilterChip &chip);
+    void removeChip(const FilterChip &chip) override;
     // Empties the search text, the criteria and the chips.
-    void clearFilters();
+    void clearFilters() override;
     // Shows a category; a parsed type that contradicts a specific category is dropped.
-    void selectCategory(FileCategory category);
+    void selectCategory(FileCategory category) override;
     // Shows a tool page; the duplicates page scans again every time.
-    void selectTool(SidebarTool tool);
+    void selectTool(SidebarTool tool) override;
     // Restricts the results to the root's files.
-    void selectRoot(const FolderRoot &root);
+    void selectRoot(const FolderRoot &root) override;
     // Shows the recent files and then selects the file.
-    void showRecent(const QUuid &selecting);
-    void setSort(SortOption option);
+    void showRecent(const QUuid &selecting) override;
+    void setSort(SortOption option) override;
     // The title above the results: the tool, the download host, the root or the category.
     QString resultTitle() const;
 
     // Per-file actions, on the selection. Failures become the error or status text.
 
-    void openSelected();
+    void openSelected() override;
     // Quick Look: one selected file pages through every shown file, several through the
     // selection only.
-    void previewSelected();
-    void revealSelected();
-    void copySelectedPath();
+    void previewSelected() override;
+    void revealSelected() override;
+    void copySelectedPath() override;
     // Copies the primary image's recognised text (recognising it first when there is none
     // stored) and makes the image findable by it.
-    QCoro::Task<> copyTextFromSelectedImage();
+    QCoro::Task<> copyTextFromSelectedImage() override;
     // The file's thumbnail at `size` points; none for a file that lives only in the cloud.
-    QCoro::Task<std::optional<QImage>> thumbnail(std::shared_ptr<FileRecord> file, QSizeF size);
+    QCoro::Task<std::optional<QImage>> thumbnail(std::shared_ptr<FileRecord> file, QSizeF size) override;
 
     // Move to the Trash with undo.
 
     // Moves the selected files to the Trash in a task of its own; nothing without a selection.
-    void requestTrashSelected();
+    void requestTrashSelected() override;
     // Moves each file that is still the indexed one to the Trash, removes the moved ones from
     // the lists, the index and the store, and shows the notice.
     QCoro::Task<> moveToTrash(QList<QUuid> fileIDs);
     // Puts the files of the last move back and rescans.
-    QCoro::Task<> undoTrash();
+    QCoro::Task<> undoTrash() override;
     // How long trashed files play their drop before they leave the lists: shorter when the
     // desktop asks for reduced motion.
     std::chrono::milliseconds trashDropDuration() const;
-    static constexpr std::chrono::milliseconds reducedTrashDropDuration = TrashController::reducedTrashDropDuration;
+    static constexpr std::chrono::milliseconds reducedTrashDropDuration{150};
 
     // Folder maintenance.
 
     // Asks for the root's folder again and rescans it; returns at once.
-    void reconnect(std::shared_ptr<FolderRoot> root) { m_maintenance->reconnect(std::move(root)); }
+    void reconnect(std::shared_ptr<FolderRoot> root) override;
     // Forgets the root, its memberships and the files that only it held; files on disk stay.
-    QCoro::Task<> remove(std::shared_ptr<FolderRoot> root) { return m_maintenance->remove(std::move(root)); }
+    QCoro::Task<> remove(std::shared_ptr<FolderRoot> root) override;
     // Rescans every root, then reloads.
-    QCoro::Task<> refresh() { return m_maintenance->refresh(); }
+    QCoro::Task<> refresh() override;
     // Empties the thumbnails, the full-text index and the recognised text, then rescans every
     // root to rebuild the index.
-    QCoro::Task<> clearCaches() { return m_maintenance->clearCaches(); }
+    QCoro::Task<> clearCaches() override;
 
 Q_SIGNALS:
     // The thumbnails were emptied: views that keep pictures of files drop them and ask again.
@@ -249,28 +247,25 @@ protected:
     // Recomputes from the store everything the window shows: statistics, previews, and with
     // `includeSlowSections` the download groups and clean-up cards; then the result list of the
     // page shown, with the selection kept to it. Failures become the error text.
-    QCoro::Task<> reloadResults(bool includeSlowSections) { return m_reloads->reloadResults(includeSlowSections); }
+    QCoro::Task<> reloadResults(bool includeSlowSections);
     // Opens the root's folder, marks it scanning with a new generation and starts its scan;
     // returns once the scan has started. A root that cannot be opened needs reconnecting.
-    QCoro::Task<> startAccessAndScan(std::shared_ptr<FolderRoot> root, bool isRefresh)
-    {
-        return m_scans->startAccessAndScan(std::move(root), isRefresh);
-    }
+    QCoro::Task<> startAccessAndScan(std::shared_ptr<FolderRoot> root, bool isRefresh);
     // Stores and indexes one batch of a scan, shows its progress and, for the last batch,
     // settles the root's state.
-    QCoro::Task<> handle(IndexBatch batch) { return m_scans->handle(std::move(batch)); }
+    QCoro::Task<> handle(IndexBatch batch);
     // Queues changed paths that the folder watcher delivered and restarts the quiet period.
-    void receive(const QStringList &changedPaths) { m_scans->receive(changedPaths); }
+    void receive(const QStringList &changedPaths);
     // A watched root's folder went away (deleted, moved or unmounted): the root needs
     // reconnecting from now on and keeps its files, unavailable. A folder standing at its path
     // again is rescanned instead.
-    QCoro::Task<> receiveGone(QString folder) { return m_scans->receiveGone(std::move(folder)); }
+    QCoro::Task<> receiveGone(QString folder);
     // Recomputes the clean-up cards from every available record; empties them on a failure.
-    QCoro::Task<> refreshCleanupCards() { return m_reloads->refreshCleanupCards(); }
+    QCoro::Task<> refreshCleanupCards();
 
     // Shows the records of `fileIDs` in `sort` order, with nothing selected; leaves the list as
     // it was on a store failure.
-    void showFileList(const QList<QUuid> &fileIDs, SortOption sort) { m_reloads->showFileList(fileIDs, sort); }
+    void showFileList(const QList<QUuid> &fileIDs, SortOption sort);
     // Drops from the selection the files that `files` no longer lists; the primary file becomes
     // another selected one, or none.
     void pruneSelection();
@@ -310,14 +305,4 @@ protected:
     std::unique_ptr<ScanCoordinator> m_scans;
     std::unique_ptr<FolderMaintenance> m_maintenance;
     bool m_shutDown = false;
-
-private:
-    // The full-text hits for `keywords` (joined by spaces), best first: those of a lookup made
-    // ahead for the same keywords with no index write begun since, else a new search.
-    QCoro::Task<QList<SearchIndexService::Hit>> fullTextHits(QString keywords)
-    {
-        return m_search->fullTextHits(std::move(keywords));
-    }
-    // Counts a write to the shared full-text index; called right before the write is queued.
-    static void noteIndexWrite() { SearchController::noteIndexWrite(); }
 };

@@ -3,6 +3,12 @@
 
 #include "app/LibraryViewModel.h"
 
+#include "app/ReloadScheduler.h"
+#include "app/ScanCoordinator.h"
+#include "app/SearchController.h"
+#include "app/SelectionModel.h"
+#include "library/catalog/FileRepository.h"
+
 #include "app/FileActions.h"
 #include "app/TextClipboard.h"
 #include "library/actions/FileActionError.h"
@@ -34,7 +40,7 @@ void LibraryViewModel::openSelected()
 
 void LibraryViewModel::previewSelected()
 {
-    const Records list = m_selectedFileIDs.size() < 2 && !m_files.isEmpty() ? m_files : selectedFiles();
+    const Records list = m_selectedFileIDs.size() < 2 && !files().isEmpty() ? files() : selectedFiles();
     if (list.isEmpty())
         return;
     QList<QUrl> urls;
@@ -111,7 +117,7 @@ QCoro::Task<> LibraryViewModel::copyTextFromSelectedImage()
             }
         }
         if (SearchIndexService *index = m_environment.searchIndex) {
-            noteIndexWrite();
+            SearchController::noteIndexWrite();
             co_await index->upsert(file->id(), file->normalizedPath(), file->displayName(), outcome.value,
                                    file->downloadSource().value_or(QString()));
             if (!self)

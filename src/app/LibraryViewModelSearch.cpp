@@ -3,6 +3,11 @@
 
 #include "app/LibraryViewModel.h"
 
+#include "app/ReloadScheduler.h"
+#include "app/SearchController.h"
+#include "app/SelectionModel.h"
+#include "library/catalog/FileRepository.h"
+
 #include "app/LibraryNavigation.h"
 
 void LibraryViewModel::updateSearch(const QString &text)

@@ -2,6 +2,9 @@
 
 #include "app/LibraryViewModel.h"
 
+#include "app/SelectionModel.h"
+#include "app/TrashController.h"
+
 void LibraryViewModel::requestTrashSelected()
 {
     m_trash->requestTrashSelected();

@@ -3,6 +3,7 @@
 #include "app/LibraryState.h"
 #include "domain/Calendar.h"
 #include "domain/CleanupCard.h"
+#include "library/search/ParsedQuery.h"
 #include "library/search/SearchIndexService.h"
 #include "library/tools/CleanupAnalyzer.h"
 

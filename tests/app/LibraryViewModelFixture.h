@@ -12,6 +12,10 @@
 #include "support/FakeTextClipboard.h"
 #include "support/ManualClock.h"
 #include "support/PinnedLocale.h"
+#include "library/catalog/FileRepository.h"
+#include "library/scan/ResolvedFolder.h"
+#include "library/search/ParsedQuery.h"
+#include "app/ScanCoordinator.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>

@@ -11,6 +11,7 @@
 #include "platform/core/Executors.h"
 #include "store/ModelContainer.h"
 #include "support/ManualClock.h"
+#include "library/search/ParsedQuery.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>

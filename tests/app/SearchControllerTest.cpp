@@ -6,6 +6,7 @@
 #include "library/search/QueryParser.h"
 #include "platform/core/Executors.h"
 #include "support/ManualClock.h"
+#include "library/search/SearchIndexService.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>

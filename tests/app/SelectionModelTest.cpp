@@ -7,6 +7,7 @@
 #include "library/catalog/LibraryContainer.h"
 #include "store/ModelContainer.h"
 #include "support/ManualClock.h"
+#include "library/catalog/FileRepository.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 #include "support/FakeFileActions.h"
 #include "support/FakeSoundSink.h"
 #include "support/ManualClock.h"
+#include "library/catalog/FileRepository.h"
 
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>

@@ -16,6 +16,7 @@
 #include "support/FakeTextClipboard.h"
 #include "support/ManualClock.h"
 #include "support/PinnedLocale.h"
+#include "library/catalog/FileRepository.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

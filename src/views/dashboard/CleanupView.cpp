@@ -1,13 +1,14 @@
 #include "views/dashboard/CleanupView.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/DashboardState.h"
+#include "app/LibraryCommands.h"
 #include "views/dashboard/CleanupCardView.h"
 #include "views/design/Spacing.h"
 #include "views/design/TextStyle.h"
 
 #include <QLabel>
 
-CleanupView::CleanupView(LibraryViewModel &model, QWidget *parent)
+CleanupView::CleanupView(const DashboardState &dashboard, LibraryCommands &commands, QWidget *parent)
     : CardGridPage(
         {
             .page = QStringLiteral("cleanupPage"),
@@ -34,7 +35,7 @@ CleanupView::CleanupView(LibraryViewModel &model, QWidget *parent)
             .itemAlignment = Qt::AlignLeft,
         },
         parent),
-      m_model(model)
+      m_dashboard(dashboard), m_commands(commands)
 {
     auto *intro = new QLabel(QStringLiteral("Nothing is removed until you review it."), content());
     intro->setObjectName(QStringLiteral("cleanupIntro"));
@@ -43,16 +44,19 @@ CleanupView::CleanupView(LibraryViewModel &model, QWidget *parent)
     intro->setWordWrap(true);
     addHeader(intro);
 
-    connect(&m_model, &LibraryViewModel::cleanupCardsChanged, this, &CleanupView::rebuild);
+    connect(&m_dashboard, &DashboardState::changed, this, [this](DashboardState::Changes what) {
+        if (what & DashboardState::Change::cleanupCards)
+            rebuild();
+    });
     rebuild();
 }
 
 void CleanupView::rebuild()
 {
     QList<QWidget *> views;
-    for (const CleanupCard &card : m_model.cleanupCards()) {
+    for (const CleanupCard &card : m_dashboard.cleanupCards()) {
         auto *view = new CleanupCardView(card, true, grid());
-        connect(view, &CleanupCardView::clicked, this, [this, card] { m_model.openCleanupCard(card); });
+        connect(view, &CleanupCardView::clicked, this, [this, card] { m_commands.openCleanupCard(card); });
         views.append(view);
     }
     setCards(views);

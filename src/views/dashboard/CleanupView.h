@@ -2,7 +2,8 @@
 
 #include "views/dashboard/CardGridPage.h"
 
-class LibraryViewModel;
+class DashboardState;
+class LibraryCommands;
 
 // The clean-up page: the view model's clean-up cards as a grid of large buttons under a line
 // that says nothing is removed until reviewed, or a "Nothing to review yet" state when there
@@ -16,10 +17,11 @@ public:
     static constexpr int kColumnSpacing = 16;
     static constexpr int kRowSpacing = 16;
 
-    explicit CleanupView(LibraryViewModel &model, QWidget *parent = nullptr);
+    CleanupView(const DashboardState &dashboard, LibraryCommands &commands, QWidget *parent = nullptr);
 
 private:
     void rebuild();
 
-    LibraryViewModel &m_model;
+    const DashboardState &m_dashboard;
+    LibraryCommands &m_commands;
 };

@@ -1,13 +1,14 @@
 #include "views/dashboard/DownloadedFromView.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/DashboardState.h"
+#include "app/LibraryCommands.h"
 #include "views/dashboard/DownloadSourceCard.h"
 #include "views/design/TextStyle.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-DownloadedFromView::DownloadedFromView(LibraryViewModel &model, QWidget *parent)
+DownloadedFromView::DownloadedFromView(const DashboardState &dashboard, LibraryCommands &commands, QWidget *parent)
     : CardGridPage(
         {
             .page = QStringLiteral("downloadedFromPage"),
@@ -34,7 +35,7 @@ DownloadedFromView::DownloadedFromView(LibraryViewModel &model, QWidget *parent)
             .itemAlignment = Qt::AlignHCenter,
         },
         parent),
-      m_model(model)
+      m_dashboard(dashboard), m_commands(commands)
 {
     auto *header = new QVBoxLayout;
     header->setSpacing(6);
@@ -51,17 +52,20 @@ DownloadedFromView::DownloadedFromView(LibraryViewModel &model, QWidget *parent)
     header->addWidget(note);
     addHeader(header);
 
-    connect(&m_model, &LibraryViewModel::downloadSourcesChanged, this, &DownloadedFromView::rebuild);
+    connect(&m_dashboard, &DashboardState::changed, this, [this](DashboardState::Changes what) {
+        if (what & DashboardState::Change::downloadSources)
+            rebuild();
+    });
     rebuild();
 }
 
 void DownloadedFromView::rebuild()
 {
     QList<QWidget *> cards;
-    for (const DownloadSourceGroup &group : m_model.downloadSources()) {
+    for (const DownloadSourceGroup &group : m_dashboard.downloadSources()) {
         auto *card = new DownloadSourceCard(group, grid());
         const QString host = group.host;
-        connect(card, &DownloadSourceCard::clicked, this, [this, host] { m_model.selectSource(host); });
+        connect(card, &DownloadSourceCard::clicked, this, [this, host] { m_commands.selectSource(host); });
         cards.append(card);
     }
     setCards(cards);

@@ -2,7 +2,8 @@
 
 #include "views/dashboard/CardGridPage.h"
 
-class LibraryViewModel;
+class DashboardState;
+class LibraryCommands;
 
 // The downloaded-from page: one card per download source of the library, most files first,
 // under a header; or a "No known download sources" state. A click on a card shows the files
@@ -16,10 +17,11 @@ public:
     static constexpr int kMaximumColumnWidth = 280;
     static constexpr int kSpacing = 14;
 
-    explicit DownloadedFromView(LibraryViewModel &model, QWidget *parent = nullptr);
+    DownloadedFromView(const DashboardState &dashboard, LibraryCommands &commands, QWidget *parent = nullptr);
 
 private:
     void rebuild();
 
-    LibraryViewModel &m_model;
+    const DashboardState &m_dashboard;
+    LibraryCommands &m_commands;
 };

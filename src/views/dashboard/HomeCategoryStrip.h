@@ -7,7 +7,8 @@
 
 class AdaptiveGridLayout;
 class CategoryTile;
-class LibraryViewModel;
+class DashboardState;
+class LibraryCommands;
 
 // The row of category tiles under the dashboard's title: images, documents, videos, audio and
 // archives, in this order, each only while it has files; the tiles share the width equally,
@@ -18,7 +19,7 @@ class HomeCategoryStrip : public QWidget
     Q_OBJECT
 
 public:
-    explicit HomeCategoryStrip(LibraryViewModel &library, QWidget *parent = nullptr);
+    HomeCategoryStrip(const DashboardState &dashboard, LibraryCommands &commands, QWidget *parent = nullptr);
 
     // The categories that may get a tile, in order.
     static const QList<FileCategory> &candidates();
@@ -28,7 +29,8 @@ public:
 private:
     void rebuild();
 
-    LibraryViewModel &m_library;
+    const DashboardState &m_dashboard;
+    LibraryCommands &m_commands;
     AdaptiveGridLayout *m_row;
     QList<CategoryTile *> m_tiles;
 };

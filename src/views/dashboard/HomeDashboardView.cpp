@@ -77,7 +77,7 @@ HomeDashboardView::HomeDashboardView(LibraryViewModel &model, QWidget *parent) :
 
     m_hero = new HomeHero(m_library, page);
     stack->addWidget(m_hero);
-    m_strip = new HomeCategoryStrip(m_library, page);
+    m_strip = new HomeCategoryStrip(m_library.dashboard(), m_library, page);
     stack->addWidget(m_strip);
 
     auto *columns = new QBoxLayout(QBoxLayout::LeftToRight);

@@ -1,6 +1,8 @@
 #include "views/settings/IndexTab.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/DashboardState.h"
+#include "app/IndexingState.h"
+#include "app/LibraryCommands.h"
 #include "views/settings/SettingsSection.h"
 
 #include <QHBoxLayout>
@@ -11,7 +13,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-IndexTab::IndexTab(LibraryViewModel &library, QWidget *parent) : QWidget(parent), m_library(library)
+IndexTab::IndexTab(const IndexingState &indexing, const DashboardState &dashboard, LibraryCommands &commands,
+                   QWidget *parent)
+    : QWidget(parent), m_indexing(indexing), m_dashboard(dashboard), m_commands(commands)
 {
     auto *section = new SettingsSection;
     m_indexedFiles = section->addValueRow(QStringLiteral("Indexed files"), {});
@@ -25,7 +29,7 @@ IndexTab::IndexTab(LibraryViewModel &library, QWidget *parent) : QWidget(parent)
     QWidget *buttons = SettingsSection::layoutRow(&line);
     auto *refresh = new QPushButton(QStringLiteral("Refresh all folders"), buttons);
     refresh->setObjectName(QStringLiteral("refreshButton"));
-    connect(refresh, &QPushButton::clicked, &m_library, [this] { m_library.refresh(); });
+    connect(refresh, &QPushButton::clicked, this, [this] { m_commands.refresh(); });
     auto *clear = new QPushButton(QStringLiteral("Clear recognized text and caches…"), buttons);
     clear->setObjectName(QStringLiteral("clearCachesButton"));
     SettingsSection::markDestructive(clear);
@@ -39,8 +43,11 @@ IndexTab::IndexTab(LibraryViewModel &library, QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(SettingsSection::page({section}, QStringLiteral("indexPage")));
 
-    connect(&m_library, &LibraryViewModel::categoryCountsChanged, this, &IndexTab::updateCount);
-    connect(&m_library, &LibraryViewModel::indexingChanged, this, &IndexTab::updateStatus);
+    connect(&m_dashboard, &DashboardState::changed, this, [this](DashboardState::Changes what) {
+        if (what & DashboardState::Change::categoryCounts)
+            updateCount();
+    });
+    connect(&m_indexing, &IndexingState::changed, this, &IndexTab::updateStatus);
     updateCount();
     updateStatus();
 }
@@ -48,13 +55,13 @@ IndexTab::IndexTab(LibraryViewModel &library, QWidget *parent) : QWidget(parent)
 void IndexTab::updateCount()
 {
     // The whole library, whatever the library window lists at the moment.
-    m_indexedFiles->setText(QLocale().toString(m_library.count(FileCategory::all)));
+    m_indexedFiles->setText(QLocale().toString(m_dashboard.categoryCounts().value(FileCategory::all, 0)));
 }
 
 void IndexTab::updateStatus()
 {
-    m_statusRow->setVisible(m_library.isIndexing());
-    m_status->setText(m_library.indexingMessage().value_or(QStringLiteral("Scanning…")));
+    m_statusRow->setVisible(m_indexing.isIndexing());
+    m_status->setText(m_indexing.indexingMessage().value_or(QStringLiteral("Scanning…")));
     if (QWidget *section = m_statusRow->parentWidget())
         section->update();
 }
@@ -77,7 +84,7 @@ void IndexTab::confirmClear()
     confirmation->setAttribute(Qt::WA_DeleteOnClose);
     connect(confirmation, &QMessageBox::finished, this, [this, confirmation, clear] {
         if (confirmation->clickedButton() == clear)
-            m_library.clearCaches();
+            m_commands.clearCaches();
     });
     m_confirmation = confirmation;
     confirmation->open();

@@ -3,7 +3,9 @@
 #include <QPointer>
 #include <QWidget>
 
-class LibraryViewModel;
+class DashboardState;
+class IndexingState;
+class LibraryCommands;
 class QLabel;
 #include <QMessageBox>
 class QPushButton;
@@ -15,7 +17,8 @@ class IndexTab : public QWidget
     Q_OBJECT
 
 public:
-    explicit IndexTab(LibraryViewModel &library, QWidget *parent = nullptr);
+    IndexTab(const IndexingState &indexing, const DashboardState &dashboard, LibraryCommands &commands,
+             QWidget *parent = nullptr);
 
     QLabel *indexedFilesValue() const { return m_indexedFiles; }
     QWidget *statusRow() const { return m_statusRow; }
@@ -28,7 +31,9 @@ private:
     void updateStatus();
     void confirmClear();
 
-    LibraryViewModel &m_library;
+    const IndexingState &m_indexing;
+    const DashboardState &m_dashboard;
+    LibraryCommands &m_commands;
     QLabel *m_indexedFiles = nullptr;
     QWidget *m_statusRow = nullptr;
     QLabel *m_status = nullptr;

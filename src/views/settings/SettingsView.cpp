@@ -1,5 +1,6 @@
 #include "views/settings/SettingsView.h"
 
+#include "app/LibraryViewModel.h"
 #include "views/design/Symbol.h"
 #include "views/settings/AboutTab.h"
 #include "views/settings/AppearanceTab.h"
@@ -97,7 +98,7 @@ QWidget *SettingsView::make(SettingsTab tab)
     case SettingsTab::actions:
         return new ShelfActionsSettingsTab(m_services.recipes, m_services.folderChooser, m_services.files);
     case SettingsTab::index:
-        return new IndexTab(m_library);
+        return new IndexTab(m_library.indexing(), m_library.dashboard(), m_library);
     case SettingsTab::about:
         break;
     }

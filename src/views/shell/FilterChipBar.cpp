@@ -1,6 +1,7 @@
 #include "views/shell/FilterChipBar.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/LibraryCommands.h"
+#include "app/ResultsState.h"
 #include "views/design/Symbol.h"
 #include "views/design/SystemColor.h"
 #include "views/design/TextStyle.h"
@@ -82,7 +83,8 @@ private:
 
 } // namespace
 
-FilterChipBar::FilterChipBar(LibraryViewModel &model, QWidget *parent) : QScrollArea(parent), m_model(model)
+FilterChipBar::FilterChipBar(const ResultsState &results, LibraryCommands &commands, QWidget *parent)
+    : QScrollArea(parent), m_results(results), m_commands(commands)
 {
     setObjectName(QStringLiteral("chipBar"));
     setAccessibleName(QStringLiteral("Filters"));
@@ -103,7 +105,10 @@ FilterChipBar::FilterChipBar(LibraryViewModel &model, QWidget *parent) : QScroll
     setWidget(m_row);
     m_row->installEventFilter(this);
 
-    connect(&m_model, &LibraryViewModel::chipsChanged, this, &FilterChipBar::rebuild);
+    connect(&m_results, &ResultsState::changed, this, [this](ResultsState::Changes what) {
+        if (what & ResultsState::Change::chips)
+            rebuild();
+    });
     rebuild();
 }
 
@@ -157,12 +162,12 @@ void FilterChipBar::rebuild()
 {
     for (QWidget *chip : chipWidgets())
         delete chip;
-    const QList<FilterChip> &chips = m_model.chips();
+    const QList<FilterChip> &chips = m_results.chips();
     for (int i = 0; i < chips.size(); ++i) {
         auto *chip = new Chip(chips[i], m_row);
         // The model may rebuild its chips while the button's click is still being delivered.
         connect(
-            chip->removeButton(), &QToolButton::clicked, this, [this, value = chips[i]] { m_model.removeChip(value); },
+            chip->removeButton(), &QToolButton::clicked, this, [this, value = chips[i]] { m_commands.removeChip(value); },
             Qt::QueuedConnection);
         m_layout->insertWidget(i, chip);
         // Shown now rather than on the layout's next turn, so that the row measures it at once.
@@ -175,7 +180,7 @@ void FilterChipBar::rebuild()
 void FilterChipBar::fitHeight()
 {
     // The bar takes no room without chips; with them it is as tall as a chip and its inset.
-    setFixedHeight(m_model.chips().isEmpty() ? 0 : m_row->sizeHint().height());
+    setFixedHeight(m_results.chips().isEmpty() ? 0 : m_row->sizeHint().height());
 }
 
 bool FilterChipBar::eventFilter(QObject *watched, QEvent *event)

@@ -6,7 +6,8 @@
 #include <QPalette>
 #include <QScrollArea>
 
-class LibraryViewModel;
+class LibraryCommands;
+class ResultsState;
 class QHBoxLayout;
 
 // The criteria parsed from the search text, one removable chip each, in the model's order,
@@ -17,7 +18,7 @@ class FilterChipBar : public QScrollArea
     Q_OBJECT
 
 public:
-    explicit FilterChipBar(LibraryViewModel &model, QWidget *parent = nullptr);
+    FilterChipBar(const ResultsState &results, LibraryCommands &commands, QWidget *parent = nullptr);
 
     // The colour of a chip's dot: the category's tint, green for sizes, orange for dates and
     // archives, the secondary text colour for words.
@@ -36,7 +37,8 @@ private:
     // As tall as the row of chips wants to be, or nothing without chips.
     void fitHeight();
 
-    LibraryViewModel &m_model;
+    const ResultsState &m_results;
+    LibraryCommands &m_commands;
     QWidget *m_row = nullptr;
     QHBoxLayout *m_layout = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "app/LibraryViewModel.h"
 #include "library/actions/TrashFeedback.h"
+#include "library/search/ParsedQuery.h"
 #include "platform/core/ClockTimer.h"
 #include "platform/desktop/DesktopSettings.h"
 #include "views/dashboard/CleanupView.h"
@@ -198,7 +199,7 @@ QWidget *ResultsPane::makeHomeDashboard(QWidget *parent)
 
 QWidget *ResultsPane::makeCleanupPage(QWidget *parent)
 {
-    return new CleanupView(m_model, parent);
+    return new CleanupView(m_model.dashboard(), m_model, parent);
 }
 
 QWidget *ResultsPane::makeDuplicatesPage(QWidget *parent)
@@ -208,7 +209,7 @@ QWidget *ResultsPane::makeDuplicatesPage(QWidget *parent)
 
 QWidget *ResultsPane::makeDownloadedFromPage(QWidget *parent)
 {
-    return new DownloadedFromView(m_model, parent);
+    return new DownloadedFromView(m_model.dashboard(), m_model, parent);
 }
 
 QWidget *ResultsPane::makeFileGrid(QWidget *parent)
@@ -241,7 +242,7 @@ QWidget *ResultsPane::buildFileBrowser()
     layout->setSpacing(0);
     m_statusBar = buildStatusBar(browser);
     layout->addWidget(m_statusBar);
-    m_chipBar = new FilterChipBar(m_model, browser);
+    m_chipBar = new FilterChipBar(m_model.results(), m_model, browser);
     layout->addWidget(m_chipBar);
 
     m_contentStack = new QStackedWidget(browser);

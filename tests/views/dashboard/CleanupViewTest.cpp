@@ -39,7 +39,7 @@ protected:
 
 TEST_F(CleanupViewTest, WithoutCardsShowsTheIntroAndNothingToReview)
 {
-    CleanupView page(*model);
+    CleanupView page(model->dashboard(), *model);
     showPage(page);
     saveArtifact(page, QStringLiteral("cleanup-empty"));
 
@@ -65,7 +65,7 @@ TEST_F(CleanupViewTest, ShowsOneCardPerSuggestionInTheModelsOrder)
              SeedFile(QStringLiteral("setup.dmg"), 50'000'000, 200, FileCategory::apps),
              SeedFile(QStringLiteral("other.pkg"), 2'000, 200, FileCategory::apps)});
     reload();
-    CleanupView page(*model);
+    CleanupView page(model->dashboard(), *model);
     showPage(page);
     saveArtifact(page, QStringLiteral("cleanup-cards"));
 
@@ -120,7 +120,7 @@ TEST_F(CleanupViewTest, ClickingACardListsItsFilesUnderAllFiles)
             {SeedFile(QStringLiteral("big.iso"), 150'000'000), SeedFile(QStringLiteral("small.txt"), 10)});
     reload();
     model->selectTool(SidebarTool::cleanup);
-    CleanupView page(*model);
+    CleanupView page(model->dashboard(), *model);
     showPage(page);
 
     const QList<CleanupCardView *> shown = cards(page);
@@ -147,7 +147,7 @@ TEST_F(CleanupViewTest, GridFitsColumnsOfAtLeastTheMinimumWidth)
             {SeedFile(QStringLiteral("movie.mkv"), 600'000'000, 300, FileCategory::videos),
              SeedFile(QStringLiteral("setup.dmg"), 50'000'000, 200, FileCategory::apps)});
     reload();
-    CleanupView page(*model);
+    CleanupView page(model->dashboard(), *model);
     showPage(page, {448, 600});
     const QList<CleanupCardView *> shown = cards(page);
     ASSERT_GE(shown.size(), 2);

@@ -46,7 +46,7 @@ TEST_F(DownloadedFromViewTest, WithoutSourcesShowsTheHeaderAndTheEmptyState)
 {
     addRoot(QStringLiteral("/home/me/Downloads"), {SeedFile(QStringLiteral("local.txt"))});
     reload();
-    DownloadedFromView page(*model);
+    DownloadedFromView page(model->dashboard(), *model);
     showPage(page);
     saveArtifact(page, QStringLiteral("downloaded-from-empty"));
 
@@ -71,7 +71,7 @@ TEST_F(DownloadedFromViewTest, ShowsOneCardPerSourceMostFilesFirst)
              download(QStringLiteral("b.zip"), 1'000'000, QStringLiteral("files.example.org")),
              SeedFile(QStringLiteral("local.txt"))});
     reload();
-    DownloadedFromView page(*model);
+    DownloadedFromView page(model->dashboard(), *model);
     showPage(page);
     saveArtifact(page, QStringLiteral("downloaded-from-cards"));
 
@@ -100,7 +100,7 @@ TEST_F(DownloadedFromViewTest, ClickingACardShowsTheFilesFromThatSource)
              download(QStringLiteral("two.pdf"), 2'000, QStringLiteral("other.net"))});
     reload();
     model->selectTool(SidebarTool::downloadedFrom);
-    DownloadedFromView page(*model);
+    DownloadedFromView page(model->dashboard(), *model);
     showPage(page);
 
     const QList<DownloadSourceCard *> shown = cards(page);
@@ -129,7 +129,7 @@ TEST_F(DownloadedFromViewTest, CardsAreBetweenTheMinimumAndMaximumWidthAndLongHo
                                         "downloads.com.long-enough-to-wrap-twice.example");
     addRoot(QStringLiteral("/home/me/Downloads"), {download(QStringLiteral("x.bin"), 10, host)});
     reload();
-    DownloadedFromView page(*model);
+    DownloadedFromView page(model->dashboard(), *model);
     showPage(page, {400, 400});
     saveArtifact(page, QStringLiteral("downloaded-from-narrow"));
     const QList<DownloadSourceCard *> shown = cards(page);

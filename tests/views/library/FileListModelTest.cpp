@@ -9,6 +9,7 @@
 #include "views/library/FileGridView.h"
 #include "views/library/FileListView.h"
 #include "views/library/FileTileDelegate.h"
+#include "library/catalog/FileRepository.h"
 
 #include <QAbstractItemModelTester>
 #include <QFuture>

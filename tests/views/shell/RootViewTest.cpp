@@ -10,6 +10,7 @@
 #include "views/shell/RootView.h"
 #include "views/shell/SplashView.h"
 #include "views/shell/WelcomeView.h"
+#include "store/ModelContainer.h"
 
 #include <QApplication>
 #include <QLabel>
