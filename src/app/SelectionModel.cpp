@@ -15,17 +15,20 @@ SelectionModel::SelectionModel(LibraryState &state, Clock &clock, std::function<
 {
 }
 
+namespace {
+
+// The id of a shown file, for the click rules.
+const auto recordID = [](const std::shared_ptr<FileRecord> &record) { return record->id(); };
+
+} // namespace
+
 void SelectionModel::click(const QUuid &fileID, Qt::KeyboardModifiers modifiers)
 {
     m_lastFileClickAt = m_clock.uptime();
-    const bool command = modifiers.testFlag(Qt::ControlModifier);
-    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
-    if (command || (m_state.isSelectionMode() && !shift))
-        toggleSelection(fileID);
-    else if (shift)
-        extendSelection(fileID);
-    else
-        select(fileID);
+    // In selection mode a plain click toggles, as a Ctrl click does; Shift still extends.
+    if (m_state.isSelectionMode() && !modifiers.testFlag(Qt::ShiftModifier))
+        modifiers |= Qt::ControlModifier;
+    applyClick(fileID, modifiers);
 }
 
 void SelectionModel::select(const std::optional<QUuid> &fileID)
@@ -36,66 +39,64 @@ void SelectionModel::select(const std::optional<QUuid> &fileID)
     ChangeBatch batch(m_state);
     m_state.setIsSelectionMode(false);
     m_state.setSelectedFileID(fileID);
-    m_state.setSelectedFileIDs(fileID ? QSet<QUuid>{*fileID} : QSet<QUuid>{});
-    m_anchorID = fileID;
+    m_clicks.selectOnly(fileID);
+    m_state.setSelectedFileIDs(m_clicks.selected());
     m_state.setOcrPreviewText(std::nullopt);
 }
 
 void SelectionModel::toggleSelection(const QUuid &fileID)
 {
-    ChangeBatch batch(m_state);
-    QSet<QUuid> ids = m_state.selectedFileIDs();
-    std::optional<QUuid> primary = m_state.selectedFileID();
-    if (ids.remove(fileID)) {
-        if (primary == fileID) {
+    applyClick(fileID, Qt::ControlModifier);
+}
+
+void SelectionModel::extendSelection(const QUuid &fileID)
+{
+    applyClick(fileID, Qt::ShiftModifier);
+}
+
+void SelectionModel::applyClick(const QUuid &fileID, Qt::KeyboardModifiers modifiers)
+{
+    using Outcome = AnchoredSelection::Outcome;
+    m_clicks.setSelected(m_state.selectedFileIDs());
+    // Without an anchor, a Shift click extends from the primary file.
+    const Outcome outcome = m_clicks.click(fileID, modifiers, m_state.files(), recordID, m_state.selectedFileID());
+    switch (outcome) {
+    case Outcome::added:
+    case Outcome::removed: {
+        ChangeBatch batch(m_state);
+        std::optional<QUuid> primary = m_state.selectedFileID();
+        if (outcome == Outcome::added) {
+            primary = fileID;
+        } else if (primary == fileID) {
+            // The primary file went: the first selected file shown takes its place.
             primary.reset();
             for (const auto &file : m_state.files()) {
-                if (ids.contains(file->id())) {
+                if (m_clicks.contains(file->id())) {
                     primary = file->id();
                     break;
                 }
             }
         }
-    } else {
-        ids.insert(fileID);
-        primary = fileID;
+        m_state.setSelectedFileID(primary);
+        m_state.setSelectedFileIDs(m_clicks.selected());
+        m_state.setOcrPreviewText(std::nullopt);
+        if (m_clicks.isEmpty())
+            m_state.setIsSelectionMode(false);
+        break;
     }
-    m_state.setSelectedFileID(primary);
-    m_state.setSelectedFileIDs(ids);
-    m_anchorID = fileID;
-    m_state.setOcrPreviewText(std::nullopt);
-    if (ids.isEmpty())
-        m_state.setIsSelectionMode(false);
-}
-
-void SelectionModel::extendSelection(const QUuid &fileID)
-{
-    const std::optional<QUuid> anchor = m_anchorID ? m_anchorID : m_state.selectedFileID();
-    if (!anchor) {
+    case Outcome::extended: {
+        // The primary file is the clicked one; the anchor and selection mode stay.
+        ChangeBatch batch(m_state);
+        m_state.setSelectedFileIDs(m_clicks.selected());
+        m_state.setSelectedFileID(fileID);
+        m_state.setOcrPreviewText(std::nullopt);
+        break;
+    }
+    case Outcome::selectedAlone:
+    case Outcome::cleared: // the library's plain clicks never clear (not among its options)
         select(fileID);
-        return;
+        break;
     }
-    const Records &files = m_state.files();
-    qsizetype anchorIndex = -1;
-    qsizetype targetIndex = -1;
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const QUuid id = files[i]->id();
-        if (id == *anchor)
-            anchorIndex = i;
-        if (id == fileID)
-            targetIndex = i;
-    }
-    if (anchorIndex < 0 || targetIndex < 0) {
-        select(fileID);
-        return;
-    }
-    ChangeBatch batch(m_state);
-    QSet<QUuid> range;
-    for (qsizetype i = std::min(anchorIndex, targetIndex); i <= std::max(anchorIndex, targetIndex); ++i)
-        range.insert(files[i]->id());
-    m_state.setSelectedFileIDs(range);
-    m_state.setSelectedFileID(fileID);
-    m_state.setOcrPreviewText(std::nullopt);
 }
 
 void SelectionModel::setSelection(const QSet<QUuid> &fileIDs)
@@ -136,7 +137,7 @@ void SelectionModel::beginSelectionMode(const QUuid &fileID)
     m_state.setSelectedFileIDs(ids);
     if (adds) {
         m_state.setSelectedFileID(fileID);
-        m_anchorID = fileID;
+        m_clicks.setAnchor(fileID);
     }
     // A long press would also give haptic feedback; the desktop has none.
 }
@@ -154,11 +155,8 @@ void SelectionModel::selectAll()
     if (files.isEmpty())
         return;
     ChangeBatch batch(m_state);
-    QSet<QUuid> ids;
-    ids.reserve(files.size());
-    for (const auto &file : files)
-        ids.insert(file->id());
-    m_state.setSelectedFileIDs(ids);
+    m_clicks.selectAll(files, recordID);
+    m_state.setSelectedFileIDs(m_clicks.selected());
     if (!m_state.selectedFileID())
         m_state.setSelectedFileID(files.first()->id());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LibraryState.h"
+#include "domain/AnchoredSelection.h"
 
 #include <QSet>
 #include <QUuid>
@@ -63,13 +64,18 @@ public:
     bool pointerInDetails() const { return m_pointerInDetails; }
     void setPointerInDetails(bool inside) { m_pointerInDetails = inside; }
     // Where a Shift click extends from: the file last selected alone, toggled or pressed.
-    const std::optional<QUuid> &anchor() const { return m_anchorID; }
+    const std::optional<QUuid> &anchor() const { return m_clicks.anchor(); }
 
 private:
+    // The click rules over the state's selection: the set is taken from the state (which the
+    // scans and the Trash prune too) before the rule and written back after it.
+    void applyClick(const QUuid &fileID, Qt::KeyboardModifiers modifiers);
+
     LibraryState &m_state;
     Clock &m_clock;
     const std::function<FileRepository *()> m_repository;
-    std::optional<QUuid> m_anchorID;
+    // The anchor, and the selection while a click is worked out.
+    AnchoredSelection m_clicks;
     double m_lastFileClickAt = 0;
     bool m_pointerInDetails = false;
 };

@@ -6,6 +6,7 @@
 #include "domain/IndexedFile.h"
 #include "library/catalog/LibraryContainer.h"
 #include "store/ModelContainer.h"
+#include "support/AnchoredSelectionTable.h"
 #include "support/ManualClock.h"
 #include "library/catalog/FileRepository.h"
 
@@ -80,6 +81,22 @@ TEST_F(SelectionModelTest, ClicksSelectToggleAndExtendFromTheAnchor)
     state.setFiles(files.mid(0, 5));
     selection.click(id(4), Qt::ShiftModifier);
     EXPECT_EQ(state.selectedFileIDs(), ids({4}));
+}
+
+// Without an anchor (select all from nothing leaves none), a Shift click ranges from the primary
+// file, which it moves; the anchor stays unset, so the next Shift click ranges from the new
+// primary file.
+TEST_F(SelectionModelTest, WithoutAnAnchorShiftRangesFromThePrimaryFile)
+{
+    selection.selectAll();
+    ASSERT_FALSE(selection.anchor());
+    ASSERT_EQ(state.selectedFileID(), id(1));
+    selection.click(id(4), Qt::ShiftModifier);
+    EXPECT_EQ(state.selectedFileIDs(), ids({1, 2, 3, 4}));
+    EXPECT_EQ(state.selectedFileID(), id(4));
+    EXPECT_FALSE(selection.anchor());
+    selection.click(id(6), Qt::ShiftModifier);
+    EXPECT_EQ(state.selectedFileIDs(), ids({4, 5, 6}));
 }
 
 TEST_F(SelectionModelTest, SelectionModeTogglesOnPlainClicksAndEndsWhenEmpty)
@@ -193,5 +210,46 @@ TEST_F(SelectionModelTest, SelectedFilesComeInShownOrderThenFromTheStore)
     repository.reset();
     EXPECT_FALSE(selection.selectedFile()) << "no store";
 }
+
+// The click table that every selection with a range anchor runs: the library's, whose plain
+// click on the only selected file keeps it.
+class SelectionModelTableTest : public SelectionModelTest,
+                                public ::testing::WithParamInterface<AnchoredSelectionTable::Case>
+{
+};
+
+TEST_P(SelectionModelTableTest, LeavesTheSelectionAndAnchorOfTheCase)
+{
+    using namespace AnchoredSelectionTable;
+    const Case &c = GetParam();
+    ASSERT_GE(files.size(), itemCount);
+    LibraryState::Records shown = files.mid(0, itemCount);
+    state.setFiles(shown);
+    if (c.start == Start::first)
+        selection.click(id(1), Qt::NoModifier);
+    for (const Step &step : c.steps) {
+        switch (step.kind) {
+        case Step::Kind::click:
+            selection.click(id(step.item + 1), step.modifiers);
+            break;
+        case Step::Kind::selectAll:
+            selection.selectAll();
+            break;
+        case Step::Kind::unlist:
+            shown.removeOne(files[step.item]);
+            state.setFiles(shown);
+            break;
+        }
+    }
+    QSet<QUuid> expected;
+    for (int position : c.selected)
+        expected.insert(id(position + 1));
+    EXPECT_EQ(state.selectedFileIDs(), expected);
+    EXPECT_EQ(selection.anchor(), c.anchor ? std::optional<QUuid>(id(*c.anchor + 1)) : std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(SelectionModel, SelectionModelTableTest,
+                         ::testing::ValuesIn(AnchoredSelectionTable::casesFor(false, true)),
+                         AnchoredSelectionTable::nameOf);
 
 } // namespace

@@ -433,7 +433,7 @@ void ClipboardHistoryView::list(const QList<Clip> &listed)
 {
     m_stale = false;
     m_list->keepingShownRows([this, &listed] { m_model->setClips(listed); });
-    m_model->setSelection(m_selection);
+    m_model->setSelection(m_selection.selected());
     m_count->setText(QString::number(m_model->rowCount()));
     updateChrome();
     Q_EMIT selectionChanged();
@@ -472,19 +472,19 @@ void ClipboardHistoryView::selectFirst()
 {
     const QList<Clip> &listed = m_model->clips();
     if (listed.isEmpty()) {
-        setSelectionState({}, std::nullopt);
+        m_selection.clear();
+        showSelection(std::nullopt);
         return;
     }
-    m_anchorID = listed.first().id;
-    setSelectionState({listed.first().id}, listed.first().id);
+    m_selection.selectOnly(listed.first().id);
+    showSelection(listed.first().id);
 }
 
-void ClipboardHistoryView::setSelectionState(const QSet<QUuid> &selection, const std::optional<QUuid> &focus)
+void ClipboardHistoryView::showSelection(const std::optional<QUuid> &focus)
 {
     const bool focusMoved = focus != m_focusedID;
-    m_selection = selection;
     m_focusedID = focus;
-    m_model->setSelection(m_selection);
+    m_model->setSelection(m_selection.selected());
     if (focusMoved && m_focusedID)
         m_list->reveal(m_model->rowOf(*m_focusedID));
     Q_EMIT selectionChanged();
@@ -512,28 +512,12 @@ void ClipboardHistoryView::updateChrome()
 
 void ClipboardHistoryView::click(const Clip &clip, Qt::KeyboardModifiers modifiers)
 {
-    if (modifiers.testFlag(Qt::ControlModifier)) {
-        QSet<QUuid> selection = m_selection;
-        if (!selection.remove(clip.id))
-            selection.insert(clip.id);
-        m_anchorID = clip.id;
-        setSelectionState(selection, clip.id);
-        return;
-    }
-    if (modifiers.testFlag(Qt::ShiftModifier) && m_anchorID) {
-        const int anchor = m_model->rowOf(*m_anchorID);
-        const int clicked = m_model->rowOf(clip.id);
-        if (anchor >= 0 && clicked >= 0) {
-            QSet<QUuid> range;
-            for (int row = qMin(anchor, clicked); row <= qMax(anchor, clicked); ++row)
-                range.insert(m_model->clipAt(row).id);
-            setSelectionState(range, clip.id);
-            return;
-        }
-    }
-    m_anchorID = clip.id;
-    setSelectionState({clip.id}, clip.id);
-    copyAndStay(clip);
+    // Ctrl toggles and Shift extends over the listed clips without copying; a plain click (and
+    // a Shift click with no listed anchor) selects the clip alone and copies it.
+    const AnchoredSelection::Outcome outcome = m_selection.click(clip.id, modifiers, m_model->clips(), &Clip::id);
+    showSelection(clip.id);
+    if (outcome == AnchoredSelection::Outcome::selectedAlone)
+        copyAndStay(clip);
 }
 
 void ClipboardHistoryView::copy(const Clip &clip)
@@ -574,7 +558,7 @@ bool ClipboardHistoryView::handleKey(const ClipboardKey &key)
             return false;
         const QList<Clip> selected = selectedClips();
         const bool pin = std::any_of(selected.begin(), selected.end(), [](const Clip &c) { return !c.isPinned; });
-        m_history.setPinned(m_selection, pin);
+        m_history.setPinned(m_selection.selected(), pin);
         flash(pin ? QStringLiteral("Pinned") : QStringLiteral("Unpinned"));
         return true;
     }
@@ -591,12 +575,12 @@ bool ClipboardHistoryView::handleKey(const ClipboardKey &key)
                 break;
             }
         }
-        const QSet<QUuid> doomed = m_selection;
+        const QSet<QUuid> doomed = m_selection.selected();
         // The selection moves first, so that the list's refresh already shows the next clip.
-        m_selection = next ? QSet<QUuid>{*next} : QSet<QUuid>();
+        m_selection.setSelected(next ? QSet<QUuid>{*next} : QSet<QUuid>());
         m_focusedID = next;
         m_history.deleteClips(doomed);
-        setSelectionState(m_selection, m_focusedID);
+        showSelection(m_focusedID);
         if (next)
             m_list->reveal(m_model->rowOf(*next));
         return true;
@@ -613,8 +597,8 @@ void ClipboardHistoryView::move(int step)
     const int current = m_focusedID ? m_model->rowOf(*m_focusedID) : -1;
     const int target = std::clamp(current + step, 0, int(listed.size()) - 1);
     const QUuid id = listed.at(target).id;
-    m_anchorID = id;
-    setSelectionState({id}, id);
+    m_selection.selectOnly(id);
+    showSelection(id);
 }
 
 void ClipboardHistoryView::flash(const QString &text)

@@ -4,6 +4,7 @@
 #include "clipboard/views/ClipFilter.h"
 #include "clipboard/views/ClipboardKey.h"
 #include "clipboard/views/ClipboardViewServices.h"
+#include "domain/AnchoredSelection.h"
 #include "platform/core/ClockTimer.h"
 
 #include <QHash>
@@ -78,11 +79,11 @@ public:
     // The listed clips: the history's matches in the order frozen at the last showing, clips
     // new since then on top.
     QList<Clip> results() const;
-    const QSet<QUuid> &selection() const { return m_selection; }
+    const QSet<QUuid> &selection() const { return m_selection.selected(); }
     // The listed clips that are selected, in list order.
     QList<Clip> selectedClips() const;
     std::optional<QUuid> focusedID() const { return m_focusedID; }
-    std::optional<QUuid> anchorID() const { return m_anchorID; }
+    std::optional<QUuid> anchorID() const { return m_selection.anchor(); }
     // The focused clip when it is listed, else the first listed clip.
     std::optional<Clip> focusedClip() const;
     // The text of the notice shown now.
@@ -134,7 +135,8 @@ private:
     void historyChanged();
     void list(const QList<Clip> &listed);
     void selectFirst();
-    void setSelectionState(const QSet<QUuid> &selection, const std::optional<QUuid> &focus);
+    // Shows the selection as it now is, with the focus on `focus`.
+    void showSelection(const std::optional<QUuid> &focus);
     void updateChrome();
     void placeNotice();
     void setColumn(QPointer<QWidget> &slot, QWidget *widget, int width);
@@ -157,9 +159,9 @@ private:
     DragProvider m_dragProvider;
 
     ClipFilter m_filter;
-    QSet<QUuid> m_selection;
+    // The selection and its range anchor.
+    AnchoredSelection m_selection;
     std::optional<QUuid> m_focusedID;
-    std::optional<QUuid> m_anchorID;
     QHash<QUuid, int> m_frozenOrder;
     std::optional<QString> m_notice;
     ClockTimer m_noticeTimer;

@@ -1,14 +1,9 @@
 #include "shelf/views/ShelfGridLayout.h"
 
-#include <algorithm>
-#include <cmath>
+#include "views/common/GridColumns.h"
 
 ShelfGridLayout ShelfGridLayout::forWidth(qreal width)
 {
-    const qreal available = std::max<qreal>(0, width);
-    ShelfGridLayout layout;
-    layout.columns = std::max(1, int(std::floor((available + spacing) / (minimumWidth + spacing))));
-    layout.tileWidth = std::min(maximumWidth, (available - spacing * (layout.columns - 1)) / layout.columns);
-    layout.tileWidth = std::max<qreal>(0, layout.tileWidth);
-    return layout;
+    const GridColumns grid = GridColumns::forWidth(width, minimumWidth, maximumWidth, spacing);
+    return {grid.columns, grid.tileWidth};
 }

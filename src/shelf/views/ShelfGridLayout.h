@@ -2,9 +2,8 @@
 
 #include <QtGlobal>
 
-// The adaptive columns of a shelf's grid: as many columns of at least 88 pixels as fit the
-// width with 8 pixels between them, each widened to share the width up to 120:
-// n = max(1, floor((W + s) / (min + s))), width = min(max, (W − s(n − 1)) / n).
+// The adaptive columns of a shelf's grid (GridColumns): as many columns of at least 88 pixels as
+// fit the width with 8 pixels between them, each widened to share the width up to 120.
 struct ShelfGridLayout
 {
     int columns = 1;

@@ -1,5 +1,7 @@
 #include "views/dashboard/AdaptiveGridLayout.h"
 
+#include "views/common/GridColumns.h"
+
 #include <QWidget>
 
 #include <algorithm>
@@ -7,10 +9,11 @@
 
 AdaptiveGridLayout::Columns AdaptiveGridLayout::columns(int width, int minimum, std::optional<int> maximum, int spacing)
 {
+    // The cells share the whole width; an item is as wide as its cell, up to the maximum.
+    const GridColumns cells = GridColumns::forWidth(width, minimum, std::nullopt, spacing);
     Columns result;
-    const int available = std::max(0, width);
-    result.count = std::max(1, int(std::floor(qreal(available + spacing) / qreal(minimum + spacing))));
-    result.cellWidth = std::max<qreal>(0, qreal(available - spacing * (result.count - 1)) / result.count);
+    result.count = cells.columns;
+    result.cellWidth = cells.tileWidth;
     result.itemWidth = maximum ? std::min<qreal>(*maximum, result.cellWidth) : result.cellWidth;
     return result;
 }

@@ -21,8 +21,8 @@ public:
         bool operator==(const Columns &) const = default;
     };
 
-    // n = max(1, floor((W + s) / (min + s))); the cell is (W − s(n − 1)) / n wide, the item as
-    // wide as the cell up to `maximum`.
+    // The columns of GridColumns with no maximum: n = max(1, floor((W + s) / (min + s))) cells,
+    // each (W − s(n − 1)) / n wide; the item as wide as the cell up to `maximum`.
     static Columns columns(int width, int minimum, std::optional<int> maximum, int spacing);
 
     AdaptiveGridLayout(int minimumItemWidth, std::optional<int> maximumItemWidth, int columnSpacing, int rowSpacing,

@@ -2,9 +2,7 @@
 
 #include <QtGlobal>
 
-// The adaptive columns of the file grid: as many columns of at least the minimum width as fit
-// the width with the spacing between them, each widened to share the width, up to the
-// maximum: n = max(1, floor((W + s) / (min + s))), width = min(max, (W − s(n − 1)) / n).
+// The adaptive columns of the file grid (GridColumns) with the file grid's widths and spacing.
 struct FileGridLayout
 {
     int columns = 1;
