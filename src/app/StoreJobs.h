@@ -4,8 +4,9 @@
 #include <QObject>
 #include <QPointer>
 
-#include <chrono>
+#include <coroutine>
 #include <functional>
+#include <vector>
 
 // Work on every file of a large root (its removal, or its files marked unavailable) runs in
 // portions of a few milliseconds, each saved on its own. Meanwhile the store is never shown
@@ -17,6 +18,8 @@ class StoreJobs : public QObject
 
 public:
     explicit StoreJobs(std::function<void()> started, QObject *parent = nullptr);
+    // Those waiting in ended() resume in a later turn of the event loop.
+    ~StoreJobs() override;
 
     // One job, for as long as it lives.
     class Job
@@ -32,13 +35,22 @@ public:
     };
 
     int running() const { return m_running; }
-    // Resumes once no job runs; the jobs may be gone by then.
+    // Resumes once no job runs, in a turn of the event loop after the last one ended; the jobs
+    // may be gone by then.
     QCoro::Task<> ended();
 
-    // How often a waiting operation looks whether the jobs ended.
-    static constexpr std::chrono::milliseconds poll{10};
+Q_SIGNALS:
+    // The last job that ran has ended.
+    void idle();
 
 private:
+    class Idle;
+
+    // Resumes the coroutines waiting in ended() in the next turn of the event loop, which need
+    // not find this object alive.
+    void wakeWaiting();
+
     std::function<void()> m_started;
     int m_running = 0;
+    std::vector<std::coroutine_handle<>> m_waiting;
 };

@@ -19,6 +19,7 @@
 #include "support/OwnIndexer.h"
 
 #include <QCoro/QCoroTask>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,6 +94,7 @@ TEST_F(FolderMaintenanceTest, RemovingARootForgetsItsFilesAndLeavesItsPage)
     const auto removed = addRoot(QStringLiteral("removed"), 3);
     state.setSelectedRootID(removed->id());
 
+    QSignalSpy idle(&jobs, &StoreJobs::idle);
     QCoro::Task<> removal = maintenance.remove(removed);
     ASSERT_FALSE(removal.isReady()) << "the removal reads the root's files beside the GUI thread";
     EXPECT_TRUE(scans.isRemoving(removed->id()));
@@ -103,6 +105,7 @@ TEST_F(FolderMaintenanceTest, RemovingARootForgetsItsFilesAndLeavesItsPage)
 
     QCoro::waitFor(std::move(removal));
     EXPECT_EQ(jobs.running(), 0);
+    EXPECT_EQ(idle.size(), 1) << "the removal's jobs, one inside the other, end once";
     EXPECT_FALSE(scans.isRemoving(removed->id()));
     EXPECT_FALSE(state.statusMessage());
     ASSERT_EQ(state.roots().size(), 1);

@@ -2,6 +2,7 @@
 
 #include "LibraryViewModelFixture.h"
 #include "platform/core/Executors.h"
+#include "support/EventLoopTurns.h"
 #include "support/QtPrinters.h"
 
 #include "domain/IndexBatch.h"
@@ -33,7 +34,8 @@ class LibraryViewModelScanTest : public LibraryViewModelTest
 protected:
     LibraryViewModelScanTest()
         : container(LibraryContainer::inMemory()), repository(*container),
-          index(executors.serialQueue(QStringLiteral("full-text index")),
+          indexQueue(executors.serialQueue(QStringLiteral("full-text index"))),
+          index(indexQueue,
                 indexDir.filePath(QStringLiteral("search.sqlite")))
     {
         useSearchIndex(index);
@@ -43,10 +45,12 @@ protected:
     ~LibraryViewModelScanTest() override
     {
         model.reset();
-        // Work the model left waiting for a turn (a reload behind the portions of a store job, a
-        // job between its portions) finds it gone at its next turn and ends; with no more turns
-        // it would stay suspended.
-        QTest::qWait(100);
+        // Work the model left waiting (a reload behind the portions of a store job, a job
+        // between its portions, a reload behind a search) finds it gone at its next turn and
+        // ends; with no more turns it would stay suspended. The model's own executors went with
+        // it; the index's searches end first, then the turns they and the model left run.
+        EXPECT_TRUE(indexQueue.waitForDone(5000));
+        EXPECT_TRUE(runDueTurns());
     }
 
     // Writes a small file below the tree's folder, making the folders on the way.
@@ -115,6 +119,7 @@ protected:
     std::unique_ptr<ModelContainer> container;
     mutable FileRepository repository;
     Executors executors;
+    WorkerPool &indexQueue;
     SearchIndexService index;
 };
 

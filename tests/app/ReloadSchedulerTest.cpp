@@ -10,6 +10,7 @@
 #include "library/search/SearchIndexService.h"
 #include "platform/core/Executors.h"
 #include "store/ModelContainer.h"
+#include "support/EventLoopTurns.h"
 #include "support/ManualClock.h"
 #include "library/search/ParsedQuery.h"
 
@@ -151,7 +152,7 @@ TEST_F(ReloadSchedulerTest, AStoreJobOvertakesTheReloadUnderWayAndHoldsBackTheNe
 
     state.setParsedQuery({});
     QCoro::Task<> next = reloads->reloadResults(false);
-    QTest::qWait(0);
+    EXPECT_TRUE(runDueTurns());
     EXPECT_FALSE(next.isReady()) << "a reload waits for the store job to end";
     job.reset();
     QCoro::waitFor(std::move(next));

@@ -303,12 +303,17 @@ TEST_F(OCRServiceTest, DestroyingTheServiceStopsItsRecognitions)
 {
     const QString path = save(longPage(), QStringLiteral("long.png"), "png");
     auto service = std::make_unique<OCRService>(m_queue);
+    // A real recognition says nothing when it starts. The queue runs its jobs one at a time in
+    // the order they came, so a job queued ahead of the recognitions shows when the first of
+    // them gets under way: once that job has ended, the first recognition is what the queue
+    // takes next.
+    QSemaphore recognitionsQueued;
+    QFuture<void> ahead = m_queue.run([&recognitionsQueued] { recognitionsQueued.acquire(); });
     std::vector<QCoro::Task<Outcome>> recognitions;
     for (int n = 0; n < 3; ++n)
         recognitions.push_back(service->recognize(path));
-    // Lets the first one get under way: a real recognition on the service's own worker says
-    // nothing when it starts, so the test gives it a moment.
-    QTest::qWait(200);
+    recognitionsQueued.release();
+    ahead.waitForFinished();
     QElapsedTimer clock;
     clock.start();
     service.reset();

@@ -15,8 +15,20 @@ Fifo::Fifo(const QString &path) : m_path(path)
 
 Fifo::~Fifo()
 {
-    if (m_valid)
-        release();
+    if (!m_valid)
+        return;
+    // A writer of our own lets through every reader still waiting to open the FIFO, and never
+    // waits itself; with the FIFO's name gone no reader can come after; once the writer closes,
+    // those reading see the end of the stream.
+    const QByteArray native = QFile::encodeName(m_path);
+    const int fd = ::open(native.constData(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // The code under test may have moved the FIFO away and put a file of its own in its place.
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode))
+        ::unlink(native.constData());
+    ::close(fd);
 }
 
 int Fifo::release(int quietMs)

@@ -3,9 +3,8 @@
 #include <QString>
 
 // A FIFO made with mkfifo, for tests of code that must never block on one. Whatever is still
-// stuck opening or reading it when the object goes is let go: the other end is opened and
-// closed until no reader has come for a while, or the path is no longer a FIFO. So a failing
-// test ends instead of hanging.
+// stuck opening or reading it when the object goes is let go, and the FIFO is removed so that
+// nothing can get stuck on it later. So a failing test ends instead of hanging.
 class Fifo
 {
 public:

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSemaphore>
-#include <QThread>
+#include <QTest>
 
 // Holds the jobs that wait on it until the test releases them.
 struct JobLatch
@@ -17,10 +15,5 @@ struct JobLatch
 template <typename Predicate>
 bool eventually(Predicate done)
 {
-    QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-    return done();
+    return QTest::qWaitFor(done, 5000);
 }

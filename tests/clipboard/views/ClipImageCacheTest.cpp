@@ -2,6 +2,7 @@
 
 #include "clipboard/views/ClipImageCache.h"
 #include "platform/core/Executors.h"
+#include "support/EventLoopTurns.h"
 #include "support/TempHome.h"
 
 #include <QImage>
@@ -52,5 +53,7 @@ TEST(ClipImageCacheTest, ACacheLeftWithDecodesUnderWayGoesQuietly)
     for (int i = 0; i < 6; ++i)
         cache->image(home.path() + QStringLiteral("/big-%1.png").arg(i), QSize(64, 64));
     cache.reset();
-    QTest::qWait(200);
+    // The decodes end on the pool and come back to a cache that is gone.
+    ASSERT_TRUE(executors.io().waitForDone(10'000));
+    EXPECT_TRUE(runDueTurns());
 }

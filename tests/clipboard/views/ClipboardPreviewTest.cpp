@@ -6,6 +6,7 @@
 #include "clipboard/views/ClipTagPicker.h"
 #include "clipboard/views/ClipTitleField.h"
 #include "clipboard/views/ClipboardPreview.h"
+#include "support/EventLoopTurns.h"
 #include "support/FakeDesktopServices.h"
 #include "support/QtPrinters.h"
 
@@ -299,7 +300,9 @@ TEST_F(ClipboardPreviewTest, AnImageArrivesFromTheCacheAndAMissingOneStillShowsI
     const Clip gone = image({}, QStringLiteral("TOTAL 12.50"));
     show({gone});
     view = child<QWidget>(QStringLiteral("clipPicture"));
-    QTest::qWait(50);
+    // Whatever decode was asked for has ended and come back.
+    ASSERT_TRUE(executors.io().waitForDone(5000));
+    EXPECT_TRUE(runDueTurns());
     EXPECT_EQ(view->height(), 0);
     EXPECT_EQ(child<QLabel>(QStringLiteral("textInImage"))->text(), QStringLiteral("Text in image"));
     EXPECT_EQ(child<QLabel>(QStringLiteral("recognisedText"))->text(), QStringLiteral("TOTAL 12.50"));

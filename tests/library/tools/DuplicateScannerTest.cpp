@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,6 +18,21 @@
 namespace {
 
 using Entry = DuplicateScanner::Entry;
+
+// The bytes this process has read so far, less those of the question itself, which the caller
+// adds up in `own`.
+qint64 bytesReadBesides(qint64 &own)
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return 0;
+    const QByteArray text = io.readAll();
+    own += text.size();
+    for (const QByteArray &line : text.split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong() - own;
+    return 0;
+}
 
 class DuplicateScannerTest : public ::testing::Test
 {
@@ -206,7 +222,12 @@ TEST_F(DuplicateScannerTest, CancellationStopsBetweenPieces)
     for (const qsizetype count : {2, 3}) {
         std::stop_source source;
         std::thread canceller([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            // Stops the scan once it is well into the files' contents, past their outer blocks.
+            qint64 own = 0;
+            const qint64 before = bytesReadBesides(own);
+            const QDeadlineTimer deadline(5000);
+            while (bytesReadBesides(own) - before < 16 * DuplicateScanner::chunkSize && !deadline.hasExpired())
+                std::this_thread::yield();
             source.request_stop();
         });
         const auto groups = DuplicateScanner::scan(entries.mid(0, count), source.get_token());

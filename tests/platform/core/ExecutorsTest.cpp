@@ -33,12 +33,15 @@ TEST(ExecutorsTest, ASerialQueueRunsItsJobsOneAtATimeInOrderOnOneThread)
     std::atomic<int> running = 0;
     std::atomic<bool> overlapped = false;
     QList<QFuture<void>> futures;
+    // Every fifth job is held until all are queued: on a wider pool the jobs after it would
+    // overtake it meanwhile.
+    JobLatch queued;
     for (int n = 0; n < 20; ++n)
         futures.append(queue.run([&, n] {
             if (++running > 1)
                 overlapped = true;
             if (n % 5 == 0)
-                QThread::msleep(10); // later jobs would overtake this one on a wider pool
+                queued.wait();
             {
                 QMutexLocker lock(&mutex);
                 order.append(n);
@@ -46,6 +49,7 @@ TEST(ExecutorsTest, ASerialQueueRunsItsJobsOneAtATimeInOrderOnOneThread)
             }
             --running;
         }));
+    queued.release();
     for (QFuture<void> &future : futures)
         future.waitForFinished();
     QList<int> expected;
@@ -75,8 +79,10 @@ TEST(ExecutorsTest, ShuttingDownLetsQueuedAndRunningWorkFinishBeforeTheDeadline)
     QList<QFuture<int>> futures;
     for (WorkerPool *pool : {&executors.io(), &executors.cpu(), &queue})
         for (int n = 0; n < 3; ++n)
-            futures.append(pool->run([n] {
-                QThread::msleep(10);
+            // Each job still runs when the shutdown begins and ends soon after it.
+            futures.append(pool->run([n, closed = pool->closedCheck()] {
+                while (!closed())
+                    QThread::yieldCurrentThread();
                 return n;
             }));
     EXPECT_TRUE(executors.shutDown(QDeadlineTimer(5000)).isEmpty());
@@ -96,6 +102,7 @@ TEST(ExecutorsTest, ShuttingDownWithStuckJobsReturnsWithinTheSharedDeadline)
     std::atomic<bool> queuedRan = false;
     QList<QFuture<void>> stuck;
     QFuture<void> queued;
+    std::weak_ptr<int> queuedJob; // lives as long as the job queued behind the stuck one
     QStringList leftBehind;
     QElapsedTimer clock;
     {
@@ -107,7 +114,9 @@ TEST(ExecutorsTest, ShuttingDownWithStuckJobsReturnsWithinTheSharedDeadline)
                 latch.wait();
                 ++ended;
             }));
-        queued = queue.run([&queuedRan] { queuedRan = true; });
+        auto token = std::make_shared<int>();
+        queuedJob = token;
+        queued = queue.run([&queuedRan, token] { queuedRan = true; });
         ASSERT_TRUE(eventually([&] { return started.load() == 3; }));
 
         clock.start();
@@ -125,7 +134,8 @@ TEST(ExecutorsTest, ShuttingDownWithStuckJobsReturnsWithinTheSharedDeadline)
 
     latch.release(); // the stuck jobs end on their own threads, unwaited
     ASSERT_TRUE(eventually([&] { return ended.load() == 3; }));
-    QThread::msleep(20);
+    // The queue let go of the job it dropped: no thread can run it any more.
+    EXPECT_TRUE(queuedJob.expired());
     EXPECT_FALSE(queuedRan);
 }
 

@@ -37,9 +37,11 @@ TEST(WorkerPoolTest, StoppingLetsJobsThatEndInTimeFinish)
 {
     WorkerPool pool(1, WorkerPool::Threads::keptForLife);
     QList<QFuture<int>> futures;
+    // Each job still runs or waits when stopping begins, and ends soon after it.
     for (int n = 0; n < 5; ++n)
-        futures.append(pool.run([n] {
-            QThread::msleep(20);
+        futures.append(pool.run([n, closed = pool.closedCheck()] {
+            while (!closed())
+                QThread::yieldCurrentThread();
             return n;
         }));
     EXPECT_TRUE(pool.stop());
@@ -50,10 +52,12 @@ TEST(WorkerPoolTest, StoppingLetsJobsThatEndInTimeFinish)
     }
     // Nothing runs after stop.
     std::atomic<bool> ran = false;
-    QFuture<void> late = pool.run([&] { ran = true; });
+    auto token = std::make_shared<int>();
+    const std::weak_ptr<int> lateJob = token;
+    QFuture<void> late = pool.run([&ran, token = std::move(token)] { ran = true; });
     EXPECT_TRUE(late.isFinished());
     EXPECT_TRUE(late.isCanceled());
-    QThread::msleep(20);
+    EXPECT_TRUE(lateJob.expired()) << "the job is let go of at once, never to run";
     EXPECT_FALSE(ran);
 }
 
@@ -146,7 +150,7 @@ TEST(WorkerPoolTest, AJobCanTellThatItsPoolHasClosed)
             int asked = 1;
             while (!closed()) {
                 ++asked;
-                QThread::msleep(1);
+                QThread::yieldCurrentThread();
             }
             return asked;
         });

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/desktop/InstanceChannel.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QSemaphore>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
@@ -186,10 +188,14 @@ TEST_F(InstanceChannelTest, ARequestReachesTheListeningInstance)
 TEST_F(InstanceChannelTest, TheAnswerGoesBeforeWorkTheHandlerSetGoing)
 {
     // A hand-over shows a window, whose layout and painting come in later turns of the event
-    // loop: the sender hears back without waiting for them.
+    // loop: the sender hears back without waiting for them. Here that work holds the event loop
+    // until the sender has heard back, so an answer sent after it would come only when the work
+    // gives up, seconds later.
+    QSemaphore heard;
+    QObject context; // the work is left undone when the test ends first
     InstanceChannel channel(socketPath);
-    ASSERT_TRUE(channel.listen([this](const InstanceChannel::Request &request) {
-        QTimer::singleShot(0, [] { QThread::msleep(1500); });
+    ASSERT_TRUE(channel.listen([this, &heard, &context](const InstanceChannel::Request &request) {
+        QTimer::singleShot(0, &context, [&heard] { heard.tryAcquire(1, 3000); });
         return recorder(request);
     }));
     std::atomic<qint64> took = -1;
@@ -198,6 +204,7 @@ TEST_F(InstanceChannelTest, TheAnswerGoesBeforeWorkTheHandlerSetGoing)
         elapsed.start();
         InstanceChannel::sendToRunning(socketPath, {QStringLiteral("reopen"), {}}, std::chrono::seconds(5));
         took = elapsed.elapsed();
+        heard.release();
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return took >= 0; }, 10000));
     client.join();
@@ -321,7 +328,13 @@ TEST_F(InstanceChannelTest, AClientWhoseRequestIsHandledIsNeitherTimedOutNorPush
             crowd.push_back(std::make_unique<RawClient>());
             crowd.back()->connectTo(socketPath);
         }
-        QTest::qWait(int(2 * InstanceChannel::crowdedSilence.count()));
+        // The loop runs until the whole crowd has been timed out or pushed out, a wave of places
+        // at a time: longer than a client may stay silent, crowded or not.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::all_of(crowd.begin(), crowd.end(), [](const auto &client) { return client->dropped(); });
+            },
+            10000));
         return recorder(request);
     }));
     const auto reply = sendWhileServing({QStringLiteral("reopen"), {}});
@@ -457,10 +470,12 @@ TEST_F(InstanceChannelTest, AFailedAcceptKeepsTheSocket)
         notifier.setEnabled(false);
     }
     {
+        LogCapture log("app.kavvo.Platform");
         NoNewDescriptors exhausted;
         for (RawClient &client : waiting)
             ASSERT_TRUE(client.connectTo(socketPath));
-        QTest::qWait(500); // the channel tries to accept and can't
+        // The channel tries to accept and can't, and says so once.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !log.messages().isEmpty(); }, 5000));
         EXPECT_TRUE(QFileInfo::exists(socketPath));
         EXPECT_TRUE(channel.isListening());
     }

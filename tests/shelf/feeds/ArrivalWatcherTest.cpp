@@ -3,6 +3,7 @@
 #include "platform/fs/FolderEventStreamLinux.h"
 #include "shelf/feeds/ArrivalFilter.h"
 #include "shelf/feeds/ArrivalWatcher.h"
+#include "support/EventLoopTurns.h"
 #include "support/FakeFolderEventStream.h"
 #include "support/ManualClock.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -210,7 +212,9 @@ TEST_F(ArrivalRulesTest, AWatcherGoneBeforeItsListingsEndIsLeftAlone)
     gone->watch({{id, root.path()}}, [](const QUuid &, const QList<QUrl> &) { FAIL(); });
     ASSERT_TRUE(gone->isListing());
     gone.reset();
-    QTest::qWait(200);
+    // The listings end on the pool's threads and come back to a watcher that is gone.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    EXPECT_TRUE(runDueTurns());
     EXPECT_TRUE(stream.folders.isEmpty());
 }
 

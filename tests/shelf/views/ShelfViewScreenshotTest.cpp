@@ -2,6 +2,7 @@
 
 #include "shelf/views/ItemRenameField.h"
 #include "shelf/views/NoteEditor.h"
+#include "support/EventLoopTurns.h"
 
 // The main states of the expanded shelf, saved for a person to look at when
 // KAVVO_TEST_ARTIFACTS is set (QT_SCALE_FACTOR=2 gives the high-density versions).
@@ -45,7 +46,7 @@ TEST_F(ShelfViewFixture, Screenshots)
     QMouseEvent hover(QEvent::MouseMove, QPointF(centreOf(0)), viewport()->mapToGlobal(QPointF(centreOf(0))),
                       Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport(), &hover);
-    QTest::qWait(200);
+    EXPECT_TRUE(animationsEnd(*viewport()->window()));
     grid().beginRename(item(0));
     save(QStringLiteral("rename"));
     grid().renameField()->clearFocus();

@@ -4,6 +4,7 @@
 // scan state and the clean-up cards, thumbnails made by a test's own generator, and seeds
 // dated relative to the present (the recent files are the last week's).
 
+#include "support/EventLoopTurns.h"
 #include "support/LibraryViewFixture.h"
 #include "views/dashboard/HomeDashboardView.h"
 
@@ -81,7 +82,7 @@ protected:
         if (qEnvironmentVariableIsEmpty("KAVVO_TEST_ARTIFACTS"))
             return;
         // The fades are animations on the real clock; only pictures wait for them.
-        QTest::qWait(300);
+        EXPECT_TRUE(animationsEnd(view));
         saveArtifact(view, name);
     }
 

@@ -5,6 +5,7 @@
 #include "SettingsFixture.h"
 
 #include "support/Artifacts.h"
+#include "support/EventLoopTurns.h"
 #include "support/QtPrinters.h"
 #include "views/common/MiddleElidedLabel.h"
 #include "views/design/Surface.h"
@@ -136,7 +137,7 @@ TEST_F(SettingsWindowTest, FolderRowsShowPathLastScanAndReconnect)
     // Reconnect and Add Folder… ask for a folder without proposing Downloads.
     photos->findChild<QPushButton *>(QStringLiteral("reconnectButton"))->click();
     tab->findChild<QPushButton *>(QStringLiteral("addFolderButton"))->click();
-    QTest::qWait(0);
+    EXPECT_TRUE(runDueTurns());
     ASSERT_EQ(chooser.requests().size(), 2);
     for (const FolderChooser::Request &request : chooser.requests())
         EXPECT_EQ(request.startFolder, std::nullopt);
@@ -170,7 +171,7 @@ TEST_F(SettingsWindowTest, RemovingAFolderAsksFirstAndOnlyRemoveRemoves)
         else
             alert->reject();
         EXPECT_EQ(tab->rootPendingRemoval(), nullptr);
-        QTest::qWait(10);
+        EXPECT_TRUE(runDueTurns());
         EXPECT_EQ(model->roots().size(), 2);
     }
 
@@ -274,7 +275,7 @@ TEST_F(SettingsWindowTest, RefreshRescansAndClearingCachesAsksFirst)
               QStringLiteral("Original files and the saved file list stay intact. Recognized text and preview caches "
                              "are cleared, then Kavvo rebuilds them from your folders."));
     alertButton(confirmation, QStringLiteral("Cancel"))->click();
-    QTest::qWait(10);
+    EXPECT_TRUE(runDueTurns());
     EXPECT_EQ(model->statusMessage(), std::nullopt);
 
     clear->click();
