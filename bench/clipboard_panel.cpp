@@ -107,6 +107,12 @@ int main(int argc, char **argv)
     }
 
     ClipboardController controller(folder, board, executors, clock, {});
+    // The saved history is read in the background: the rounds start once it is in.
+    if (controller.history().isLoading()) {
+        QEventLoop loading;
+        QObject::connect(&controller.history(), &ClipboardHistory::loaded, &loading, &QEventLoop::quit);
+        loading.exec();
+    }
     if (controller.history().clips().size() != kClips) {
         std::fprintf(stderr, "the history holds %lld clips\n",
                      static_cast<long long>(controller.history().clips().size()));
