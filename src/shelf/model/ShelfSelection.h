@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/AnchoredSelection.h"
 #include "shelf/model/ShelfItem.h"
 
 #include <QList>
@@ -18,12 +19,12 @@ class ShelfSelection : public QObject
 public:
     explicit ShelfSelection(QObject *parent = nullptr);
 
-    const QSet<QUuid> &selected() const { return m_selected; }
+    const QSet<QUuid> &selected() const { return m_selection.selected(); }
     void setSelected(const QSet<QUuid> &selected);
-    bool contains(const QUuid &id) const { return m_selected.contains(id); }
-    bool isEmpty() const { return m_selected.isEmpty(); }
+    bool contains(const QUuid &id) const { return m_selection.contains(id); }
+    bool isEmpty() const { return m_selection.isEmpty(); }
     // The item a Shift click measures its range from: the last one clicked without Shift.
-    std::optional<QUuid> anchor() const { return m_anchor; }
+    std::optional<QUuid> anchor() const { return m_selection.anchor(); }
 
     // Updates the selection for a click on the item, whose shelf order is `order`: Ctrl toggles
     // the item, Shift selects the range from the anchor, a plain click selects only the item
@@ -37,6 +38,10 @@ Q_SIGNALS:
     void selectionChanged();
 
 private:
-    QSet<QUuid> m_selected;
-    std::optional<QUuid> m_anchor;
+    // Runs `change` on the selection and tells whether the set changed.
+    template<typename Change>
+    void changing(Change &&change);
+
+    // A plain click on the only selected item takes it back.
+    AnchoredSelection m_selection{{.plainClickOnOnlySelectedClears = true}};
 };

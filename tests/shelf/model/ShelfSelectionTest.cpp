@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shelf/model/ShelfSelection.h"
+#include "support/AnchoredSelectionTable.h"
 #include "support/QtPrinters.h"
 
 #include <QSignalSpy>
@@ -113,3 +114,47 @@ TEST_F(ShelfSelectionTest, TellsOnlyRealChanges)
     click(QStringLiteral("^C ^C"));
     EXPECT_EQ(changes.count(), 4);
 }
+
+namespace {
+
+// The click table that every selection with a range anchor runs: on a shelf, a plain click on
+// the only selected item takes it back, and there is select all.
+class ShelfSelectionTableTest : public ::testing::TestWithParam<AnchoredSelectionTable::Case>
+{ };
+
+} // namespace
+
+TEST_P(ShelfSelectionTableTest, LeavesTheSelectionAndAnchorOfTheCase)
+{
+    using namespace AnchoredSelectionTable;
+    const Case &c = GetParam();
+    QList<ShelfItem> items;
+    for (int position = 0; position < itemCount; ++position)
+        items.append(ShelfItem::text(QStringLiteral("item %1").arg(position)));
+    QList<ShelfItem> shown = items;
+    ShelfSelection selection;
+    if (c.start == Start::first)
+        selection.click(items.first().id, Qt::NoModifier, shown);
+    for (const Step &step : c.steps) {
+        switch (step.kind) {
+        case Step::Kind::click:
+            selection.click(items.at(step.item).id, step.modifiers, shown);
+            break;
+        case Step::Kind::selectAll:
+            selection.selectAll(shown);
+            break;
+        case Step::Kind::unlist:
+            shown.removeIf([&](const ShelfItem &item) { return item.id == items.at(step.item).id; });
+            break;
+        }
+    }
+    QSet<QUuid> expected;
+    for (int position : c.selected)
+        expected.insert(items.at(position).id);
+    EXPECT_EQ(selection.selected(), expected);
+    EXPECT_EQ(selection.anchor(), c.anchor ? std::optional<QUuid>(items.at(*c.anchor).id) : std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShelfSelection, ShelfSelectionTableTest,
+                         ::testing::ValuesIn(AnchoredSelectionTable::casesFor(true, true)),
+                         AnchoredSelectionTable::nameOf);
