@@ -28,13 +28,15 @@ TEST_P(ClipboardHistorySelectionTest, LeavesTheSelectionAndAnchorOfTheCase)
 {
     using namespace AnchoredSelectionTable;
     const Case &c = GetParam();
+    // The list follows the history (copies, deletions) while the panel shows.
     if (c.start == Start::first) {
         // A showing selects and anchors the first listed clip, and freezes the list's order.
         recordItems();
+        view().show();
         session.begin();
     } else {
         // A panel first shown with nothing to list has no anchor; the clips come after.
-        view();
+        view().show();
         session.begin();
         recordItems();
     }
