@@ -1,6 +1,7 @@
 #include "shelf/model/ShelfExportNames.h"
 
 #include "platform/core/PathRules.h"
+#include "shelf/model/ShelfCache.h"
 #include "shelf/model/ShelfExportError.h"
 
 #include <QDateTime>
@@ -90,15 +91,7 @@ QString ShelfExportNames::fileNameForSnippet(const QString &text)
 
 QString ShelfExportNames::freeURL(const QString &name, const QString &folder)
 {
-    const QString ext = PathRules::pathExtension(name);
-    const QString base = ext.isEmpty() ? name : name.chopped(ext.size() + 1);
-    QString candidate = folder + QLatin1Char('/') + name;
-    for (int i = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++i) {
-        candidate = folder + QLatin1Char('/') + base + QLatin1Char(' ') + QString::number(i);
-        if (!ext.isEmpty())
-            candidate += QLatin1Char('.') + ext;
-    }
-    return candidate;
+    return ShelfCache::freeURL(name, folder);
 }
 
 QString ShelfExportNames::applyName(const std::optional<QString> &name, const QString &output)
