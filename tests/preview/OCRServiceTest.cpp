@@ -65,20 +65,29 @@ QImage drawText(const QString &lines, QColor background = Qt::white, QColor ink 
     return image;
 }
 
-// A page of many lines, which takes seconds to recognise however fast the machine.
-QImage longPage()
+// A white page of `lines` numbered lines of `text` ("%1" is the line's number) in dark type of
+// `pixelSize`, one every `step` pixels down from `origin`.
+QImage linesPage(QSize size, QImage::Format format, int pixelSize, int lines, QPoint origin, int step,
+                 const QString &text)
 {
-    QImage page(2400, 6000, QImage::Format_ARGB32);
+    QImage page(size, format);
     page.fill(Qt::white);
     QPainter painter(&page);
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(48);
+    font.setPixelSize(pixelSize);
     painter.setFont(font);
     painter.setPen(QColor(20, 20, 20));
-    for (int line = 0; line < 90; ++line)
-        painter.drawText(60, 80 + line * 64, QStringLiteral("Line %1 of the quarterly report, paid in full").arg(line));
+    for (int line = 0; line < lines; ++line)
+        painter.drawText(origin.x(), origin.y() + line * step, text.arg(line));
     painter.end();
     return page;
+}
+
+// A page of many lines, which takes seconds to recognise however fast the machine.
+QImage longPage()
+{
+    return linesPage({2400, 6000}, QImage::Format_ARGB32, 48, 90, {60, 80}, 64,
+                     QStringLiteral("Line %1 of the quarterly report, paid in full"));
 }
 
 int darkPixels(const QImage &image)
@@ -324,24 +333,14 @@ TEST_F(OCRServiceTest, DestroyingTheServiceStopsItsRecognitions)
 
 // The executors shut down at quit before the library's service goes: the recognition under way
 // sees its queue close and stops at its next word, so the shutdown ends within the quit's bound
-// (the whole page takes several times that), and every caller gets a failure. The service, destroyed after its queue has shut down, and the engine, kept by the
-// job, go without fault.
+// (the whole page takes several times that), and every caller gets a failure. The service,
+// destroyed after its queue has shut down, and the engine, kept by the job, go without fault.
 TEST_F(OCRServiceTest, ShuttingTheExecutorsDownStopsTheRecognitionUnderWay)
 {
     // A page dense with words: its layout is found quickly, its words take long.
-    QImage dense(1600, 3000, QImage::Format_RGB32);
-    dense.fill(Qt::white);
-    {
-        QPainter painter(&dense);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(20);
-        painter.setFont(font);
-        painter.setPen(QColor(20, 20, 20));
-        for (int line = 0; line < 110; ++line)
-            painter.drawText(
-                40, 40 + line * 26,
-                QStringLiteral("Line %1 of the quarterly report, paid in full by the first of the month").arg(line));
-    }
+    const QImage dense =
+        linesPage({1600, 3000}, QImage::Format_RGB32, 20, 110, {40, 40}, 26,
+                  QStringLiteral("Line %1 of the quarterly report, paid in full by the first of the month"));
     const QString path = save(dense, QStringLiteral("dense.png"), "png");
     Executors executors;
     WorkerPool &queue = executors.serialQueue(QStringLiteral("text recognition"));
