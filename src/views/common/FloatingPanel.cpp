@@ -14,8 +14,8 @@
 #include <cmath>
 
 FloatingPanel::FloatingPanel(Clock &clock, const Options &options, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_clock(clock),
-      m_options(options), m_needsShape(&Compositing::needsWindowShape)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_options(options), m_needsShape(&Compositing::needsWindowShape), m_fade(clock)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating, options.showsWithoutActivating);
@@ -49,40 +49,16 @@ void FloatingPanel::orderFront()
 void FloatingPanel::fade(qreal opacity, std::chrono::milliseconds duration, QEasingCurve::Type easing,
                          std::function<void()> done)
 {
-    const quint64 run = ++m_fadeRun;
-    m_fade = Fade{windowOpacity(), opacity, m_clock.uptime(), std::max(duration, std::chrono::milliseconds(0)),
-                  QEasingCurve(easing), std::move(done)};
-    if (m_fade->duration.count() == 0) {
-        stepFade(run);
-        return;
-    }
-    m_clock.callAfter(std::min(fadeStep, m_fade->duration), this, [this, run] { stepFade(run); });
+    const qreal from = windowOpacity();
+    m_fade.start(
+        MotionCurve::eased(duration, easing),
+        [this, from, opacity](qreal progress) { setWindowOpacity(from + (opacity - from) * progress); },
+        std::move(done));
 }
 
 void FloatingPanel::stopFade()
 {
-    ++m_fadeRun;
-    m_fade.reset();
-}
-
-void FloatingPanel::stepFade(quint64 run)
-{
-    if (run != m_fadeRun || !m_fade)
-        return;
-    // Whole milliseconds, so that a clock stepped by hand reaches the end exactly.
-    const auto elapsed = std::chrono::milliseconds(std::llround((m_clock.uptime() - m_fade->startedAt) * 1000.0));
-    if (elapsed >= m_fade->duration) {
-        const std::function<void()> done = std::move(m_fade->done);
-        setWindowOpacity(m_fade->to);
-        m_fade.reset();
-        if (done)
-            done();
-        return;
-    }
-    const qreal progress = qreal(elapsed.count()) / qreal(m_fade->duration.count());
-    setWindowOpacity(m_fade->from + (m_fade->to - m_fade->from) * m_fade->easing.valueForProgress(progress));
-    m_clock.callAfter(std::clamp(m_fade->duration - elapsed, std::chrono::milliseconds(1), fadeStep), this,
-                      [this, run] { stepFade(run); });
+    m_fade.stop();
 }
 
 void FloatingPanel::showEvent(QShowEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/common/ClockAnimation.h"
+
 #include <QEasingCurve>
 #include <QPointF>
 #include <QWidget>
@@ -35,7 +37,7 @@ public:
     };
 
     // The time between two steps of a fade.
-    static constexpr std::chrono::milliseconds fadeStep{16};
+    static constexpr std::chrono::milliseconds fadeStep = ClockAnimation::frame;
 
     FloatingPanel(Clock &clock, const Options &options, QWidget *parent = nullptr);
     ~FloatingPanel() override;
@@ -52,7 +54,7 @@ public:
               std::function<void()> done = {});
     // Ends a running fade where it is.
     void stopFade();
-    bool isFading() const { return m_fade.has_value(); }
+    bool isFading() const { return m_fade.isRunning(); }
 
     // Replaces the request that hands a move of the panel to the window manager (by default
     // the window's system move); tests count the requests.
@@ -69,26 +71,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    struct Fade
-    {
-        qreal from = 1.0;
-        qreal to = 1.0;
-        double startedAt = 0;
-        std::chrono::milliseconds duration{0};
-        QEasingCurve easing;
-        std::function<void()> done;
-    };
-
     void updateShape();
-    void stepFade(quint64 run);
 
-    Clock &m_clock;
     Options m_options;
     bool m_cutToShape = false;
     std::function<bool()> m_needsShape;
-    std::optional<Fade> m_fade;
-    // Counts fades started and stopped: a step of an earlier one is stale.
-    quint64 m_fadeRun = 0;
+    ClockAnimation m_fade;
     // Where the left button went down on the background, until it is released or the move
     // starts.
     std::optional<QPointF> m_pressedAt;
