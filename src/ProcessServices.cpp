@@ -1,6 +1,7 @@
 #include "ProcessServices.h"
 
 #include "shelf/windows/ShelfController.h"
+#include "views/common/MotionSettings.h"
 
 #include <QApplication>
 
@@ -10,6 +11,8 @@ ProcessServices::ProcessServices(QApplication &application, ShareSpool &shareSpo
     // The process keeps running when the last window closes: the shelves and the clipboard
     // history live on.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every motion of the views follows the desktop's reduced motion setting.
+    MotionSettings::followDesktop(&application);
 }
 
 ShelfFeature::Dependencies ProcessServices::shelfDependencies()
