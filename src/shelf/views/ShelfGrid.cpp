@@ -71,8 +71,10 @@ ShelfGrid::ShelfGrid(ShelfStore &shelf, Clock &clock, ThumbnailService *thumbnai
         if (!self || !self->m_shelf || !self->m_hoveredID)
             return;
         const int row = self->rowOf(*self->m_hoveredID);
-        if (row >= 0)
-            self->m_shelf->remove(QList<ShelfItem>{self->m_shelf->items().at(row)});
+        if (row >= 0) {
+            const ShelfItem item = self->m_shelf->items().at(row);
+            self->withMotion(removalMotion(), [&self, &item] { self->m_shelf->remove(QList<ShelfItem>{item}); });
+        }
     }, viewport());
     m_removeButton->setObjectName(QStringLiteral("tileRemoveButton"));
     m_copyButton = new HoverButton(clock, QStringLiteral("doc.on.doc.fill"), QStringLiteral("Copy"), [self] {
@@ -564,7 +566,7 @@ void ShelfGrid::keyPressEvent(QKeyEvent *event)
         withMotion(removalMotion(), [this] { m_shelf->undoRemove(); });
         break;
     case ShelfGridKeys::Action::removeSelected:
-        m_shelf->removeSelected();
+        withMotion(removalMotion(), [this] { m_shelf->removeSelected(); });
         break;
     case ShelfGridKeys::Action::ignored:
         event->ignore();

@@ -10,6 +10,7 @@
 #include "shelf/views/ShelfNameField.h"
 #include "shelf/views/ShelfViewState.h"
 #include "views/common/ClockAnimation.h"
+#include "views/common/MotionSettings.h"
 #include "views/design/ShortcutText.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
@@ -27,6 +28,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -47,6 +49,7 @@ ShelfView::ShelfView(ShelfStore &shelf, ShelfViewState &state, ShelfViewServices
     m_clock = m_services.clock;
     m_removeFade = new ClockAnimation(*m_clock, this);
     m_removeGoingFade = new ClockAnimation(*m_clock, this);
+    m_countMotion = new ClockAnimation(*m_clock, this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -185,8 +188,23 @@ void ShelfView::refreshItems()
         return;
     const bool empty = m_shelf->items().isEmpty();
     m_content->setCurrentWidget(empty ? m_empty : static_cast<QWidget *>(m_grid));
+    const bool wasShown = !m_count->isHidden();
     m_count->setVisible(!empty);
-    m_count->setText(QString::number(m_shelf->items().size()));
+    const qsizetype count = m_shelf->items().size();
+    const qsizetype before = m_countTarget;
+    m_countTarget = count;
+    if (wasShown && !empty && count != before && !MotionSettings::reduced()) {
+        // Counting from the number shown, which may be half-way through an earlier count.
+        const qsizetype from = m_shownCount;
+        m_countMotion->start(ShelfGrid::itemsMotion(), [this, from, count](qreal progress) {
+            m_shownCount = from + qsizetype(std::llround(double(count - from) * std::clamp(double(progress), 0.0, 1.0)));
+            m_count->setText(QString::number(m_shownCount));
+        });
+    } else if (count != before || !wasShown || empty) {
+        m_countMotion->stop();
+        m_shownCount = count;
+        m_count->setText(QString::number(count));
+    }
     m_divider->setVisible(!empty);
     m_footer->setVisible(!empty);
 }

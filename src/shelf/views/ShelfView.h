@@ -26,7 +26,8 @@ struct ShelfItem;
 // selection and the shelf's menu), then either the invitation to drop files or the grid of
 // item tiles, and, while the shelf holds items, the export footer. It keeps only view state;
 // every change of content goes through the shelf, whose signals it follows. The header's
-// removal of the selection fades in and out as the selection comes and goes.
+// removal of the selection fades in and out as the selection comes and goes; the item count
+// counts to a new number with the items' spring.
 class ShelfView : public QWidget
 {
     Q_OBJECT
@@ -73,6 +74,9 @@ private:
     std::function<void()> m_collapse;
 
     QLabel *m_count = nullptr;
+    ClockAnimation *m_countMotion = nullptr;
+    qsizetype m_shownCount = 0;
+    qsizetype m_countTarget = -1;
     QToolButton *m_remove = nullptr;
     QGraphicsOpacityEffect *m_removeOpacity = nullptr;
     ClockAnimation *m_removeFade = nullptr;

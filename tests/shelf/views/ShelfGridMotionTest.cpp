@@ -349,3 +349,21 @@ TEST_F(ShelfGridMotion, TheFootersTotalsCountToTheNewSumsAndEndExactlyOnThem)
     EXPECT_FALSE(footer->isCounting());
     EXPECT_EQ(footer->shownOutputBytes(), 0);
 }
+
+TEST_F(ShelfGridMotion, TheItemCountCountsToTheNewNumberWithTheItemsSpring)
+{
+    fill(2);
+    QLabel *badge = view->countBadge();
+    EXPECT_EQ(badge->text(), QStringLiteral("2"));
+    const auto start = clock.elapsed();
+    shelf->add(notes(40));
+    clock.advance(60ms);
+    const int midway = badge->text().toInt();
+    EXPECT_TRUE(between(midway, 2, 42)) << midway;
+    clock.advance(start + ShelfGrid::itemsMotion().duration() - clock.elapsed());
+    EXPECT_EQ(badge->text(), QStringLiteral("42"));
+
+    ReducedMotion reduced;
+    shelf->remove(item(0));
+    EXPECT_EQ(badge->text(), QStringLiteral("41")) << "at once with reduced motion";
+}
