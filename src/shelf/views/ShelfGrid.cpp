@@ -358,6 +358,13 @@ void ShelfGrid::startItemsMotion()
     QSet<QUuid> onShelf;
     onShelf.reserve(items.size());
     QHash<QUuid, Motion> motions;
+    // An undo puts back exactly the items of the last removal, which the shelf still holds while
+    // their rows come back.
+    QSet<QUuid> lastRemoved;
+    for (const ShelfStore::Removed &removed : m_shelf->lastRemoved())
+        lastRemoved.insert(removed.item.id);
+    bool comingBack = !lastRemoved.isEmpty();
+    bool anyComing = false;
     for (int row = 0; row < items.size(); ++row) {
         const QUuid &id = items.at(row).id;
         onShelf.insert(id);
@@ -366,6 +373,8 @@ void ShelfGrid::startItemsMotion()
         if (const auto before = m_before.constFind(id); before != m_before.cend()) {
             from = *before;
         } else {
+            anyComing = true;
+            comingBack = comingBack && lastRemoved.contains(id);
             // A new tile grows in where it goes; one put back while it was still going out
             // turns round from where it is.
             from = TileLook{cell, enteringScale, 0};
@@ -445,7 +454,16 @@ void ShelfGrid::startItemsMotion()
         take(it->from.rect, cellRect(it->row));
     for (const Leaving &going : std::as_const(m_leaving))
         take(going.from.rect, going.from.rect);
-    runItemsMotion(reduced ? MotionCurve::reducedFade() : m_nextMotion.value_or(itemsMotion()));
+    MotionCurve curve = itemsMotion();
+    if (reduced) {
+        curve = MotionCurve::reducedFade();
+    } else if (m_nextMotion) {
+        curve = *m_nextMotion;
+    } else if (anyComing && comingBack) {
+        curve = removalMotion();
+        m_curveChosen = true;
+    }
+    runItemsMotion(curve);
 }
 
 void ShelfGrid::runItemsMotion(const MotionCurve &curve)

@@ -83,7 +83,7 @@ public:
     static constexpr qreal enteringScale = 0.6;
     // Changes of the items.
     static MotionCurve itemsMotion() { return MotionCurve::spring(0.35, 0.8); }
-    // A removal the shelf can undo, and its undo.
+    // A removal the shelf can undo, and its undo (wherever they are asked for).
     static MotionCurve removalMotion() { return MotionCurve::spring(0.3, 0.825); }
     // The reorder of a tile dragged over the others.
     static MotionCurve reorderMotion() { return MotionCurve::spring(0.3, 0.8); }

@@ -169,25 +169,45 @@ TEST_F(ShelfGridMotion, EveryRemovalMovesWithTheRemovalSpring)
     }
 }
 
+// Ctrl+Z in the grid, and the shelf's own undo as the notice's Undo link runs it.
 TEST_F(ShelfGridMotion, UndoPutsTheTileBackGrowingInItsOldCellWithTheRemovalSpring)
 {
-    fill(5);
-    const QUuid gone = item(1).id;
-    shelf->setSelection({gone});
-    grid().setFocus();
-    QTest::keyClick(&grid(), Qt::Key_Delete);
-    settle();
+    const std::vector<std::pair<const char *, std::function<void()>>> ways{
+        {"Ctrl+Z", [this] { QTest::keyClick(&grid(), Qt::Key_Z, Qt::ControlModifier); }},
+        {"the shelf's undo", [this] { shelf->undoRemove(); }},
+    };
+    for (const auto &[name, undo] : ways) {
+        SCOPED_TRACE(name);
+        makeView(ShelfKind::regular());
+        fill(5);
+        const QUuid gone = item(1).id;
+        shelf->setSelection({gone});
+        grid().setFocus();
+        QTest::keyClick(&grid(), Qt::Key_Delete);
+        settle();
 
+        const auto start = clock.elapsed();
+        undo();
+        ASSERT_EQ(item(1).id, gone);
+        clock.advance(50ms);
+        const ShelfGrid::TileLook back = look(gone);
+        EXPECT_EQ(back.rect, QRectF(grid().cellRect(1)));
+        EXPECT_TRUE(between(back.scale, ShelfGrid::enteringScale, 1.0)) << back.scale;
+        EXPECT_TRUE(between(look(item(2).id).rect.x(), grid().cellRect(1).x(), grid().cellRect(2).x()))
+            << "the tile after it slides back";
+        expectSettlesWith(ShelfGrid::removalMotion(), start);
+    }
+}
+
+TEST_F(ShelfGridMotion, NewItemsAfterARemovalStillComeWithTheItemsSpring)
+{
+    fill(3);
+    shelf->remove(item(0));
+    settle();
+    ASSERT_FALSE(shelf->lastRemoved().isEmpty());
     const auto start = clock.elapsed();
-    QTest::keyClick(&grid(), Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_EQ(item(1).id, gone);
-    clock.advance(50ms);
-    const ShelfGrid::TileLook back = look(gone);
-    EXPECT_EQ(back.rect, QRectF(grid().cellRect(1)));
-    EXPECT_TRUE(between(back.scale, ShelfGrid::enteringScale, 1.0)) << back.scale;
-    EXPECT_TRUE(between(look(item(2).id).rect.x(), grid().cellRect(1).x(), grid().cellRect(2).x()))
-        << "the tile after it slides back";
-    expectSettlesWith(ShelfGrid::removalMotion(), start);
+    shelf->add({ShelfItem::text(QStringLiteral("new"))});
+    expectSettlesWith(ShelfGrid::itemsMotion(), start);
 }
 
 TEST_F(ShelfGridMotion, ATileDraggedOverAnotherSlidesToItsNewCellWithTheReorderSpring)
