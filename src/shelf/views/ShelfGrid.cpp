@@ -6,6 +6,7 @@
 #include "shelf/views/HoverButton.h"
 #include "shelf/views/ItemRenameField.h"
 #include "shelf/views/NoteEditor.h"
+#include "shelf/views/ShelfGridAccessible.h"
 #include "shelf/views/ShelfItemDrag.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ ShelfGrid::ShelfGrid(ShelfStore &shelf, ThumbnailService *thumbnails, ShelfItemM
       m_removeButton(nullptr), m_copyButton(nullptr), m_renameField(nullptr), m_noteEditor(nullptr),
       m_thumbnails(thumbnailKilobytes)
 {
+    ShelfGridAccessible::install();
     setObjectName(QStringLiteral("shelfGrid"));
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
@@ -176,6 +178,17 @@ int ShelfGrid::rowAt(const QPoint &viewportPoint) const
 QRect ShelfGrid::viewportRect(int row) const
 {
     return cellRect(row).translated(0, -verticalScrollBar()->value());
+}
+
+ShelfStore *ShelfGrid::shelf() const
+{
+    return m_shelf;
+}
+
+std::optional<qint64> ShelfGrid::knownSize(const QUuid &id) const
+{
+    const auto facts = m_facts.constFind(id);
+    return facts == m_facts.cend() ? std::nullopt : facts->size;
 }
 
 int ShelfGrid::rowOf(const QUuid &id) const
