@@ -18,7 +18,18 @@ QAccessibleInterface *makeShelfGridElement(const QString &className, QObject *ob
 
 ShelfGridAccessible::ShelfGridAccessible(ShelfGrid *grid)
     : PaintedItemsAccessible(grid, QAccessible::List, QAccessible::ListItem)
-{ }
+{
+    // Readers hear of the shelf's changes while the grid lives.
+    if (ShelfStore *shelf = grid->shelf()) {
+        QObject::connect(shelf, &ShelfStore::itemsChanged, grid, [grid] { itemsReordered(grid); });
+        QObject::connect(shelf, &ShelfStore::selectionChanged, grid, [grid] {
+            if (!QAccessible::isActive())
+                return;
+            QAccessibleEvent event(grid, QAccessible::SelectionWithin);
+            QAccessible::updateAccessibility(&event);
+        });
+    }
+}
 
 void ShelfGridAccessible::install()
 {

@@ -16,6 +16,14 @@ PaintedItemsAccessible::~PaintedItemsAccessible()
         QAccessible::deleteAccessibleInterface(id);
 }
 
+void PaintedItemsAccessible::itemsReordered(QWidget *widget)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(widget, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
+}
+
 QString PaintedItemsAccessible::itemDescription(int) const
 {
     return {};

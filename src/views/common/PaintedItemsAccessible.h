@@ -26,6 +26,10 @@ public:
     virtual QRect itemRect(int index) const = 0;
     virtual bool itemSelected(int index) const;
 
+    // Tells assistive technologies, when one listens, that the widget's items came, went or
+    // moved.
+    static void itemsReordered(QWidget *widget);
+
     QAccessible::Role itemRole() const { return m_itemRole; }
     // The widget that paints the items.
     QWidget *host() const { return widget(); }

@@ -19,7 +19,16 @@ QAccessibleInterface *makeFileGridElement(const QString &className, QObject *obj
 
 FileGridAccessible::FileGridAccessible(FileGridView *grid)
     : PaintedItemsAccessible(grid, QAccessible::List, QAccessible::ListItem)
-{ }
+{
+    // Readers hear of the grid's changes while it lives.
+    const FileListModel *files = &grid->files();
+    const auto reordered = [grid] { itemsReordered(grid); };
+    QObject::connect(files, &QAbstractItemModel::modelReset, grid, reordered);
+    QObject::connect(files, &QAbstractItemModel::rowsInserted, grid, reordered);
+    QObject::connect(files, &QAbstractItemModel::rowsRemoved, grid, reordered);
+    QObject::connect(files, &QAbstractItemModel::rowsMoved, grid, reordered);
+    QObject::connect(files, &QAbstractItemModel::layoutChanged, grid, reordered);
+}
 
 void FileGridAccessible::install()
 {
