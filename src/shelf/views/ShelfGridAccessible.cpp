@@ -80,3 +80,8 @@ bool ShelfGridAccessible::itemSelected(int index) const
     const ShelfStore &shelf = *grid()->shelf();
     return shelf.selection().contains(shelf.items().at(index).id);
 }
+
+int ShelfGridAccessible::indexOfKey(const QString &key) const
+{
+    return grid()->rowOf(QUuid::fromString(key));
+}

@@ -21,6 +21,7 @@ public:
     QString itemDescription(int index) const override;
     QRect itemRect(int index) const override;
     bool itemSelected(int index) const override;
+    int indexOfKey(const QString &key) const override;
 
 private:
     ShelfGrid *grid() const;

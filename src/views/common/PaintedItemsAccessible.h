@@ -33,8 +33,9 @@ public:
     QAccessible::Role itemRole() const { return m_itemRole; }
     // The widget that paints the items.
     QWidget *host() const { return widget(); }
-    // The item's index now, or -1 when it is gone.
-    int indexOfKey(const QString &key) const;
+    // The item's index now, or -1 when it is gone. Compares every item's key; a subclass that
+    // can look its items up faster says so.
+    virtual int indexOfKey(const QString &key) const;
 
     int childCount() const override;
     QAccessibleInterface *child(int index) const override;

@@ -78,3 +78,8 @@ bool FileGridAccessible::itemSelected(int index) const
 {
     return data(index, FileListModel::selectedRole).toBool();
 }
+
+int FileGridAccessible::indexOfKey(const QString &key) const
+{
+    return grid()->files().rowOf(QUuid::fromString(key));
+}

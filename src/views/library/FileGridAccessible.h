@@ -22,6 +22,7 @@ public:
     QString itemDescription(int index) const override;
     QRect itemRect(int index) const override;
     bool itemSelected(int index) const override;
+    int indexOfKey(const QString &key) const override;
 
 private:
     FileGridView *grid() const;
