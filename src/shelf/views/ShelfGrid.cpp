@@ -6,6 +6,7 @@
 #include "shelf/views/HoverButton.h"
 #include "shelf/views/ItemRenameField.h"
 #include "shelf/views/NoteEditor.h"
+#include "shelf/views/ShelfGridAccessible.h"
 #include "shelf/views/ShelfItemDrag.h"
 #include "views/common/ClockAnimation.h"
 #include "views/common/MotionSettings.h"
@@ -43,6 +44,7 @@ ShelfGrid::ShelfGrid(ShelfStore &shelf, Clock &clock, ThumbnailService *thumbnai
       m_noteEditor(nullptr), m_thumbnails(thumbnailKilobytes), m_itemsAnimation(new ClockAnimation(clock, this)),
       m_selectionAnimation(new ClockAnimation(clock, this)), m_shownSelection(shelf.selection())
 {
+    ShelfGridAccessible::install();
     setObjectName(QStringLiteral("shelfGrid"));
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
@@ -203,6 +205,17 @@ int ShelfGrid::rowAt(const QPoint &viewportPoint) const
 QRect ShelfGrid::viewportRect(int row) const
 {
     return cellRect(row).translated(0, -verticalScrollBar()->value());
+}
+
+ShelfStore *ShelfGrid::shelf() const
+{
+    return m_shelf;
+}
+
+std::optional<qint64> ShelfGrid::knownSize(const QUuid &id) const
+{
+    const auto facts = m_facts.constFind(id);
+    return facts == m_facts.cend() ? std::nullopt : facts->size;
 }
 
 int ShelfGrid::rowOf(const QUuid &id) const

@@ -103,6 +103,10 @@ public:
     // The cell of a row in viewport coordinates.
     QRect viewportRect(int row) const;
     int rowOf(const QUuid &id) const;
+    ShelfStore *shelf() const;
+    // The size read of a file item when its tile was painted; none before that, and for links
+    // and texts.
+    std::optional<qint64> knownSize(const QUuid &id) const;
 
     // Runs a change of the shelf's items that moves with `curve` in place of the items' own
     // spring.

@@ -7,6 +7,7 @@
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
 #include "views/common/MiddleElidedLabel.h"
+#include "views/common/OneElementAccessible.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +28,7 @@ TrashToastView::TrashToastView(LibraryViewModel &model, QWidget *parent)
 TrashToastView::TrashToastView(LibraryViewModel &model, std::chrono::milliseconds timeout, QWidget *parent)
     : FloatingCapsule(Shadow{12, 4, 0.12}, kPadding, parent), m_model(&model), m_timeout(timeout)
 {
+    OneElementAccessible::mark(this);
     setObjectName(QStringLiteral("trashToast"));
     setMaximumWidth(maximumCapsuleWidth + shadowMargins().left() + shadowMargins().right());
 
