@@ -5,9 +5,8 @@
 class FileGridView;
 
 // The library's file grid as assistive technologies see it: a list with one element per tile
-// in the grid's order, named by the file's name, size and date as the tile shows them,
-// described as "In iCloud" for a file only in the cloud, and selected with the view model's
-// selection.
+// in the grid's order, named by the file's name, size and date as the tile shows them, and
+// selected with the view model's selection.
 class FileGridAccessible : public PaintedItemsAccessible
 {
 public:

@@ -113,11 +113,6 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         if (index.column() == nameColumn)
             return file->displayName() + QStringLiteral(", ") + data(index, sizeAndDateRole).toString();
         return data(index, Qt::DisplayRole);
-    case Qt::AccessibleDescriptionRole:
-        // The cloud badge, painted beside the name, is read after it.
-        if (index.column() == nameColumn && availability() == AvailabilityState::cloudOnly)
-            return QStringLiteral("In iCloud");
-        return {};
     case Qt::DisplayRole:
         switch (index.column()) {
         case nameColumn:

@@ -117,32 +117,6 @@ TEST_F(LibraryAccessibilityTest, TheListsNameCellReadsNameSizeAndDateAndTheOther
     }
 }
 
-TEST_F(LibraryAccessibilityTest, ACloudOnlyFileIsDescribedAsInICloudAndNoOtherIs)
-{
-    for (const auto &file : repository.allAvailableFiles()) {
-        if (file->displayName() == QStringLiteral("notes.txt"))
-            file->setAvailability(AvailabilityState::cloudOnly);
-    }
-    repository.save();
-    reload();
-    FileGridView grid(*model);
-    grid.resize(700, 600);
-    grid.show();
-    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(&grid);
-    ASSERT_NE(view, nullptr);
-
-    int cloud = 0;
-    for (int row = 0; row < int(model->files().size()); ++row) {
-        QAccessibleInterface *tile = view->child(row);
-        ASSERT_NE(tile, nullptr);
-        const bool cloudOnly = model->files()[row]->displayName() == QStringLiteral("notes.txt");
-        EXPECT_EQ(tile->text(QAccessible::Description), cloudOnly ? QStringLiteral("In iCloud") : QString())
-            << model->files()[row]->displayName().toStdString();
-        cloud += cloudOnly;
-    }
-    EXPECT_EQ(cloud, 1);
-}
-
 TEST_F(LibraryAccessibilityTest, TheTrashNoticeIsOneElementWithItsTextAndUndoAsItsAction)
 {
     QWidget host;
