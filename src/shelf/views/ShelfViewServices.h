@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class Clock;
 class DesktopServices;
 class ShelfRecipeActions;
 class ThumbnailService;
@@ -13,6 +14,8 @@ class ThumbnailService;
 // go without it (no recipes, icons in place of thumbnails, no settings link).
 struct ShelfViewServices
 {
+    // The app's clock, on which the views' motion runs; without one they change at once.
+    Clock *clock = nullptr;
     ShelfRecipeActions *recipes = nullptr;
     ThumbnailService *thumbnails = nullptr;
     // Hands a shelf's files to the mail program ("Share…").
