@@ -102,6 +102,18 @@ InstantActionsOverlay::~InstantActionsOverlay() = default;
 
 void InstantActionsOverlay::setRecipes(const QList<ShelfRecipe> &recipes)
 {
+    // The same tiles as shown: kept, so that the overlay's coming in builds nothing.
+    const qsizetype actions = InstantActions::tiles().size();
+    if (!m_tiles.isEmpty() && m_tiles.size() == actions + recipes.size()) {
+        bool same = true;
+        for (qsizetype i = 0; i < recipes.size() && same; ++i) {
+            const auto &[target, tile] = m_tiles.at(actions + i);
+            same = target == DropTarget::forRecipe(recipes[i].id) && tile->title() == recipes[i].name
+                && tile->symbol() == recipes[i].symbol;
+        }
+        if (same)
+            return;
+    }
     for (const auto &[target, tile] : std::as_const(m_tiles))
         delete tile;
     m_tiles.clear();

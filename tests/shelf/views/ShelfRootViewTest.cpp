@@ -175,6 +175,38 @@ TEST_F(ShelfRootViewTest, TheGridHoldsTheFourActionsThenTheFirstRecipesForTheSta
     }
 }
 
+TEST_F(ShelfRootViewTest, TheOverlayKeepsItsTilesUntilTheRecipesChangeAndFollowsARenameWhileShown)
+{
+    recipes.setCount(2);
+    text.setText(QStringLiteral("words"));
+    enter(QPointF(100, 20));
+    const auto tilesOf = [this] {
+        QList<ActionTile *> list;
+        for (const auto &[target, tile] : root->overlay()->tiles())
+            list.append(tile);
+        return list;
+    };
+    const QList<ActionTile *> first = tilesOf();
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(root.get(), &leave);
+    enter(QPointF(100, 20));
+    EXPECT_EQ(tilesOf(), first);
+
+    // Renamed or given another symbol while the overlay shows: the tile follows at once.
+    for (const auto &[name, symbol] : {std::pair{QStringLiteral("Shrink"), QStringLiteral("bolt")},
+                                       std::pair{QStringLiteral("Shrink"), QStringLiteral("photo")}}) {
+        ShelfRecipe changed = recipes.recipes().recipes().at(1);
+        changed.name = name;
+        changed.symbol = symbol;
+        recipes.recipes().update(changed);
+        const QList<QPair<DropTarget, ActionTile *>> tiles = root->overlay()->tiles();
+        ASSERT_EQ(tiles.size(), 6);
+        EXPECT_EQ(tiles.last().first, DropTarget::forRecipe(changed.id));
+        EXPECT_EQ(tiles.last().second->title(), name);
+        EXPECT_EQ(tiles.last().second->symbol(), symbol);
+    }
+}
+
 TEST_F(ShelfRootViewTest, ADropOnATileRunsItsActionAndADropElsewhereAdds)
 {
     recipes.setCount(1);
