@@ -160,6 +160,7 @@ int main(int argc, char **argv)
         const char *face;
         std::vector<double> stretches;
         std::vector<double> frames;
+        std::vector<double> firstFrames;
     };
     std::vector<OverlayFigures> overlayFigures;
     QString overlayCauses;
@@ -171,7 +172,7 @@ int main(int argc, char **argv)
             card.toggle(expanded);
             // The faces' cross-fade and the grid's first pictures are over before measuring.
             waitFor([] { return false; }, 1000);
-            OverlayFigures figures{expanded ? "expanded" : "compact", {}, {}};
+            OverlayFigures figures{expanded ? "expanded" : "compact", {}, {}, {}};
             for (int round = 0; round < overlays; ++round) {
                 const QPoint at(card.width() / 2, 30);
                 StallMeter meter;
@@ -190,6 +191,19 @@ int main(int argc, char **argv)
                 }
                 if (figures.stretches.back() > kFrameMs)
                     overlayCauses += meter.causes(2);
+            }
+            // The drag's entry taken and the entrance's first frame painted, on their own.
+            for (int round = 0; round < overlays; ++round) {
+                QElapsedTimer timer;
+                timer.start();
+                QDragEnterEvent entry(QPoint(card.width() / 2, 30), Qt::CopyAction, &words, Qt::LeftButton,
+                                      Qt::NoModifier);
+                QApplication::sendEvent(&card, &entry);
+                panel.repaint();
+                figures.firstFrames.push_back(BenchFigures::millisecondsOf(timer));
+                QDragLeaveEvent leave;
+                QApplication::sendEvent(&card, &leave);
+                waitFor([&] { return !overlay.isVisible(); }, 5000);
             }
             // One frame of the entrance, painted on its own: the panel under a half-faded,
             // shrunk overlay (the overlay's picture taken once, as during the motion).
@@ -280,8 +294,11 @@ int main(int argc, char **argv)
                     "%.2f ms, max %.2f ms (goal: every stretch at most %.0f ms: %s)\n",
                     kItems, figures.face, int(figures.stretches.size()), BenchFigures::percentile(figures.stretches, 0.5),
                     worst, kFrameMs, qPrintable(BenchFigures::verdict(worst <= kFrameMs)));
-        std::printf("  one frame of it painted, %s: median %.2f ms, 95th percentile %.2f ms\n", figures.face,
-                    BenchFigures::percentile(figures.frames, 0.5), BenchFigures::percentile(figures.frames, 0.95));
+        std::printf("  the drag's entry and the first frame, %s: median %.2f ms, 95th percentile %.2f ms; a later "
+                    "frame: median %.2f ms, 95th percentile %.2f ms\n",
+                    figures.face, BenchFigures::percentile(figures.firstFrames, 0.5),
+                    BenchFigures::percentile(figures.firstFrames, 0.95), BenchFigures::percentile(figures.frames, 0.5),
+                    BenchFigures::percentile(figures.frames, 0.95));
     }
     if (!overlayCauses.isEmpty())
         std::printf("%s\n", qPrintable(overlayCauses));
