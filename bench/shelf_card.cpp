@@ -1,16 +1,21 @@
 // The compact shelf card at scale. Prints two figures:
 // - the time to paint the card of a shelf of 500 items (images, PDFs, links and notes mixed),
 //   once the pile's thumbnails have come from the thumbnail service;
+// - the longest stretch the GUI thread is kept from its events while the drop overlay comes in
+//   and goes again over that shelf, compact and expanded (the overlay's spring in, its ease
+//   out, every frame repainted as in the app);
 // - the longest stretch the GUI thread is kept from its events while 1,000 files from a file
 //   manager are dropped onto the card and taken in (reading the drop, adding, writing the
 //   shelf file, starting the size estimates, repainting).
 //
-// Options: --rounds N (paints timed, 200 by default), --files N (dropped files, 1000).
+// Options: --rounds N (paints timed, 200 by default), --files N (dropped files, 1000),
+// --overlays N (overlay entrances measured per face, 20).
 #include "platform/core/SystemClock.h"
 #include "preview/ThumbnailService.h"
 #include "shelf/export/ShelfExportBackend.h"
 #include "shelf/model/ShelfStore.h"
 #include "shelf/views/FannedStack.h"
+#include "shelf/views/InstantActionsOverlay.h"
 #include "shelf/views/ShelfCompactView.h"
 #include "shelf/views/ShelfRootView.h"
 #include "shelf/views/StackCard.h"
@@ -38,6 +43,7 @@
 namespace {
 
 constexpr int kItems = 500;
+constexpr double kFrameMs = 16;
 
 QString writeImage(const QString &folder, int i)
 {
@@ -82,6 +88,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     const int rounds = BenchFigures::option(argc, argv, "--rounds", 200);
     const int dropped = BenchFigures::option(argc, argv, "--files", 1000);
+    const int overlays = BenchFigures::option(argc, argv, "--overlays", 20);
     const QString folder = home.path();
 
     // A shelf of 500 mixed items; the three newest, which the pile shows, are a note, a PDF
@@ -106,16 +113,19 @@ int main(int argc, char **argv)
     items.append(ShelfItem::file(writeImage(folder, kItems)));
 
     ThumbnailService thumbnails(benchExecutors().io());
+    SystemClock clock;
     ShelfViewServices services;
     services.thumbnails = &thumbnails;
+    // The views' motion runs on the app's clock, as in the app.
+    services.clock = &clock;
     ShelfStore shelf(QUuid::createUuid(), QStringLiteral("Bench"), ShelfColor::blue, ShelfKind::regular(), false,
                      std::nullopt);
     shelf.add(items);
     // Hosted in a shelf panel, as in the app.
-    SystemClock clock;
     ShelfPanel panel(clock);
     auto *root = new ShelfRootView(
-        shelf, services, [] {}, [](bool) {});
+        shelf, services, [] {},
+        [&panel](bool expanded) { panel.resize(expanded ? ShelfPanel::expandedSize : ShelfPanel::compactSize); });
     panel.setContent(root);
     ShelfRootView &card = *root;
     panel.orderFront();
@@ -141,6 +151,83 @@ int main(int argc, char **argv)
         timer.start();
         panel.repaint();
         paints.push_back(BenchFigures::millisecondsOf(timer));
+    }
+
+    // The drop overlay coming in and going over the shelf of 500 items, compact and expanded:
+    // the longest GUI-thread stretch of each entrance and exit.
+    struct OverlayFigures
+    {
+        const char *face;
+        std::vector<double> stretches;
+        std::vector<double> frames;
+        std::vector<double> firstFrames;
+    };
+    std::vector<OverlayFigures> overlayFigures;
+    QString overlayCauses;
+    {
+        QMimeData words;
+        words.setText(QStringLiteral("some words"));
+        const InstantActionsOverlay &overlay = *card.overlay();
+        for (const bool expanded : {false, true}) {
+            card.toggle(expanded);
+            // The faces' cross-fade and the grid's first pictures are over before measuring.
+            waitFor([] { return false; }, 1000);
+            OverlayFigures figures{expanded ? "expanded" : "compact", {}, {}, {}};
+            for (int round = 0; round < overlays; ++round) {
+                const QPoint at(card.width() / 2, 30);
+                StallMeter meter;
+                meter.start();
+                QDragEnterEvent enter(at, Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(&card, &enter);
+                const bool entered = waitFor(
+                    [&] { return overlay.entranceOpacity() >= 1 && overlay.graphicsEffect() == nullptr; }, 5000);
+                QDragLeaveEvent leave;
+                QApplication::sendEvent(&card, &leave);
+                const bool left = waitFor([&] { return !overlay.isVisible(); }, 5000);
+                figures.stretches.push_back(meter.stopMs());
+                if (!entered || !left) {
+                    std::fprintf(stderr, "the overlay did not come and go\n");
+                    return 1;
+                }
+                if (figures.stretches.back() > kFrameMs)
+                    overlayCauses += meter.causes(2);
+            }
+            // The drag's entry taken and the entrance's first frame painted, on their own.
+            for (int round = 0; round < overlays; ++round) {
+                QElapsedTimer timer;
+                timer.start();
+                QDragEnterEvent entry(QPoint(card.width() / 2, 30), Qt::CopyAction, &words, Qt::LeftButton,
+                                      Qt::NoModifier);
+                QApplication::sendEvent(&card, &entry);
+                panel.repaint();
+                figures.firstFrames.push_back(BenchFigures::millisecondsOf(timer));
+                QDragLeaveEvent leave;
+                QApplication::sendEvent(&card, &leave);
+                waitFor([&] { return !overlay.isVisible(); }, 5000);
+            }
+            // One frame of the entrance, painted on its own: the panel under a half-faded,
+            // shrunk overlay (the overlay's picture taken once, as during the motion).
+            QDragEnterEvent enter(QPoint(card.width() / 2, 30), Qt::CopyAction, &words, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(&card, &enter);
+            waitFor([&] { return overlay.entranceOpacity() >= 1 && overlay.graphicsEffect() == nullptr; }, 5000);
+            card.overlay()->setEntrance(0.5, 0.98);
+            panel.repaint();
+            for (int round = 0; round < rounds / 4; ++round) {
+                QElapsedTimer timer;
+                timer.start();
+                card.overlay()->setEntrance(0.5 + 0.001 * (round % 2), 0.98);
+                panel.repaint();
+                figures.frames.push_back(BenchFigures::millisecondsOf(timer));
+            }
+            card.overlay()->setEntrance(1, 1);
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(&card, &leave);
+            waitFor([&] { return !overlay.isVisible(); }, 5000);
+            overlayFigures.push_back(std::move(figures));
+        }
+        card.toggle(false);
+        waitFor([] { return false; }, 500);
     }
 
     // 1,000 files dropped from a file manager onto an empty card over a shelf with its file
@@ -201,6 +288,20 @@ int main(int argc, char **argv)
                 "(goal: under 8 ms once thumbnails are cached)\n",
                 kItems, card.devicePixelRatioF(), BenchFigures::percentile(paints, 0.5),
                 BenchFigures::percentile(paints, 0.95), *std::max_element(paints.begin(), paints.end()));
+    for (const OverlayFigures &figures : overlayFigures) {
+        const double worst = *std::max_element(figures.stretches.begin(), figures.stretches.end());
+        std::printf("drop overlay coming in and going over %d items, %s (%d times): longest GUI-thread stretch p50 "
+                    "%.2f ms, max %.2f ms (goal: every stretch at most %.0f ms: %s)\n",
+                    kItems, figures.face, int(figures.stretches.size()), BenchFigures::percentile(figures.stretches, 0.5),
+                    worst, kFrameMs, qPrintable(BenchFigures::verdict(worst <= kFrameMs)));
+        std::printf("  the drag's entry and the first frame, %s: median %.2f ms, 95th percentile %.2f ms; a later "
+                    "frame: median %.2f ms, 95th percentile %.2f ms\n",
+                    figures.face, BenchFigures::percentile(figures.firstFrames, 0.5),
+                    BenchFigures::percentile(figures.firstFrames, 0.95), BenchFigures::percentile(figures.frames, 0.5),
+                    BenchFigures::percentile(figures.frames, 0.95));
+    }
+    if (!overlayCauses.isEmpty())
+        std::printf("%s\n", qPrintable(overlayCauses));
     std::printf("drop of %d files: the drop event took %.1f ms, all taken in and estimated after %.0f ms; longest "
                 "GUI-thread stretch %.1f ms (goal: every stretch at most 50 ms)\n",
                 dropped, dropEventMs, intakeMs, longest);

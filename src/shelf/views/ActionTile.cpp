@@ -1,6 +1,5 @@
 #include "shelf/views/ActionTile.h"
 
-#include "views/design/Surface.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
 
@@ -15,6 +14,14 @@ constexpr int kSpacing = 5;
 constexpr int kPadding = 6;
 constexpr qreal kRadius = 8;
 
+// The colour `amount` of the way from `from` to `to`.
+QColor mixed(const QColor &from, const QColor &to, qreal amount)
+{
+    const auto mix = [amount](float a, float b) { return a + (b - a) * float(amount); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+}
+
 } // namespace
 
 ActionTile::ActionTile(const QString &title, const QString &symbol, QWidget *parent)
@@ -28,10 +35,23 @@ ActionTile::ActionTile(const QString &title, const QString &symbol, QWidget *par
 
 void ActionTile::setHot(bool hot)
 {
-    if (m_hot == hot)
-        return;
     m_hot = hot;
+    setLook(hot ? 1 : 0, hot ? 1 : 0);
+}
+
+void ActionTile::setLook(qreal fill, qreal grow)
+{
+    if (m_fill == fill && m_grow == grow)
+        return;
+    m_fill = fill;
+    m_grow = grow;
     update();
+}
+
+qreal ActionTile::paintedScale() const
+{
+    // A hot tile grows to 106 % about its centre: the tile at rest keeps the room for it.
+    return 1 / kHotScale + (1 - 1 / kHotScale) * m_grow;
 }
 
 QFont ActionTile::titleFont(int width) const
@@ -61,18 +81,19 @@ void ActionTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect());
-    if (!m_hot) {
-        // A hot tile grows to 106 % about its centre: the tile at rest keeps the room for it.
+    const qreal scale = paintedScale();
+    if (scale != 1) {
         painter.translate(bounds.center());
-        painter.scale(1 / kHotScale, 1 / kHotScale);
+        painter.scale(scale, scale);
         painter.translate(-bounds.center());
     }
-    const QColor fill = m_hot ? palette().color(QPalette::Highlight) : QColor(255, 255, 255, int(255 * 0.12));
+    const QColor fill = mixed(QColor(255, 255, 255, int(255 * 0.12)), palette().color(QPalette::Highlight), m_fill);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(bounds, kRadius, kRadius);
 
-    const QColor text = m_hot ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::WindowText);
+    const QColor text =
+        mixed(palette().color(QPalette::WindowText), palette().color(QPalette::HighlightedText), m_fill);
     const QFont font = titleFont(width());
     const QFontMetricsF metrics(font);
     const qreal room = bounds.width() - 2 * kPadding - kSymbolSide - kSpacing;

@@ -8,14 +8,23 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+class Clock;
+class ClockAnimation;
 class ThumbnailService;
 
 // The compact card's pile: up to three cards, the oldest in front, fanned by small turns and
 // offsets. Files ask the thumbnail service for their picture once per card; a picture that
 // arrives for an item no longer in the pile is dropped. Without a service files keep their
 // type's icon.
+//
+// While the pile is on screen its changes move on the clock it is given (at once without one):
+// a card that comes in fades in as it shrinks from 1.4 times its size, a card that goes fades
+// out where it lies, and the cards that stay turn and slide to their new places, all with one
+// spring (0.35 s, 0.7). With reduced motion cards only fade in and out, and the others take
+// their places at once.
 class FannedStack : public QWidget
 {
     Q_OBJECT
@@ -33,7 +42,20 @@ public:
         bool operator==(const Placement &other) const = default;
     };
 
-    explicit FannedStack(ThumbnailService *thumbnails, QWidget *parent = nullptr);
+    static constexpr qreal kEntranceScale = 1.4;
+
+    // How a card is painted at a moment: its placement, its size (1 at rest) and its opacity.
+    struct Look
+    {
+        qreal degrees = 0;
+        QPointF offset;
+        qreal scale = 1;
+        qreal opacity = 1;
+
+        bool operator==(const Look &other) const = default;
+    };
+
+    explicit FannedStack(ThumbnailService *thumbnails, Clock *clock = nullptr, QWidget *parent = nullptr);
     ~FannedStack() override;
 
     // Shows these items (at most the last three are kept), oldest first. Cards of items that
@@ -47,12 +69,31 @@ public:
     // alone) and moved 7·i − 3.5·(count − 1) across and 3·i up.
     static Placement placement(int index, int count);
 
+    // How the card of `id` is painted now, also while it goes; none when it is not painted.
+    std::optional<Look> look(const QUuid &id) const;
+    // The items whose cards are fading out, having left the pile.
+    QList<ShelfItem> leaving() const;
+    bool isMoving() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    struct Shown
+    {
+        std::unique_ptr<StackCard> card;
+        Look from;
+        Look to;
+        Look now;
+    };
+
     QCoro::Task<> loadThumbnail(ShelfItem item);
+    // Moves the cards to the pile of `shown`, adding the items that get a new card to `fresh`.
+    void relay(const QList<ShelfItem> &shown, QList<ShelfItem> &fresh);
+    void paintCard(QPainter &painter, Shown &shown, qreal ratio) const;
 
     ThumbnailService *m_thumbnails;
-    std::vector<std::unique_ptr<StackCard>> m_cards;
+    std::unique_ptr<ClockAnimation> m_motion;
+    std::vector<Shown> m_cards;
+    std::vector<Shown> m_leaving;
 };

@@ -8,6 +8,8 @@
 #include "shelf/views/ShelfNameField.h"
 #include "shelf/views/ShelfStyle.h"
 #include "shelf/views/ShelfViewState.h"
+#include "views/common/ClockAnimation.h"
+#include "views/common/MotionSettings.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
 
@@ -19,22 +21,39 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <memory>
+
 namespace {
 
 constexpr int kMargin = 10;
 constexpr int kSpacing = 8;
 
 // The empty shelf's middle: a dashed outline around a tray symbol and "Drop files", in the
-// accent colour while a drag hovers over the panel.
+// accent colour while a drag hovers over the panel. The symbol fills as the drag comes and
+// empties as it goes, with a short bounce each time (none with reduced motion or without a
+// clock).
 class DropHint : public QWidget
 {
 public:
-    DropHint(ShelfViewState &state, QWidget *parent) : QWidget(parent), m_state(&state)
+    DropHint(ShelfViewState &state, Clock *clock, QWidget *parent) : QWidget(parent), m_state(&state)
     {
         setObjectName(QStringLiteral("dropHint"));
         setAccessibleName(QStringLiteral("Drop files"));
-        QObject::connect(&state, &ShelfViewState::targetedChanged, this, [this] { update(); });
+        if (clock)
+            m_bounce = std::make_unique<ClockAnimation>(*clock);
+        QObject::connect(&state, &ShelfViewState::targetedChanged, this, [this] {
+            if (m_bounce && isVisible() && !MotionSettings::reduced()) {
+                m_bounce->start(MotionCurve::easeInOut(ShelfCompactView::kBounceDuration), [this](qreal progress) {
+                    m_symbolScale = ShelfCompactView::bounceScale(progress);
+                    update();
+                });
+            }
+            update();
+        });
     }
+
+    qreal symbolScale() const { return m_symbolScale; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -56,7 +75,11 @@ protected:
         const int top = (height() - side - kSpacing - textHeight) / 2;
         const QString symbol =
             targeted ? QStringLiteral("tray.and.arrow.down.fill") : QStringLiteral("tray.and.arrow.down");
-        painter.drawPixmap((width() - side) / 2, top, Symbol::pixmap(symbol, side, color));
+        painter.save();
+        painter.translate(width() / 2.0, top + side / 2.0);
+        painter.scale(m_symbolScale, m_symbolScale);
+        painter.drawPixmap(QPointF(-side / 2.0, -side / 2.0), Symbol::pixmap(symbol, side, color));
+        painter.restore();
         painter.setFont(font);
         painter.setPen(color);
         painter.drawText(QRect(0, top + side + kSpacing, width(), textHeight), Qt::AlignCenter,
@@ -65,6 +88,8 @@ protected:
 
 private:
     QPointer<ShelfViewState> m_state;
+    std::unique_ptr<ClockAnimation> m_bounce;
+    qreal m_symbolScale = 1;
 };
 
 // The count under the pile: the text and a chevron on a faint capsule.
@@ -128,9 +153,9 @@ ShelfCompactView::ShelfCompactView(ShelfStore &shelf, ShelfViewState &state, She
 
     m_middle = new QStackedWidget(this);
     m_middle->setFixedSize(ShelfStyle::stackSize);
-    m_hint = new DropHint(state, m_middle);
+    m_hint = new DropHint(state, services.clock, m_middle);
     m_middle->addWidget(m_hint);
-    m_stack = new FannedStack(services.thumbnails);
+    m_stack = new FannedStack(services.thumbnails, services.clock);
     m_pile = new MultiFileDragHandle(m_stack, m_middle);
     m_pile->setObjectName(QStringLiteral("shelfPile"));
     m_pile->setOnClick([this] { stackClicked(); });
@@ -150,6 +175,18 @@ ShelfCompactView::ShelfCompactView(ShelfStore &shelf, ShelfViewState &state, She
                                &ShelfStore::phaseChanged})
         connect(&shelf, changed, this, &ShelfCompactView::refresh);
     refresh();
+}
+
+qreal ShelfCompactView::bounceScale(qreal progress)
+{
+    if (progress <= 0 || progress >= 1)
+        return 1;
+    return 1 + (kBouncePeak - 1) * std::sin(M_PI * progress);
+}
+
+qreal ShelfCompactView::hintSymbolScale() const
+{
+    return static_cast<const DropHint *>(m_hint)->symbolScale();
 }
 
 bool ShelfCompactView::isImageFile(const QString &path)

@@ -13,10 +13,13 @@
 #include "shelf/views/ShelfView.h"
 #include "shelf/views/ShelfViewState.h"
 #include "views/common/OneElementAccessible.h"
+#include "views/common/ClockAnimation.h"
+#include "views/common/MotionSettings.h"
 #include "views/design/ShortcutText.h"
 #include "views/design/TextStyle.h"
 
 #include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -28,6 +31,62 @@
 #include <QTextLayout>
 
 namespace {
+
+// The colour `amount` of the way from `from` to `to`.
+QColor mixed(const QColor &from, const QColor &to, qreal amount)
+{
+    const auto mix = [amount](float a, float b) { return a + (b - a) * float(amount); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+}
+
+qreal between(qreal from, qreal to, qreal progress)
+{
+    return from + (to - from) * progress;
+}
+
+// The spring with which a drag from outside lights the panel up.
+MotionCurve targetingSpring()
+{
+    return MotionCurve::spring(0.25, 0.8);
+}
+
+// The spring of every change of the notice.
+MotionCurve noticeSpring()
+{
+    return MotionCurve::spring(0.3, 0.8);
+}
+
+// The face shown before a switch, as a picture fading out over the new face.
+class FaceCover : public QWidget
+{
+public:
+    FaceCover(QPixmap picture, QWidget *parent) : QWidget(parent), m_picture(std::move(picture))
+    {
+        setObjectName(QStringLiteral("faceCover"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(QRect(QPoint(), m_picture.deviceIndependentSize().toSize()));
+    }
+
+    qreal opacity() const { return m_opacity; }
+    void setOpacity(qreal opacity)
+    {
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(std::clamp(m_opacity, 0.0, 1.0));
+        painter.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    qreal m_opacity = 1;
+};
 
 // The border, drawn over everything inside the card and never taking the pointer.
 class CardBorder : public QWidget
@@ -44,11 +103,17 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const qreal width = m_root->borderWidth();
+        // Part way between its look at rest and its targeted look while that changes.
+        const ShelfColor color = m_root->shelf() ? m_root->shelf()->color() : ShelfColor::graphite;
+        const qreal look = std::clamp(m_root->targetedLook(), 0.0, 1.0);
+        const qreal width = between(ShelfRootView::borderWidth(color, false), ShelfRootView::borderWidth(color, true),
+                                    look);
+        const QColor stroke = mixed(ShelfRootView::borderColor(color, false, palette()),
+                                    ShelfRootView::borderColor(color, true, palette()), look);
         // Stroked inside the card's shape.
         const QRectF inside = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
         const qreal radius = ShelfStyle::corner - width / 2;
-        painter.setPen(QPen(m_root->borderColor(), width));
+        painter.setPen(QPen(stroke, width));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(inside, radius, radius);
     }
@@ -92,6 +157,11 @@ ShelfRootView::ShelfRootView(ShelfStore &shelf, ShelfViewServices services, std:
     setPalette(Surface::darkPanel(palette()));
     setAcceptDrops(true);
     setAttribute(Qt::WA_TranslucentBackground);
+    if (m_services.clock) {
+        m_overlayMotion = std::make_unique<ClockAnimation>(*m_services.clock);
+        m_noticeMotion = std::make_unique<ClockAnimation>(*m_services.clock);
+        m_faceMotion = std::make_unique<ClockAnimation>(*m_services.clock);
+    }
 
     m_faces = new QStackedLayout(this);
     m_faces->setContentsMargins(0, 0, 0, 0);
@@ -109,7 +179,7 @@ ShelfRootView::ShelfRootView(ShelfStore &shelf, ShelfViewServices services, std:
         this);
     m_faces->addWidget(m_compact);
 
-    m_overlay = new InstantActionsOverlay(this);
+    m_overlay = new InstantActionsOverlay(m_services.clock, this);
     m_overlay->hide();
 
     m_notice = new NoticeCapsule(this);
@@ -177,6 +247,7 @@ void ShelfRootView::toggle(bool expanded)
     if (m_expanded == expanded)
         return;
     m_expanded = expanded;
+    coverFace(m_faces->currentWidget());
     if (expanded && !m_expandedView && m_shelf) {
         const QPointer<ShelfRootView> self(this);
         m_expandedView = new ShelfView(*m_shelf, *m_state, m_services, [self] {
@@ -189,6 +260,8 @@ void ShelfRootView::toggle(bool expanded)
         m_faces->addWidget(m_expandedView);
     }
     m_faces->setCurrentWidget(expanded ? static_cast<QWidget *>(m_expandedView) : m_compact);
+    if (m_faceCover)
+        m_faceCover->raise();
     m_overlay->raise();
     m_notice->raise();
     m_border->raise();
@@ -225,7 +298,8 @@ qreal ShelfRootView::borderWidth() const
 
 QHash<DropTarget, QRect> ShelfRootView::tileFrames() const
 {
-    if (!m_overlay->isVisible())
+    // An overlay still fading out takes no drop.
+    if (!m_state->isTargeted() || !m_overlay->isVisible())
         return {};
     return m_overlay->tileFrames(this);
 }
@@ -273,22 +347,49 @@ void ShelfRootView::setHovered(const std::optional<DropTarget> &hovered)
     m_overlay->setHovered(hovered);
 }
 
-void ShelfRootView::setTargeted(bool targeted)
+void ShelfRootView::setTargeted(bool targeted, const MotionCurve &curve)
 {
     m_state->setTargeted(targeted);
+    const bool reduced = MotionSettings::reduced();
+    // Coming in from nothing, the overlay starts transparent and (unless motion is reduced)
+    // shrunk; it goes from wherever it is painted now.
+    const bool shown = m_overlay->isVisible();
+    const qreal fromOpacity = shown ? m_overlay->entranceOpacity() : 0.0;
+    const qreal fromScale = reduced ? 1.0 : shown ? m_overlay->entranceScale() : kOverlayEntranceScale;
+    const qreal toScale = reduced || targeted ? 1.0 : kOverlayEntranceScale;
+    const qreal fromLook = m_targetedLook;
+    const qreal to = targeted ? 1.0 : 0.0;
     if (targeted) {
         refreshOverlay();
         m_overlay->setGeometry(rect());
+        m_overlay->setEntrance(fromOpacity, fromScale);
         m_overlay->show();
         m_overlay->raise();
         m_notice->raise();
         m_border->raise();
         if (m_overlay->layout())
             m_overlay->layout()->activate();
-    } else {
-        m_overlay->hide();
     }
-    m_border->update();
+    const auto step = [this, fromOpacity, fromScale, toScale, fromLook, to](qreal progress) {
+        m_overlay->setEntrance(std::min(1.0, between(fromOpacity, to, progress)),
+                               between(fromScale, toScale, progress));
+        m_targetedLook = between(fromLook, to, progress);
+        m_border->update();
+    };
+    const auto done = [this, targeted] {
+        if (targeted)
+            return;
+        m_overlay->hide();
+        m_overlay->setEntrance(1, 1);
+    };
+    if (!m_overlayMotion || curve.isInstant()) {
+        if (m_overlayMotion)
+            m_overlayMotion->stop();
+        step(1);
+        done();
+        return;
+    }
+    m_overlayMotion->start(reduced ? MotionCurve::reducedFade() : curve, step, done);
 }
 
 void ShelfRootView::refreshOverlay()
@@ -303,10 +404,19 @@ void ShelfRootView::refreshNotice()
 {
     const std::optional<QString> notice = m_shelf ? m_shelf->notice() : std::nullopt;
     if (!notice) {
-        m_notice->hide();
-        placeNotice();
+        if (m_notice->isHidden() || m_noticeLeaving)
+            return;
+        // The capsule keeps its text while it goes; the faces get their room back after.
+        m_noticeLeaving = true;
+        moveNotice(false, [this] {
+            m_noticeLeaving = false;
+            m_notice->hide();
+            placeNotice();
+        });
         return;
     }
+    const bool entering = m_notice->isHidden() || m_noticeLeaving;
+    m_noticeLeaving = false;
     m_fullNotice = *notice;
     m_notice->setAccessibleName(m_fullNotice);
     m_undo->setVisible(m_shelf->canUndoRemove());
@@ -314,6 +424,82 @@ void ShelfRootView::refreshNotice()
     m_notice->raise();
     m_border->raise();
     placeNotice();
+    if (entering)
+        moveNotice(true, {});
+}
+
+void ShelfRootView::moveNotice(bool in, std::function<void()> done)
+{
+    const bool reduced = MotionSettings::reduced();
+    // Entering from nothing, the capsule starts just below the panel's bottom edge.
+    const int below = m_notice->height() + kNoticeInset;
+    const bool fromNothing = in && (!m_noticeMotion || !m_noticeMotion->isRunning());
+    const qreal fromOpacity = fromNothing ? 0.0 : m_noticeOpacity;
+    const int fromOffset = fromNothing ? (reduced ? 0 : below) : m_noticeOffset;
+    const qreal toOpacity = in ? 1.0 : 0.0;
+    const int toOffset = in || reduced ? (in ? 0 : fromOffset) : below;
+    const auto step = [this, fromOpacity, fromOffset, toOpacity, toOffset](qreal progress) {
+        setNoticeLook(std::clamp(between(fromOpacity, toOpacity, progress), 0.0, 1.0),
+                      qRound(between(fromOffset, toOffset, progress)));
+    };
+    const auto finish = [this, done = std::move(done)] {
+        setNoticeLook(1, 0);
+        if (done)
+            done();
+    };
+    if (!m_noticeMotion) {
+        finish();
+        return;
+    }
+    m_noticeMotion->start(reduced ? MotionCurve::reducedFade() : noticeSpring(), step, finish);
+}
+
+void ShelfRootView::setNoticeLook(qreal opacity, int offset)
+{
+    m_noticeOpacity = opacity;
+    m_noticeOffset = offset;
+    // The capsule fades through an effect only while it moves: at rest it paints as it is.
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_notice->graphicsEffect());
+    if (opacity >= 1) {
+        if (effect)
+            m_notice->setGraphicsEffect(nullptr);
+    } else {
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(m_notice);
+            m_notice->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(opacity);
+    }
+    if (!m_notice->isHidden())
+        m_notice->move(m_notice->x(), height() - kNoticeInset - m_notice->height() + offset);
+}
+
+void ShelfRootView::coverFace(QWidget *face)
+{
+    if (!m_faceMotion || !face || !isVisible())
+        return;
+    if (m_faceCover) {
+        m_faceMotion->stop();
+        delete m_faceCover;
+        m_faceCover = nullptr;
+    }
+    auto *cover = new FaceCover(face->grab(), this);
+    m_faceCover = cover;
+    cover->show();
+    const QPointer<FaceCover> alive(cover);
+    // A fade is no movement: reduced motion keeps it.
+    m_faceMotion->start(
+        MotionCurve::easeInOut(kFaceFade),
+        [alive](qreal progress) {
+            if (alive)
+                alive->setOpacity(1 - progress);
+        },
+        [this, alive] {
+            if (alive && m_faceCover == alive) {
+                m_faceCover = nullptr;
+                alive->deleteLater();
+            }
+        });
 }
 
 void ShelfRootView::placeNotice()
@@ -339,8 +525,8 @@ void ShelfRootView::placeNotice()
     row->activate();
     QSize size = m_notice->sizeHint();
     size.setWidth(std::min(size.width(), widest));
-    m_notice->setGeometry((width() - size.width()) / 2, height() - kNoticeInset - size.height(), size.width(),
-                          size.height());
+    m_notice->setGeometry((width() - size.width()) / 2, height() - kNoticeInset - size.height() + m_noticeOffset,
+                          size.width(), size.height());
     // The faces are laid out above the notice: the compact card gives up its count's row, the
     // expanded view's grid gets shorter.
     m_compact->setNoticeShown(true);
@@ -453,7 +639,7 @@ void ShelfRootView::dragEnterEvent(QDragEnterEvent *event)
         event->accept();
         return;
     }
-    setTargeted(true);
+    setTargeted(true, targetingSpring());
     setHovered(hit(event->position()));
     event->setDropAction(Qt::CopyAction);
     event->accept();
@@ -471,7 +657,7 @@ void ShelfRootView::dragMoveEvent(QDragMoveEvent *event)
         return;
     }
     if (!m_state->isTargeted())
-        setTargeted(true);
+        setTargeted(true, targetingSpring());
     // Haptic feedback on reaching a tile has no counterpart here.
     setHovered(hit(event->position()));
     event->setDropAction(Qt::CopyAction);
@@ -481,7 +667,7 @@ void ShelfRootView::dragMoveEvent(QDragMoveEvent *event)
 void ShelfRootView::dragLeaveEvent(QDragLeaveEvent *event)
 {
     setHovered(std::nullopt);
-    setTargeted(false);
+    setTargeted(false, MotionCurve::easeOut(kOverlayExit));
     event->accept();
 }
 
@@ -502,8 +688,9 @@ void ShelfRootView::dropEvent(QDropEvent *event)
     qCDebug(lcShelf, "drop performed on %s at %f,%f", qPrintable(target.description()), event->position().x(),
             event->position().y());
     const QList<ItemProvider> providers = ItemProvider::fromDrop(*event->mimeData());
+    // The overlay goes at once: what was dropped shows without waiting for it.
     setHovered(std::nullopt);
-    setTargeted(false);
+    setTargeted(false, MotionCurve::instant());
     event->setDropAction(Qt::CopyAction);
     event->accept();
     perform(target, providers);

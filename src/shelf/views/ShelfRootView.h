@@ -9,10 +9,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class ClockAnimation;
 class InstantActionsOverlay;
+class MotionCurve;
 class QDropEvent;
 class QFont;
 class QLabel;
@@ -32,6 +36,14 @@ class ShelfViewState;
 // while a drag from another application hovers over it, it lays the instant actions over the
 // content, and a drop runs the tile under the pointer (an action or a recipe) or else adds what
 // was dropped. Drags of the shelf's own items pass through.
+//
+// Its changes move on the clock of the services (at once without one): the overlay comes in
+// faded and shrunk to 96 % with a spring (0.25 s, 0.8) and goes with an ease-out of 0.15 s
+// (a drop takes it away at once); the notice rises from the bottom edge and fades in, and goes
+// the same way, with a spring (0.3 s, 0.8); the faces cross-fade over 0.2 s (ease-in-out) while
+// the panel resizes. With reduced motion nothing moves or scales: the overlay and the notice
+// only fade. The state (targeted, hovered, expanded, the notice) changes at once; only what is
+// painted follows.
 class ShelfRootView : public QWidget
 {
     Q_OBJECT
@@ -46,6 +58,10 @@ public:
     // A notice wraps onto at most this many lines; a longer one is cut short with an ellipsis
     // and shows in full in its tool tip.
     static constexpr int kNoticeLines = 2;
+    // The overlay's size, relative to the panel, as it starts to come in and as it has gone.
+    static constexpr qreal kOverlayEntranceScale = 0.96;
+    static constexpr std::chrono::milliseconds kOverlayExit{150};
+    static constexpr std::chrono::milliseconds kFaceFade{200};
 
     // `text` broken into at most `maxLines` lines (joined by line feeds) no wider than `width`
     // in `font`, the last one elided when the text doesn't fit (`cut` tells whether it was).
@@ -91,6 +107,16 @@ public:
     int noticeBand() const;
     QMessageBox *alert() const;
 
+    // How far the targeted look is painted, from 0 (at rest) to 1 (a drag over the panel):
+    // the overlay's and the border's part of the way.
+    qreal targetedLook() const { return m_targetedLook; }
+    // The notice as painted now: its opacity, and how far below its place it is (0 at rest).
+    qreal noticeOpacity() const { return m_noticeOpacity; }
+    int noticeOffset() const { return m_noticeOffset; }
+    // The picture of the face that was shown before the last switch, fading over the new one;
+    // none once the fade is over.
+    QWidget *faceCover() const { return m_faceCover; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -101,7 +127,10 @@ protected:
 
 private:
     void setHovered(const std::optional<DropTarget> &hovered);
-    void setTargeted(bool targeted);
+    void setTargeted(bool targeted, const MotionCurve &curve);
+    void moveNotice(bool in, std::function<void()> done);
+    void setNoticeLook(qreal opacity, int offset);
+    void coverFace(QWidget *face);
     void refreshOverlay();
     void refreshNotice();
     void refreshAlert();
@@ -126,4 +155,12 @@ private:
     QPushButton *m_undo = nullptr;
     QWidget *m_border = nullptr;
     QPointer<QMessageBox> m_alert;
+    std::unique_ptr<ClockAnimation> m_overlayMotion;
+    std::unique_ptr<ClockAnimation> m_noticeMotion;
+    std::unique_ptr<ClockAnimation> m_faceMotion;
+    qreal m_targetedLook = 0;
+    qreal m_noticeOpacity = 1;
+    int m_noticeOffset = 0;
+    bool m_noticeLeaving = false;
+    QWidget *m_faceCover = nullptr;
 };

@@ -14,8 +14,8 @@ class ThumbnailService;
 // go without it (no recipes, icons in place of thumbnails, no settings link).
 struct ShelfViewServices
 {
-    // The app's clock, which the views' motion steps on; without one a view keeps a system
-    // clock of its own.
+    // The app's clock, on which the views' motion runs. Without one the root view, the pile and
+    // the drop zone change at once, and the expanded view keeps a system clock of its own.
     Clock *clock = nullptr;
     ShelfRecipeActions *recipes = nullptr;
     ThumbnailService *thumbnails = nullptr;

@@ -220,6 +220,7 @@ TopDropZone &ShelfController::dropZone()
 ShelfViewServices ShelfController::viewServices()
 {
     ShelfViewServices services;
+    services.clock = &m_clock;
     services.recipes = m_recipes;
     services.thumbnails = m_desktop.thumbnails;
     services.desktop = m_desktopServices;

@@ -1,7 +1,6 @@
 #include "shelf/windows/TopDropZone.h"
 
 #include "platform/core/Clock.h"
-#include "platform/desktop/DesktopSettings.h"
 #include "platform/x11/Compositing.h"
 #include "shelf/windows/DropReceiverView.h"
 #include "shelf/windows/TopDropZoneView.h"
@@ -37,11 +36,14 @@ void TopDropZone::makeWindow()
     m_window->setFocusPolicy(Qt::NoFocus);
     m_window->resize(size);
 
-    m_view = new TopDropZoneView(m_model);
-    m_view->setReduceMotion(DesktopSettings::reduceMotion());
-    DesktopSettings::onReduceMotionChanged(m_view,
-                                           [view = m_view] { view->setReduceMotion(DesktopSettings::reduceMotion()); });
+    m_view = new TopDropZoneView(m_model, m_clock);
     m_window->embed(m_view);
+    // Without a compositor the window's transparent parts would show black: it is cut to the
+    // tab as it is painted, so that the tab is seen to grow and shrink.
+    connect(m_view, &TopDropZoneView::lookChanged, m_window.get(), [this] {
+        if (m_window && m_window->isVisible() && Compositing::needsWindowShape())
+            m_window->setMask(m_view->currentShape());
+    });
 
     // The window lives no longer than the zone, so its handlers may hold the zone. The drop
     // handler runs inside the window's drop event and must not delete the zone there.
@@ -64,9 +66,8 @@ void TopDropZone::show(QScreen *screen)
     m_view->settleTargeting();
     if (screen)
         m_window->setGeometry(frame(screen->geometry()));
-    // Without a compositor the window's transparent parts would show black: it is cut to the tab.
     if (Compositing::needsWindowShape())
-        m_window->setMask(TopDropZoneView::openShape());
+        m_window->setMask(m_view->currentShape());
     else
         m_window->clearMask();
     m_window->show();

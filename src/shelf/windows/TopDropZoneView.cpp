@@ -1,6 +1,8 @@
 #include "shelf/windows/TopDropZoneView.h"
 
 #include "shelf/windows/TopDropZoneModel.h"
+#include "views/common/ClockAnimation.h"
+#include "views/common/MotionSettings.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
@@ -8,13 +10,12 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
-constexpr int kOpenMilliseconds = 320;
-constexpr int kCloseMilliseconds = 160;
-constexpr int kTargetMilliseconds = 250;
 constexpr int kSymbolSide = 24;
 constexpr qreal kShadowRadius = 12;
 constexpr qreal kShadowOffset = 4;
@@ -51,8 +52,8 @@ TopDropZoneView::Appearance TopDropZoneView::appearance(bool targeted, qreal ope
     const qreal grown = reduceMotion ? 1.0 : openness;
     result.tabSize =
         QSizeF(mix(closedSize.width(), openSize.width(), grown), mix(closedSize.height(), openSize.height(), grown));
-    result.scale = reduceMotion ? 1.0 : mix(1.0, 1.04, emphasis);
-    result.opacity = openness;
+    result.scale = reduceMotion ? 1.0 : mix(1.0, targetedScale, emphasis);
+    result.opacity = std::clamp(openness, 0.0, 1.0);
     result.shadowOpacity = mix(0.25, 0.45, emphasis);
     result.borderOpacity = emphasis;
     return result;
@@ -63,23 +64,17 @@ int TopDropZoneView::rowTopPadding(bool hasNotch)
     return hasNotch ? 30 : 22;
 }
 
-TopDropZoneView::TopDropZoneView(TopDropZoneModel &model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_openAnimation(new QPropertyAnimation(this, "openness", this)),
-      m_targetAnimation(new QPropertyAnimation(this, "emphasis", this))
+TopDropZoneView::TopDropZoneView(TopDropZoneModel &model, Clock &clock, QWidget *parent)
+    : QWidget(parent), m_model(model), m_openMotion(std::make_unique<ClockAnimation>(clock)),
+      m_targetMotion(std::make_unique<ClockAnimation>(clock)), m_bounce(std::make_unique<ClockAnimation>(clock))
 {
     setObjectName(QStringLiteral("topDropZoneTab"));
     setAccessibleName(tr("Drop on Shelf"));
     setAttribute(Qt::WA_TranslucentBackground);
     m_openness = model.isOpen() ? 1 : 0;
     m_emphasis = model.isTargeted() ? 1 : 0;
-    connect(&model, &TopDropZoneModel::isOpenChanged, this, [this] {
-        if (m_model.isOpen())
-            animate(m_openAnimation, 1, kOpenMilliseconds, false);
-        else
-            animate(m_openAnimation, 0, kCloseMilliseconds, true);
-    });
-    connect(&model, &TopDropZoneModel::isTargetedChanged, this,
-            [this] { animate(m_targetAnimation, m_model.isTargeted() ? 1 : 0, kTargetMilliseconds, false); });
+    connect(&model, &TopDropZoneModel::isOpenChanged, this, &TopDropZoneView::opennessChanged);
+    connect(&model, &TopDropZoneModel::isTargetedChanged, this, &TopDropZoneView::targetingChanged);
     connect(&model, &TopDropZoneModel::hasNotchChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -90,32 +85,76 @@ TopDropZoneView::Appearance TopDropZoneView::appearance() const
     return appearance(m_model.isTargeted(), m_openness, m_emphasis, m_reduceMotion);
 }
 
+bool TopDropZoneView::isMoving() const
+{
+    return m_openMotion->isRunning() || m_targetMotion->isRunning() || m_bounce->isRunning();
+}
+
 void TopDropZoneView::setOpenness(qreal openness)
 {
     m_openness = openness;
     update();
+    Q_EMIT lookChanged();
 }
 
 void TopDropZoneView::setEmphasis(qreal emphasis)
 {
     m_emphasis = emphasis;
     update();
+    Q_EMIT lookChanged();
 }
 
-void TopDropZoneView::animate(QPropertyAnimation *animation, qreal to, int milliseconds, bool easeIn)
+void TopDropZoneView::opennessChanged()
 {
-    animation->stop();
-    animation->setStartValue(animation->propertyName() == "openness" ? m_openness : m_emphasis);
-    animation->setEndValue(to);
-    animation->setDuration(milliseconds);
-    animation->setEasingCurve(easeIn ? QEasingCurve::InCubic : QEasingCurve::OutCubic);
-    animation->start();
+    m_reduceMotion = MotionSettings::reduced();
+    const qreal from = m_openness;
+    const qreal to = m_model.isOpen() ? 1 : 0;
+    // Opening springs (with reduced motion the tab only fades); closing eases in.
+    const MotionCurve curve = m_reduceMotion       ? MotionCurve::reducedFade()
+                              : m_model.isOpen() ? MotionCurve::spring(0.32, 0.72)
+                                                 : MotionCurve::easeIn(closeDuration);
+    m_openMotion->start(curve, [this, from, to](qreal progress) { setOpenness(mix(from, to, progress)); });
+}
+
+void TopDropZoneView::targetingChanged()
+{
+    m_reduceMotion = MotionSettings::reduced();
+    const qreal from = m_emphasis;
+    const qreal to = m_model.isTargeted() ? 1 : 0;
+    m_targetMotion->start(m_reduceMotion ? MotionCurve::reducedFade() : MotionCurve::spring(0.25, 0.75),
+                          [this, from, to](qreal progress) { setEmphasis(mix(from, to, progress)); });
+    if (m_reduceMotion) {
+        m_bounce->stop();
+        m_symbolScale = 1;
+        return;
+    }
+    m_bounce->start(MotionCurve::easeInOut(bounceDuration), [this](qreal progress) {
+        m_symbolScale = progress <= 0 || progress >= 1 ? 1.0 : 1 + (bouncePeak - 1) * std::sin(M_PI * progress);
+        update();
+    });
 }
 
 void TopDropZoneView::settleTargeting()
 {
-    m_targetAnimation->stop();
+    m_targetMotion->stop();
+    m_bounce->stop();
+    m_symbolScale = 1;
     setEmphasis(m_model.isTargeted() ? 1 : 0);
+}
+
+QRectF TopDropZoneView::tabRect(const Appearance &look) const
+{
+    // Scaled about the top centre.
+    const QSizeF size = look.tabSize * look.scale;
+    return QRectF(width() / 2.0 - size.width() / 2, 0, size.width(), size.height());
+}
+
+QRegion TopDropZoneView::currentShape() const
+{
+    const Appearance look = appearance();
+    if (look.opacity <= 0)
+        return QRegion(0, 0, 1, 1);
+    return QRegion(tabPath(tabRect(look), cornerRadius * look.scale).toFillPolygon().toPolygon());
 }
 
 QRegion TopDropZoneView::openShape()
@@ -126,7 +165,7 @@ QRegion TopDropZoneView::openShape()
 void TopDropZoneView::settle()
 {
     settleTargeting();
-    m_openAnimation->stop();
+    m_openMotion->stop();
     setOpenness(m_model.isOpen() ? 1 : 0);
 }
 
@@ -170,8 +209,12 @@ void TopDropZoneView::paintEvent(QPaintEvent *)
     const qreal rowHeight = qMax<qreal>(kSymbolSide, metrics.height());
     const QRectF area = tab.adjusted(0, rowTopPadding(m_model.hasNotch()), 0, 0);
     const QPointF origin(area.center().x() - rowWidth / 2, area.center().y() - rowHeight / 2);
-    painter.drawPixmap(QPointF(origin.x(), origin.y() + (rowHeight - kSymbolSide) / 2),
-                       Symbol::pixmap(look.symbol, kSymbolSide, ink));
+    const QPointF symbolCentre(origin.x() + kSymbolSide / 2.0, origin.y() + rowHeight / 2);
+    painter.save();
+    painter.translate(symbolCentre);
+    painter.scale(m_symbolScale, m_symbolScale);
+    painter.drawPixmap(QPointF(-kSymbolSide / 2.0, -kSymbolSide / 2.0), Symbol::pixmap(look.symbol, kSymbolSide, ink));
+    painter.restore();
     painter.setPen(ink);
     painter.setFont(font);
     painter.drawText(QRectF(origin.x() + kSymbolSide + rowSpacing, origin.y(), textWidth + 1, rowHeight),

@@ -11,6 +11,8 @@
 #include "platform/core/Executors.h"
 
 #include "support/ManualClock.h"
+#include "views/common/MotionSettings.h"
+#include "views/common/Spring.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -248,6 +250,155 @@ TEST_F(ShelfCompactViewTest, ALateThumbnailForAnItemNoLongerShownIsDropped)
     stack.setItems({kept, words, note(QStringLiteral("more")), note(QStringLiteral("last"))});
     stack.setItems({words, note(QStringLiteral("more")), note(QStringLiteral("last"))});
     EXPECT_EQ(made.load(), 2);
+}
+
+} // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Sets reduced motion for one test and sets it back, whatever happens in between.
+class ReducedMotion
+{
+public:
+    explicit ReducedMotion(bool reduced) { MotionSettings::setReduced(reduced); }
+    ~ReducedMotion() { MotionSettings::setReduced(false); }
+};
+
+// A card as it lies at rest in the pile.
+FannedStack::Look rest(int index, int count)
+{
+    const FannedStack::Placement place = FannedStack::placement(index, count);
+    return {place.degrees, place.offset, 1, 1};
+}
+
+class MovingPileTest : public ShelfCompactViewTest
+{
+protected:
+    void SetUp() override
+    {
+        shelf = makeShelf();
+        ShelfViewServices services;
+        services.clock = &clock;
+        view = makeView(*shelf, services);
+    }
+
+    FannedStack &stack() const { return *view->stack(); }
+    FannedStack::Look look(const ShelfItem &item) const
+    {
+        const std::optional<FannedStack::Look> found = stack().look(item.id);
+        EXPECT_TRUE(found.has_value()) << item.title().toStdString();
+        return found.value_or(FannedStack::Look{});
+    }
+
+    std::unique_ptr<ShelfStore> shelf;
+    std::unique_ptr<ShelfCompactView> view;
+};
+
+TEST_F(MovingPileTest, ACardEntersFromOnePointFourTimesAndTheOldestFadesOut)
+{
+    const QList<ShelfItem> first{note(QStringLiteral("a")), note(QStringLiteral("b")), note(QStringLiteral("c"))};
+    shelf->add(first);
+    clock.advance(1s);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(look(first[i]), rest(i, 3));
+
+    const ShelfItem newest = note(QStringLiteral("d"));
+    shelf->add({newest});
+    const auto ids = [](const QList<ShelfItem> &items) {
+        QList<QUuid> list;
+        for (const ShelfItem &item : items)
+            list.append(item.id);
+        return list;
+    };
+    EXPECT_EQ(ids(stack().items()), (QList<QUuid>{first[1].id, first[2].id, newest.id}));
+    EXPECT_EQ(ids(stack().leaving()), QList<QUuid>{first[0].id});
+    // The new card starts transparent at 1.4 times its size, in its place at the back.
+    FannedStack::Look entering = rest(2, 3);
+    entering.scale = 1.4;
+    entering.opacity = 0;
+    EXPECT_EQ(look(newest), entering);
+    EXPECT_EQ(look(first[0]), rest(0, 3));
+
+    // One spring (0.35 s, 0.7) carries every card.
+    const Spring spring(0.35, 0.7);
+    clock.advance(48ms);
+    const double progress = spring.value(0.048);
+    EXPECT_NEAR(look(newest).scale, 1.4 - 0.4 * progress, 1e-9);
+    EXPECT_NEAR(look(newest).opacity, progress, 1e-9);
+    EXPECT_NEAR(look(first[0]).opacity, 1 - progress, 1e-9);
+    // The cards that stay slide forward: b from the middle to the front.
+    EXPECT_NEAR(look(first[1]).offset.x(), 0 + (-7 - 0) * progress, 1e-9);
+    EXPECT_NEAR(look(first[1]).degrees, 7 + (0 - 7) * progress, 1e-9);
+    EXPECT_TRUE(stack().isMoving());
+
+    clock.advance(spring.settleTime());
+    EXPECT_FALSE(stack().isMoving());
+    EXPECT_TRUE(stack().leaving().isEmpty());
+    EXPECT_FALSE(stack().look(first[0].id).has_value());
+    EXPECT_EQ(look(first[1]), rest(0, 3));
+    EXPECT_EQ(look(first[2]), rest(1, 3));
+    EXPECT_EQ(look(newest), rest(2, 3));
+}
+
+TEST_F(MovingPileTest, WithReducedMotionCardsOnlyFadeAndTheOthersTakeTheirPlacesAtOnce)
+{
+    const ReducedMotion reduced(true);
+    const ShelfItem a = note(QStringLiteral("a"));
+    const ShelfItem b = note(QStringLiteral("b"));
+    shelf->add({a});
+    clock.advance(1s);
+    shelf->add({b});
+    EXPECT_EQ(look(a), rest(0, 2));
+    FannedStack::Look entering = rest(1, 2);
+    entering.opacity = 0;
+    EXPECT_EQ(look(b), entering);
+    for (int frame = 0; frame < 8; ++frame) {
+        clock.advance(16ms);
+        EXPECT_EQ(look(b).scale, 1);
+        EXPECT_EQ(look(b).offset, rest(1, 2).offset);
+        EXPECT_EQ(look(a), rest(0, 2));
+    }
+    EXPECT_GT(look(b).opacity, 0);
+    clock.advance(1s);
+    EXPECT_EQ(look(b), rest(1, 2));
+}
+
+TEST_F(MovingPileTest, APileBuiltOffScreenOrWithoutAClockTakesItsPlacesAtOnce)
+{
+    // Built before it shows: no entrance.
+    shelf->add({note(QStringLiteral("a")), note(QStringLiteral("b"))});
+    ShelfViewServices services;
+    services.clock = &clock;
+    const auto hidden = std::make_unique<ShelfCompactView>(*shelf, state, services, [] {}, [] {});
+    EXPECT_EQ(hidden->stack()->look(shelf->items().at(1).id), rest(1, 2));
+    EXPECT_FALSE(hidden->stack()->isMoving());
+    // Shown, but with no clock.
+    const auto still = makeView(*shelf);
+    shelf->add({note(QStringLiteral("c"))});
+    EXPECT_EQ(still->stack()->look(shelf->items().at(2).id), rest(2, 3));
+    EXPECT_TRUE(still->stack()->leaving().isEmpty());
+}
+
+TEST_F(MovingPileTest, TheHintsSymbolBouncesAsADragComesAndGoes)
+{
+    for (const bool reducedMotion : {false, true}) {
+        SCOPED_TRACE(reducedMotion);
+        const ReducedMotion reduced(reducedMotion);
+        for (const bool targeted : {true, false}) {
+            state.setTargeted(targeted);
+            EXPECT_EQ(view->hintSymbolScale(), 1);
+            // Ease-in-out over 0.3 s: near the top of the bounce at half time (ten frames in).
+            clock.advance(160ms);
+            if (reducedMotion)
+                EXPECT_EQ(view->hintSymbolScale(), 1);
+            else
+                EXPECT_NEAR(view->hintSymbolScale(), ShelfCompactView::kBouncePeak, 0.01);
+            clock.advance(140ms);
+            EXPECT_EQ(view->hintSymbolScale(), 1);
+        }
+    }
 }
 
 } // namespace

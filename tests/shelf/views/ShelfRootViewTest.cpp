@@ -6,6 +6,8 @@
 #include "shelf/views/ShelfCompactView.h"
 #include "shelf/views/ShelfView.h"
 #include "shelf/views/ShelfViewState.h"
+#include "views/common/MotionSettings.h"
+#include "views/common/Spring.h"
 #include "views/design/ShelfColors.h"
 
 #include "support/Artifacts.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDragEnterEvent>
+#include <QEasingCurve>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -169,6 +172,38 @@ TEST_F(ShelfRootViewTest, TheGridHoldsTheFourActionsThenTheFirstRecipesForTheSta
         QDragLeaveEvent leave;
         QApplication::sendEvent(root.get(), &leave);
         EXPECT_FALSE(root->overlay()->isVisible());
+    }
+}
+
+TEST_F(ShelfRootViewTest, TheOverlayKeepsItsTilesUntilTheRecipesChangeAndFollowsARenameWhileShown)
+{
+    recipes.setCount(2);
+    text.setText(QStringLiteral("words"));
+    enter(QPointF(100, 20));
+    const auto tilesOf = [this] {
+        QList<ActionTile *> list;
+        for (const auto &[target, tile] : root->overlay()->tiles())
+            list.append(tile);
+        return list;
+    };
+    const QList<ActionTile *> first = tilesOf();
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(root.get(), &leave);
+    enter(QPointF(100, 20));
+    EXPECT_EQ(tilesOf(), first);
+
+    // Renamed or given another symbol while the overlay shows: the tile follows at once.
+    for (const auto &[name, symbol] : {std::pair{QStringLiteral("Shrink"), QStringLiteral("bolt")},
+                                       std::pair{QStringLiteral("Shrink"), QStringLiteral("photo")}}) {
+        ShelfRecipe changed = recipes.recipes().recipes().at(1);
+        changed.name = name;
+        changed.symbol = symbol;
+        recipes.recipes().update(changed);
+        const QList<QPair<DropTarget, ActionTile *>> tiles = root->overlay()->tiles();
+        ASSERT_EQ(tiles.size(), 6);
+        EXPECT_EQ(tiles.last().first, DropTarget::forRecipe(changed.id));
+        EXPECT_EQ(tiles.last().second->title(), name);
+        EXPECT_EQ(tiles.last().second->symbol(), symbol);
     }
 }
 
@@ -413,6 +448,246 @@ TEST_F(ShelfRootViewTest, ScreenshotsOfTheCard)
                 ShelfItem::text(QStringLiteral("  Call Ada about the launch plan on Thursday\n"))});
     snapshot(*root, QStringLiteral("shelf-card-items"));
     SUCCEED();
+}
+
+} // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Sets reduced motion for one test and sets it back, whatever happens in between.
+class ReducedMotion
+{
+public:
+    explicit ReducedMotion(bool reduced) { MotionSettings::setReduced(reduced); }
+    ~ReducedMotion() { MotionSettings::setReduced(false); }
+};
+
+// The root over the same shelf, with its motion on the test's clock.
+class MovingShelfRootViewTest : public ShelfRootViewTest
+{
+protected:
+    void SetUp() override
+    {
+        ShelfRootViewTest::SetUp();
+        ShelfViewServices services;
+        services.recipes = &recipes;
+        services.clock = &clock;
+        root = std::make_unique<ShelfRootView>(
+            *shelf, services, [] {}, [](bool) {});
+        root->resize(200, 232);
+        root->show();
+        text.setText(QStringLiteral("words"));
+    }
+
+    void leave()
+    {
+        QDragLeaveEvent event;
+        QApplication::sendEvent(root.get(), &event);
+    }
+
+    // Where the add area lies, in the root's coordinates.
+    QPoint addArea() const { return root->overlay()->addArea().center(); }
+
+    InstantActionsOverlay &overlay() const { return *root->overlay(); }
+};
+
+TEST_F(MovingShelfRootViewTest, TheOverlaySpringsInFromNinetySixPercentAndEasesOut)
+{
+    enter(QPointF(100, 40));
+    // The state changes at once; only the painting follows.
+    EXPECT_TRUE(root->state().isTargeted());
+    EXPECT_FALSE(root->tileFrames().isEmpty());
+    ASSERT_TRUE(overlay().isVisible());
+    EXPECT_DOUBLE_EQ(overlay().entranceOpacity(), 0);
+    EXPECT_DOUBLE_EQ(overlay().entranceScale(), 0.96);
+    EXPECT_NE(overlay().graphicsEffect(), nullptr);
+
+    // On the way in: the spring of 0.25 s with a damping of 0.8.
+    const Spring spring(0.25, 0.8);
+    for (const auto at : {32ms, 96ms}) {
+        SCOPED_TRACE(at.count());
+        clock.advance(at - clock.elapsed());
+        const double progress = spring.value(std::chrono::duration<double>(at).count());
+        EXPECT_NEAR(overlay().entranceOpacity(), std::min(1.0, progress), 1e-9);
+        EXPECT_NEAR(overlay().entranceScale(), 0.96 + 0.04 * progress, 1e-9);
+        EXPECT_GT(overlay().entranceScale(), 0.96);
+        EXPECT_LT(overlay().entranceOpacity(), 1);
+    }
+    clock.advance(spring.settleTime());
+    EXPECT_EQ(overlay().entranceOpacity(), 1);
+    EXPECT_EQ(overlay().entranceScale(), 1);
+    EXPECT_EQ(root->targetedLook(), 1);
+    // At rest the overlay paints itself again.
+    EXPECT_EQ(overlay().graphicsEffect(), nullptr);
+
+    // On the way out: an ease-out of 0.15 s (a frame is 16 ms: five frames in).
+    leave();
+    EXPECT_FALSE(root->state().isTargeted());
+    EXPECT_TRUE(root->tileFrames().isEmpty());
+    EXPECT_TRUE(overlay().isVisible());
+    clock.advance(80ms);
+    const double out = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(80.0 / 150);
+    EXPECT_NEAR(overlay().entranceOpacity(), 1 - out, 1e-9);
+    EXPECT_NEAR(overlay().entranceScale(), 1 - 0.04 * out, 1e-9);
+    EXPECT_NEAR(root->targetedLook(), 1 - out, 1e-9);
+    clock.advance(70ms);
+    EXPECT_FALSE(overlay().isVisible());
+    EXPECT_EQ(root->targetedLook(), 0);
+    EXPECT_EQ(overlay().graphicsEffect(), nullptr);
+}
+
+TEST_F(MovingShelfRootViewTest, ADragThatComesBackWhileTheOverlayGoesTurnsItAroundWhereItIs)
+{
+    enter(QPointF(100, 40));
+    clock.advance(1s);
+    leave();
+    clock.advance(80ms);
+    const qreal opacity = overlay().entranceOpacity();
+    enter(QPointF(100, 40));
+    EXPECT_DOUBLE_EQ(overlay().entranceOpacity(), opacity);
+    EXPECT_TRUE(overlay().isVisible());
+    clock.advance(1s);
+    EXPECT_TRUE(overlay().isVisible());
+    EXPECT_EQ(overlay().entranceOpacity(), 1);
+    EXPECT_EQ(overlay().entranceScale(), 1);
+}
+
+TEST_F(MovingShelfRootViewTest, ADropTakesTheOverlayAwayAtOnce)
+{
+    enter(addArea());
+    clock.advance(40ms);
+    QDropEvent event(QPointF(addArea()), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(root.get(), &event);
+    EXPECT_FALSE(overlay().isVisible());
+    EXPECT_EQ(root->targetedLook(), 0);
+    EXPECT_EQ(shelf->items().size(), 1);
+    clock.advance(1s);
+    EXPECT_FALSE(overlay().isVisible());
+}
+
+TEST_F(MovingShelfRootViewTest, WithReducedMotionTheOverlayOnlyFades)
+{
+    const ReducedMotion reduced(true);
+    enter(QPointF(100, 40));
+    QList<qreal> opacities;
+    for (int frame = 0; frame < 12; ++frame) {
+        EXPECT_EQ(overlay().entranceScale(), 1) << frame;
+        opacities.append(overlay().entranceOpacity());
+        clock.advance(16ms);
+    }
+    EXPECT_EQ(opacities.first(), 0);
+    EXPECT_TRUE(std::is_sorted(opacities.begin(), opacities.end()));
+    EXPECT_EQ(overlay().entranceOpacity(), 1);
+    leave();
+    clock.advance(80ms);
+    EXPECT_EQ(overlay().entranceScale(), 1);
+    EXPECT_GT(overlay().entranceOpacity(), 0);
+    EXPECT_LT(overlay().entranceOpacity(), 1);
+    clock.advance(100ms);
+    EXPECT_FALSE(overlay().isVisible());
+}
+
+TEST_F(MovingShelfRootViewTest, TheHoveredTileEasesOutAndReducedMotionKeepsOnlyItsColour)
+{
+    struct Case
+    {
+        bool reduced;
+        qreal growAtStart;
+        qreal fillHalfway; // four frames in, at 64 ms
+        qreal growHalfway;
+    };
+    // An ease-out over 0.12 s. Reduced: a linear fade of 0.15 s, the size at once.
+    const qreal eased = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(64.0 / 120);
+    for (const Case &c : {Case{false, 0, eased, eased}, Case{true, 1, 64.0 / 150, 1}}) {
+        SCOPED_TRACE(c.reduced);
+        const ReducedMotion reduced(c.reduced);
+        enter(addArea());
+        clock.advance(1s);
+        EXPECT_EQ(overlay().addAreaLit(), 1);
+        const QString title = kActionTitles.at(1);
+        move(centreOf(title));
+        ActionTile *tile = nullptr;
+        for (const auto &[target, each] : overlay().tiles()) {
+            if (each->title() == title)
+                tile = each;
+        }
+        ASSERT_NE(tile, nullptr);
+        EXPECT_TRUE(tile->isHot());
+        EXPECT_EQ(tile->fill(), 0);
+        EXPECT_EQ(tile->grow(), c.growAtStart);
+        clock.advance(64ms);
+        EXPECT_NEAR(tile->fill(), c.fillHalfway, 1e-9);
+        EXPECT_NEAR(tile->grow(), c.growHalfway, 1e-9);
+        EXPECT_NEAR(overlay().addAreaLit(), 1 - c.fillHalfway, 1e-9);
+        clock.advance(1s);
+        EXPECT_EQ(tile->fill(), 1);
+        EXPECT_EQ(tile->paintedScale(), 1);
+        EXPECT_EQ(overlay().addAreaLit(), 0);
+        leave();
+        clock.advance(1s);
+        EXPECT_EQ(tile->fill(), 0);
+        EXPECT_DOUBLE_EQ(tile->paintedScale(), 1 / ActionTile::kHotScale);
+    }
+}
+
+TEST_F(MovingShelfRootViewTest, TheNoticeRisesFromTheBottomEdgeAndSinksBackWithASpring)
+{
+    for (const bool reducedMotion : {false, true}) {
+        SCOPED_TRACE(reducedMotion);
+        const ReducedMotion reduced(reducedMotion);
+        const auto shownAt = clock.elapsed();
+        shelf->showNotice(QStringLiteral("Copied"));
+        QWidget *capsule = root->noticeCapsule();
+        ASSERT_TRUE(capsule->isVisible());
+        const int restingTop = root->height() - ShelfRootView::kNoticeInset - capsule->height();
+        const int below = reducedMotion ? 0 : capsule->height() + ShelfRootView::kNoticeInset;
+        EXPECT_EQ(root->noticeOpacity(), 0);
+        EXPECT_EQ(root->noticeOffset(), below);
+        EXPECT_EQ(capsule->y(), restingTop + below);
+        clock.advance(48ms);
+        EXPECT_GT(root->noticeOpacity(), 0);
+        EXPECT_LT(root->noticeOpacity(), 1);
+        if (reducedMotion)
+            EXPECT_EQ(root->noticeOffset(), 0);
+        else
+            EXPECT_LT(root->noticeOffset(), below);
+        clock.advance(1s);
+        EXPECT_EQ(root->noticeOpacity(), 1);
+        EXPECT_EQ(root->noticeOffset(), 0);
+        EXPECT_EQ(capsule->y(), restingTop);
+        EXPECT_EQ(capsule->graphicsEffect(), nullptr);
+
+        // The shelf takes the notice away after its time; the capsule sinks and fades first.
+        clock.advance(std::chrono::milliseconds(ShelfStore::kNoticeDuration) - (clock.elapsed() - shownAt));
+        EXPECT_FALSE(shelf->notice().has_value());
+        EXPECT_TRUE(capsule->isVisible());
+        EXPECT_GT(root->noticeBand(), 0);
+        clock.advance(1s);
+        EXPECT_FALSE(capsule->isVisible());
+        EXPECT_EQ(root->noticeBand(), 0);
+    }
+}
+
+TEST_F(MovingShelfRootViewTest, TheFacesCrossFadeWhileThePanelResizes)
+{
+    root->toggle(true);
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_TRUE(root->expandedView()->isVisible());
+    auto *cover = root->faceCover();
+    ASSERT_NE(cover, nullptr);
+    EXPECT_TRUE(cover->isVisible());
+    EXPECT_EQ(cover->size(), QSize(200, 232));
+    // Ease-in-out over 0.2 s: halfway at half time.
+    clock.advance(100ms);
+    ASSERT_EQ(root->faceCover(), cover);
+    clock.advance(100ms);
+    EXPECT_EQ(root->faceCover(), nullptr);
+    root->toggle(false);
+    EXPECT_NE(root->faceCover(), nullptr);
+    clock.advance(200ms);
+    EXPECT_EQ(root->faceCover(), nullptr);
 }
 
 } // namespace

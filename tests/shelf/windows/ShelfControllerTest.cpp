@@ -8,6 +8,7 @@
 #include "shelf/triggers/ShelfDragMonitor.h"
 #include "shelf/windows/DropReceiverView.h"
 #include "shelf/views/MultiFileDragHandle.h"
+#include "shelf/views/InstantActionsOverlay.h"
 #include "shelf/views/ShelfRootView.h"
 #include "shelf/windows/PinnedShelfStatusItem.h"
 #include "shelf/windows/ShelfPanel.h"
@@ -418,6 +419,10 @@ TEST_F(ShelfControllerTest, APanelThatBecomesActiveIsTheFrontShelfAndItsRootView
     QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(root, &enter);
     EXPECT_TRUE(enter.isAccepted());
+    // Its overlay comes in on the controller's clock.
+    EXPECT_EQ(root->overlay()->entranceOpacity(), 0);
+    clock.advance(1s);
+    EXPECT_EQ(root->overlay()->entranceOpacity(), 1);
     QDropEvent drop(QPointF(2, 228), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(root, &drop);
     ASSERT_EQ(a->items().size(), 1);

@@ -6,6 +6,8 @@
 #include "support/Artifacts.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
+#include "views/common/MotionSettings.h"
+#include "views/common/Spring.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -110,12 +112,15 @@ TEST_F(TopDropZoneTest, HidingWaitsForTheFadeAndAShowInBetweenKeepsTheWindow)
     EXPECT_TRUE(zone.isVisible());
     EXPECT_TRUE(zone.model().isOpen());
 
-    // Two hides while fading: two checks, both find it closed.
+    // Two hides while fading: two checks, both find it closed. (Counted once the tab's own
+    // 0.16 s close has run its frames.)
     zone.hide();
     clock.advance(50ms);
     zone.hide();
+    clock.advance(120ms);
     EXPECT_EQ(clock.pendingCount(), 2);
-    clock.advance(130ms);
+    EXPECT_TRUE(zone.isVisible());
+    clock.advance(10ms);
     EXPECT_FALSE(zone.isVisible());
     clock.advance(50ms);
     EXPECT_EQ(clock.pendingCount(), 0);
@@ -219,3 +224,96 @@ TEST(TopDropZoneView, TheTabsLookFromItsState)
     EXPECT_EQ(TopDropZoneView::rowTopPadding(false), 22);
     EXPECT_EQ(TopDropZoneView::rowTopPadding(true), 30);
 }
+
+namespace {
+
+// Sets reduced motion for one test and sets it back, whatever happens in between.
+class ReducedMotion
+{
+public:
+    explicit ReducedMotion(bool reduced) { MotionSettings::setReduced(reduced); }
+    ~ReducedMotion() { MotionSettings::setReduced(false); }
+};
+
+TEST_F(TopDropZoneTest, TheTabSpringsOpenGrowsWhenTargetedAndEasesShut)
+{
+    zone.show(screen());
+    TopDropZoneView &view = *zone.view();
+    // The window is there at once; the tab inside starts collapsed and transparent.
+    EXPECT_TRUE(zone.isVisible());
+    EXPECT_EQ(view.appearance().tabSize, TopDropZoneView::closedSize);
+    EXPECT_EQ(view.appearance().opacity, 0);
+
+    const Spring opening(0.32, 0.72);
+    clock.advance(64ms);
+    const double progress = opening.value(0.064);
+    EXPECT_NEAR(view.openness(), progress, 1e-9);
+    EXPECT_NEAR(view.appearance().tabSize.width(), 180 + 120 * progress, 1e-9);
+    EXPECT_NEAR(view.appearance().tabSize.height(), 32 + 60 * progress, 1e-9);
+    clock.advance(opening.settleTime());
+    EXPECT_EQ(view.openness(), 1);
+    EXPECT_EQ(view.appearance().tabSize, TopDropZoneView::openSize);
+    EXPECT_EQ(view.appearance().opacity, 1);
+    EXPECT_FALSE(view.isMoving());
+    saveArtifact(*zone.window(), QStringLiteral("top-drop-zone-opened"));
+
+    // A drag over it: the spring of 0.25 s with 0.75 to 104 %, and a bounce of the symbol.
+    const auto text = textData("hello");
+    ASSERT_TRUE(enter(*text));
+    const Spring targeting(0.25, 0.75);
+    clock.advance(48ms);
+    EXPECT_NEAR(view.appearance().scale, 1 + 0.04 * targeting.value(0.048), 1e-9);
+    EXPECT_GT(view.symbolScale(), 1);
+    clock.advance(1s);
+    EXPECT_EQ(view.appearance().scale, TopDropZoneView::targetedScale);
+    EXPECT_EQ(view.appearance().borderOpacity, 1);
+    EXPECT_EQ(view.symbolScale(), 1);
+    leave();
+    clock.advance(1s);
+    EXPECT_EQ(view.appearance().scale, 1);
+    EXPECT_EQ(view.appearance().borderOpacity, 0);
+
+    // Closing eases in over 0.16 s: a quarter of the way at half time.
+    zone.hide();
+    clock.advance(80ms);
+    EXPECT_NEAR(view.openness(), 0.75, 1e-9);
+    clock.advance(80ms);
+    EXPECT_EQ(view.openness(), 0);
+    EXPECT_EQ(view.appearance().tabSize, TopDropZoneView::closedSize);
+    EXPECT_EQ(view.appearance().opacity, 0);
+    clock.advance(20ms);
+    EXPECT_FALSE(zone.isVisible());
+}
+
+TEST_F(TopDropZoneTest, WithReducedMotionTheTabOnlyFades)
+{
+    const ReducedMotion reduced(true);
+    zone.show(screen());
+    TopDropZoneView &view = *zone.view();
+    const auto text = textData("hello");
+    QList<qreal> opacities;
+    for (int frame = 0; frame < 10; ++frame) {
+        EXPECT_EQ(view.appearance().tabSize, TopDropZoneView::openSize) << frame;
+        opacities.append(view.appearance().opacity);
+        clock.advance(16ms);
+    }
+    EXPECT_EQ(opacities.first(), 0);
+    EXPECT_TRUE(std::is_sorted(opacities.begin(), opacities.end()));
+    EXPECT_EQ(view.appearance().opacity, 1);
+
+    ASSERT_TRUE(enter(*text));
+    for (int frame = 0; frame < 10; ++frame) {
+        EXPECT_EQ(view.appearance().scale, 1) << frame;
+        EXPECT_EQ(view.symbolScale(), 1) << frame;
+        clock.advance(16ms);
+    }
+    EXPECT_EQ(view.appearance().borderOpacity, 1);
+
+    zone.hide();
+    clock.advance(80ms);
+    EXPECT_EQ(view.appearance().tabSize, TopDropZoneView::openSize);
+    EXPECT_GT(view.appearance().opacity, 0);
+    EXPECT_LT(view.appearance().opacity, 1);
+}
+
+} // namespace
