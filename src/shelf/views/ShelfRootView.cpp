@@ -12,9 +12,9 @@
 #include "views/design/Surface.h"
 #include "shelf/views/ShelfView.h"
 #include "shelf/views/ShelfViewState.h"
-#include "views/common/OneElementAccessible.h"
 #include "views/common/ClockAnimation.h"
 #include "views/common/MotionSettings.h"
+#include "views/common/OneElementAccessible.h"
 #include "views/design/ShortcutText.h"
 #include "views/design/TextStyle.h"
 
