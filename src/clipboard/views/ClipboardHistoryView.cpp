@@ -418,6 +418,9 @@ std::optional<Clip> ClipboardHistoryView::focusedClip() const
 
 void ClipboardHistoryView::refresh(AfterListing after)
 {
+    // A listing that overtakes a search typed or filtered still owes that search's selection.
+    if (m_awaitedSearch && m_awaitedAfter == AfterListing::selectFirst)
+        after = AfterListing::selectFirst;
     const quint64 listing = ++m_listing;
     m_awaitedSearch.reset();
     const ClipQuery query = m_filter.query(m_searchField->text());
@@ -430,6 +433,7 @@ void ClipboardHistoryView::refresh(AfterListing after)
     // The field and the list stay live while a worker looks; the matches of an older search
     // that come after a newer one was asked for (or after a listing here) are dropped.
     m_awaitedSearch = listing;
+    m_awaitedAfter = after;
     m_history.resultsLater(query).then(this, [this, listing, after](std::optional<QList<Clip>> found) {
         if (listing != m_listing || !found)
             return;

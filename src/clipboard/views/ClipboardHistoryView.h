@@ -180,6 +180,7 @@ private:
     // Each listing's number; the one whose matches a worker is working out, if any.
     quint64 m_listing = 0;
     std::optional<quint64> m_awaitedSearch;
+    AfterListing m_awaitedAfter = AfterListing::keepSelection;
 
     QLineEdit *m_searchField = nullptr;
     ClipFilterChip *m_filterChip = nullptr;

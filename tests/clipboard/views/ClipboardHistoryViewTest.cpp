@@ -711,3 +711,21 @@ TEST_F(ClipboardHistoryViewSearchTest, AnOlderSearchsMatchesThatComeLateAreDropp
         EXPECT_EQ(view().search(), "");
     }
 }
+
+// A copy arriving while a typed search is on the worker lists anew, and the first match is still
+// selected, as the typed search asks.
+TEST_F(ClipboardHistoryViewSearchTest, ACopyArrivingWhileASearchRunsKeepsItsSelectionOfTheFirstMatch)
+{
+    view().show();
+    session.begin();
+    ASSERT_EQ(textOf(view().focusedID()), "clip 0 Quarterly report");
+    view().setSearch("quarterly");
+    ASSERT_TRUE(view().isSearching());
+    record({"quarterly figures, just copied"});
+    ASSERT_TRUE(searchSettles());
+    ASSERT_FALSE(listedNow().isEmpty());
+    EXPECT_EQ(listedNow(), view().results());
+    EXPECT_EQ(listedNow().first().text, "quarterly figures, just copied");
+    EXPECT_EQ(textsOf(view().selection()), QStringList{"quarterly figures, just copied"});
+    EXPECT_EQ(textOf(view().focusedID()), "quarterly figures, just copied");
+}
