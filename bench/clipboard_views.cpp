@@ -1,13 +1,17 @@
 // The clipboard panel's history view over a full history: 5,000 clips, 500 of them pictures.
 // Prints, each beside its goal:
-// - typing into the search field, from the key press to the painted panel (95th percentile
-//   16 ms at most);
+// - typing into the search field: the longest time the GUI thread is away from its events per
+//   key (95th percentile 16 ms at most), and the time from the key press until the panel is
+//   painted with the matches;
+// - the timed save of the whole history while the panel shows: the longest GUI-thread stretch
+//   (16 ms at most);
 // - scrolling the list a step at a time, from the scroll to the painted list (16 ms at most a
 //   frame), with the pictures decoded off the GUI thread and the bytes the picture cache keeps
 //   against its limit;
 // - with one 50 MB text (a copied log) recorded among them: the longest time the GUI thread was
 //   away from its events while the log was recorded (50 ms at most), each search over the
-//   history then (50 ms at most), and the resident memory before and after.
+//   history then (50 ms at most), typing into the search field as above (16 ms at most), and
+//   the resident memory before and after.
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 //
 // Options: --rounds N (how many times the search words are typed, 3 by default).
@@ -29,7 +33,10 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QRandomGenerator>
@@ -96,33 +103,82 @@ QString log()
     return text;
 }
 
-std::vector<double> typeWords(QLineEdit &field, QWidget &panel, const QString &words)
+// One keystroke's figures: from the key press until the panel was painted with the new
+// search's matches listed, and the longest time the GUI thread was away from its events
+// meanwhile (the key, the listing and the painting, wherever the search itself ran).
+struct Typing
 {
-    std::vector<double> times;
-    for (QChar c : words) {
-        QElapsedTimer timer;
-        timer.start();
-        QTest::keyClick(&field, c.toLatin1());
-        panel.repaint();
-        times.push_back(BenchFigures::millisecondsOf(timer));
+    std::vector<double> toMatches;
+    std::vector<double> stretches;
+    // What ran in the longest stretch.
+    double worst = 0;
+    QString worstCauses;
+
+    void append(const Typing &more)
+    {
+        toMatches.insert(toMatches.end(), more.toMatches.begin(), more.toMatches.end());
+        stretches.insert(stretches.end(), more.stretches.begin(), more.stretches.end());
+        if (more.worst > worst) {
+            worst = more.worst;
+            worstCauses = more.worstCauses;
+        }
     }
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        QElapsedTimer timer;
-        timer.start();
+};
+
+// Presses the key and lets the event loop run until the count shows the matches of the field's
+// new text (worked out here first, untimed), then paints the panel.
+void typeKey(ClipboardHistory &history, QLineEdit &field, QLabel &count, QWidget &panel, QChar c, Typing &typing)
+{
+    ClipQuery query;
+    query.text = c.isNull() ? field.text().chopped(1) : field.text() + c;
+    const QString expected = QString::number(history.results(query).size());
+    StallMeter stalls;
+    stalls.start();
+    QElapsedTimer timer;
+    timer.start();
+    if (c.isNull())
         QTest::keyClick(&field, Qt::Key_Backspace);
-        panel.repaint();
-        times.push_back(BenchFigures::millisecondsOf(timer));
+    else
+        QTest::keyClick(&field, c.toLatin1());
+    QDeadlineTimer patience(10000);
+    while (count.text() != expected && !patience.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    panel.repaint();
+    typing.toMatches.push_back(BenchFigures::millisecondsOf(timer));
+    QCoreApplication::processEvents(); // the meter's last beat
+    const double stretch = stalls.stopMs();
+    typing.stretches.push_back(stretch);
+    if (stretch > typing.worst) {
+        typing.worst = stretch;
+        typing.worstCauses = QStringLiteral("key '%1' after \"%2\": %3")
+                                 .arg(c.isNull() ? QStringLiteral("Backspace") : QString(c), query.text,
+                                      stalls.causes(1));
     }
-    return times;
 }
 
-void printTyping(const char *what, const std::vector<double> &times, double goal)
+Typing typeWords(ClipboardHistory &history, QLineEdit &field, QLabel &count, QWidget &panel, const QString &words)
 {
+    Typing typing;
+    for (QChar c : words)
+        typeKey(history, field, count, panel, c, typing);
+    for (qsizetype i = 0; i < words.size(); ++i)
+        typeKey(history, field, count, panel, QChar(), typing);
+    return typing;
+}
+
+void printTyping(const char *what, const Typing &typing, double goal)
+{
+    const std::vector<double> &times = typing.stretches;
     const double p95 = BenchFigures::percentile(times, 0.95);
-    std::printf("%s: %zu keys, median %.2f ms, 95th percentile %.2f ms, worst %.2f ms (goal: 95th percentile "
-                "%.0f ms at most: %s)\n",
+    std::printf("%s: %zu keys; longest GUI-thread stretch per key: median %.2f ms, 95th percentile %.2f ms, worst "
+                "%.2f ms (goal: 95th percentile %.0f ms at most: %s); key to painted matches: median %.2f ms, 95th "
+                "percentile %.2f ms, worst %.2f ms\n",
                 what, times.size(), BenchFigures::percentile(times, 0.5), p95,
-                *std::max_element(times.begin(), times.end()), goal, qPrintable(BenchFigures::verdict(p95 <= goal)));
+                *std::max_element(times.begin(), times.end()), goal, qPrintable(BenchFigures::verdict(p95 <= goal)),
+                BenchFigures::percentile(typing.toMatches, 0.5), BenchFigures::percentile(typing.toMatches, 0.95),
+                *std::max_element(typing.toMatches.begin(), typing.toMatches.end()));
+    if (p95 > goal)
+        std::printf("the longest: %s\n", qPrintable(typing.worstCauses));
 }
 
 } // namespace
@@ -158,18 +214,39 @@ int main(int argc, char **argv)
     wait(300);
     auto *field = panel.findChild<QLineEdit *>(QStringLiteral("searchField"));
     auto *list = panel.findChild<QListView *>(QStringLiteral("clipList"));
-    if (!field || !list || list->model()->rowCount() != kClips) {
+    auto *count = panel.findChild<QLabel *>(QStringLiteral("clipCount"));
+    if (!field || !list || !count || list->model()->rowCount() != kClips) {
         std::fprintf(stderr, "the panel does not list the history\n");
         return 1;
     }
     std::printf("%d clips, %d of them pictures\n", kClips, kPictures);
 
-    std::vector<double> typing;
-    for (int round = 0; round < rounds; ++round) {
-        const std::vector<double> times = typeWords(*field, panel, QStringLiteral("quarterly resume 42"));
-        typing.insert(typing.end(), times.begin(), times.end());
+    Typing typing;
+    for (int round = 0; round < rounds; ++round)
+        typing.append(typeWords(controller.history(), *field, *count, panel, QStringLiteral("quarterly resume 42")));
+    printTyping("typing in the search field", typing, 16);
+
+    // The timed save of the whole history, 0.5 s after a change, while the panel shows.
+    {
+        const QString file = folder + QStringLiteral("/history.json");
+        const QDateTime before = QFileInfo(file).lastModified();
+        wait(50);
+        StallMeter saveStalls;
+        saveStalls.start();
+        QElapsedTimer saving;
+        saving.start();
+        controller.history().setTitle(controller.history().clips().first().id, QStringLiteral("Renamed"));
+        while (QFileInfo(file).lastModified() == before && saving.elapsed() < 10000)
+            wait(5);
+        wait(20);
+        const double saveStall = saveStalls.stopMs();
+        std::printf("saving the history of %d clips 0.5 s after a change: on disk after %.0f ms; longest GUI-thread "
+                    "stretch %.2f ms (goal: 16 ms at most: %s)\n",
+                    kClips, BenchFigures::millisecondsOf(saving), saveStall,
+                    qPrintable(BenchFigures::verdict(saveStall <= 16)));
+        if (saveStall > 16)
+            std::printf("%s\n", qPrintable(saveStalls.causes(1)));
     }
-    printTyping("typing in the search field, key to painted panel", typing, 16);
 
     // Scrolling: three rows a frame, top to bottom, pictures arriving as they are decoded.
     std::vector<double> frames;
@@ -297,8 +374,10 @@ int main(int argc, char **argv)
                 qPrintable(BenchFigures::verdict(worstSearch <= 50)));
     if (searchStall > 50)
         std::printf("%s\n", qPrintable(searchStalls.causes(1)));
-    std::vector<double> logTyping = typeWords(*field, panel, QStringLiteral("worker 42"));
-    printTyping("typing in the search field with the log among them", logTyping, 50);
+    Typing logTyping;
+    for (int round = 0; round < rounds; ++round)
+        logTyping.append(typeWords(controller.history(), *field, *count, panel, QStringLiteral("quarterly resume 42")));
+    printTyping("typing in the search field with the log among them", logTyping, 16);
     std::printf("resident memory: %.0f MB before the log, %.0f MB with it\n", before, BenchFigures::residentMB());
     return 0;
 }

@@ -125,10 +125,7 @@ ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemC
     // A change made just before quitting is written before the process ends, within the
     // bound of a quit.
     if (QCoreApplication *app = QCoreApplication::instance()) {
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
-            if (hasPendingSave() || m_saveAfterImages)
-                flush(QDeadlineTimer(Executors::quitBound));
-        });
+        connect(app, &QCoreApplication::aboutToQuit, this, &ClipboardHistory::finishSaving);
     }
 
     if (!folder)
@@ -151,9 +148,17 @@ ClipboardHistory::ClipboardHistory(const std::optional<QString> &folder, SystemC
 
 ClipboardHistory::~ClipboardHistory()
 {
+    finishSaving();
+}
+
+void ClipboardHistory::finishSaving()
+{
     // Never for longer than a quit: a write still stuck then goes on without the history.
+    const QDeadlineTimer deadline(Executors::quitBound);
     if (hasPendingSave() || m_saveAfterImages)
-        flush(QDeadlineTimer(Executors::quitBound));
+        flush(deadline);
+    else if (!finishedBy(m_saving, deadline))
+        qCWarning(lcClipboard, "The clipboard history was still being saved when the time to quit was up");
 }
 
 void ClipboardHistory::finishLoading()
@@ -462,7 +467,7 @@ void ClipboardHistory::finishImageWrite(const QUuid &id)
     }
     if (m_imageWrites.isEmpty() && m_saveAfterImages) {
         m_saveAfterImages = false;
-        flush();
+        saveInBackground();
     }
 }
 
@@ -472,10 +477,7 @@ void ClipboardHistory::saveWhenImagesWritten()
         m_saveAfterImages = true;
         return;
     }
-    if (holdsLongText())
-        saveInBackground();
-    else
-        flush();
+    saveInBackground();
 }
 
 bool ClipboardHistory::holdsLongText() const
@@ -496,8 +498,9 @@ void ClipboardHistory::saveInBackground()
     m_saveTimer.stop();
     if (!m_storage)
         return;
-    // Writing out a long text takes a good part of a second: the history's queue does it, one
-    // save after the other, with the state as it is now.
+    // Encoding and writing thousands of clips (or a copied log) takes from tens of milliseconds
+    // to a good part of a second: the history's queue does it, one save after the other, with
+    // the state as it is now.
     QFuture<std::optional<QString>> saving =
         m_writes.run([storage = *m_storage, state = snapshot()]() -> std::optional<QString> {
             try {
@@ -507,6 +510,7 @@ void ClipboardHistory::saveInBackground()
                 return error.message();
             }
         });
+    m_saving = saving;
     auto *watcher = new QFutureWatcher<std::optional<QString>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [watcher] {
         watcher->deleteLater();
@@ -556,6 +560,19 @@ QList<Clip> ClipboardHistory::results(const ClipQuery &query) const
 {
     m_search.retain(m_clips);
     return m_search.results(m_clips, m_tags, query);
+}
+
+QFuture<std::optional<QList<Clip>>> ClipboardHistory::resultsLater(const ClipQuery &query) const
+{
+    m_search.retain(m_clips);
+    return m_search.resultsLater(m_clips, m_tags, query);
+}
+
+bool ClipboardHistory::searchesAway(const ClipQuery &query) const
+{
+    if (ClipFactory::searchWords(query.text).isEmpty())
+        return false;
+    return m_clips.size() >= searchAwayCount || holdsLongText();
 }
 
 QList<ClipSource> ClipboardHistory::sources() const
@@ -843,7 +860,7 @@ bool ClipboardHistory::flush(QDeadlineTimer deadline)
     if (!m_storage)
         return true;
     // On the queue, after a save still being written, so that it never overwrites this one.
-    const QFuture<std::optional<QString>> saving =
+    const QFuture<std::optional<QString>> saving = m_saving =
         m_writes.run([storage = *m_storage, state = snapshot()]() -> std::optional<QString> {
             try {
                 storage.save(state);

@@ -39,9 +39,11 @@ class WorkerPool;
 // are exempt), and the whole state is saved 0.5 s after the last change (and at once when the
 // application quits). The history's writes (copied pictures' files and saves) run one at a
 // time, in order, on a serial queue made for it; the state is saved only once every picture it
-// names is on disk. A long text (a copied log) is made into its clip and folded for search on
-// the CPU executor (recordLater()), and the history holding one is saved on the queue, so that
-// the GUI thread is never held up by it. The saved history may be read on the I/O executor
+// names is on disk. The timed save hands the queue the state as it is (the lists are shared,
+// not copied), which encodes and writes it there, so that the GUI thread never waits for a
+// save. A long text (a copied log) is made into its clip and folded for search on the CPU
+// executor (recordLater()); a search over a large history can run there too
+// (resultsLater()). The saved history may be read on the I/O executor
 // (Loading::inBackground): the history works from the start, and what it recorded before the
 // saved clips arrived is merged with them. Every job owns what it uses: the executors may leave
 // one running at quit.
@@ -128,6 +130,16 @@ public:
     void importShelfItems(const QList<ShelfItemImport> &items);
 
     QList<Clip> results(const ClipQuery &query) const;
+    // The same matches worked out on the CPU executor over the clips as they are now: the
+    // future's continuations run on the caller's thread only through a context object. A newer
+    // call makes an older one still running stop: its future gives nothing, as does one dropped
+    // at shutdown (cancelled).
+    QFuture<std::optional<QList<Clip>>> resultsLater(const ClipQuery &query) const;
+    // Whether the query is worth searching away from the GUI thread: it has words to look for,
+    // and the history is large or holds a long text.
+    bool searchesAway(const ClipQuery &query) const;
+    // From this many clips on, a search for words runs away from the GUI thread.
+    static constexpr qsizetype searchAwayCount = 1000;
     // The applications clips came from, most clips first.
     QList<ClipSource> sources() const;
     std::optional<QUrl> imageURL(const Clip &clip) const;
@@ -185,12 +197,15 @@ private:
 
     void trim();
     void scheduleSave();
-    // The save timer's save: put off while pictures are being written; written on the saver's
-    // thread while the history holds a long text.
+    // The save timer's save: put off while pictures are being written, then handed to the
+    // history's queue.
     void saveWhenImagesWritten();
     bool holdsLongText() const;
     ClipboardStorage::Snapshot snapshot() const;
     void saveInBackground();
+    // Before the history goes (at quit): the pending save is written, or the one the queue is
+    // writing is waited for, within the bound of a quit.
+    void finishSaving();
     // Takes the outcome of a finished picture write: a failed one drops its clip, a picture no
     // clip names any more (deleted or trimmed meanwhile) goes.
     void finishImageWrite(const QUuid &id);
@@ -236,6 +251,8 @@ private:
     // The drafts of recordLater() not yet taken in, in the order of their copies.
     QList<PendingDraft> m_drafts;
     bool m_saveAfterImages = false;
+    // The last save handed to the queue.
+    QFuture<std::optional<QString>> m_saving;
     // The saved history being read, and what happened meanwhile that the merge must know.
     QFuture<std::optional<ClipboardStorage::Snapshot>> m_loading;
     bool m_isLoading = false;

@@ -130,9 +130,7 @@ bool ClipboardHistorySearch::foldLater(const QUuid &id, const Folded &inputs)
 
 void ClipboardHistorySearch::prepare(const QList<Clip> &clips, const QList<ClipTag> &tags)
 {
-    QHash<QUuid, QString> tagNames;
-    for (const ClipTag &tag : tags)
-        tagNames.insert(tag.id, tag.name);
+    const QHash<QUuid, QString> tagNames = tagNameTable(tags);
     for (const Clip &clip : clips) {
         if (clip.text.value_or(QString()).size() + clip.ocrText.value_or(QString()).size() < backgroundLength)
             continue;
@@ -186,49 +184,152 @@ void ClipboardHistorySearch::takeFolded(const QUuid &id, quint64 serial)
     m_folding.erase(folding);
 }
 
-QList<Clip> ClipboardHistorySearch::results(const QList<Clip> &clips, const QList<ClipTag> &tags,
-                                            const ClipQuery &query)
+class ClipboardHistorySearch::Words
 {
-    const QStringList words = ClipFactory::searchWords(query.text);
-    // Nothing to look for: the list itself, shared rather than copied clip by clip.
-    if (words.isEmpty() && !query.kind && !query.detection && !query.sourceBundleID && !query.tagID
-        && !query.pinnedOnly)
-        return clips;
-    QList<QByteArray> asciiWords;
-    bool allAscii = true;
-    for (const QString &word : words) {
-        QByteArray bytes;
-        if (appendAsciiFolded(bytes, word))
-            asciiWords.append(bytes);
-        else
-            allAscii = false;
+public:
+    explicit Words(const QStringList &words) : m_words(words)
+    {
+        for (const QString &word : words) {
+            QByteArray bytes;
+            if (appendAsciiFolded(bytes, word))
+                m_ascii.append(bytes);
+            else
+                m_allAscii = false;
+        }
     }
+
+    bool isEmpty() const { return m_words.isEmpty(); }
+
+    bool allIn(const Folded &text) const
+    {
+        if (text.ascii) {
+            // A folded word that is not ASCII can't be in an ASCII text.
+            return m_allAscii && std::all_of(m_ascii.begin(), m_ascii.end(),
+                                             [&](const QByteArray &word) { return text.bytes.contains(word); });
+        }
+        return std::all_of(m_words.begin(), m_words.end(),
+                           [&](const QString &word) { return text.folded.contains(word); });
+    }
+
+private:
+    QStringList m_words;
+    QList<QByteArray> m_ascii;
+    bool m_allAscii = true;
+};
+
+QHash<QUuid, QString> ClipboardHistorySearch::tagNameTable(const QList<ClipTag> &tags)
+{
     QHash<QUuid, QString> tagNames;
     for (const ClipTag &tag : tags)
         tagNames.insert(tag.id, tag.name);
+    return tagNames;
+}
+
+bool ClipboardHistorySearch::narrows(const ClipQuery &query, const QStringList &words)
+{
+    return !words.isEmpty() || query.kind || query.detection || query.sourceBundleID || query.tagID
+           || query.pinnedOnly;
+}
+
+QList<Clip> ClipboardHistorySearch::results(const QList<Clip> &clips, const QList<ClipTag> &tags,
+                                            const ClipQuery &query)
+{
+    const QStringList searched = ClipFactory::searchWords(query.text);
+    // Nothing to look for: the list itself, shared rather than copied clip by clip.
+    if (!narrows(query, searched))
+        return clips;
+    const Words words(searched);
+    const QHash<QUuid, QString> tagNames = tagNameTable(tags);
 
     QList<Clip> found;
     for (const Clip &clip : clips) {
+        if (!ClipFactory::passesFilters(clip, query))
+            continue;
+        if (words.isEmpty() || words.allIn(folded(clip, tagNamesOf(clip, tagNames))))
+            found.append(clip);
+    }
+    return found;
+}
+
+QFuture<std::optional<QList<Clip>>> ClipboardHistorySearch::resultsLater(const QList<Clip> &clips,
+                                                                         const QList<ClipTag> &tags,
+                                                                         const ClipQuery &query)
+{
+    const quint64 serial = ++*m_latestSearch;
+    // Everything handed over is implicitly shared: the worker reads it while the GUI thread
+    // goes on with copies of its own.
+    QFuture<Outcome> work = m_cpu.run([clips, tagNames = tagNameTable(tags), query, kept = m_folded,
+                                       folding = m_folding, latest = m_latestSearch, serial] {
+        return searchAway(clips, tagNames, query, kept, folding, *latest, serial);
+    });
+    return work.then(this, [this](Outcome outcome) {
+        // Kept for the next search, unless the clip changed again and is being folded anew.
+        for (auto &[id, made] : outcome.fresh) {
+            if (!m_folding.contains(id))
+                m_folded.insert(id, std::move(made));
+        }
+        return std::move(outcome.found);
+    });
+}
+
+ClipboardHistorySearch::Outcome ClipboardHistorySearch::searchAway(const QList<Clip> &clips,
+                                                                   const QHash<QUuid, QString> &tagNames,
+                                                                   const ClipQuery &query,
+                                                                   const QHash<QUuid, Folded> &kept,
+                                                                   const QHash<QUuid, Folding> &folding,
+                                                                   const std::atomic<quint64> &latest, quint64 serial)
+{
+    Outcome outcome;
+    const QStringList searched = ClipFactory::searchWords(query.text);
+    if (!narrows(query, searched)) {
+        outcome.found = clips;
+        return outcome;
+    }
+    const Words words(searched);
+    QList<Clip> found;
+    qsizetype sinceLook = 0;
+    for (const Clip &clip : clips) {
+        // A newer search makes this one moot: it stops between clips.
+        if (++sinceLook == 256 || clip.text.value_or(QString()).size() >= backgroundLength) {
+            sinceLook = 0;
+            if (latest.load(std::memory_order_relaxed) != serial)
+                return outcome;
+        }
         if (!ClipFactory::passesFilters(clip, query))
             continue;
         if (words.isEmpty()) {
             found.append(clip);
             continue;
         }
-        const Folded *text = &folded(clip, tagNamesOf(clip, tagNames));
-        bool all = true;
-        if (text->ascii) {
-            // A folded word that is not ASCII can't be in an ASCII text.
-            all = allAscii && std::all_of(asciiWords.begin(), asciiWords.end(),
-                                          [&](const QByteArray &word) { return text->bytes.contains(word); });
+        const QString names = tagNamesOf(clip, tagNames);
+        const Folded *text = nullptr;
+        const auto keptText = kept.constFind(clip.id);
+        std::optional<Folded> made;
+        if (keptText != kept.cend() && unchanged(*keptText, clip, names)) {
+            text = &*keptText;
+        } else if (const auto pending = folding.constFind(clip.id);
+                   pending != folding.cend() && unchanged(pending->inputs, clip, names)) {
+            // Being folded on the executor since the clip came: waited for, not folded twice.
+            QFuture<Folded> result = pending->result;
+            result.waitForFinished();
+            if (!result.isCanceled() && result.resultCount() > 0) {
+                made = result.result();
+            } else {
+                made = pending->inputs;
+                fold(*made);
+            }
+            text = &*made;
         } else {
-            all = std::all_of(words.begin(), words.end(),
-                              [&](const QString &word) { return text->folded.contains(word); });
+            made = inputsOf(clip, names);
+            fold(*made);
+            outcome.fresh.append({clip.id, *made});
+            text = &*made;
         }
-        if (all)
+        if (words.allIn(*text))
             found.append(clip);
     }
-    return found;
+    outcome.found = std::move(found);
+    return outcome;
 }
 
 void ClipboardHistorySearch::retain(const QList<Clip> &clips)

@@ -219,8 +219,7 @@ QWidget *ClipboardHistoryView::buildSearchBar()
     connect(m_searchField, &QLineEdit::textChanged, this, [this] {
         if (m_settingSearch)
             return;
-        refresh();
-        selectFirst();
+        refresh(AfterListing::selectFirst);
         updateChrome();
     });
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
@@ -358,15 +357,18 @@ void ClipboardHistoryView::setFilter(const ClipFilter &filter)
     if (filter == m_filter)
         return;
     m_filter = filter;
-    refresh();
-    selectFirst();
+    refresh(AfterListing::selectFirst);
     updateChrome();
     Q_EMIT filterChanged(m_filter);
 }
 
 QList<Clip> ClipboardHistoryView::results() const
 {
-    QList<Clip> matching = m_history.results(m_filter.query(m_searchField->text()));
+    return ordered(m_history.results(m_filter.query(m_searchField->text())));
+}
+
+QList<Clip> ClipboardHistoryView::ordered(QList<Clip> matching) const
+{
     if (m_frozenOrder.isEmpty())
         return matching;
     // Clips the frozen order doesn't know arrived after the showing: they go on top, in the
@@ -414,9 +416,32 @@ std::optional<Clip> ClipboardHistoryView::focusedClip() const
     return listed.first();
 }
 
-void ClipboardHistoryView::refresh()
+void ClipboardHistoryView::refresh(AfterListing after)
 {
-    list(results());
+    // A listing that overtakes a search typed or filtered still owes that search's selection.
+    if (m_awaitedSearch && m_awaitedAfter == AfterListing::selectFirst)
+        after = AfterListing::selectFirst;
+    const quint64 listing = ++m_listing;
+    m_awaitedSearch.reset();
+    const ClipQuery query = m_filter.query(m_searchField->text());
+    if (!m_history.searchesAway(query)) {
+        list(results());
+        if (after == AfterListing::selectFirst)
+            selectFirst();
+        return;
+    }
+    // The field and the list stay live while a worker looks; the matches of an older search
+    // that come after a newer one was asked for (or after a listing here) are dropped.
+    m_awaitedSearch = listing;
+    m_awaitedAfter = after;
+    m_history.resultsLater(query).then(this, [this, listing, after](std::optional<QList<Clip>> found) {
+        if (listing != m_listing || !found)
+            return;
+        m_awaitedSearch.reset();
+        list(ordered(std::move(*found)));
+        if (after == AfterListing::selectFirst)
+            selectFirst();
+    });
 }
 
 void ClipboardHistoryView::historyChanged()
@@ -449,6 +474,9 @@ void ClipboardHistoryView::reset()
     // Every clip, in the history's order: the order frozen now, and (with no search or filter)
     // the list itself.
     const QList<Clip> all = m_history.results(ClipQuery());
+    // A search still being worked out is moot.
+    ++m_listing;
+    m_awaitedSearch.reset();
     m_frozenOrder.clear();
     m_frozenOrder.reserve(all.size());
     for (int i = 0; i < all.size(); ++i)

@@ -41,7 +41,10 @@ class QStackedWidget;
 // panel's passing state (search, filter, selection, focus, range anchor, the order frozen when
 // the panel was shown, the flash notice), lists the history's clips matching search and
 // filter, and starts afresh each time the panel is shown. While it is hidden, changes of the
-// history only mark the list stale; it is listed once when it shows again. GUI thread only.
+// history only mark the list stale; it is listed once when it shows again. A search for words
+// over a large history runs on a worker: the list takes the matches when they come, and only
+// those of the newest search (a listing done since overtakes any still being worked out). GUI
+// thread only.
 class ClipboardHistoryView : public QWidget
 {
     Q_OBJECT
@@ -79,6 +82,8 @@ public:
     // The listed clips: the history's matches in the order frozen at the last showing, clips
     // new since then on top.
     QList<Clip> results() const;
+    // Whether a search is being worked out away from the GUI thread, its matches not yet listed.
+    bool isSearching() const { return m_awaitedSearch.has_value(); }
     const QSet<QUuid> &selection() const { return m_selection.selected(); }
     // The listed clips that are selected, in list order.
     QList<Clip> selectedClips() const;
@@ -129,8 +134,13 @@ private:
     QWidget *buildHintBar();
     QWidget *buildEmptyState();
     QWidget *buildBanner();
-    // Lists the history anew and shows the right state.
-    void refresh();
+    // What a listing does once the clips are listed.
+    enum class AfterListing { keepSelection, selectFirst };
+    // Lists the history anew and shows the right state; a search sent to a worker lists its
+    // matches when they come.
+    void refresh(AfterListing after = AfterListing::keepSelection);
+    // The matches in the order frozen at the last showing, clips new since then on top.
+    QList<Clip> ordered(QList<Clip> matching) const;
     // The history changed: listed anew while the view shows, else once it shows again.
     void historyChanged();
     void list(const QList<Clip> &listed);
@@ -167,6 +177,10 @@ private:
     ClockTimer m_noticeTimer;
     bool m_settingSearch = false;
     bool m_stale = false; // the history changed while the view was hidden
+    // Each listing's number; the one whose matches a worker is working out, if any.
+    quint64 m_listing = 0;
+    std::optional<quint64> m_awaitedSearch;
+    AfterListing m_awaitedAfter = AfterListing::keepSelection;
 
     QLineEdit *m_searchField = nullptr;
     ClipFilterChip *m_filterChip = nullptr;

@@ -3,6 +3,7 @@
 #include "clipboard/engine/ClipboardHistory.h"
 #include "platform/core/Executors.h"
 #include "support/FakeSystemClipboard.h"
+#include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 
@@ -452,7 +453,8 @@ TEST_F(ClipboardHistoryTest, ABurstOfChangesIsWrittenOnce)
     clock.advance(299ms);
     EXPECT_FALSE(QFileInfo::exists(historyFile()));
     clock.advance(1ms);
-    ASSERT_TRUE(QFileInfo::exists(historyFile()));
+    // Written on the history's queue.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(historyFile()); }, 5000));
     const QDateTime written = QFileInfo(historyFile()).lastModified();
     EXPECT_FALSE(history->hasPendingSave());
     clock.advance(700ms);
@@ -802,4 +804,116 @@ TEST_F(ClipboardHistoryTest, ASearchAfterTheExecutorsShutDownStillFindsALongText
     ClipQuery query;
     query.text = "WORKER-3 request";
     EXPECT_EQ(history.results(query).size(), 1);
+}
+
+namespace {
+
+// A history with something of every kind the file holds: texts with accents and emoji, a link,
+// files, a pinned clip with a title and a tag, an ignored application and a limit of its own.
+void fillVaried(ClipboardHistory &history, ManualClock &clock)
+{
+    history.setLimit(40);
+    history.record(text("Crème brûlée 🍮 for two"), QString("org.example.Notes"), QString("Notes"));
+    clock.advance(200ms); // within the save delay: no save yet
+    history.record({ClipCandidate::fromLink(QUrl("https://example.org/a?b=c"))});
+    clock.advance(200ms); // within the save delay: no save yet
+    history.record({ClipCandidate::fromFiles({QUrl::fromLocalFile("/tmp/report.pdf")})});
+    clock.advance(200ms); // within the save delay: no save yet
+    const Clip pinned = *history.record(text("line one\nline two\ttabbed \"quoted\""));
+    history.setPinned({pinned.id}, true);
+    history.setTitle(pinned.id, QString("Two lines"));
+    const ClipTag tag = history.createTag("Work", ShelfColor::orange);
+    history.toggleTag(tag.id, {pinned.id});
+    history.insertIgnoredBundleID("org.z.Secret");
+    history.insertIgnoredBundleID("org.a.Vault");
+}
+
+} // namespace
+
+// The timed save hands the state to the history's queue, which encodes and writes it there: the
+// file is the one the state encodes to on the spot, and it reads back as the state.
+TEST_F(ClipboardHistoryTest, ATimedSaveWritesTheFileTheStateEncodesTo)
+{
+    auto history = open();
+    fillVaried(*history, clock);
+    clock.advance(ClipboardHistory::saveDelay);
+    EXPECT_FALSE(history->hasPendingSave()) << "handed to the queue";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(historyFile()); }, 5000));
+
+    QStringList ignored(history->ignoredBundleIDs().begin(), history->ignoredBundleIDs().end());
+    ignored.sort();
+    const ClipboardStorage::Snapshot state{history->clips(), history->tags(), ignored, history->limit()};
+    EXPECT_EQ(readAll(historyFile()), ClipboardStorage::encode(state));
+    const std::optional<ClipboardStorage::Snapshot> saved = ClipboardStorage(folder()).load();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, state);
+    auto reopened = open();
+    EXPECT_EQ(reopened->clips(), history->clips());
+    EXPECT_EQ(reopened->tags(), history->tags());
+    EXPECT_EQ(reopened->ignoredBundleIDs(), history->ignoredBundleIDs());
+    EXPECT_EQ(reopened->limit(), 40);
+}
+
+// Saves handed to the queue one after the other land in order, so the newest state is what
+// stays on disk; the history going (as at quit) writes a change still pending, or waits for the
+// save being written, within the bound of a quit.
+TEST_F(ClipboardHistoryTest, SavesLandInOrderAndTheLastStateWins)
+{
+    const struct
+    {
+        const char *what;
+        bool lastChangePending; // the last change comes after the last timed save
+    } cases[] = {{"the last save still being written at quit", false}, {"the last change pending at quit", true}};
+    const QString log = QString("12:00:01 INFO done\n").repeated(int(ClipboardHistory::longTextLength / 16));
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.what);
+        QDir(folder()).removeRecursively();
+        QStringList expected;
+        {
+            auto history = open();
+            // A copied log makes every save slow enough for the next ones to queue behind it.
+            history->record(text(log));
+            expected.prepend(log);
+            for (int i = 0; i < 5; ++i) {
+                const QString copy = QStringLiteral("copy %1").arg(i);
+                history->record(text(copy));
+                expected.prepend(copy);
+                clock.advance(ClipboardHistory::saveDelay);
+                EXPECT_FALSE(history->hasPendingSave());
+            }
+            if (each.lastChangePending) {
+                history->record(text("just before quitting"));
+                expected.prepend("just before quitting");
+                EXPECT_TRUE(history->hasPendingSave());
+            }
+        } // closed at once, as when the application quits
+        EXPECT_EQ(texts(ClipboardStorage(folder()).load().value_or(ClipboardStorage::Snapshot()).clips), expected);
+        EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"history.json"})
+            << "no temporary file left behind";
+    }
+}
+
+// A timed save that fails on the queue is logged; the history goes on in memory, and the next
+// save writes the whole state.
+TEST_F(ClipboardHistoryTest, AFailedTimedSaveIsLoggedAndTheNextOneCatchesUp)
+{
+    auto history = open();
+    history->record(text("first"));
+    history->flush();
+    // A folder in the file's place: the file can't be replaced.
+    QFile::remove(historyFile());
+    ASSERT_TRUE(QDir().mkpath(historyFile() + "/blocker"));
+    {
+        LogCapture log("app.kavvo.Clipboard");
+        history->record(text("second"));
+        clock.advance(ClipboardHistory::saveDelay);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return log.messages().join('\n').contains("Could not save clipboard history"); }, 5000));
+    }
+    EXPECT_EQ(texts(history->clips()), (QStringList{"second", "first"}));
+    history->record(text("third"));
+    QDir(historyFile()).removeRecursively();
+    clock.advance(ClipboardHistory::saveDelay);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(historyFile()).isFile(); }, 5000));
+    EXPECT_EQ(texts(ClipboardStorage(folder()).load()->clips), (QStringList{"third", "second", "first"}));
 }

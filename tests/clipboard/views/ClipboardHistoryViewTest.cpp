@@ -4,6 +4,7 @@
 #include "clipboard/views/ClipNoticePill.h"
 #include "clipboard/views/ClipRow.h"
 #include "support/Artifacts.h"
+#include "support/EventLoopTurns.h"
 #include "support/QtPrinters.h"
 #include "views/design/Surface.h"
 #include "views/design/TextStyle.h"
@@ -588,4 +589,143 @@ TEST_F(ClipboardHistoryViewTest, ARightClickOpensTheProvidedMenuForTheRow)
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->actions().first()->text(), "Copy");
     menu->close();
+}
+
+namespace {
+
+// A history large enough for its searches for words to run on a worker: every seventh clip a
+// report, a few of them pinned.
+class ClipboardHistoryViewSearchTest : public ClipboardHistoryViewTest
+{
+public:
+    ClipboardHistoryViewSearchTest()
+    {
+        QList<Clip> many;
+        for (int i = 0; i < clipCount; ++i) {
+            Clip clip;
+            clip.text = QStringLiteral("clip %1 %2").arg(i).arg(i % 7 == 0 ? "Quarterly report" : "meeting notes");
+            clip.isPinned = i % 100 == 0;
+            many.append(clip);
+        }
+        history.setLimit(clipCount);
+        history.setClips(many);
+    }
+
+    const QList<Clip> &listedNow() { return view().findChild<ClipListModel *>()->clips(); }
+    QString countShown() { return find<QLabel>("clipCount")->text(); }
+    bool searchSettles() { return QTest::qWaitFor([&] { return !view().isSearching(); }, 10000); }
+
+    static constexpr int clipCount = int(ClipboardHistory::searchAwayCount) + 200;
+};
+
+} // namespace
+
+// The list takes the matches of a search run on the worker when they come: the same clips, in
+// the same order, as the history's own search gives, counted, the first one selected; a search
+// over a small history, or without words, is listed at once.
+TEST_F(ClipboardHistoryViewSearchTest, AWorkersMatchesAreListedAsTheHistoryGivesThem)
+{
+    view().show();
+    session.begin();
+    const struct
+    {
+        const char *search;
+        ClipFilter filter;
+        bool onWorker;
+        int expected;
+    } table[] = {
+        {"quarterly", ClipFilter::all(), true, 172},
+        {"CLIP 11", ClipFilter::all(), true, 120}, // "clip" and "11" anywhere
+        {"report clip 7", ClipFilter::all(), true, 45},
+        {"zebra", ClipFilter::all(), true, 0},
+        {"quarterly", ClipFilter::pinned(), true, 2},
+        {"", ClipFilter::pinned(), false, 12},
+        {"", ClipFilter::all(), false, clipCount},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.search);
+        view().setFilter(row.filter);
+        view().setSearch(row.search);
+        EXPECT_EQ(view().isSearching(), row.onWorker);
+        ASSERT_TRUE(searchSettles());
+        const QList<Clip> expected = view().results();
+        EXPECT_EQ(listedNow(), expected);
+        EXPECT_EQ(expected.size(), row.expected);
+        EXPECT_EQ(countShown(), QString::number(expected.size()));
+        if (!expected.isEmpty()) {
+            EXPECT_EQ(view().selection(), QSet<QUuid>{expected.first().id});
+            EXPECT_EQ(view().focusedID(), expected.first().id);
+        }
+        EXPECT_EQ(shown("emptyState"), expected.isEmpty());
+    }
+}
+
+// Typed a key at a time, the searches overtake each other: only the newest one's matches are
+// listed, whatever order the workers end in.
+TEST_F(ClipboardHistoryViewSearchTest, TypingListsTheMatchesOfTheNewestSearch)
+{
+    view().show();
+    session.begin();
+    auto *field = find<QLineEdit>("searchField");
+    QTest::keyClicks(field, "quarterly");
+    EXPECT_TRUE(view().isSearching());
+    ASSERT_TRUE(searchSettles());
+    ASSERT_TRUE(executors.cpu().waitForDone(10000));
+    ASSERT_TRUE(runDueTurns());
+    EXPECT_EQ(listedNow(), view().results());
+    EXPECT_EQ(countShown(), "172");
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, "y report 14");
+    ASSERT_TRUE(searchSettles());
+    ASSERT_TRUE(executors.cpu().waitForDone(10000));
+    ASSERT_TRUE(runDueTurns());
+    EXPECT_EQ(listedNow(), view().results());
+    EXPECT_EQ(countShown(), "6"); // the reports whose number holds 14: 14, 140, 147, 714, 1141, 1148
+}
+
+// The matches of a search still on the worker when a newer listing was made (the search
+// cleared, the panel shown anew) come late and are dropped.
+TEST_F(ClipboardHistoryViewSearchTest, AnOlderSearchsMatchesThatComeLateAreDropped)
+{
+    view().show();
+    session.begin();
+    const struct
+    {
+        const char *what;
+        std::function<void(ClipboardHistoryViewSearchTest &)> overtake;
+    } ways[] = {
+        {"the search cleared", [](auto &t) { t.view().setSearch(""); }},
+        {"the panel shown anew", [](auto &t) { t.session.begin(); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.what);
+        view().setSearch("quarterly");
+        ASSERT_TRUE(view().isSearching());
+        way.overtake(*this);
+        EXPECT_FALSE(view().isSearching());
+        // The older search ends on the worker and its matches come.
+        ASSERT_TRUE(executors.cpu().waitForDone(10000));
+        ASSERT_TRUE(runDueTurns());
+        EXPECT_EQ(countShown(), QString::number(clipCount));
+        EXPECT_EQ(listedNow(), history.clips());
+        EXPECT_EQ(view().search(), "");
+    }
+}
+
+// A copy arriving while a typed search is on the worker lists anew, and the first match is still
+// selected, as the typed search asks.
+TEST_F(ClipboardHistoryViewSearchTest, ACopyArrivingWhileASearchRunsKeepsItsSelectionOfTheFirstMatch)
+{
+    view().show();
+    session.begin();
+    ASSERT_EQ(textOf(view().focusedID()), "clip 0 Quarterly report");
+    view().setSearch("quarterly");
+    ASSERT_TRUE(view().isSearching());
+    record({"quarterly figures, just copied"});
+    ASSERT_TRUE(searchSettles());
+    ASSERT_FALSE(listedNow().isEmpty());
+    EXPECT_EQ(listedNow(), view().results());
+    EXPECT_EQ(listedNow().first().text, "quarterly figures, just copied");
+    EXPECT_EQ(textsOf(view().selection()), QStringList{"quarterly figures, just copied"});
+    EXPECT_EQ(textOf(view().focusedID()), "quarterly figures, just copied");
 }
