@@ -47,6 +47,11 @@ ClipboardPanel::ClipboardPanel(Clock &clock, QWidget *content, QWidget *parent)
     if (content)
         layout()->addWidget(content);
     placeEdges();
+    setSystemMove([this] {
+        m_windowManagerGesture = true;
+        if (QWindow *window = windowHandle())
+            window->startSystemMove();
+    });
 }
 
 ClipboardPanel::~ClipboardPanel() = default;
@@ -65,6 +70,7 @@ void ClipboardPanel::setContent(QWidget *content)
 
 void ClipboardPanel::startResize(Qt::Edges edges)
 {
+    m_windowManagerGesture = true;
     if (m_systemResize)
         m_systemResize(edges);
     else if (QWindow *window = windowHandle())
@@ -125,9 +131,13 @@ bool ClipboardPanel::event(QEvent *event)
     // Focus may pass to one of the panel's own windows (a dialog, a menu) through a moment with
     // no active window: it is looked at once the events of the change are in. A deactivation
     // from before the panel was last shown counts for nothing.
-    if (event->type() == QEvent::WindowActivate)
+    // While the window manager moves or resizes the panel it holds the pointer and the focus
+    // for a moment: that is no focus gone elsewhere. The focus comes back when it lets go.
+    if (event->type() == QEvent::WindowActivate) {
         m_activeSinceShown = true;
-    else if (event->type() == QEvent::WindowDeactivate && m_activeSinceShown && isVisible() && !m_dismissing)
+        m_windowManagerGesture = false;
+    } else if (event->type() == QEvent::WindowDeactivate && m_activeSinceShown && isVisible() && !m_dismissing
+               && !m_windowManagerGesture)
         QTimer::singleShot(0, this, [this, showing = m_showings] {
             if (showing == m_showings)
                 checkFocusLeft();

@@ -84,4 +84,6 @@ private:
     quint64 m_showings = 0;
     std::vector<PanelResizeEdge *> m_edges;
     std::function<void(Qt::Edges)> m_systemResize;
+    // A move or resize handed to the window manager, until the panel is active again.
+    bool m_windowManagerGesture = false;
 };
