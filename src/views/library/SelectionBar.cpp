@@ -84,7 +84,10 @@ QString SelectionBar::countText(qsizetype count)
 void SelectionBar::follow()
 {
     const qsizetype count = m_model.selectedFileIDs().size();
-    m_count->setCount(count);
+    // The count counts only while the mode goes on: a bar coming in shows its count at once.
+    const bool inMode = m_model.isSelectionMode();
+    m_count->setCount(count, m_wasInMode && inMode);
+    m_wasInMode = inMode;
     m_selectAll->setVisible(m_model.showsFileBrowser());
     m_reveal->setEnabled(count > 0);
     m_trash->setEnabled(count > 0);

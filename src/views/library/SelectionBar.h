@@ -33,4 +33,5 @@ private:
     QPushButton *m_trash = nullptr;
     QPushButton *m_done = nullptr;
     bool m_showsWithMode = true;
+    bool m_wasInMode = false; // selection mode as the last count saw it
 };

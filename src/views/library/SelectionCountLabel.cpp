@@ -21,14 +21,14 @@ QString SelectionCountLabel::countText(qsizetype count)
     return QStringLiteral("%1 selected").arg(QLocale().toString(qint64(count)));
 }
 
-void SelectionCountLabel::setCount(qsizetype count)
+void SelectionCountLabel::setCount(qsizetype count, bool animated)
 {
     if (count == m_count && !m_motion.isRunning())
         return;
     const qsizetype from = m_shown;
     m_count = count;
     setText(countText(count));
-    if (MotionSettings::reduced() || from == count || !isVisible()) {
+    if (!animated || MotionSettings::reduced() || from == count || !isVisible()) {
         m_motion.stop();
         m_shown = count;
         setMinimumWidth(0);

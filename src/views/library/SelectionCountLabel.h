@@ -24,7 +24,9 @@ public:
     static QString countText(qsizetype count);
 
     qsizetype count() const { return m_count; }
-    void setCount(qsizetype count);
+    // Counts to `count`, or shows it at once when not `animated` (a bar that only now comes in
+    // has no count to count from).
+    void setCount(qsizetype count, bool animated = true);
     // The number painted now: the count once the motion has ended.
     qsizetype shownCount() const { return m_shown; }
 

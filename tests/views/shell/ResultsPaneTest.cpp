@@ -3,6 +3,7 @@
 #include "views/common/MotionSettings.h"
 #include "views/common/Spring.h"
 #include "views/design/SystemColor.h"
+#include "views/library/SelectionCountLabel.h"
 #include "views/library/TrashToastView.h"
 #include "views/shell/EmptyStateView.h"
 #include "views/shell/FilterChipBar.h"
@@ -315,9 +316,10 @@ TEST_F(ResultsPaneTest, SelectionBarAndNoticeRiseOnTheirSpringsAndOnlyFadeWithRe
         EXPECT_NEAR(opacityOf(bar), std::min(early, 1.0), 1e-9);
         EXPECT_GT(opacityOf(bar), 0.0);
         EXPECT_LT(opacityOf(bar), 1.0);
-        if (!c.reduced) {
+        // It comes in with its count, not counting up to it.
+        EXPECT_EQ(bar->findChild<SelectionCountLabel *>()->shownCount(), 1);
+        if (!c.reduced)
             saveArtifact(*pane, QStringLiteral("results-selection-bar-rising"));
-        }
         clock.advance(1s);
         EXPECT_EQ(bar->y(), barRest);
         EXPECT_EQ(bar->graphicsEffect(), nullptr) << "at rest it paints without the effect";
