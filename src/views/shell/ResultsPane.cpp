@@ -67,8 +67,10 @@ public:
         return motion ? static_cast<OverlayMotion *>(motion) : new OverlayMotion(clock, overlay);
     }
 
-    // Moves the overlay to `target` (in) or below `bottom` (out), then runs `done`.
-    void run(const QRect &target, int bottom, bool in, const MotionCurve &spring, std::function<void()> done = {})
+    // Moves the overlay to its place (in) or below its parent's bottom edge (out), then runs
+    // `done`. The place is asked at every step, so that an overlay whose size or parent
+    // changes on the way still lands where it belongs.
+    void run(std::function<QRect()> place, bool in, const MotionCurve &spring, std::function<void()> done = {})
     {
         const bool reduced = MotionSettings::reduced();
         auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_overlay->graphicsEffect());
@@ -79,10 +81,11 @@ public:
         }
         const qreal from = m_presence;
         const qreal to = in ? 1.0 : 0.0;
-        const int travel = std::max(0, bottom - target.y());
-        const auto place = [this, effect, target, travel, reduced](qreal presence) {
+        const auto show = [this, effect, place, reduced](qreal presence) {
             m_presence = presence;
             effect->setOpacity(std::clamp(presence, 0.0, 1.0));
+            const QRect target = place();
+            const int travel = std::max(0, m_overlay->parentWidget()->height() - target.y());
             const int drop = reduced ? 0 : int(std::lround((1.0 - presence) * travel));
             m_overlay->setGeometry(target.translated(0, drop));
         };
@@ -90,7 +93,7 @@ public:
         m_overlay->raise();
         m_motion.start(
             reduced ? MotionCurve::reducedFade() : spring,
-            [place, from, to](qreal progress) { place(from + (to - from) * progress); },
+            [show, from, to](qreal progress) { show(from + (to - from) * progress); },
             [this, in, done = std::move(done)] {
                 // At rest in place the overlay paints itself, without the effect.
                 if (in)
@@ -412,16 +415,15 @@ void ResultsPane::updateSelectionBar()
     if (show == m_selectionBarShown)
         return;
     m_selectionBarShown = show;
-    const QRect target = overlayGeometry(m_selectionBar);
     OverlayMotion *motion = OverlayMotion::of(m_model.clock(), m_selectionBar);
     if (show) {
-        motion->run(target, height(), true, selectionBarSpring());
+        motion->run([this] { return overlayGeometry(m_selectionBar); }, true, selectionBarSpring());
         // The notice stays drawn over the bar.
         if (m_toastView)
             m_toastView->raise();
     } else {
         QPointer<QWidget> bar = m_selectionBar;
-        motion->run(target, height(), false, selectionBarSpring(), [this, bar] {
+        motion->run([this] { return overlayGeometry(m_selectionBar); }, false, selectionBarSpring(), [this, bar] {
             if (bar && !m_selectionBarShown)
                 bar->hide();
         });
@@ -437,7 +439,7 @@ void ResultsPane::updateToast()
     if (m_toastView) {
         QPointer<QWidget> leaving = m_toastView;
         m_toastView = nullptr;
-        OverlayMotion::of(m_model.clock(), leaving)->run(overlayGeometry(leaving), height(), false, toastSpring(), [leaving] {
+        OverlayMotion::of(m_model.clock(), leaving)->run([this, leaving] { return leaving ? overlayGeometry(leaving) : QRect(); }, false, toastSpring(), [leaving] {
             if (leaving)
                 leaving->deleteLater();
         });
@@ -448,7 +450,8 @@ void ResultsPane::updateToast()
         return;
     m_toastID = toast->id;
     m_toastView = makeTrashToast(*toast, this);
-    OverlayMotion::of(m_model.clock(), m_toastView)->run(overlayGeometry(m_toastView), height(), true, toastSpring());
+    QPointer<QWidget> toastView = m_toastView;
+    OverlayMotion::of(m_model.clock(), m_toastView)->run([this, toastView] { return toastView ? overlayGeometry(toastView) : QRect(); }, true, toastSpring());
     m_toastTimer->start(m_toastDuration);
 }
 
@@ -482,6 +485,16 @@ void ResultsPane::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Surface::content(palette()));
+}
+
+bool ResultsPane::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // An overlay whose content changed (the bar's Select All coming or going) asks for another
+    // size: it keeps its place, centred above the bottom edge.
+    if (event->type() == QEvent::LayoutRequest)
+        placeOverlays();
+    return handled;
 }
 
 void ResultsPane::resizeEvent(QResizeEvent *event)
