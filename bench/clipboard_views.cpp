@@ -217,7 +217,8 @@ int main(int argc, char **argv)
             timer.start();
             controller.history().record({ClipCandidate::fromText(QStringLiteral("Arrived %1 while shown").arg(i))});
             QCoreApplication::processEvents();
-            panel.repaint();
+            // Paints what the copy changed, as the window's own update request does.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
             arrivals.push_back(BenchFigures::millisecondsOf(timer));
         }
         const double arrivalStall = arrivalStalls.stopMs();

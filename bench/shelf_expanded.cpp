@@ -2,7 +2,9 @@
 // with every thumbnail already made; the first frame of each new screenful when jumping a page
 // at a time with no thumbnail made yet (they arrive afterwards, off the GUI thread); what the
 // grid keeps and drops of thumbnails; and the longest GUI-thread stretch while the estimates
-// of 50 photos of 4000 × 3000 refresh after a change of preset.
+// of 50 photos of 4000 × 3000 refresh after a change of preset; and the longest GUI-thread
+// stretch while the 500 tiles move on the real clock: a tile coming in at the end, the first
+// tile removed (the 499 others slide up) and put back (they slide down again).
 //
 // Options: --rounds N (preset changes, 4 by default).
 #include "preview/ThumbnailService.h"
@@ -27,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -224,6 +227,66 @@ int main(int argc, char **argv)
             if (!causes.isEmpty())
                 std::printf("%s\n", qPrintable(causes));
         }
+    }
+    // 4. The motion of the items on a shelf of 500, thumbnails made, on the real clock.
+    {
+        ThumbnailService thumbnails(benchExecutors().io());
+        Expanded expanded(items, &thumbnails);
+        ShelfGrid &grid = expanded.grid();
+        QScrollBar *bar = grid.verticalScrollBar();
+        const auto untilAtRest = [&grid] {
+            QElapsedTimer waited;
+            waited.start();
+            while (grid.isMoving() && waited.elapsed() < 5000)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QApplication::processEvents();
+        };
+        const auto measure = [&](const char *what, const std::function<void()> &change) {
+            std::vector<double> stretches;
+            std::vector<double> seconds;
+            QString causes;
+            for (int round = 0; round < std::max(rounds, 3); ++round) {
+                StallMeter meter;
+                meter.start();
+                QElapsedTimer timer;
+                timer.start();
+                change();
+                untilAtRest();
+                seconds.push_back(BenchFigures::secondsOf(timer));
+                stretches.push_back(meter.stopMs());
+                if (stretches.back() > kFrameMs)
+                    causes += meter.causes(2);
+            }
+            const double worst = *std::max_element(stretches.begin(), stretches.end());
+            std::printf("%-52s motion %.2f s, longest GUI stretch p50 %.2f ms max %.2f ms (goal <= %.0f ms: %s)\n",
+                        what, BenchFigures::percentile(seconds, 0.5), BenchFigures::percentile(stretches, 0.5), worst,
+                        kFrameMs, qPrintable(BenchFigures::verdict(worst <= kFrameMs)));
+            if (!causes.isEmpty())
+                std::printf("%s\n", qPrintable(causes));
+        };
+        const auto warm = [&] {
+            grid.viewport()->repaint();
+            waitForThumbnails(grid);
+            grid.viewport()->repaint();
+        };
+
+        bar->setValue(bar->maximum());
+        warm();
+        int added = 0;
+        measure("500 items: a tile comes in at the end", [&] {
+            expanded.shelf.add({ShelfItem::text(QStringLiteral("note %1").arg(++added))});
+            bar->setValue(bar->maximum());
+        });
+        bar->setValue(0);
+        warm();
+        measure("500 items: the first removed, the others slide up", [&] {
+            expanded.shelf.remove(expanded.shelf.items().first());
+        });
+        measure("500 items: the removal undone, the others slide back", [&] {
+            expanded.shelf.remove(expanded.shelf.items().first());
+            untilAtRest();
+            grid.withMotion(ShelfGrid::removalMotion(), [&] { expanded.shelf.undoRemove(); });
+        });
     }
     return 0;
 }

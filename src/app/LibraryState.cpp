@@ -83,4 +83,5 @@ void LibraryState::flushGroups()
     flushChanges(m_navigationState);
     flushChanges(m_indexing);
     flushChanges(m_dashboard);
+    flushChanges(m_selectionState);
 }

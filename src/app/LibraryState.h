@@ -4,6 +4,7 @@
 #include "app/IndexingState.h"
 #include "app/NavigationState.h"
 #include "app/ResultsState.h"
+#include "app/SelectionState.h"
 #include "domain/CleanupCard.h"
 #include "domain/DownloadAgentGroup.h"
 #include "domain/DownloadSourceGroup.h"
@@ -42,10 +43,10 @@ struct ParsedQuery;
 // Related values also share a group signal (selectionChanged, navigationChanged,
 // indexingChanged, dashboardDataChanged), emitted once per operation that changed any of them.
 //
-// The results, the navigation, the indexing progress and the dashboard's data are kept in small
-// state objects of their own (results(), navigation(), indexing(), dashboard()), so that a view
-// can take just the one it shows; each has one `changed` signal that names what changed, once
-// per operation.
+// The results, the navigation, the indexing progress, the dashboard's data and the selection
+// are kept in small state objects of their own (results(), navigation(), indexing(),
+// dashboard(), selection()), so that a view can take just the one it shows; each has one
+// `changed` signal that names what changed, once per operation.
 class LibraryState : public QObject
 {
     Q_OBJECT
@@ -75,6 +76,7 @@ public:
     const NavigationState &navigation() const { return m_navigationState; }
     const IndexingState &indexing() const { return m_indexing; }
     const DashboardState &dashboard() const { return m_dashboard; }
+    const SelectionState &selection() const { return m_selectionState; }
 
     // Observed state.
 
@@ -83,9 +85,9 @@ public:
     FileCategory selectedCategory() const { return m_navigationState.m_selectedCategory; }
     std::optional<SidebarTool> selectedTool() const { return m_navigationState.m_selectedTool; }
     std::optional<QUuid> selectedRootID() const { return m_navigationState.m_selectedRootID; }
-    std::optional<QUuid> selectedFileID() const { return m_selectedFileID; }
-    const QSet<QUuid> &selectedFileIDs() const { return m_selectedFileIDs; }
-    bool isSelectionMode() const { return m_isSelectionMode; }
+    std::optional<QUuid> selectedFileID() const { return m_selectionState.m_selectedFileID; }
+    const QSet<QUuid> &selectedFileIDs() const { return m_selectionState.m_selectedFileIDs; }
+    bool isSelectionMode() const { return m_selectionState.m_isSelectionMode; }
     const QString &searchText() const { return m_results.m_searchText; }
     const ParsedQuery &parsedQuery() const { return m_results.parsedQuery(); }
     const QList<FilterChip> &chips() const { return m_results.m_chips; }
@@ -118,7 +120,7 @@ public:
     std::optional<QUuid> firstSelectedShown() const
     {
         for (const auto &record : m_results.m_files) {
-            if (m_selectedFileIDs.contains(record->id()))
+            if (m_selectionState.m_selectedFileIDs.contains(record->id()))
                 return record->id();
         }
         return std::nullopt;
@@ -221,15 +223,18 @@ public:
     }
     void setSelectedFileID(const std::optional<QUuid> &value)
     {
-        assign(m_selectedFileID, value, &LibraryState::selectedFileIDChanged, selectionGroup);
+        assign(m_selectionState.m_selectedFileID, value, &LibraryState::selectedFileIDChanged, selectionGroup, m_selectionState,
+               SelectionState::Change::primary);
     }
     void setSelectedFileIDs(const QSet<QUuid> &value)
     {
-        assign(m_selectedFileIDs, value, &LibraryState::selectedFileIDsChanged, selectionGroup);
+        assign(m_selectionState.m_selectedFileIDs, value, &LibraryState::selectedFileIDsChanged, selectionGroup, m_selectionState,
+               SelectionState::Change::files);
     }
     void setIsSelectionMode(bool value)
     {
-        assign(m_isSelectionMode, value, &LibraryState::isSelectionModeChanged, selectionGroup);
+        assign(m_selectionState.m_isSelectionMode, value, &LibraryState::isSelectionModeChanged, selectionGroup, m_selectionState,
+               SelectionState::Change::mode);
     }
     void setSearchText(const QString &value) { assign(m_results.m_searchText, value, &LibraryState::searchTextChanged, noGroup, m_results, ResultsState::Change::searchText); }
     void setParsedQuery(const ParsedQuery &value);
@@ -403,9 +408,7 @@ protected:
     NavigationState m_navigationState;
     IndexingState m_indexing;
     DashboardState m_dashboard;
-    std::optional<QUuid> m_selectedFileID;
-    QSet<QUuid> m_selectedFileIDs;
-    bool m_isSelectionMode = false;
+    SelectionState m_selectionState;
     bool m_showInspector = true;
     std::optional<QString> m_statusMessage;
     bool m_showWelcome = false;

@@ -167,7 +167,7 @@ public:
     void noteFileClick() override;
     // Before a context action on a file: selects it unless it is selected already.
     void prepareContextAction(const QUuid &fileID) override;
-    bool isSelected(const QUuid &fileID) const { return m_selectedFileIDs.contains(fileID); }
+    bool isSelected(const QUuid &fileID) const { return selectedFileIDs().contains(fileID); }
     // The primary file, from the results or the store.
     std::shared_ptr<FileRecord> selectedFile() const;
     // The selected files: the shown ones in display order, then the others from the store;

@@ -40,14 +40,14 @@ void LibraryViewModel::openSelected()
 
 void LibraryViewModel::previewSelected()
 {
-    const Records list = m_selectedFileIDs.size() < 2 && !files().isEmpty() ? files() : selectedFiles();
+    const Records list = selectedFileIDs().size() < 2 && !files().isEmpty() ? files() : selectedFiles();
     if (list.isEmpty())
         return;
     QList<QUrl> urls;
     urls.reserve(list.size());
     std::optional<int> start;
     for (const auto &file : list) {
-        if (!start && m_selectedFileID && file->id() == *m_selectedFileID)
+        if (!start && selectedFileID() && file->id() == *selectedFileID())
             start = int(urls.size());
         urls.append(QUrl::fromLocalFile(file->normalizedPath()));
     }

@@ -31,6 +31,51 @@ constexpr std::array<Unit, 7> units{{
     {UCAL_SECOND, UDAT_REL_UNIT_SECOND},
 }};
 
+// Making a calendar, a zone and a formatter loads ICU's data for the locale: far more than
+// formatting one date. Each thread keeps the last ones it made, for the same zone and locale.
+class Formatting
+{
+public:
+    // The calendar and formatter for `zone` at `now` in `locale`; null when ICU can't make them.
+    Formatting *prepare(const QTimeZone &zone, const QDateTime &now, const QLocale &locale)
+    {
+        // A zone ICU doesn't know is made at its offset of the moment, which must still hold.
+        if (calendar && formatter && zone == m_zone && locale == m_locale
+            && (m_knownZone || zone.offsetFromUtc(now) == m_offset))
+            return this;
+        calendar.reset();
+        formatter.reset();
+        const icu::Locale where = IcuConversions::locale(locale);
+        UErrorCode status = U_ZERO_ERROR;
+        calendar.reset(icu::Calendar::createInstance(IcuConversions::zone(zone, now).release(), where, status));
+        if (U_FAILURE(status) || !calendar) {
+            calendar.reset();
+            return nullptr;
+        }
+        formatter = std::make_unique<icu::RelativeDateTimeFormatter>(where, nullptr, UDAT_STYLE_LONG,
+                                                                     UDISPCTX_CAPITALIZATION_NONE, status);
+        if (U_FAILURE(status)) {
+            calendar.reset();
+            formatter.reset();
+            return nullptr;
+        }
+        m_zone = zone;
+        m_knownZone = IcuConversions::zoneById(zone.id()) != nullptr;
+        m_offset = zone.offsetFromUtc(now);
+        m_locale = locale;
+        return this;
+    }
+
+    std::unique_ptr<icu::Calendar> calendar;
+    std::unique_ptr<icu::RelativeDateTimeFormatter> formatter;
+
+private:
+    QTimeZone m_zone;
+    bool m_knownZone = false;
+    int m_offset = 0;
+    QLocale m_locale;
+};
+
 } // namespace
 
 namespace RelativeDateText {
@@ -39,18 +84,19 @@ QString named(const QDateTime &date, const QDateTime &now, const QTimeZone &zone
 {
     if (!date.isValid() || !now.isValid() || !zone.isValid())
         return {};
-    const icu::Locale where = IcuConversions::locale(locale);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(IcuConversions::zone(zone, now).release(), where, status));
-    if (U_FAILURE(status) || !calendar)
+    thread_local Formatting formatting;
+    Formatting *prepared = formatting.prepare(zone, now, locale);
+    if (!prepared)
         return {};
-    calendar->setTime(UDate(now.toMSecsSinceEpoch()), status);
+    icu::Calendar &calendar = *prepared->calendar;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar.setTime(UDate(now.toMSecsSinceEpoch()), status);
 
     const UDate target = UDate(date.toMSecsSinceEpoch());
     Unit unit = units.back();
     int32_t amount = 0;
     for (const Unit &candidate : units) {
-        amount = calendar->fieldDifference(target, candidate.field, status);
+        amount = calendar.fieldDifference(target, candidate.field, status);
         if (U_FAILURE(status))
             return {};
         if (amount != 0) {
@@ -59,9 +105,8 @@ QString named(const QDateTime &date, const QDateTime &now, const QTimeZone &zone
         }
     }
 
-    icu::RelativeDateTimeFormatter formatter(where, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
     icu::UnicodeString text;
-    formatter.format(double(amount), unit.relative, text, status);
+    prepared->formatter->format(double(amount), unit.relative, text, status);
     if (U_FAILURE(status))
         return {};
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());

@@ -1,4 +1,4 @@
-// The state objects the views observe (results, navigation, indexing, dashboard): each reports
+// The state objects the views observe (results, navigation, indexing, dashboard, selection): each reports
 // what changed in one signal per change, once per operation, and shares its lists with the model.
 
 #include "LibraryViewModelFixture.h"
@@ -27,6 +27,8 @@ public:
                          [this](IndexingState::Changes what) { m_indexing.append(what.toInt()); });
         QObject::connect(&state.dashboard(), &DashboardState::changed, &m_context,
                          [this](DashboardState::Changes what) { m_dashboard.append(what.toInt()); });
+        QObject::connect(&state.selection(), &SelectionState::changed, &m_context,
+                         [this](SelectionState::Changes what) { m_selection.append(what.toInt()); });
     }
 
     // Every signal since the last call, as "object:bits", in object order; clears the log.
@@ -41,6 +43,7 @@ public:
         add("navigation", m_navigation);
         add("indexing", m_indexing);
         add("dashboard", m_dashboard);
+        add("selection", m_selection);
         return fired;
     }
 
@@ -50,6 +53,7 @@ private:
     QList<int> m_navigation;
     QList<int> m_indexing;
     QList<int> m_dashboard;
+    QList<int> m_selection;
 };
 
 template <typename Flag>
@@ -92,6 +96,7 @@ TEST_F(LibraryStateChangesTest, EachValueReportsItsOwnAspectOnceOnItsOwnObject)
     using N = NavigationState::Change;
     using I = IndexingState::Change;
     using D = DashboardState::Change;
+    using S = SelectionState::Change;
     const QUuid rootID = QUuid::createUuid();
     ParsedQuery query;
     query.keywords = QStringList{QStringLiteral("report")};
@@ -131,6 +136,9 @@ TEST_F(LibraryStateChangesTest, EachValueReportsItsOwnAspectOnceOnItsOwnObject)
          entry("dashboard", D::isScanningDuplicates)},
         {"download sources", [](LibraryState &s) { s.setDownloadSources({DownloadSourceGroup{}}); },
          entry("dashboard", D::downloadSources)},
+        {"primary file", [&](LibraryState &s) { s.setSelectedFileID(rootID); }, entry("selection", S::primary)},
+        {"selected files", [&](LibraryState &s) { s.setSelectedFileIDs({rootID}); }, entry("selection", S::files)},
+        {"selection mode", [](LibraryState &s) { s.setIsSelectionMode(true); }, entry("selection", S::mode)},
     };
     for (const SetterCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,6 +163,9 @@ TEST_F(LibraryStateChangesTest, AnOperationReportsEachObjectOnceWithEverythingIt
         state.setFiles({record(QStringLiteral("a.txt"))});
         state.setSortOption(SortOption::nameAscending);
         state.setIndexingCount(4);
+        const QUuid picked = QUuid::createUuid();
+        state.setSelectedFileIDs({picked});
+        state.setSelectedFileID(picked);
         // Nothing is reported while the operation runs.
         EXPECT_EQ(log.take(), QStringList());
     }
@@ -162,7 +173,8 @@ TEST_F(LibraryStateChangesTest, AnOperationReportsEachObjectOnceWithEverythingIt
     using N = NavigationState::Change;
     EXPECT_EQ(log.take(),
               (QStringList{entry("results", R::files | R::sortOption), entry("navigation", N::category | N::tool),
-                           entry("indexing", IndexingState::Change::count)}));
+                           entry("indexing", IndexingState::Change::count),
+                           entry("selection", SelectionState::Change::files | SelectionState::Change::primary)}));
 
     // An inner batch reports nothing of its own: the outer one ends the operation.
     {

@@ -59,6 +59,9 @@ TEST(RelativeDateText, TheLocaleWritesItAndInvalidInputGivesNothing)
     const QTimeZone utc("UTC");
     EXPECT_EQ(RelativeDateText::named(kNow.addDays(-1), kNow, utc, QLocale(QLocale::German, QLocale::Germany)),
               "gestern");
+    // Back to English and to a fixed-offset zone ICU doesn't know: each text in its own terms.
+    EXPECT_EQ(RelativeDateText::named(kNow.addDays(-1), kNow, utc, kEnglish), "yesterday");
+    EXPECT_EQ(RelativeDateText::named(kNow.addSecs(-3 * 3600), kNow, QTimeZone(5 * 3600), kEnglish), "3 hours ago");
     EXPECT_EQ(RelativeDateText::named(QDateTime(), kNow, utc, kEnglish), QString());
     EXPECT_EQ(RelativeDateText::named(kNow, QDateTime(), utc, kEnglish), QString());
     EXPECT_EQ(RelativeDateText::named(kNow, kNow, QTimeZone(), kEnglish), QString());

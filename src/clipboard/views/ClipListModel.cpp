@@ -1,6 +1,7 @@
 #include "clipboard/views/ClipListModel.h"
 
 #include "clipboard/engine/ClipboardHistory.h"
+#include "clipboard/views/ClipRow.h"
 #include "domain/RelativeDateText.h"
 #include "platform/core/Clock.h"
 
@@ -31,8 +32,9 @@ QVariant ClipListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return rowAt(index.row()).title;
+    case Qt::AccessibleTextRole:
+        return ClipRow::accessibleText(clipAt(index.row()), rowAt(index.row()));
     case Qt::ToolTipRole:
         return QStringLiteral("Click to copy · double-click to copy and close");
     default:

@@ -1,5 +1,6 @@
 #include "clipboard/views/ClipNoticePill.h"
 
+#include "views/common/OneElementAccessible.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
 
@@ -17,6 +18,7 @@ constexpr int gap = 6;
 
 ClipNoticePill::ClipNoticePill(QWidget *parent) : QWidget(parent)
 {
+    OneElementAccessible::mark(this);
     setObjectName(QStringLiteral("noticePill"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFont(TextStyles::font(TextStyle::callout, QFont::DemiBold));

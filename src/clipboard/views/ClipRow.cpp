@@ -61,6 +61,19 @@ QString ClipRow::shortcutText(int number)
     return ::shortcutText(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_0 + number)));
 }
 
+QString ClipRow::accessibleText(const Clip &clip, const ClipListModel::Row &row)
+{
+    QStringList parts{row.title, row.meta};
+    for (const ClipTag &tag : row.tags)
+        parts.append(tag.name);
+    if (clip.isPinned)
+        parts.append(QStringLiteral("Pinned"));
+    if (row.shortcut)
+        parts.append(shortcutText(*row.shortcut));
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(", "));
+}
+
 void ClipRow::paint(QPainter &painter, const QRect &rect, const Clip &clip, const ClipListModel::Row &row,
                     const std::optional<QImage> &picture, const std::optional<QIcon> &appIcon, State state,
                     const QPalette &palette)

@@ -36,6 +36,9 @@ public:
 
     // The text of a shortcut number, such as "Ctrl+1".
     static QString shortcutText(int number);
+    // What a screen reader reads for the row, which it takes as one element: the title, the meta
+    // line, the tags, "Pinned" for a pinned clip and the shortcut, each after a comma.
+    static QString accessibleText(const Clip &clip, const ClipListModel::Row &row);
 
     // Paints the row into `rect` (the whole line, the gap included).
     static void paint(QPainter &painter, const QRect &rect, const Clip &clip, const ClipListModel::Row &row,

@@ -1,6 +1,7 @@
 #include "shelf/views/FannedStack.h"
 
 #include "preview/ThumbnailService.h"
+#include "shelf/views/FannedStackAccessible.h"
 #include "shelf/views/ShelfStyle.h"
 
 #include <QDateTime>
@@ -20,6 +21,7 @@ constexpr qint64 kSecondsTo2001 = 978307200;
 
 FannedStack::FannedStack(ThumbnailService *thumbnails, QWidget *parent) : QWidget(parent), m_thumbnails(thumbnails)
 {
+    FannedStackAccessible::install();
     setObjectName(QStringLiteral("fannedStack"));
     setFixedSize(ShelfStyle::stackSize);
 }

@@ -1,13 +1,16 @@
 #include "shelf/views/HoverButton.h"
 
+#include "views/common/ClockAnimation.h"
 #include "views/design/Symbol.h"
 
 #include <QEnterEvent>
 #include <QPainter>
-#include <QVariantAnimation>
 
-HoverButton::HoverButton(const QString &symbol, const QString &label, std::function<void()> action, QWidget *parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_fade(new QVariantAnimation(this))
+#include <algorithm>
+
+HoverButton::HoverButton(Clock &clock, const QString &symbol, const QString &label, std::function<void()> action,
+                         QWidget *parent)
+    : QAbstractButton(parent), m_symbol(symbol), m_fade(new ClockAnimation(clock, this))
 {
     setToolTip(label);
     setAccessibleName(label);
@@ -16,12 +19,6 @@ HoverButton::HoverButton(const QString &symbol, const QString &label, std::funct
     setFixedSize(sizeHint());
     // Hidden, it lets clicks through to the tile under it.
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    m_fade->setDuration(fadeMilliseconds);
-    m_fade->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_opacity = value.toReal();
-        update();
-    });
     connect(this, &QAbstractButton::clicked, this, [this, action = std::move(action)] {
         if (m_shown && action)
             action();
@@ -36,10 +33,13 @@ void HoverButton::setShown(bool shown)
     setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
     if (!shown)
         m_hovering = false;
-    m_fade->stop();
-    m_fade->setStartValue(m_opacity);
-    m_fade->setEndValue(shown ? 1.0 : 0.0);
-    m_fade->start();
+    // A fade turned back half-way goes on from where it is.
+    const qreal from = m_opacity;
+    const qreal to = shown ? 1.0 : 0.0;
+    m_fade->start(MotionCurve::easeOut(std::chrono::milliseconds(fadeMilliseconds)), [this, from, to](qreal progress) {
+        m_opacity = std::clamp(from + (to - from) * progress, 0.0, 1.0);
+        update();
+    });
 }
 
 QSize HoverButton::sizeHint() const

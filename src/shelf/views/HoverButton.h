@@ -4,11 +4,12 @@
 
 #include <functional>
 
-class QVariantAnimation;
+class Clock;
+class ClockAnimation;
 
 // The small round symbol button laid over a shelf tile's corner while the pointer is over the
 // tile: a white symbol on a black disc at 55 % (80 % while the pointer is over the button
-// itself). It fades in and out over 0.12 s as it is shown and hidden, and takes clicks only
+// itself). It fades in and out over 0.12 s (ease-out, on the clock) as it is shown and hidden, and takes clicks only
 // while shown. `label` is its tool tip and accessible name.
 class HoverButton : public QAbstractButton
 {
@@ -19,7 +20,8 @@ public:
     static constexpr int margin = 3;
     static constexpr int fadeMilliseconds = 120;
 
-    HoverButton(const QString &symbol, const QString &label, std::function<void()> action, QWidget *parent = nullptr);
+    HoverButton(Clock &clock, const QString &symbol, const QString &label, std::function<void()> action,
+                QWidget *parent = nullptr);
 
     bool isShown() const { return m_shown; }
     void setShown(bool shown);
@@ -41,5 +43,5 @@ private:
     bool m_shown = false;
     bool m_hovering = false;
     qreal m_opacity = 0;
-    QVariantAnimation *m_fade;
+    ClockAnimation *m_fade;
 };

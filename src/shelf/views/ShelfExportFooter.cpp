@@ -4,6 +4,8 @@
 #include "shelf/model/ShelfStore.h"
 #include "shelf/views/MultiFileDragHandle.h"
 #include "views/common/BusyIndicator.h"
+#include "views/common/ClockAnimation.h"
+#include "views/common/MotionSettings.h"
 #include "views/design/MenuText.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
@@ -52,8 +54,9 @@ protected:
 
 } // namespace
 
-ShelfExportFooter::ShelfExportFooter(ShelfStore &shelf, Reveal reveal, QWidget *parent)
-    : QWidget(parent), m_shelf(&shelf), m_reveal(std::move(reveal)), m_pages(new QStackedWidget(this))
+ShelfExportFooter::ShelfExportFooter(ShelfStore &shelf, Clock &clock, Reveal reveal, QWidget *parent)
+    : QWidget(parent), m_shelf(&shelf), m_reveal(std::move(reveal)), m_pages(new QStackedWidget(this)),
+      m_count(new ClockAnimation(clock, this))
 {
     setObjectName(QStringLiteral("exportFooter"));
     auto *layout = new QVBoxLayout(this);
@@ -409,15 +412,45 @@ void ShelfExportFooter::refreshSizes()
     const bool settled = m_shelf->estimatesSettled();
     m_measuring->setVisible(!settled);
     m_totals->setVisible(settled);
-    if (!settled)
+    if (!settled) {
+        m_count->stop();
+        m_totalsTarget.reset();
         return;
+    }
     const qint64 original = m_shelf->totalOriginalBytes();
     const qint64 output = m_shelf->totalOutputBytes();
-    m_originalTotal->setText(ByteCountFormat::string(original));
-    m_outputTotal->setText(ByteCountFormat::string(output));
+    const std::optional<std::pair<qint64, qint64>> before = m_totalsTarget;
+    m_totalsTarget = std::pair(original, output);
+    if (before && before->second != output && !MotionSettings::reduced()) {
+        // Counting from what shows now, which may be half-way through an earlier count.
+        const qint64 fromOriginal = m_shownOriginal;
+        const qint64 fromOutput = m_shownOutput;
+        m_count->start(countMotion(), [this, fromOriginal, fromOutput, original, output](qreal progress) {
+            // The numbers never pass the sums, though the spring does.
+            const double p = std::clamp(double(progress), 0.0, 1.0);
+            showTotals(fromOriginal + std::llround(double(original - fromOriginal) * p),
+                       fromOutput + std::llround(double(output - fromOutput) * p));
+        });
+    } else if (!m_count->isRunning() || !before || *before != *m_totalsTarget) {
+        m_count->stop();
+        showTotals(original, output);
+    }
     const QString badge = badgeText(savingPercent(original, output));
     m_badge->setText(badge);
     m_badge->setVisible(!badge.isEmpty());
+}
+
+void ShelfExportFooter::showTotals(qint64 original, qint64 output)
+{
+    m_shownOriginal = original;
+    m_shownOutput = output;
+    m_originalTotal->setText(ByteCountFormat::string(original));
+    m_outputTotal->setText(ByteCountFormat::string(output));
+}
+
+bool ShelfExportFooter::isCounting() const
+{
+    return m_count->isRunning();
 }
 
 void ShelfExportFooter::refreshResults()

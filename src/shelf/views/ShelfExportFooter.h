@@ -4,10 +4,14 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "views/common/MotionCurve.h"
+
 #include <functional>
 #include <optional>
 
 class BusyIndicator;
+class Clock;
+class ClockAnimation;
 class MultiFileDragHandle;
 class QCheckBox;
 class QLabel;
@@ -22,7 +26,8 @@ struct ExportPreset;
 // preset picker, the Zip switch, the predicted sizes with the saving and the Export button;
 // while exporting, the progress; once ready, the hand-out row that drags every prepared file
 // out at once, with Back, Show in Folder and Save…. It keeps no state of its own and follows
-// the shelf's signals.
+// the shelf's signals. When the predicted total changes, the two totals count from what they
+// showed to the new sums on a spring (at once with reduced motion).
 class ShelfExportFooter : public QWidget
 {
     Q_OBJECT
@@ -31,7 +36,10 @@ public:
     // Shows files selected in the file manager.
     using Reveal = std::function<void(const QStringList &paths)>;
 
-    ShelfExportFooter(ShelfStore &shelf, Reveal reveal, QWidget *parent = nullptr);
+    ShelfExportFooter(ShelfStore &shelf, Clock &clock, Reveal reveal, QWidget *parent = nullptr);
+
+    // How the totals count to a new predicted size.
+    static MotionCurve countMotion() { return MotionCurve::spring(0.5, 0.85); }
 
     // "Preparing 1 of 3…".
     static QString progressText(int done, int total);
@@ -53,6 +61,10 @@ public:
     // The page shown now.
     QWidget *currentPage() const;
     MultiFileDragHandle *handOut() const { return m_handOut; }
+    // The totals shown now (they count while the predicted size changes).
+    qint64 shownOriginalBytes() const { return m_shownOriginal; }
+    qint64 shownOutputBytes() const { return m_shownOutput; }
+    bool isCounting() const;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -68,6 +80,7 @@ private:
     void refreshItems();
     void refreshSizes();
     void refreshResults();
+    void showTotals(qint64 original, qint64 output);
 
     QPointer<ShelfStore> m_shelf;
     Reveal m_reveal;
@@ -91,4 +104,10 @@ private:
     QPushButton *m_export = nullptr;
     MultiFileDragHandle *m_handOut = nullptr;
     QLabel *m_handOutTitle = nullptr;
+
+    ClockAnimation *m_count;
+    qint64 m_shownOriginal = 0;
+    qint64 m_shownOutput = 0;
+    // The sums the totals show or count to; none while they measure.
+    std::optional<std::pair<qint64, qint64>> m_totalsTarget;
 };

@@ -6,7 +6,10 @@
 #include "shelf/views/HoverButton.h"
 #include "shelf/views/ItemRenameField.h"
 #include "shelf/views/NoteEditor.h"
+#include "shelf/views/ShelfGridAccessible.h"
 #include "shelf/views/ShelfItemDrag.h"
+#include "views/common/ClockAnimation.h"
+#include "views/common/MotionSettings.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -24,6 +27,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -33,11 +37,14 @@ constexpr quint32 kX11LockMask = 0x2;
 
 } // namespace
 
-ShelfGrid::ShelfGrid(ShelfStore &shelf, ThumbnailService *thumbnails, ShelfItemMenu::Actions actions, QWidget *parent)
-    : QAbstractScrollArea(parent), m_shelf(&shelf), m_thumbnailService(thumbnails), m_actions(std::move(actions)),
-      m_removeButton(nullptr), m_copyButton(nullptr), m_renameField(nullptr), m_noteEditor(nullptr),
-      m_thumbnails(thumbnailKilobytes)
+ShelfGrid::ShelfGrid(ShelfStore &shelf, Clock &clock, ThumbnailService *thumbnails, ShelfItemMenu::Actions actions,
+                     QWidget *parent)
+    : QAbstractScrollArea(parent), m_shelf(&shelf), m_clock(clock), m_thumbnailService(thumbnails),
+      m_actions(std::move(actions)), m_removeButton(nullptr), m_copyButton(nullptr), m_renameField(nullptr),
+      m_noteEditor(nullptr), m_thumbnails(thumbnailKilobytes), m_itemsAnimation(new ClockAnimation(clock, this)),
+      m_selectionAnimation(new ClockAnimation(clock, this)), m_shownSelection(shelf.selection())
 {
+    ShelfGridAccessible::install();
     setObjectName(QStringLiteral("shelfGrid"));
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
@@ -62,15 +69,17 @@ ShelfGrid::ShelfGrid(ShelfStore &shelf, ThumbnailService *thumbnails, ShelfItemM
     };
 
     const QPointer<ShelfGrid> self(this);
-    m_removeButton = new HoverButton(QStringLiteral("xmark"), QStringLiteral("Remove from Shelf"), [self] {
+    m_removeButton = new HoverButton(clock, QStringLiteral("xmark"), QStringLiteral("Remove from Shelf"), [self] {
         if (!self || !self->m_shelf || !self->m_hoveredID)
             return;
         const int row = self->rowOf(*self->m_hoveredID);
-        if (row >= 0)
-            self->m_shelf->remove(QList<ShelfItem>{self->m_shelf->items().at(row)});
+        if (row >= 0) {
+            const ShelfItem item = self->m_shelf->items().at(row);
+            self->withMotion(removalMotion(), [&self, &item] { self->m_shelf->remove(QList<ShelfItem>{item}); });
+        }
     }, viewport());
     m_removeButton->setObjectName(QStringLiteral("tileRemoveButton"));
-    m_copyButton = new HoverButton(QStringLiteral("doc.on.doc.fill"), QStringLiteral("Copy"), [self] {
+    m_copyButton = new HoverButton(clock, QStringLiteral("doc.on.doc.fill"), QStringLiteral("Copy"), [self] {
         if (!self || !self->m_shelf || !self->m_hoveredID)
             return;
         const int row = self->rowOf(*self->m_hoveredID);
@@ -102,8 +111,28 @@ ShelfGrid::ShelfGrid(ShelfStore &shelf, ThumbnailService *thumbnails, ShelfItemM
     });
 
     const auto repaint = [this] { viewport()->update(); };
+    // The rows an edit touches tell what comes, goes and moves; the places before the edit are
+    // taken before its first row changes.
+    const ShelfItemList *list = &shelf.itemList();
+    connect(list, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &, int first, int last) {
+        captureBeforeEdit();
+        collectLeaving(first, last);
+    });
+    connect(list, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { captureBeforeEdit(); });
+    connect(list, &QAbstractItemModel::rowsAboutToBeMoved, this, [this] { captureBeforeEdit(); });
+    connect(list, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        captureBeforeEdit();
+        m_wasReset = true;
+    });
     connect(&shelf, &ShelfStore::itemsChanged, this, &ShelfGrid::itemsChanged);
-    connect(&shelf, &ShelfStore::selectionChanged, this, repaint);
+    // A removal that the shelf keeps for undo moves with the removal's spring, whichever control
+    // asked for it; the shelf records it right after the rows went.
+    connect(&shelf, &ShelfStore::lastRemovedChanged, this, [this] {
+        if (m_editOpen && !m_curveChosen && m_shelf && !m_shelf->lastRemoved().isEmpty() && m_itemsAnimation->isRunning()
+            && !MotionSettings::reduced())
+            runItemsMotion(removalMotion());
+    });
+    connect(&shelf, &ShelfStore::selectionChanged, this, &ShelfGrid::selectionChanged);
     connect(&shelf, &ShelfStore::estimatesChanged, this, repaint);
     connect(&shelf, &ShelfStore::failedEstimatesChanged, this, repaint);
     connect(&shelf, &ShelfStore::phaseChanged, this, repaint);
@@ -178,6 +207,17 @@ QRect ShelfGrid::viewportRect(int row) const
     return cellRect(row).translated(0, -verticalScrollBar()->value());
 }
 
+ShelfStore *ShelfGrid::shelf() const
+{
+    return m_shelf;
+}
+
+std::optional<qint64> ShelfGrid::knownSize(const QUuid &id) const
+{
+    const auto facts = m_facts.constFind(id);
+    return facts == m_facts.cend() ? std::nullopt : facts->size;
+}
+
 int ShelfGrid::rowOf(const QUuid &id) const
 {
     if (!m_shelf)
@@ -203,6 +243,8 @@ void ShelfGrid::itemsChanged()
 {
     if (!m_shelf)
         return;
+    // The motion takes what the tiles that go need before their pictures are let go.
+    startItemsMotion();
     QSet<QUuid> onShelf;
     for (const ShelfItem &item : m_shelf->items())
         onShelf.insert(item.id);
@@ -229,6 +271,288 @@ void ShelfGrid::itemsChanged()
     if (m_hoveredID && !onShelf.contains(*m_hoveredID))
         setHovered(std::nullopt);
     relayout();
+}
+
+void ShelfGrid::withMotion(const MotionCurve &curve, const std::function<void()> &change)
+{
+    const std::optional<MotionCurve> outer = m_nextMotion;
+    m_nextMotion = curve;
+    change();
+    m_nextMotion = outer;
+}
+
+ShelfGrid::TileLook ShelfGrid::lookAt(int row, const QUuid &id) const
+{
+    const QRectF cell = cellRect(row);
+    const auto motion = m_motions.constFind(id);
+    if (motion == m_motions.cend())
+        return TileLook{cell, 1, 1};
+    const TileLook &from = motion->from;
+    const qreal p = m_itemsProgress;
+    const QPointF topLeft = from.rect.topLeft() + (cell.topLeft() - from.rect.topLeft()) * p;
+    const QSizeF size(from.rect.width() + (cell.width() - from.rect.width()) * p,
+                      from.rect.height() + (cell.height() - from.rect.height()) * p);
+    return TileLook{QRectF(topLeft, size), from.scale + (1 - from.scale) * p,
+                    std::clamp(from.opacity + (1 - from.opacity) * p, 0.0, 1.0)};
+}
+
+ShelfGrid::TileLook ShelfGrid::leavingLook(const Leaving &leaving) const
+{
+    const qreal p = m_itemsProgress;
+    return TileLook{leaving.from.rect, leaving.from.scale + (leaving.toScale - leaving.from.scale) * p,
+                    std::clamp(leaving.from.opacity * (1 - p), 0.0, 1.0)};
+}
+
+std::optional<ShelfGrid::TileLook> ShelfGrid::tileLook(const QUuid &id) const
+{
+    const int row = rowOf(id);
+    if (row >= 0)
+        return lookAt(row, id);
+    for (const Leaving &leaving : m_leaving) {
+        if (leaving.item.id == id)
+            return leavingLook(leaving);
+    }
+    return std::nullopt;
+}
+
+QList<QUuid> ShelfGrid::leavingIDs() const
+{
+    QList<QUuid> ids;
+    for (const Leaving &leaving : m_leaving)
+        ids.append(leaving.item.id);
+    return ids;
+}
+
+bool ShelfGrid::isMoving() const
+{
+    return m_itemsAnimation->isRunning();
+}
+
+void ShelfGrid::captureBeforeEdit()
+{
+    if (m_captured || !m_shelf)
+        return;
+    m_captured = true;
+    const QList<ShelfItem> &items = m_shelf->items();
+    m_itemsBefore = items;
+    m_before.clear();
+    m_before.reserve(items.size());
+    for (int row = 0; row < items.size(); ++row)
+        m_before.insert(items.at(row).id, lookAt(row, items.at(row).id));
+}
+
+void ShelfGrid::collectLeaving(int first, int last)
+{
+    if (!m_shelf)
+        return;
+    const QList<ShelfItem> &items = m_shelf->items();
+    for (int row = std::max(0, first); row <= last && row < items.size(); ++row) {
+        const ShelfItem &item = items.at(row);
+        Leaving leaving;
+        leaving.item = item;
+        if (const auto facts = m_facts.constFind(item.id); facts != m_facts.cend())
+            leaving.facts = *facts;
+        if (const QPixmap *thumbnail = m_thumbnails.object(item.id))
+            leaving.thumbnail = *thumbnail;
+        m_goingNow.append(leaving);
+    }
+}
+
+void ShelfGrid::startItemsMotion()
+{
+    if (!m_shelf)
+        return;
+    m_editOpen = true;
+    m_curveChosen = m_nextMotion.has_value();
+    QMetaObject::invokeMethod(this, [this] { m_editOpen = false; }, Qt::QueuedConnection);
+
+    const bool reduced = MotionSettings::reduced();
+    const QList<ShelfItem> &items = m_shelf->items();
+    QSet<QUuid> onShelf;
+    onShelf.reserve(items.size());
+    QHash<QUuid, Motion> motions;
+    // An undo puts back exactly the items of the last removal, which the shelf still holds while
+    // their rows come back.
+    QSet<QUuid> lastRemoved;
+    for (const ShelfStore::Removed &removed : m_shelf->lastRemoved())
+        lastRemoved.insert(removed.item.id);
+    bool comingBack = !lastRemoved.isEmpty();
+    bool anyComing = false;
+    for (int row = 0; row < items.size(); ++row) {
+        const QUuid &id = items.at(row).id;
+        onShelf.insert(id);
+        const QRectF cell = cellRect(row);
+        TileLook from;
+        if (const auto before = m_before.constFind(id); before != m_before.cend()) {
+            from = *before;
+        } else {
+            anyComing = true;
+            comingBack = comingBack && lastRemoved.contains(id);
+            // A new tile grows in where it goes; one put back while it was still going out
+            // turns round from where it is.
+            from = TileLook{cell, enteringScale, 0};
+            for (const Leaving &leaving : std::as_const(m_leaving)) {
+                if (leaving.item.id == id)
+                    from = leavingLook(leaving);
+            }
+        }
+        if (reduced) {
+            // Only the fade is left: the tile is at its place, at its size, at once.
+            from.rect = cell;
+            from.scale = 1;
+        }
+        if (from.rect != cell || from.scale != 1 || from.opacity != 1)
+            motions.insert(id, Motion{row, from});
+    }
+
+    // What a reset took away was not reported row by row.
+    if (m_wasReset) {
+        for (const ShelfItem &item : std::as_const(m_itemsBefore)) {
+            if (!onShelf.contains(item.id)) {
+                Leaving leaving;
+                leaving.item = item;
+                if (const auto facts = m_facts.constFind(item.id); facts != m_facts.cend())
+                    leaving.facts = *facts;
+                if (const QPixmap *thumbnail = m_thumbnails.object(item.id))
+                    leaving.thumbnail = *thumbnail;
+                m_goingNow.append(leaving);
+            }
+        }
+    }
+    QList<Leaving> leaving;
+    // Those still going out go on from where they are.
+    for (const Leaving &going : std::as_const(m_leaving)) {
+        if (onShelf.contains(going.item.id))
+            continue;
+        Leaving rebased = going;
+        rebased.from = leavingLook(going);
+        if (rebased.from.opacity > 0)
+            leaving.append(rebased);
+    }
+    for (Leaving &going : m_goingNow) {
+        if (onShelf.contains(going.item.id))
+            continue;
+        going.from = m_before.value(going.item.id);
+        if (going.from.rect.isEmpty() || going.from.opacity <= 0)
+            continue;
+        going.toScale = reduced ? going.from.scale : enteringScale;
+        leaving.append(going);
+    }
+
+    m_captured = false;
+    m_wasReset = false;
+    m_before.clear();
+    m_itemsBefore.clear();
+    m_goingNow.clear();
+    if (motions.isEmpty() && leaving.isEmpty()) {
+        if (m_itemsAnimation->isRunning() || !m_motions.isEmpty() || !m_leaving.isEmpty()) {
+            m_itemsAnimation->stop();
+            m_motions.clear();
+            m_leaving.clear();
+            m_itemsProgress = 1;
+        }
+        return;
+    }
+    m_motions = std::move(motions);
+    m_leaving = std::move(leaving);
+    m_motionArea = QRectF();
+    const auto take = [this](const QRectF &from, const QRectF &to) {
+        QRectF area = from.united(to);
+        // Room for the spring's swing past its end.
+        const qreal swingX = 0.15 * std::abs(to.center().x() - from.center().x()) + 0.1 * to.width();
+        const qreal swingY = 0.15 * std::abs(to.center().y() - from.center().y()) + 0.1 * to.height();
+        m_motionArea = m_motionArea.united(area.adjusted(-swingX, -swingY, swingX, swingY));
+    };
+    for (auto it = m_motions.cbegin(); it != m_motions.cend(); ++it)
+        take(it->from.rect, cellRect(it->row));
+    for (const Leaving &going : std::as_const(m_leaving))
+        take(going.from.rect, going.from.rect);
+    MotionCurve curve = itemsMotion();
+    if (reduced) {
+        curve = MotionCurve::reducedFade();
+    } else if (m_nextMotion) {
+        curve = *m_nextMotion;
+    } else if (anyComing && comingBack) {
+        curve = removalMotion();
+        m_curveChosen = true;
+    }
+    runItemsMotion(curve);
+}
+
+void ShelfGrid::runItemsMotion(const MotionCurve &curve)
+{
+    m_itemsAnimation->start(
+        curve,
+        [this](qreal progress) {
+            m_itemsProgress = progress;
+            repaintMotionArea();
+        },
+        [this] {
+            repaintMotionArea();
+            m_motions.clear();
+            m_leaving.clear();
+            m_itemsProgress = 1;
+        });
+}
+
+void ShelfGrid::repaintMotionArea()
+{
+    const QRect area = m_motionArea.toAlignedRect().translated(0, -verticalScrollBar()->value());
+    viewport()->update(area.intersected(viewport()->rect()));
+}
+
+void ShelfGrid::selectionChanged()
+{
+    if (!m_shelf)
+        return;
+    const QSet<QUuid> &now = m_shelf->selection();
+    QHash<QUuid, qreal> from;
+    // A fade under way goes on from where it is.
+    for (auto it = m_selectionFrom.cbegin(); it != m_selectionFrom.cend(); ++it)
+        from.insert(it.key(), selectionOpacity(it.key()));
+    for (const QUuid &id : now) {
+        if (!m_shownSelection.contains(id) && !from.contains(id))
+            from.insert(id, 0);
+    }
+    for (const QUuid &id : std::as_const(m_shownSelection)) {
+        if (!now.contains(id) && !from.contains(id))
+            from.insert(id, 1);
+    }
+    m_shownSelection = now;
+    for (auto it = from.begin(); it != from.end();) {
+        if (it.value() == (now.contains(it.key()) ? 1.0 : 0.0))
+            it = from.erase(it);
+        else
+            ++it;
+    }
+    m_selectionFrom = std::move(from);
+    if (m_selectionFrom.isEmpty()) {
+        m_selectionAnimation->stop();
+        m_selectionProgress = 1;
+        viewport()->update();
+        return;
+    }
+    m_selectionAnimation->start(
+        selectionMotion(),
+        [this](qreal progress) {
+            m_selectionProgress = progress;
+            viewport()->update();
+        },
+        [this] { m_selectionFrom.clear(); });
+}
+
+qreal ShelfGrid::selectionOpacity(const QUuid &id) const
+{
+    const qreal target = m_shownSelection.contains(id) ? 1.0 : 0.0;
+    const auto from = m_selectionFrom.constFind(id);
+    if (from == m_selectionFrom.cend())
+        return target;
+    return std::clamp(*from + (target - *from) * m_selectionProgress, 0.0, 1.0);
+}
+
+bool ShelfGrid::isFadingSelection() const
+{
+    return m_selectionAnimation->isRunning();
 }
 
 ShelfGridKeys::State ShelfGrid::keyState() const
@@ -270,10 +594,10 @@ void ShelfGrid::keyPressEvent(QKeyEvent *event)
         m_shelf->selectAll();
         break;
     case ShelfGridKeys::Action::undoRemove:
-        m_shelf->undoRemove();
+        withMotion(removalMotion(), [this] { m_shelf->undoRemove(); });
         break;
     case ShelfGridKeys::Action::removeSelected:
-        m_shelf->removeSelected();
+        withMotion(removalMotion(), [this] { m_shelf->removeSelected(); });
         break;
     case ShelfGridKeys::Action::ignored:
         event->ignore();
@@ -314,10 +638,6 @@ void ShelfGrid::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     const QRect visible = event->rect().translated(0, verticalScrollBar()->value());
     const QList<ShelfItem> &items = m_shelf->items();
-    const QSet<QUuid> &selection = m_shelf->selection();
-    const QHash<QUuid, ExportEstimate> &estimates = m_shelf->estimates();
-    const QSet<QUuid> &failed = m_shelf->failedEstimates();
-    const bool ready = m_shelf->phase().kind == ShelfStore::Phase::Kind::ready;
     const qreal ratio = viewport()->devicePixelRatioF();
     const ShelfGridLayout layout = gridLayout();
     const int pitch = ShelfItemTile::cellHeight() + rowSpacing;
@@ -326,26 +646,34 @@ void ShelfGrid::paintEvent(QPaintEvent *event)
     const int firstRow = firstLine * layout.columns;
     const int lastRow = std::min(int(items.size()) - 1, (lastLine + 1) * layout.columns - 1);
     painter.translate(0, -verticalScrollBar()->value());
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const QRect cell = cellRect(row);
-        if (!cell.intersects(visible))
-            continue;
+    const auto shows = [&visible](const TileLook &look) {
+        if (look.opacity <= 0)
+            return false;
+        const QSizeF size = look.rect.size() * std::max<qreal>(look.scale, 0);
+        const QRectF shown(look.rect.center() - QPointF(size.width() / 2, size.height() / 2), size);
+        return shown.intersects(visible);
+    };
+    // Those going out, behind the others.
+    for (const Leaving &leaving : std::as_const(m_leaving)) {
+        const TileLook look = leavingLook(leaving);
+        if (shows(look))
+            paintTile(painter, leaving.item, look, &leaving.facts, leaving.thumbnail.isNull() ? nullptr : &leaving.thumbnail,
+                      ratio);
+    }
+    const auto paintRow = [&](int row) {
         const ShelfItem &item = items.at(row);
-        ShelfItemTile::Content content;
-        content.item = item;
-        if (const auto estimate = estimates.constFind(item.id); estimate != estimates.cend())
-            content.estimate = *estimate;
-        content.showsResult = ready;
-        content.selected = selection.contains(item.id);
-        if (item.content.kind == ShelfItem::Content::Kind::file) {
-            const FileFacts &facts = factsOf(item);
-            content.icon = facts.icon;
-            content.estimateFailed = failed.contains(item.id);
-            content.knownSize = facts.size;
-            if (const QPixmap *thumbnail = m_thumbnails.object(item.id))
-                content.thumbnail = *thumbnail;
-        }
-        m_tile.paint(painter, cell, content, palette(), ratio);
+        const TileLook look = lookAt(row, item.id);
+        if (!shows(look))
+            return;
+        const FileFacts *facts = item.content.kind == ShelfItem::Content::Kind::file ? &factsOf(item) : nullptr;
+        paintTile(painter, item, look, facts, m_thumbnails.object(item.id), ratio);
+    };
+    for (int row = firstRow; row <= lastRow; ++row)
+        paintRow(row);
+    // Tiles on their way from or to a cell off the screen pass through it.
+    for (auto it = m_motions.cbegin(); it != m_motions.cend(); ++it) {
+        if ((it->row < firstRow || it->row > lastRow) && it->row < items.size())
+            paintRow(it->row);
     }
     // The pictures are asked for once the frame is out, for the tiles on screen then.
     if (m_thumbnailService && !m_requestQueued) {
@@ -356,6 +684,41 @@ void ShelfGrid::paintEvent(QPaintEvent *event)
             requestThumbnails(first, last);
         }, Qt::QueuedConnection);
     }
+}
+
+void ShelfGrid::paintTile(QPainter &painter, const ShelfItem &item, const TileLook &look, const FileFacts *facts,
+                          const QPixmap *thumbnail, qreal ratio)
+{
+    ShelfItemTile::Content content;
+    content.item = item;
+    if (const auto estimate = m_shelf->estimates().constFind(item.id); estimate != m_shelf->estimates().cend())
+        content.estimate = *estimate;
+    content.showsResult = m_shelf->phase().kind == ShelfStore::Phase::Kind::ready;
+    content.selected = m_shelf->selection().contains(item.id);
+    content.selectionOpacity = selectionOpacity(item.id);
+    if (item.content.kind == ShelfItem::Content::Kind::file) {
+        if (facts) {
+            content.icon = facts->icon;
+            content.knownSize = facts->size;
+        }
+        content.estimateFailed = m_shelf->failedEstimates().contains(item.id);
+        if (thumbnail)
+            content.thumbnail = *thumbnail;
+    }
+    const QRect cell = look.rect.toRect();
+    if (look.scale == 1 && look.opacity == 1 && QRectF(cell) == look.rect) {
+        m_tile.paint(painter, cell, content, palette(), ratio);
+        return;
+    }
+    // On its way: painted at its own size about its centre, scaled and faded.
+    painter.save();
+    painter.setOpacity(look.opacity);
+    painter.translate(look.rect.center());
+    painter.scale(look.scale, look.scale);
+    const QSize size = look.rect.size().toSize();
+    painter.translate(-size.width() / 2.0, -size.height() / 2.0);
+    m_tile.paint(painter, QRect(QPoint(0, 0), size), content, palette(), ratio);
+    painter.restore();
 }
 
 std::pair<int, int> ShelfGrid::visibleRows() const
@@ -705,8 +1068,10 @@ void ShelfGrid::dragMoveEvent(QDragMoveEvent *event)
     }
     const int row = rowAt(event->position().toPoint());
     const std::optional<QUuid> dragging = m_shelf->draggingItemID();
-    if (row >= 0 && dragging && m_shelf->items().at(row).id != *dragging)
-        m_shelf->move(*dragging, m_shelf->items().at(row).id);
+    if (row >= 0 && dragging && m_shelf->items().at(row).id != *dragging) {
+        const QUuid target = m_shelf->items().at(row).id;
+        withMotion(reorderMotion(), [this, &dragging, &target] { m_shelf->move(*dragging, target); });
+    }
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }

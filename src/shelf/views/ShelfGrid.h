@@ -5,6 +5,7 @@
 #include "shelf/views/ShelfGridLayout.h"
 #include "shelf/views/ShelfItemMenu.h"
 #include "shelf/views/ShelfItemTile.h"
+#include "views/common/MotionCurve.h"
 
 #include <QAbstractScrollArea>
 #include <QCache>
@@ -18,6 +19,8 @@
 #include <functional>
 #include <optional>
 
+class Clock;
+class ClockAnimation;
 class HoverButton;
 class ItemRenameField;
 class NoteEditor;
@@ -41,6 +44,12 @@ class ThumbnailService;
 // - Ctrl+C, Ctrl+A, Ctrl+Z, Backspace and Delete (ShelfGridKeys).
 // Thumbnails are asked for the tiles on screen only, a few at a time, and kept under a byte
 // budget; one that arrives for an item no longer on the shelf is dropped.
+//
+// Changes move on the clock: a tile that comes grows from 60 % and fades in, one that goes
+// shrinks and fades out where it was, and the others slide to their new cells (the items'
+// spring; a removal and its undo, and a reorder by drag, have springs of their own); the
+// selection's fill and border fade. With reduced motion the tiles only fade and the others take
+// their places at once. Clicks and keys always act on the laid-out places.
 class ShelfGrid : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -61,7 +70,27 @@ public:
     // made in a test has no source.
     using SourceCheck = std::function<bool(const QDropEvent &event)>;
 
-    ShelfGrid(ShelfStore &shelf, ThumbnailService *thumbnails, ShelfItemMenu::Actions actions,
+    // How a tile shows now, in content coordinates: its cell, or a place on its way between two
+    // cells, scaled about its centre and faded.
+    struct TileLook
+    {
+        QRectF rect;
+        qreal scale = 1;
+        qreal opacity = 1;
+    };
+
+    // The scale a tile comes in from and goes out to.
+    static constexpr qreal enteringScale = 0.6;
+    // Changes of the items.
+    static MotionCurve itemsMotion() { return MotionCurve::spring(0.35, 0.8); }
+    // A removal the shelf can undo, and its undo (wherever they are asked for).
+    static MotionCurve removalMotion() { return MotionCurve::spring(0.3, 0.825); }
+    // The reorder of a tile dragged over the others.
+    static MotionCurve reorderMotion() { return MotionCurve::spring(0.3, 0.8); }
+    // The selection's fill and border.
+    static MotionCurve selectionMotion() { return MotionCurve::easeOut(std::chrono::milliseconds(120)); }
+
+    ShelfGrid(ShelfStore &shelf, Clock &clock, ThumbnailService *thumbnails, ShelfItemMenu::Actions actions,
               QWidget *parent = nullptr);
     ~ShelfGrid() override;
 
@@ -74,6 +103,24 @@ public:
     // The cell of a row in viewport coordinates.
     QRect viewportRect(int row) const;
     int rowOf(const QUuid &id) const;
+    ShelfStore *shelf() const;
+    // The size read of a file item when its tile was painted; none before that, and for links
+    // and texts.
+    std::optional<qint64> knownSize(const QUuid &id) const;
+
+    // Runs a change of the shelf's items that moves with `curve` in place of the items' own
+    // spring.
+    void withMotion(const MotionCurve &curve, const std::function<void()> &change);
+    // Where an item's tile shows now, whether on the shelf or on its way out; none for an item
+    // not shown.
+    std::optional<TileLook> tileLook(const QUuid &id) const;
+    // The items on their way out, oldest removal first.
+    QList<QUuid> leavingIDs() const;
+    // Whether tiles are on their way.
+    bool isMoving() const;
+    // How strongly an item's selection look shows now (0 to 1).
+    qreal selectionOpacity(const QUuid &id) const;
+    bool isFadingSelection() const;
 
     // View state.
     std::optional<QUuid> hoveredID() const { return m_hoveredID; }
@@ -131,6 +178,33 @@ private:
         double modifiedAt = 0;      // seconds since 2001
         QIcon icon;
     };
+    // A tile on its way to its cell (at `row`), from where it showed when the change came.
+    struct Motion
+    {
+        int row = 0;
+        TileLook from;
+    };
+    // A tile on its way out, with what it needs to be painted once its item is gone.
+    struct Leaving
+    {
+        ShelfItem item;
+        FileFacts facts;
+        QPixmap thumbnail;
+        TileLook from;
+        qreal toScale = enteringScale;
+    };
+
+    TileLook lookAt(int row, const QUuid &id) const;
+    TileLook leavingLook(const Leaving &leaving) const;
+    // Before the rows change: where every tile shows now, and what goes.
+    void captureBeforeEdit();
+    void collectLeaving(int first, int last);
+    void startItemsMotion();
+    void runItemsMotion(const MotionCurve &curve);
+    void repaintMotionArea();
+    void selectionChanged();
+    void paintTile(QPainter &painter, const ShelfItem &item, const TileLook &look, const FileFacts *facts,
+                   const QPixmap *thumbnail, qreal ratio);
 
     void click(const ShelfItem &item, Qt::KeyboardModifiers modifiers);
     void scrollToRow(int row);
@@ -148,6 +222,7 @@ private:
     QPoint toContent(const QPoint &viewportPoint) const;
 
     QPointer<ShelfStore> m_shelf;
+    Clock &m_clock;
     QPointer<ThumbnailService> m_thumbnailService;
     ShelfItemMenu::Actions m_actions;
     ShelfItemTile m_tile;
@@ -175,4 +250,29 @@ private:
     QSet<QUuid> m_noThumbnail;
     int m_droppedThumbnails = 0;
     bool m_requestQueued = false;
+
+    // The motion of the items.
+    ClockAnimation *m_itemsAnimation;
+    qreal m_itemsProgress = 1;
+    QHash<QUuid, Motion> m_motions;
+    QList<Leaving> m_leaving;
+    // The content area the moving tiles pass through, repainted each step.
+    QRectF m_motionArea;
+    // The curve asked for the change under way (withMotion).
+    std::optional<MotionCurve> m_nextMotion;
+    // What an edit of the items found before its rows changed.
+    bool m_captured = false;
+    bool m_wasReset = false;
+    QHash<QUuid, TileLook> m_before;
+    QList<ShelfItem> m_itemsBefore;
+    QList<Leaving> m_goingNow;
+    // An edit of the items just moved, whose curve may still be told by what follows it.
+    bool m_editOpen = false;
+    bool m_curveChosen = false;
+
+    // The fade of the selection's look.
+    ClockAnimation *m_selectionAnimation;
+    qreal m_selectionProgress = 1;
+    QSet<QUuid> m_shownSelection;
+    QHash<QUuid, qreal> m_selectionFrom;
 };

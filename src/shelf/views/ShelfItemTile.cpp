@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
+
 namespace {
 
 QFont titleFont()
@@ -71,10 +73,14 @@ void ShelfItemTile::paint(QPainter &painter, const QRect &cell, const Content &c
                           qreal ratio)
 {
     const QColor accent = palette.color(QPalette::Highlight);
-    if (content.selected) {
+    const qreal selection = content.selectionOpacity.value_or(content.selected ? 1.0 : 0.0);
+    if (selection > 0) {
         const QRectF shape = QRectF(0, 0, cell.width(), cell.height()).adjusted(1, 1, -1, -1);
+        const qreal opacity = painter.opacity();
+        painter.setOpacity(opacity * std::min(selection, 1.0));
         painter.drawPixmap(cell.topLeft(), m_pictures.rounded(cell.size(), shape, cellRadius,
                                                               Surface::withOpacity(accent, 0.28), accent, 2, ratio));
+        painter.setOpacity(opacity);
     }
 
     const QRect well = wellRect(cell);

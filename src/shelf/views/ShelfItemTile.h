@@ -44,6 +44,9 @@ public:
         std::optional<qint64> knownSize;
         bool showsResult = false;
         bool selected = false;
+        // How strongly the selection's fill and border show (0 to 1) while they fade; without
+        // it they show fully when `selected` and not at all otherwise.
+        std::optional<qreal> selectionOpacity;
         QPixmap thumbnail; // null: the icon
         QIcon icon;        // the file type's icon
     };

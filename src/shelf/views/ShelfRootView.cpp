@@ -12,6 +12,7 @@
 #include "views/design/Surface.h"
 #include "shelf/views/ShelfView.h"
 #include "shelf/views/ShelfViewState.h"
+#include "views/common/OneElementAccessible.h"
 #include "views/design/ShortcutText.h"
 #include "views/design/TextStyle.h"
 
@@ -113,6 +114,7 @@ ShelfRootView::ShelfRootView(ShelfStore &shelf, ShelfViewServices services, std:
 
     m_notice = new NoticeCapsule(this);
     m_notice->setObjectName(QStringLiteral("noticeCapsule"));
+    OneElementAccessible::mark(m_notice);
     auto *row = new QHBoxLayout(m_notice);
     row->setContentsMargins(10, 5, 10, 5);
     row->setSpacing(8);
@@ -306,6 +308,7 @@ void ShelfRootView::refreshNotice()
         return;
     }
     m_fullNotice = *notice;
+    m_notice->setAccessibleName(m_fullNotice);
     m_undo->setVisible(m_shelf->canUndoRemove());
     m_notice->show();
     m_notice->raise();

@@ -1,5 +1,6 @@
 #include "shelf/views/ShelfView.h"
 
+#include "platform/core/SystemClock.h"
 #include "platform/desktop/DesktopServices.h"
 #include "shelf/model/ShelfStore.h"
 #include "shelf/views/ShelfActionsMenu.h"
@@ -8,6 +9,8 @@
 #include "shelf/views/ShelfGrid.h"
 #include "shelf/views/ShelfNameField.h"
 #include "shelf/views/ShelfViewState.h"
+#include "views/common/ClockAnimation.h"
+#include "views/common/MotionSettings.h"
 #include "views/design/ShortcutText.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
@@ -17,11 +20,15 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -35,6 +42,14 @@ ShelfView::ShelfView(ShelfStore &shelf, ShelfViewState &state, ShelfViewServices
       m_collapse(std::move(collapse))
 {
     setObjectName(QStringLiteral("shelfView"));
+    if (!m_services.clock) {
+        m_ownClock = std::make_unique<SystemClock>();
+        m_services.clock = m_ownClock.get();
+    }
+    m_clock = m_services.clock;
+    m_removeFade = new ClockAnimation(*m_clock, this);
+    m_removeGoingFade = new ClockAnimation(*m_clock, this);
+    m_countMotion = new ClockAnimation(*m_clock, this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -53,7 +68,7 @@ ShelfView::ShelfView(ShelfStore &shelf, ShelfViewState &state, ShelfViewServices
         if (self && !item.filePath().isEmpty())
             self->reveal({item.filePath()});
     };
-    m_grid = new ShelfGrid(shelf, m_services.thumbnails, actions, m_content);
+    m_grid = new ShelfGrid(shelf, *m_clock, m_services.thumbnails, actions, m_content);
     m_content->addWidget(m_grid);
     column->addWidget(m_content, 1);
 
@@ -62,7 +77,7 @@ ShelfView::ShelfView(ShelfStore &shelf, ShelfViewState &state, ShelfViewServices
     m_divider->setFixedHeight(1);
     m_divider->setAutoFillBackground(true);
     column->addWidget(m_divider);
-    m_footer = new ShelfExportFooter(shelf, [self](const QStringList &paths) {
+    m_footer = new ShelfExportFooter(shelf, *m_clock, [self](const QStringList &paths) {
         if (self)
             self->reveal(paths);
     }, this);
@@ -129,8 +144,12 @@ QWidget *ShelfView::makeHeader()
     m_remove->setAutoRaise(false);
     connect(m_remove, &QToolButton::clicked, this, [this] {
         if (m_shelf)
-            m_shelf->removeSelected();
+            m_grid->withMotion(ShelfGrid::removalMotion(), [this] { m_shelf->removeSelected(); });
     });
+    m_removeOpacity = new QGraphicsOpacityEffect(m_remove);
+    m_removeOpacity->setOpacity(1);
+    m_removeOpacity->setEnabled(false);
+    m_remove->setGraphicsEffect(m_removeOpacity);
     row->addWidget(m_remove);
     row->addWidget(new ShelfActionsMenu(*m_shelf, m_services, {}, header));
     return header;
@@ -169,8 +188,23 @@ void ShelfView::refreshItems()
         return;
     const bool empty = m_shelf->items().isEmpty();
     m_content->setCurrentWidget(empty ? m_empty : static_cast<QWidget *>(m_grid));
+    const bool wasShown = !m_count->isHidden();
     m_count->setVisible(!empty);
-    m_count->setText(QString::number(m_shelf->items().size()));
+    const qsizetype count = m_shelf->items().size();
+    const qsizetype before = m_countTarget;
+    m_countTarget = count;
+    if (wasShown && !empty && count != before && !MotionSettings::reduced()) {
+        // Counting from the number shown, which may be half-way through an earlier count.
+        const qsizetype from = m_shownCount;
+        m_countMotion->start(ShelfGrid::itemsMotion(), [this, from, count](qreal progress) {
+            m_shownCount = from + qsizetype(std::llround(double(count - from) * std::clamp(double(progress), 0.0, 1.0)));
+            m_count->setText(QString::number(m_shownCount));
+        });
+    } else if (count != before || !wasShown || empty) {
+        m_countMotion->stop();
+        m_shownCount = count;
+        m_count->setText(QString::number(count));
+    }
     m_divider->setVisible(!empty);
     m_footer->setVisible(!empty);
 }
@@ -180,8 +214,49 @@ void ShelfView::refreshSelection()
     if (!m_shelf)
         return;
     const qsizetype selected = m_shelf->selection().size();
-    m_remove->setVisible(selected > 0);
+    const bool wasShown = !m_remove->isHidden();
+    const bool shown = selected > 0;
+    if (wasShown && !shown && m_remove->isVisible()) {
+        // The button leaves its place in the row at once; a picture of it fades out there.
+        auto *going = new QLabel(m_remove->parentWidget());
+        going->setObjectName(QStringLiteral("removeSelectedFadingOut"));
+        going->setAttribute(Qt::WA_TransparentForMouseEvents);
+        going->setPixmap(m_remove->grab());
+        going->setGeometry(m_remove->geometry());
+        auto *opacity = new QGraphicsOpacityEffect(going);
+        opacity->setOpacity(m_removeOpacity->isEnabled() ? m_removeOpacity->opacity() : 1.0);
+        going->setGraphicsEffect(opacity);
+        going->show();
+        delete m_removeGoing;
+        m_removeGoing = going;
+        const qreal from = opacity->opacity();
+        const QPointer<QLabel> label(going);
+        m_removeGoingFade->start(
+            ShelfGrid::selectionMotion(),
+            [label, opacity, from](qreal progress) {
+                if (label)
+                    opacity->setOpacity(std::clamp(from * (1 - progress), 0.0, 1.0));
+            },
+            [label] { delete label; });
+        m_removeFade->stop();
+    }
+    m_remove->setVisible(shown);
     m_remove->setText(removeTitle(selected));
+    if (!wasShown && shown) {
+        m_removeOpacity->setOpacity(0);
+        m_removeOpacity->setEnabled(true);
+        m_removeFade->start(
+            ShelfGrid::selectionMotion(),
+            [this](qreal progress) { m_removeOpacity->setOpacity(std::clamp(progress, 0.0, 1.0)); },
+            [this] { m_removeOpacity->setEnabled(false); });
+    }
+}
+
+qreal ShelfView::removeButtonOpacity() const
+{
+    if (m_remove->isHidden())
+        return 0;
+    return m_removeOpacity->isEnabled() ? m_removeOpacity->opacity() : 1.0;
 }
 
 void ShelfView::refreshTargeted()

@@ -4,10 +4,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "shelf/views/ShelfViewServices.h"
 
+class Clock;
+class ClockAnimation;
 class QFrame;
+class QGraphicsOpacityEffect;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -21,7 +25,9 @@ struct ShelfItem;
 // The expanded face of a shelf: its header (collapse, name, item count, the removal of the
 // selection and the shelf's menu), then either the invitation to drop files or the grid of
 // item tiles, and, while the shelf holds items, the export footer. It keeps only view state;
-// every change of content goes through the shelf, whose signals it follows.
+// every change of content goes through the shelf, whose signals it follows. The header's
+// removal of the selection fades in and out as the selection comes and goes; the item count
+// counts to a new number with the items' spring.
 class ShelfView : public QWidget
 {
     Q_OBJECT
@@ -41,6 +47,10 @@ public:
     QLabel *emptySymbol() const { return m_emptySymbol; }
     QLabel *countBadge() const { return m_count; }
     QToolButton *removeButton() const { return m_remove; }
+    // How much the removal of the selection shows now, and the picture of it fading out after
+    // the selection went (null once gone).
+    qreal removeButtonOpacity() const;
+    QWidget *removeButtonFadingOut() const { return m_removeGoing; }
     QPushButton *pasteButton() const { return m_paste; }
 
 protected:
@@ -55,13 +65,23 @@ private:
     void refreshTargeted();
     void reveal(const QStringList &paths);
 
+    // The app's clock, or one of the view's own when it was given none.
+    std::unique_ptr<Clock> m_ownClock;
+    Clock *m_clock = nullptr;
     QPointer<ShelfStore> m_shelf;
     QPointer<ShelfViewState> m_state;
     ShelfViewServices m_services;
     std::function<void()> m_collapse;
 
     QLabel *m_count = nullptr;
+    ClockAnimation *m_countMotion = nullptr;
+    qsizetype m_shownCount = 0;
+    qsizetype m_countTarget = -1;
     QToolButton *m_remove = nullptr;
+    QGraphicsOpacityEffect *m_removeOpacity = nullptr;
+    ClockAnimation *m_removeFade = nullptr;
+    QPointer<QWidget> m_removeGoing;
+    ClockAnimation *m_removeGoingFade = nullptr;
     QStackedWidget *m_content = nullptr;
     QWidget *m_empty = nullptr;
     QLabel *m_emptySymbol = nullptr;

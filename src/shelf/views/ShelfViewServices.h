@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class Clock;
 class DesktopServices;
 class ShelfRecipeActions;
 class ThumbnailService;
@@ -13,6 +14,9 @@ class ThumbnailService;
 // go without it (no recipes, icons in place of thumbnails, no settings link).
 struct ShelfViewServices
 {
+    // The app's clock, which the views' motion steps on; without one a view keeps a system
+    // clock of its own.
+    Clock *clock = nullptr;
     ShelfRecipeActions *recipes = nullptr;
     ThumbnailService *thumbnails = nullptr;
     // Hands a shelf's files to the mail program ("Share…").

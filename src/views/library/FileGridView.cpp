@@ -3,6 +3,7 @@
 #include "app/LibraryViewModel.h"
 #include "views/design/Surface.h"
 #include "views/library/FileActionsMenu.h"
+#include "views/library/FileGridAccessible.h"
 #include "views/common/FileDrag.h"
 #include "views/library/FileListModel.h"
 #include "views/library/FileTileDelegate.h"
@@ -30,6 +31,7 @@ FileGridView::FileGridView(LibraryViewModel &model, QWidget *parent)
       m_gestures([this](const GestureTracker::Gesture &g) { handle(g); }, model.clock()),
       m_trash(new TrashDropAnimation(model, this)), m_rings(new SelectionRingMotion(model, this))
 {
+    FileGridAccessible::install();
     setObjectName(QStringLiteral("fileGrid"));
     setAccessibleName(QStringLiteral("Files"));
     setModel(m_files);

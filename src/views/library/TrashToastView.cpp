@@ -8,6 +8,7 @@
 #include "views/design/TextStyle.h"
 #include "views/common/MiddleElidedLabel.h"
 #include "views/common/MotionSettings.h"
+#include "views/common/OneElementAccessible.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +34,7 @@ TrashToastView::TrashToastView(LibraryViewModel &model, std::chrono::millisecond
     : FloatingCapsule(Shadow{12, 4, 0.12}, kPadding, parent), m_model(&model), m_timeout(timeout),
       m_bounce(model.clock())
 {
+    OneElementAccessible::mark(this);
     setObjectName(QStringLiteral("trashToast"));
     setMaximumWidth(maximumCapsuleWidth + shadowMargins().left() + shadowMargins().right());
 

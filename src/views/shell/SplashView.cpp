@@ -1,5 +1,6 @@
 #include "views/shell/SplashView.h"
 
+#include "views/common/OneElementAccessible.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
@@ -11,6 +12,8 @@
 SplashView::SplashView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("splash"));
+    // The splash is read as one element: its symbol and title are not announced on their own.
+    OneElementAccessible::mark(this, QAccessible::Grouping);
     setAccessibleName(QStringLiteral("Kavvo is loading"));
 
     auto *layout = new QVBoxLayout(this);
@@ -31,9 +34,6 @@ SplashView::SplashView(QWidget *parent) : QWidget(parent)
     layout->addWidget(title);
     layout->addStretch();
 
-    // The splash is read as one element: its symbol and title are not announced on their own.
-    symbol->setAccessibleName(QString());
-    title->setAccessibleName(QString());
 }
 
 void SplashView::paintEvent(QPaintEvent *)

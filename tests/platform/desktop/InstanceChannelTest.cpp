@@ -12,7 +12,6 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -404,10 +403,14 @@ TEST_F(InstanceChannelTest, ABurstOfRequestsIsAnsweredInFull)
 
 TEST_F(InstanceChannelTest, ABurstOfSlowHandOversMisleadsNoSender)
 {
-    // Each hand-over takes a while (a window to show), longer in all than a client once waited.
+    // Each hand-over keeps the GUI thread busy a while (a window to show), longer in all than a
+    // client once waited.
     InstanceChannel channel(socketPath);
     ASSERT_TRUE(channel.listen([this](const InstanceChannel::Request &request) {
-        QThread::msleep(60);
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 60) {
+        }
         return recorder(request);
     }));
     constexpr int burst = 100;

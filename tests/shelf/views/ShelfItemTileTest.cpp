@@ -70,6 +70,8 @@ TEST_F(ShelfViewFixture, SelectedTilesArePaintedWithTheAccent)
 {
     shelf->add({ShelfItem::text(QStringLiteral("a")), ShelfItem::text(QStringLiteral("b"))});
     shelf->setSelection({item(0).id});
+    // The tiles and the selection's look come to rest.
+    clock.advance(std::chrono::seconds(2));
     QCoreApplication::processEvents();
     const QImage image = viewport()->grab().toImage();
     const auto probe = [&](int row) {

@@ -49,7 +49,7 @@ public:
 };
 
 // A real expanded shelf view over a shelf without a file, in a 340 × 460 dark frame, with the
-// desktop and the preview recorded.
+// desktop and the preview recorded; its motion runs on the fixture's clock.
 class ShelfViewFixture : public ::testing::Test
 {
 protected:
@@ -69,6 +69,7 @@ protected:
         auto *layout = new QVBoxLayout(frame.get());
         layout->setContentsMargins(0, 0, 0, 0);
         ShelfViewServices services;
+        services.clock = &clock;
         services.thumbnails = thumbnails;
         services.preview = [this](const QList<QUrl> &files, int index) {
             previews.append(QStringLiteral("%1 @%2").arg(files.first().fileName()).arg(index));

@@ -239,7 +239,8 @@ TEST_F(ShelfViewFixture, HoverButtonsFollowThePointerAndActOnTheirTileAlone)
 TEST(HoverButton, TakesClicksOnlyWhileShownAndDarkensUnderThePointer)
 {
     int runs = 0;
-    HoverButton button(QStringLiteral("xmark"), QStringLiteral("Remove from Shelf"), [&runs] { ++runs; });
+    ManualClock clock;
+    HoverButton button(clock, QStringLiteral("xmark"), QStringLiteral("Remove from Shelf"), [&runs] { ++runs; });
     EXPECT_EQ(button.toolTip(), QStringLiteral("Remove from Shelf"));
     EXPECT_TRUE(button.testAttribute(Qt::WA_TransparentForMouseEvents));
     button.click();
