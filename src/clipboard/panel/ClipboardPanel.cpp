@@ -1,11 +1,14 @@
 #include "clipboard/panel/ClipboardPanel.h"
 
+#include "clipboard/panel/PanelResizeEdge.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPalette>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +27,7 @@ QRect ClipboardPanel::placement(const QRect &available, const QSize &size)
 }
 
 ClipboardPanel::ClipboardPanel(Clock &clock, QWidget *content, QWidget *parent)
-    : FloatingPanel(clock, {.cornerRadius = cornerRadius, .showsWithoutActivating = false, .movesByBackground = false},
+    : FloatingPanel(clock, {.cornerRadius = cornerRadius, .showsWithoutActivating = false, .movesByBackground = true},
                     parent),
       m_content(content)
 {
@@ -36,9 +39,19 @@ ClipboardPanel::ClipboardPanel(Clock &clock, QWidget *content, QWidget *parent)
     dark.setColor(QPalette::AlternateBase, QColor(44, 44, 46));
     setPalette(dark);
     setMinimumSize(smallestSize);
+    for (const Qt::Edges edges : {Qt::Edges(Qt::TopEdge), Qt::Edges(Qt::BottomEdge), Qt::Edges(Qt::LeftEdge),
+                                  Qt::Edges(Qt::RightEdge), Qt::TopEdge | Qt::LeftEdge, Qt::TopEdge | Qt::RightEdge,
+                                  Qt::BottomEdge | Qt::LeftEdge, Qt::BottomEdge | Qt::RightEdge})
+        m_edges.push_back(new PanelResizeEdge(edges, [this](Qt::Edges from) { startResize(from); }, this));
     resize(defaultSize);
     if (content)
         layout()->addWidget(content);
+    placeEdges();
+    setSystemMove([this] {
+        m_windowManagerGesture = true;
+        if (QWindow *window = windowHandle())
+            window->startSystemMove();
+    });
 }
 
 ClipboardPanel::~ClipboardPanel() = default;
@@ -52,6 +65,31 @@ void ClipboardPanel::setContent(QWidget *content)
     m_content = content;
     if (content)
         layout()->addWidget(content);
+    placeEdges();
+}
+
+void ClipboardPanel::startResize(Qt::Edges edges)
+{
+    m_windowManagerGesture = true;
+    if (m_systemResize)
+        m_systemResize(edges);
+    else if (QWindow *window = windowHandle())
+        window->startSystemResize(edges);
+}
+
+void ClipboardPanel::placeEdges()
+{
+    // Over the content, which fills the panel.
+    for (PanelResizeEdge *edge : m_edges) {
+        edge->setGeometry(PanelResizeEdge::area(edge->edges(), size()));
+        edge->raise();
+    }
+}
+
+void ClipboardPanel::resizeEvent(QResizeEvent *event)
+{
+    FloatingPanel::resizeEvent(event);
+    placeEdges();
 }
 
 void ClipboardPanel::present()
@@ -93,9 +131,13 @@ bool ClipboardPanel::event(QEvent *event)
     // Focus may pass to one of the panel's own windows (a dialog, a menu) through a moment with
     // no active window: it is looked at once the events of the change are in. A deactivation
     // from before the panel was last shown counts for nothing.
-    if (event->type() == QEvent::WindowActivate)
+    // While the window manager moves or resizes the panel it holds the pointer and the focus
+    // for a moment: that is no focus gone elsewhere. The focus comes back when it lets go.
+    if (event->type() == QEvent::WindowActivate) {
         m_activeSinceShown = true;
-    else if (event->type() == QEvent::WindowDeactivate && m_activeSinceShown && isVisible() && !m_dismissing)
+        m_windowManagerGesture = false;
+    } else if (event->type() == QEvent::WindowDeactivate && m_activeSinceShown && isVisible() && !m_dismissing
+               && !m_windowManagerGesture)
         QTimer::singleShot(0, this, [this, showing = m_showings] {
             if (showing == m_showings)
                 checkFocusLeft();

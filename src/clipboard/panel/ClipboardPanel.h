@@ -7,14 +7,19 @@
 #include <QSize>
 
 #include <chrono>
+#include <functional>
+#include <vector>
 
 class Clock;
+class PanelResizeEdge;
 
 // The clipboard history's window: a floating panel that takes focus when shown, so that its
 // fields take typing at once. It hosts one content view, which draws the card; without a
 // compositor the window's shape is cut to the card's rounded corners. It asks to be hidden on
 // Escape and when focus goes to a window that isn't its own (its menus and dialogs keep it).
-// Closing it only asks to hide it. Its fades run on the clock it is given.
+// Closing it only asks to hide it. Its fades run on the clock it is given. A drag on its
+// background moves it; its edges and corners resize it, never below smallestSize, and it keeps
+// the size it was given while it hides and shows again.
 class ClipboardPanel : public FloatingPanel
 {
     Q_OBJECT
@@ -47,6 +52,12 @@ public:
     // True from dismiss() until the panel is hidden.
     bool isDismissing() const { return m_dismissing; }
 
+    // The strips and corners that resize the panel.
+    const std::vector<PanelResizeEdge *> &resizeEdges() const { return m_edges; }
+    // Replaces the request that hands a resize from some edges to the window manager (by
+    // default the window's system resize); tests count the requests.
+    void setSystemResize(std::function<void(Qt::Edges)> start) { m_systemResize = std::move(start); }
+
 Q_SIGNALS:
     // Escape, a close request or focus gone to another window: the owner hides the panel.
     void hideRequested();
@@ -57,8 +68,12 @@ protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void startResize(Qt::Edges edges);
+    void placeEdges();
+
     // Whether `window` is the panel or one of its own menus, dialogs or other child windows.
     bool ownsWindow(const QWidget *window) const;
     void checkFocusLeft();
@@ -67,4 +82,8 @@ private:
     bool m_dismissing = false;
     bool m_activeSinceShown = false;
     quint64 m_showings = 0;
+    std::vector<PanelResizeEdge *> m_edges;
+    std::function<void(Qt::Edges)> m_systemResize;
+    // A move or resize handed to the window manager, until the panel is active again.
+    bool m_windowManagerGesture = false;
 };

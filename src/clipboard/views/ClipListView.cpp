@@ -1,12 +1,16 @@
 #include "clipboard/views/ClipListView.h"
 
+#include "views/common/MotionSettings.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPersistentModelIndex>
 #include <QScrollBar>
 
-ClipListView::ClipListView(QWidget *parent) : QListView(parent)
+#include <cmath>
+
+ClipListView::ClipListView(Clock &clock, QWidget *parent) : QListView(parent), m_scroll(clock, this)
 {
     setObjectName(QStringLiteral("clipList"));
     setFocusPolicy(Qt::NoFocus);
@@ -26,11 +30,36 @@ ClipListView::ClipListView(QWidget *parent) : QListView(parent)
 
 void ClipListView::reveal(int row)
 {
-    if (row >= 0 && model() && row < model()->rowCount())
-        scrollTo(model()->index(row, 0), QAbstractItemView::EnsureVisible);
+    if (row < 0 || !model() || row >= model()->rowCount())
+        return;
+    // Where the least scrolling puts the bar, reached from where it shows now; a reveal still
+    // on its way lands first, so that a quick run of moves keeps up with the focus.
+    m_scroll.finish();
+    m_revealing = QPersistentModelIndex(model()->index(row, 0));
+    QScrollBar *bar = verticalScrollBar();
+    const int from = bar->value();
+    scrollTo(model()->index(row, 0), QAbstractItemView::EnsureVisible);
+    const int to = bar->value();
+    if (to == from || MotionSettings::reduced())
+        return;
+    bar->setValue(from);
+    m_scroll.start(MotionCurve::easeOut(revealDuration), [bar, from, to](qreal progress) {
+        bar->setValue(from + int(std::lround((to - from) * progress)));
+    });
 }
 
 void ClipListView::keepingShownRows(const std::function<void()> &change)
+{
+    // A reveal still scrolling stops where it is while the rows change, and then goes on to its
+    // row wherever that went.
+    const bool revealing = m_scroll.isRunning();
+    m_scroll.stop();
+    keepingRowsOnScreen(change);
+    if (revealing && m_revealing.isValid())
+        reveal(m_revealing.row());
+}
+
+void ClipListView::keepingRowsOnScreen(const std::function<void()> &change)
 {
     QScrollBar *bar = verticalScrollBar();
     if (!model() || bar->value() == bar->minimum()) {

@@ -32,6 +32,14 @@ void ClipNoticePill::setText(const QString &text)
     update();
 }
 
+void ClipNoticePill::setOpacity(qreal opacity)
+{
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    update();
+}
+
 QSize ClipNoticePill::sizeHint() const
 {
     const QFontMetrics metrics(font());
@@ -42,7 +50,10 @@ QSize ClipNoticePill::sizeHint() const
 
 void ClipNoticePill::paintEvent(QPaintEvent *)
 {
+    if (m_opacity <= 0)
+        return;
     QPainter painter(this);
+    painter.setOpacity(m_opacity);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF capsule = QRectF(rect());
     QPainterPath shape;

@@ -4,7 +4,7 @@
 
 // The short notice flashed at the bottom of the clipboard panel ("Copied", "Pinned"): a check
 // mark and the text in white, semibold, on an accent-coloured capsule. It lets the pointer
-// through.
+// through. It paints at the opacity it is given, which its view fades.
 class ClipNoticePill : public QWidget
 {
     Q_OBJECT
@@ -14,6 +14,8 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString &text);
+    qreal opacity() const { return m_opacity; }
+    void setOpacity(qreal opacity);
 
     QSize sizeHint() const override;
 
@@ -22,4 +24,5 @@ protected:
 
 private:
     QString m_text;
+    qreal m_opacity = 1;
 };

@@ -10,6 +10,7 @@
 #include "clipboard/views/ClipboardSession.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Settings.h"
+#include "views/common/MotionSettings.h"
 #include "views/design/ShortcutText.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -107,14 +109,14 @@ ClipboardHistoryView::ClipboardHistoryView(ClipboardHistory &history, const Clip
                                            ClipImageCache &images, ClipAppIcons &icons, Settings *settings,
                                            ClipboardViewServices services, QWidget *parent)
     : QWidget(parent), m_history(history), m_session(session), m_clock(clock), m_images(images), m_icons(icons),
-      m_settings(settings), m_services(std::move(services)), m_noticeTimer(clock)
+      m_settings(settings), m_services(std::move(services)), m_noticeTimer(clock), m_noticeMotion(clock, this)
 {
     setObjectName(QStringLiteral("clipboardHistoryView"));
     setAttribute(Qt::WA_TranslucentBackground);
     m_noticeTimer.setInterval(noticeDuration);
     connect(&m_noticeTimer, &ClockTimer::timeout, this, [this] {
         m_notice.reset();
-        m_noticePill->hide();
+        moveNotice(0, MotionCurve::easeOut(noticeLeaveDuration));
     });
 
     buildLayout();
@@ -162,7 +164,7 @@ void ClipboardHistoryView::buildLayout()
     m_listStack = new QStackedWidget(listColumn);
     m_listStack->addWidget(buildEmptyState());
     m_model = new ClipListModel(m_history, m_clock, this);
-    m_list = new ClipListView(m_listStack);
+    m_list = new ClipListView(m_clock, m_listStack);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new ClipListDelegate(m_images, m_icons, m_list));
     m_list->setPalette(palette());
@@ -633,17 +635,42 @@ void ClipboardHistoryView::flash(const QString &text)
 {
     m_notice = text;
     m_noticePill->setText(text);
-    placeNotice();
     m_noticePill->show();
     m_noticePill->raise();
+    // A notice already in place only takes the new text; one on its way comes back.
+    if (m_noticePresence != 1 || m_noticeMotion.isRunning())
+        moveNotice(1, noticeSpring());
+    else
+        placeNotice();
     m_noticeTimer.start();
+}
+
+void ClipboardHistoryView::moveNotice(qreal presence, const MotionCurve &curve)
+{
+    const qreal from = m_noticePresence;
+    const bool reduced = MotionSettings::reduced();
+    m_noticeMotion.start(
+        reduced ? MotionCurve::reducedFade() : curve,
+        [this, from, presence](qreal progress) {
+            m_noticePresence = from + (presence - from) * progress;
+            placeNotice();
+        },
+        [this, presence] {
+            if (presence <= 0)
+                m_noticePill->hide();
+        });
 }
 
 void ClipboardHistoryView::placeNotice()
 {
+    // In place, lifted clear of the hint bar; on its way it is lower by what is left to go,
+    // down to just below the bottom edge (with reduced motion it stays in place and only fades).
     const QSize size = m_noticePill->sizeHint();
-    m_noticePill->setGeometry((width() - size.width()) / 2, height() - noticeLift - size.height(), size.width(),
-                              size.height());
+    const int rest = height() - noticeLift - size.height();
+    const int travel = height() - rest;
+    const int drop = MotionSettings::reduced() ? 0 : int(std::lround((1.0 - m_noticePresence) * travel));
+    m_noticePill->setOpacity(std::clamp(m_noticePresence, 0.0, 1.0));
+    m_noticePill->setGeometry((width() - size.width()) / 2, rest + drop, size.width(), size.height());
 }
 
 void ClipboardHistoryView::turnOn()

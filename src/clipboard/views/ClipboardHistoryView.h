@@ -6,6 +6,7 @@
 #include "clipboard/views/ClipboardViewServices.h"
 #include "domain/AnchoredSelection.h"
 #include "platform/core/ClockTimer.h"
+#include "views/common/ClockAnimation.h"
 
 #include <QHash>
 #include <QList>
@@ -55,6 +56,10 @@ public:
     static constexpr int previewWidth = 280;
     static constexpr int listMinimumWidth = 280;
     static constexpr std::chrono::milliseconds noticeDuration{1400};
+    // How the notice comes (a spring) and goes (easing out), moving from and to the bottom
+    // edge while it fades; with reduced motion it only fades.
+    static MotionCurve noticeSpring() { return MotionCurve::spring(0.3, 0.8); }
+    static constexpr std::chrono::milliseconds noticeLeaveDuration{200};
 
     using KeyMap = std::function<std::optional<ClipboardKey>(const QKeyEvent &event)>;
     using MenuProvider = std::function<void(QMenu &menu, const Clip &clip, const QList<Clip> &selection)>;
@@ -149,6 +154,8 @@ private:
     void showSelection(const std::optional<QUuid> &focus);
     void updateChrome();
     void placeNotice();
+    // Moves the notice in (towards presence 1) or out (towards 0) along `curve`.
+    void moveNotice(qreal presence, const MotionCurve &curve);
     void setColumn(QPointer<QWidget> &slot, QWidget *widget, int width);
     void startDrag(int row);
     void showMenu(int row, const QPoint &globalPos);
@@ -175,6 +182,8 @@ private:
     QHash<QUuid, int> m_frozenOrder;
     std::optional<QString> m_notice;
     ClockTimer m_noticeTimer;
+    ClockAnimation m_noticeMotion;
+    qreal m_noticePresence = 0; // 0 gone below the edge, 1 in its place
     bool m_settingSearch = false;
     bool m_stale = false; // the history changed while the view was hidden
     // Each listing's number; the one whose matches a worker is working out, if any.

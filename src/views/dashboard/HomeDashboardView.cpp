@@ -1,6 +1,7 @@
 #include "views/dashboard/HomeDashboardView.h"
 
 #include "app/LibraryViewModel.h"
+#include "views/common/MotionSettings.h"
 #include "views/dashboard/HomeBrowseBySourceCard.h"
 #include "views/dashboard/HomeCard.h"
 #include "views/dashboard/HomeCategoryStrip.h"
@@ -20,10 +21,13 @@
 #include <QBoxLayout>
 #include <QMenu>
 #include <QPainter>
-#include <QPropertyAnimation>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -32,25 +36,46 @@ constexpr int kPageTop = 20;
 constexpr int kPageBottom = 28;
 constexpr int kSectionGap = 20;
 constexpr int kColumnGap = 16;
-constexpr int kSwapFadeMs = 200;
-
-// Fades a widget in after the right column swapped its content; the swap itself is immediate.
-void fadeIn(QWidget *widget)
-{
-    auto *effect = new QGraphicsOpacityEffect(widget);
-    widget->setGraphicsEffect(effect);
-    auto *fade = new QPropertyAnimation(effect, "opacity", widget);
-    fade->setDuration(kSwapFadeMs);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    fade->setEasingCurve(QEasingCurve::OutCubic);
-    QObject::connect(fade, &QPropertyAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
-}
 
 } // namespace
 
-HomeDashboardView::HomeDashboardView(LibraryViewModel &model, QWidget *parent) : QWidget(parent), m_library(model)
+MotionCurve HomeDashboardView::columnSpring()
+{
+    return MotionCurve::spring(0.3, 0.88);
+}
+
+void HomeDashboardView::bringIn(QWidget *widget, bool fromTrailingEdge)
+{
+    // The swap itself is at once; the arriving content fades in, the details card also moving
+    // in from the trailing edge (with reduced motion it only fades).
+    const bool reduced = MotionSettings::reduced();
+    const bool moves = fromTrailingEdge && !reduced;
+    auto *effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(0);
+    widget->setGraphicsEffect(effect);
+    QPointer<QWidget> arriving = widget;
+    QPointer<QGraphicsOpacityEffect> fade = effect;
+    const int travel = m_rightColumn->width();
+    m_columnMotion.start(
+        reduced ? MotionCurve::reducedFade() : columnSpring(),
+        [arriving, fade, moves, travel](qreal progress) {
+            if (!arriving || !fade)
+                return;
+            fade->setOpacity(std::clamp(progress, 0.0, 1.0));
+            if (moves)
+                arriving->move(int(std::lround((1.0 - progress) * travel)), arriving->y());
+        },
+        [arriving] {
+            if (!arriving)
+                return;
+            arriving->setGraphicsEffect(nullptr);
+            arriving->move(0, arriving->y());
+        });
+}
+
+
+HomeDashboardView::HomeDashboardView(LibraryViewModel &model, QWidget *parent)
+    : QWidget(parent), m_library(model), m_columnMotion(model.clock())
 {
     setObjectName(QStringLiteral("homeDashboard"));
     setAccessibleName(QStringLiteral("Home"));
@@ -250,11 +275,18 @@ void HomeDashboardView::updateRightColumn()
     QWidget *shown = details ? static_cast<QWidget *>(m_details) : m_cleanupCards;
     QWidget *hidden = details ? m_cleanupCards : static_cast<QWidget *>(m_details);
     const bool swapping = !shown->isVisibleTo(m_rightColumn) && isVisible();
+    if (swapping && hidden) {
+        // The content that leaves takes its running motion with it.
+        m_columnMotion.finish();
+    }
     if (hidden)
         hidden->hide();
     shown->show();
-    if (swapping)
-        fadeIn(shown);
+    if (swapping) {
+        // Laid out in its place first, so that it moves in from there.
+        m_rightColumn->layout()->activate();
+        bringIn(shown, details);
+    }
 }
 
 RecentFilter HomeDashboardView::recentFilter() const

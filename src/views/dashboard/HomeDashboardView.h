@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/FileRecord.h"
+#include "views/common/ClockAnimation.h"
 #include "views/dashboard/RecentFilter.h"
 
 #include <QWidget>
@@ -68,6 +69,8 @@ public:
     // Whether the right column is beside the left one (else under it).
     bool columnsSideBySide() const;
     QWidget *rightColumn() const { return m_rightColumn; }
+    // How the right column's content comes in when it swaps.
+    static MotionCurve columnSpring();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -77,6 +80,7 @@ private:
     QWidget *makeRightColumn(QWidget *parent);
     void revealLowerParts() const;
     void updateRightColumn();
+    void bringIn(QWidget *widget, bool fromTrailingEdge);
     void updateColumns();
     void showFileMenu(const std::shared_ptr<FileRecord> &file, const QPoint &globalPos);
 
@@ -94,4 +98,5 @@ private:
     HomeMakeRoomCard *m_makeRoom;
     HomeBrowseBySourceCard *m_browse;
     HomeDetailsCard *m_details = nullptr;
+    ClockAnimation m_columnMotion;
 };

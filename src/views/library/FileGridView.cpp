@@ -8,6 +8,7 @@
 #include "views/library/FileListModel.h"
 #include "views/library/FileTileDelegate.h"
 #include "views/common/SelectionCheck.h"
+#include "views/library/SelectionRingMotion.h"
 #include "views/library/TrashDropAnimation.h"
 
 #include <QContextMenuEvent>
@@ -28,7 +29,7 @@ FileGridView::FileGridView(LibraryViewModel &model, QWidget *parent)
     : QAbstractItemView(parent), m_model(model), m_files(new FileListModel(model, this)),
       m_delegate(new FileTileDelegate(this)),
       m_gestures([this](const GestureTracker::Gesture &g) { handle(g); }, model.clock()),
-      m_trash(new TrashDropAnimation(model, this))
+      m_trash(new TrashDropAnimation(model, this)), m_rings(new SelectionRingMotion(model, this))
 {
     FileGridAccessible::install();
     setObjectName(QStringLiteral("fileGrid"));
@@ -70,6 +71,16 @@ FileGridView::FileGridView(LibraryViewModel &model, QWidget *parent)
     });
     connect(m_trash, &TrashDropAnimation::frameChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&m_model, &LibraryViewModel::isSelectionModeChanged, viewport(), qOverload<>(&QWidget::update));
+    // The check marks repaint where they are, not the whole tiles around them.
+    connect(m_rings, &SelectionRingMotion::marksChanged, this, [this] {
+        const QRect shown = viewport()->rect().translated(0, verticalOffset());
+        for (int row : rowsIn(shown))
+            updateMark(row);
+    });
+    connect(m_rings, &SelectionRingMotion::fillsChanged, this, [this](const QSet<QUuid> &fileIDs) {
+        for (const QUuid &id : fileIDs)
+            updateMark(m_files->rowOf(id));
+    });
 
     relayout();
 }
@@ -267,7 +278,6 @@ void FileGridView::paintEvent(QPaintEvent *event)
     painter.fillRect(event->rect(), Surface::content(palette()));
 
     const QRect exposed = event->rect().translated(0, verticalOffset());
-    const bool selectionMode = m_model.isSelectionMode();
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     for (int row : rowsIn(exposed)) {
@@ -277,11 +287,12 @@ void FileGridView::paintEvent(QPaintEvent *event)
         if (row == m_hoverRow)
             option.state |= QStyle::State_MouseOver;
         const bool selected = index.data(FileListModel::selectedRole).toBool();
+        const QUuid fileID = m_files->fileID(row);
         const auto paintTile = [&](QPainter &target) {
             m_delegate->paint(&target, option, index);
-            SelectionCheck::paint(target, option.rect, selectionMode, selected, palette());
+            paintMark(target, option.rect, fileID, selected);
         };
-        const TrashDropEffect::Frame frame = m_trash->frameFor(m_files->fileID(row));
+        const TrashDropEffect::Frame frame = m_trash->frameFor(fileID);
         if (frame == TrashDropEffect::Frame{})
             paintTile(painter);
         else
@@ -295,6 +306,45 @@ void FileGridView::paintEvent(QPaintEvent *event)
         painter.setPen(QPen(Surface::withOpacity(accent, 0.7), 1));
         painter.drawRect(band);
     }
+}
+
+void FileGridView::updateMark(int row)
+{
+    if (row < 0)
+        return;
+    const QRectF mark = SelectionCheck::markRect(visualRect(m_files->index(row)));
+    // Room for a spring that swings past full size.
+    const qreal swing = mark.width() * 0.25;
+    viewport()->update(mark.adjusted(-swing, -swing, swing, swing).toAlignedRect());
+}
+
+void FileGridView::paintMark(QPainter &painter, const QRect &tile, const QUuid &fileID, bool selected) const
+{
+    if (!m_rings->isShown())
+        return;
+    const qreal appearance = m_rings->appearance();
+    const qreal fill = m_rings->isRunning() ? m_rings->fill(fileID) : (selected ? 1.0 : 0.0);
+    const bool scales = m_rings->scales();
+    painter.save();
+    // Without scaling the marks fade in and out whole.
+    if (!scales)
+        painter.setOpacity(painter.opacity() * std::clamp(appearance, 0.0, 1.0));
+    const qreal grown = scales ? appearance : 1.0;
+    if (fill < 1.0)
+        SelectionCheck::paint(painter, tile, true, false, palette(), grown);
+    if (fill > 0.0) {
+        // The filled mark over the ring: growing from the centre (past full size while the
+        // spring swings), or fading in.
+        const QPointF centre = SelectionCheck::markRect(tile).center();
+        painter.setOpacity(painter.opacity() * std::clamp(fill, 0.0, 1.0));
+        if (scales && fill != 1.0) {
+            painter.translate(centre);
+            painter.scale(std::max(fill, 0.0), std::max(fill, 0.0));
+            painter.translate(-centre);
+        }
+        SelectionCheck::paint(painter, tile, true, true, palette(), grown);
+    }
+    painter.restore();
 }
 
 // Thumbnails.

@@ -16,6 +16,8 @@ class FileListModel;
 class FileTileDelegate;
 class LibraryViewModel;
 class QMenu;
+class QPainter;
+class SelectionRingMotion;
 class TrashDropAnimation;
 
 // The library's result files as a scrolling grid of tiles, in the view model's order, with
@@ -101,6 +103,10 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
+    // The check mark of selection mode over a tile, as far as it has come in and filled.
+    void paintMark(QPainter &painter, const QRect &tile, const QUuid &fileID, bool selected) const;
+    // Repaints the check mark of a row, with room for its spring.
+    void updateMark(int row);
     struct Marquee
     {
         QSet<QUuid> base; // the selection the rectangle adds to, fixed when the drag starts
@@ -127,4 +133,5 @@ private:
     std::optional<Marquee> m_marquee;
     QTimer m_thumbnailTimer;
     TrashDropAnimation *m_trash;
+    SelectionRingMotion *m_rings;
 };

@@ -4,11 +4,11 @@
 #include "views/design/Spacing.h"
 #include "views/design/SystemColor.h"
 #include "views/design/TextStyle.h"
+#include "views/library/SelectionCountLabel.h"
 #include "views/library/TrashToastView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 
 namespace {
@@ -41,7 +41,7 @@ SelectionBar::SelectionBar(LibraryViewModel &model, QWidget *parent)
     row->setSpacing(kSpacing);
     row->setContentsMargins(0, 0, 0, 0);
 
-    m_count = new QLabel(this);
+    m_count = new SelectionCountLabel(model.clock(), this);
     m_count->setObjectName(QStringLiteral("selectionCount"));
     m_count->setFont(TextStyles::font(TextStyle::callout, QFont::DemiBold));
     row->addWidget(m_count, 0, Qt::AlignVCenter);
@@ -78,18 +78,21 @@ SelectionBar::SelectionBar(LibraryViewModel &model, QWidget *parent)
 
 QString SelectionBar::countText(qsizetype count)
 {
-    if (count == 1)
-        return QStringLiteral("1 selected");
-    return QStringLiteral("%1 selected").arg(QLocale().toString(qint64(count)));
+    return SelectionCountLabel::countText(count);
 }
 
 void SelectionBar::follow()
 {
     const qsizetype count = m_model.selectedFileIDs().size();
-    m_count->setText(countText(count));
+    // The count counts only while the mode goes on: a bar coming in shows its count at once.
+    const bool inMode = m_model.isSelectionMode();
+    m_count->setCount(count, m_wasInMode && inMode);
+    m_wasInMode = inMode;
     m_selectAll->setVisible(m_model.showsFileBrowser());
     m_reveal->setEnabled(count > 0);
     m_trash->setEnabled(count > 0);
+    if (!m_showsWithMode)
+        return;
     if (m_model.isSelectionMode()) {
         show();
         // Over the page, but under a trash notice, which is drawn above the bar.

@@ -1,25 +1,25 @@
 #include "views/library/TrashDropAnimation.h"
 
 #include "app/LibraryViewModel.h"
-#include "platform/desktop/DesktopSettings.h"
-
-#include <QVariantAnimation>
+#include "views/common/MotionSettings.h"
 
 TrashDropAnimation::TrashDropAnimation(LibraryViewModel &model, QObject *parent)
-    : TrashDropAnimation(model, DesktopSettings::reduceMotion(), parent)
-{ }
-
-TrashDropAnimation::TrashDropAnimation(LibraryViewModel &model, bool reduceMotion, QObject *parent)
-    : QObject(parent), m_model(model), m_reduceMotion(reduceMotion)
+    : QObject(parent), m_model(model), m_animation(model.clock(), this)
 {
-    m_animation = new QVariantAnimation(this);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
-    m_animation->setDuration(int(TrashDropEffect::duration(reduceMotion).count()));
-    m_animation->setEasingCurve(TrashDropEffect::easing(reduceMotion));
-    connect(m_animation, &QVariantAnimation::valueChanged, this, &TrashDropAnimation::frameChanged);
     connect(&model, &LibraryViewModel::trashingFileIDsChanged, this, &TrashDropAnimation::follow);
     follow();
+}
+
+TrashDropAnimation::TrashDropAnimation(LibraryViewModel &model, bool reduceMotion, QObject *parent)
+    : TrashDropAnimation(model, parent)
+{
+    m_givenReduceMotion = reduceMotion;
+    m_reduceMotion = reduceMotion;
+}
+
+bool TrashDropAnimation::reduceMotion() const
+{
+    return m_givenReduceMotion.value_or(MotionSettings::reduced());
 }
 
 void TrashDropAnimation::follow()
@@ -35,8 +35,10 @@ void TrashDropAnimation::follow()
         // A new batch: the one before has finished its drop or lands now.
         m_earlier.unite(m_dropping);
         m_dropping = added;
-        m_animation->stop();
-        m_animation->start();
+        m_reduceMotion = reduceMotion();
+        m_animation.start(MotionCurve::eased(TrashDropEffect::duration(m_reduceMotion),
+                                             TrashDropEffect::easing(m_reduceMotion).type()),
+                          [this](qreal) { Q_EMIT frameChanged(); });
     }
     Q_EMIT frameChanged();
 }
@@ -47,9 +49,7 @@ TrashDropEffect::Frame TrashDropAnimation::frameFor(const QUuid &fileID) const
         return TrashDropEffect::frame(1, m_reduceMotion);
     if (!m_dropping.contains(fileID))
         return {};
-    const qreal progress =
-        m_animation->state() == QAbstractAnimation::Running ? m_animation->currentValue().toReal() : 1.0;
-    return TrashDropEffect::frame(progress, m_reduceMotion);
+    return TrashDropEffect::frame(m_animation.isRunning() ? m_animation.progress() : 1.0, m_reduceMotion);
 }
 
 bool TrashDropAnimation::takesClicks(const QUuid &fileID) const
@@ -59,5 +59,5 @@ bool TrashDropAnimation::takesClicks(const QUuid &fileID) const
 
 bool TrashDropAnimation::isRunning() const
 {
-    return m_animation->state() == QAbstractAnimation::Running;
+    return m_animation.isRunning();
 }

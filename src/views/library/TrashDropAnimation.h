@@ -1,26 +1,28 @@
 #pragma once
 
+#include "views/common/ClockAnimation.h"
 #include "views/library/TrashDropEffect.h"
 
 #include <QObject>
 #include <QSet>
 #include <QUuid>
 
+#include <optional>
+
 class LibraryViewModel;
-class QVariantAnimation;
 
 // The drop of the files being moved to the Trash, for views that paint their files themselves
 // (the grid's and the list's delegates): it follows the model's trashing files, runs one drop
 // for each batch that starts, and tells the view when to paint again. A view paints each file
 // through TrashDropEffect::paint with `frameFor(id)` and ignores clicks where `takesClicks`
-// says no.
+// says no. The drop runs on the model's clock.
 class TrashDropAnimation : public QObject
 {
     Q_OBJECT
 
 public:
     TrashDropAnimation(LibraryViewModel &model, bool reduceMotion, QObject *parent = nullptr);
-    // With the desktop's reduce-motion setting.
+    // With the app's motion setting, as it is when each drop starts.
     explicit TrashDropAnimation(LibraryViewModel &model, QObject *parent = nullptr);
 
     // The file's look now: resting unless it is being trashed.
@@ -35,10 +37,12 @@ Q_SIGNALS:
 
 private:
     void follow();
+    bool reduceMotion() const;
 
     LibraryViewModel &m_model;
-    bool m_reduceMotion;
+    std::optional<bool> m_givenReduceMotion;
+    bool m_reduceMotion = false; // as it was when the running drop started
     QSet<QUuid> m_dropping; // the files of the running (or finished) drop
     QSet<QUuid> m_earlier;  // files of earlier drops, already gone from sight
-    QVariantAnimation *m_animation = nullptr;
+    ClockAnimation m_animation;
 };

@@ -7,11 +7,16 @@
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
 #include "views/common/MiddleElidedLabel.h"
+#include "views/common/MotionSettings.h"
 #include "views/common/OneElementAccessible.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -26,7 +31,8 @@ TrashToastView::TrashToastView(LibraryViewModel &model, QWidget *parent)
 { }
 
 TrashToastView::TrashToastView(LibraryViewModel &model, std::chrono::milliseconds timeout, QWidget *parent)
-    : FloatingCapsule(Shadow{12, 4, 0.12}, kPadding, parent), m_model(&model), m_timeout(timeout)
+    : FloatingCapsule(Shadow{12, 4, 0.12}, kPadding, parent), m_model(&model), m_timeout(timeout),
+      m_bounce(model.clock())
 {
     OneElementAccessible::mark(this);
     setObjectName(QStringLiteral("trashToast"));
@@ -125,4 +131,35 @@ void TrashToastView::expire()
     m_timer->stop();
     if (isCurrent())
         m_model->setTrashToast(std::nullopt);
+}
+
+int TrashToastView::bounceOffset(qreal progress)
+{
+    // Down and back up in the first two thirds, then a small rebound that settles in place.
+    const qreal p = std::clamp(progress, 0.0, 1.0);
+    constexpr qreal dip = 2.0 / 3.0;
+    if (p < dip)
+        return int(std::lround(bounceDepth * std::sin(std::numbers::pi * p / dip)));
+    return int(std::lround(-0.3 * bounceDepth * std::sin(std::numbers::pi * (p - dip) / (1 - dip))));
+}
+
+void TrashToastView::showEvent(QShowEvent *event)
+{
+    FloatingCapsule::showEvent(event);
+    ++m_landed;
+    bounce();
+}
+
+void TrashToastView::bounce()
+{
+    if (MotionSettings::reduced())
+        return;
+    // The symbol moves about the place its row gives it.
+    if (layout())
+        layout()->activate();
+    m_bounce.stop();
+    const QPoint rest = m_symbol->pos();
+    m_bounce.start(MotionCurve::easeInOut(bounceDuration), [this, rest](qreal progress) {
+        m_symbol->move(rest + QPoint(0, bounceOffset(progress)));
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/common/ClockAnimation.h"
 #include "views/common/FloatingCapsule.h"
 
 #include <QPointer>
@@ -23,6 +24,9 @@ class QPushButton;
 // model and lets the pointer through, so that a view going out (as the results pane fades it)
 // never takes, times or clears the notice that replaced it; a notice taken away also hides
 // the view. Each new notice gets a view of its own. Its time runs on the model's clock.
+//
+// Each time the view shows, its trash symbol bounces once: it dips and comes back to its place
+// (with reduced motion it stays still).
 class TrashToastView : public FloatingCapsule
 {
     Q_OBJECT
@@ -39,6 +43,17 @@ public:
 
     std::chrono::milliseconds timeout() const { return m_timeout; }
 
+    // How deep and how long the symbol's bounce is.
+    static constexpr int bounceDepth = 5;
+    static constexpr std::chrono::milliseconds bounceDuration{360};
+    // How far below its place the symbol is at `progress` (0 to 1) of its bounce.
+    static int bounceOffset(qreal progress);
+    // How many times the view has shown; each showing bounces the symbol.
+    int landed() const { return m_landed; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void follow();
     void expire();
@@ -46,6 +61,7 @@ private:
     bool isCurrent() const;
     // The view's notice was replaced or taken away.
     void end();
+    void bounce();
 
     QPointer<LibraryViewModel> m_model;
     std::chrono::milliseconds m_timeout;
@@ -54,4 +70,6 @@ private:
     QPushButton *m_undo = nullptr;
     ClockTimer *m_timer = nullptr;
     std::optional<QUuid> m_shownID; // the notice this view shows, once one came
+    int m_landed = 0;
+    ClockAnimation m_bounce;
 };

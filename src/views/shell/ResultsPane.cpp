@@ -4,7 +4,8 @@
 #include "library/actions/TrashFeedback.h"
 #include "library/search/ParsedQuery.h"
 #include "platform/core/ClockTimer.h"
-#include "platform/desktop/DesktopSettings.h"
+#include "views/common/ClockAnimation.h"
+#include "views/common/MotionSettings.h"
 #include "views/dashboard/CleanupView.h"
 #include "views/dashboard/DownloadedFromView.h"
 #include "views/dashboard/DuplicatesView.h"
@@ -25,54 +26,90 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QParallelAnimationGroup>
-#include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr int kOverlayInset = 20;
-constexpr int kSelectionBarMs = 300;
-constexpr int kToastMs = 350;
 
-// Moves an overlay in from the bottom edge while it fades in; with reduced motion it only
-// fades. `done` runs at the end.
-void animateOverlay(QWidget *overlay, const QRect &target, int bottom, bool in, int milliseconds,
-                    std::function<void()> done = {})
+// How the selection bar and the trash notice come and go.
+MotionCurve selectionBarSpring()
 {
-    const bool move = !DesktopSettings::reduceMotion();
-    // A newer change of the same overlay takes over from one still running.
-    for (auto *running : overlay->findChildren<QParallelAnimationGroup *>(Qt::FindDirectChildrenOnly))
-        running->stop();
-    const QPoint below(target.x(), bottom);
-    auto *effect = new QGraphicsOpacityEffect(overlay);
-    overlay->setGraphicsEffect(effect);
-    auto *group = new QParallelAnimationGroup(overlay);
-    auto *fade = new QPropertyAnimation(effect, "opacity", group);
-    fade->setStartValue(in ? 0.0 : 1.0);
-    fade->setEndValue(in ? 1.0 : 0.0);
-    fade->setDuration(milliseconds);
-    fade->setEasingCurve(QEasingCurve::OutCubic);
-    if (move) {
-        auto *slide = new QPropertyAnimation(overlay, "pos", group);
-        slide->setStartValue(in ? below : target.topLeft());
-        slide->setEndValue(in ? target.topLeft() : below);
-        slide->setDuration(milliseconds);
-        slide->setEasingCurve(QEasingCurve::OutCubic);
-    }
-    overlay->setGeometry(in && move ? QRect(below, target.size()) : target);
-    QObject::connect(group, &QAbstractAnimation::finished, overlay, [overlay, in, done = std::move(done)] {
-        if (in)
-            overlay->setGraphicsEffect(nullptr);
-        if (done)
-            done();
-    });
-    overlay->show();
-    overlay->raise();
-    group->start(QAbstractAnimation::DeleteWhenStopped);
+    return MotionCurve::spring(0.3, 0.85);
 }
+MotionCurve toastSpring()
+{
+    return MotionCurve::spring(0.35, 0.85);
+}
+
+// The coming and going of one overlay: it moves in from below the pane's bottom edge while it
+// fades in, and out the same way; with reduced motion it only fades, in its place. Its
+// presence (0 gone, 1 in place) is where a newer change takes over from, so a bar that turns
+// back halfway turns back from where it is. It lives with its overlay.
+class OverlayMotion : public QObject
+{
+public:
+    OverlayMotion(Clock &clock, QWidget *overlay) : QObject(overlay), m_overlay(overlay), m_motion(clock, this)
+    {
+        setObjectName(name());
+    }
+
+    // The overlay's motion, made on first use.
+    static OverlayMotion *of(Clock &clock, QWidget *overlay)
+    {
+        // Found by its name: the class has no meta-object of its own to be cast by.
+        QObject *motion = overlay->findChild<QObject *>(name(), Qt::FindDirectChildrenOnly);
+        return motion ? static_cast<OverlayMotion *>(motion) : new OverlayMotion(clock, overlay);
+    }
+
+    // Moves the overlay to its place (in) or below its parent's bottom edge (out), then runs
+    // `done`. The place is asked at every step, so that an overlay whose size or parent
+    // changes on the way still lands where it belongs.
+    void run(std::function<QRect()> place, bool in, const MotionCurve &spring, std::function<void()> done = {})
+    {
+        const bool reduced = MotionSettings::reduced();
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_overlay->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(m_overlay);
+            effect->setOpacity(m_presence);
+            m_overlay->setGraphicsEffect(effect);
+        }
+        const qreal from = m_presence;
+        const qreal to = in ? 1.0 : 0.0;
+        const auto show = [this, effect, place, reduced](qreal presence) {
+            m_presence = presence;
+            effect->setOpacity(std::clamp(presence, 0.0, 1.0));
+            const QRect target = place();
+            const int travel = std::max(0, m_overlay->parentWidget()->height() - target.y());
+            const int drop = reduced ? 0 : int(std::lround((1.0 - presence) * travel));
+            m_overlay->setGeometry(target.translated(0, drop));
+        };
+        m_overlay->show();
+        m_overlay->raise();
+        m_motion.start(
+            reduced ? MotionCurve::reducedFade() : spring,
+            [show, from, to](qreal progress) { show(from + (to - from) * progress); },
+            [this, in, done = std::move(done)] {
+                // At rest in place the overlay paints itself, without the effect.
+                if (in)
+                    m_overlay->setGraphicsEffect(nullptr);
+                if (done)
+                    done();
+            });
+    }
+
+private:
+    static QString name() { return QStringLiteral("overlayMotion"); }
+
+    QWidget *m_overlay;
+    ClockAnimation m_motion;
+    qreal m_presence = 0;
+};
 
 } // namespace
 
@@ -224,7 +261,10 @@ QWidget *ResultsPane::makeFileList(QWidget *parent)
 
 QWidget *ResultsPane::makeSelectionBar(QWidget *parent)
 {
-    return new SelectionBar(m_model, parent);
+    auto *bar = new SelectionBar(m_model, parent);
+    // The pane brings it in and takes it away.
+    bar->setShowsWithMode(false);
+    return bar;
 }
 
 QWidget *ResultsPane::makeTrashToast(const TrashToast &, QWidget *parent)
@@ -375,15 +415,15 @@ void ResultsPane::updateSelectionBar()
     if (show == m_selectionBarShown)
         return;
     m_selectionBarShown = show;
-    const QRect target = overlayGeometry(m_selectionBar);
+    OverlayMotion *motion = OverlayMotion::of(m_model.clock(), m_selectionBar);
     if (show) {
-        animateOverlay(m_selectionBar, target, height(), true, kSelectionBarMs);
+        motion->run([this] { return overlayGeometry(m_selectionBar); }, true, selectionBarSpring());
         // The notice stays drawn over the bar.
         if (m_toastView)
             m_toastView->raise();
     } else {
         QPointer<QWidget> bar = m_selectionBar;
-        animateOverlay(m_selectionBar, target, height(), false, kSelectionBarMs, [this, bar] {
+        motion->run([this] { return overlayGeometry(m_selectionBar); }, false, selectionBarSpring(), [this, bar] {
             if (bar && !m_selectionBarShown)
                 bar->hide();
         });
@@ -399,7 +439,7 @@ void ResultsPane::updateToast()
     if (m_toastView) {
         QPointer<QWidget> leaving = m_toastView;
         m_toastView = nullptr;
-        animateOverlay(leaving, leaving->geometry(), height(), false, kToastMs, [leaving] {
+        OverlayMotion::of(m_model.clock(), leaving)->run([this, leaving] { return leaving ? overlayGeometry(leaving) : QRect(); }, false, toastSpring(), [leaving] {
             if (leaving)
                 leaving->deleteLater();
         });
@@ -410,7 +450,8 @@ void ResultsPane::updateToast()
         return;
     m_toastID = toast->id;
     m_toastView = makeTrashToast(*toast, this);
-    animateOverlay(m_toastView, overlayGeometry(m_toastView), height(), true, kToastMs);
+    QPointer<QWidget> toastView = m_toastView;
+    OverlayMotion::of(m_model.clock(), m_toastView)->run([this, toastView] { return toastView ? overlayGeometry(toastView) : QRect(); }, true, toastSpring());
     m_toastTimer->start(m_toastDuration);
 }
 
@@ -444,6 +485,16 @@ void ResultsPane::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Surface::content(palette()));
+}
+
+bool ResultsPane::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // An overlay whose content changed (the bar's Select All coming or going) asks for another
+    // size: it keeps its place, centred above the bottom edge.
+    if (event->type() == QEvent::LayoutRequest)
+        placeOverlays();
+    return handled;
 }
 
 void ResultsPane::resizeEvent(QResizeEvent *event)

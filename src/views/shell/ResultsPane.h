@@ -70,6 +70,7 @@ public:
     void setToastDuration(std::chrono::milliseconds duration) { m_toastDuration = duration; }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -5,6 +5,7 @@
 
 #include "clipboard/panel/ClipboardController.h"
 #include "clipboard/panel/ClipboardPanel.h"
+#include "clipboard/panel/PanelResizeEdge.h"
 #include "clipboard/recorder/ClipboardRecorder.h"
 #include "clipboard/views/ClipSidebarRow.h"
 #include "clipboard/views/ClipboardHistoryView.h"
@@ -19,7 +20,9 @@
 #include "support/ManualClock.h"
 #include "support/QtPrinters.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QRegularExpression>
@@ -336,4 +339,122 @@ TEST_F(ClipboardControllerTest, TheSidebarStartsAtTheTopOnEveryShowing)
     ASSERT_TRUE(hidden());
     controller.show();
     EXPECT_EQ(bar->value(), 0) << "All and Pinned show";
+}
+
+TEST_F(ClipboardControllerTest, ADragOnTheBackgroundMovesThePanelAndAClickOrAControlsOwnDragDoesNot)
+{
+    controller.history().record({ClipCandidate::fromText("a clip")});
+    controller.show();
+    clock.advance(ClipboardPanel::fadeInDuration);
+    ClipboardPanel *panel = controller.panel();
+    int moves = 0;
+    panel->setSystemMove([&moves] { ++moves; });
+    auto *list = controller.view()->findChild<QListView *>("clipList");
+    ASSERT_TRUE(list);
+    const int distance = QApplication::startDragDistance();
+    struct Case
+    {
+        const char *name;
+        QWidget *target;
+        QPoint at;
+        QList<QPoint> path; // where the pointer goes with the button held, from `at`
+        int expectedMoves;
+    };
+    QWidget *hintBar = controller.view()->findChild<QWidget *>("hintBar");
+    QWidget *searchField = controller.view()->findChild<QWidget *>("searchField");
+    ASSERT_TRUE(hintBar && searchField);
+    // Below the one row, the list's own empty space.
+    const QPoint listSpace(list->viewport()->width() / 2, list->viewport()->height() - 5);
+    const Case cases[] = {
+        {"a drag on the key hints' bar", hintBar, {5, 5}, {{0, distance}, {4 * distance, distance}}, 1},
+        {"a click on the bar", hintBar, {5, 5}, {}, 0},
+        {"a wobble short of the drag distance", hintBar, {5, 5}, {{distance - 1, 0}}, 0},
+        {"a drag in the search field selects its text", searchField, {5, 5}, {{3 * distance, 0}}, 0},
+        {"a drag in the list's empty space", list->viewport(), listSpace, {{0, -3 * distance}}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        moves = 0;
+        const auto send = [&c](QEvent::Type type, QPoint point, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent event(type, QPointF(point), QPointF(c.target->mapToGlobal(point)), button, held,
+                              Qt::NoModifier);
+            QApplication::sendEvent(c.target, &event);
+        };
+        send(QEvent::MouseButtonPress, c.at, Qt::LeftButton, Qt::LeftButton);
+        for (const QPoint &by : c.path)
+            send(QEvent::MouseMove, c.at + by, Qt::NoButton, Qt::LeftButton);
+        const QPoint last = c.path.isEmpty() ? c.at : c.at + c.path.last();
+        send(QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(moves, c.expectedMoves);
+    }
+}
+
+TEST_F(ClipboardControllerTest, EachEdgeAndCornerResizesThePanelFromItself)
+{
+    controller.show();
+    ClipboardPanel *panel = controller.panel();
+    panel->resize(700, 420);
+    QList<Qt::Edges> requests;
+    panel->setSystemResize([&requests](Qt::Edges edges) { requests.append(edges); });
+    const int w = panel->width();
+    const int h = panel->height();
+    struct Case
+    {
+        QPoint at; // in the panel
+        Qt::Edges expected;
+    };
+    const Case cases[] = {
+        {{w / 2, 1}, Qt::TopEdge},
+        {{w / 2, h - 2}, Qt::BottomEdge},
+        {{1, h / 2}, Qt::LeftEdge},
+        {{w - 2, h / 2}, Qt::RightEdge},
+        {{2, 2}, Qt::TopEdge | Qt::LeftEdge},
+        {{w - 3, 3}, Qt::TopEdge | Qt::RightEdge},
+        {{3, h - 3}, Qt::BottomEdge | Qt::LeftEdge},
+        {{w - 1, h - 1}, Qt::BottomEdge | Qt::RightEdge},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x() << "," << c.at.y());
+        QWidget *under = panel->childAt(c.at);
+        ASSERT_TRUE(under);
+        ASSERT_EQ(under->objectName(), "resizeEdge") << "the edge lies over the content";
+        requests.clear();
+        QTest::mousePress(under, Qt::LeftButton, {}, under->mapFrom(panel, c.at));
+        QTest::mouseRelease(under, Qt::LeftButton, {}, under->mapFrom(panel, c.at));
+        EXPECT_EQ(requests, QList<Qt::Edges>{c.expected});
+        EXPECT_NE(under->cursor().shape(), Qt::ArrowCursor);
+    }
+    // A little way in, the content takes the press.
+    requests.clear();
+    QWidget *inside = panel->childAt(QPoint(w / 2, PanelResizeEdge::edgeDepth + 2));
+    ASSERT_TRUE(inside);
+    EXPECT_NE(inside->objectName(), "resizeEdge");
+    // A right-button press on an edge resizes nothing.
+    QWidget *corner = panel->childAt(QPoint(w - 1, h - 1));
+    QTest::mousePress(corner, Qt::RightButton, {}, QPoint(1, 1));
+    EXPECT_TRUE(requests.isEmpty());
+}
+
+TEST_F(ClipboardControllerTest, ThePanelIsNeverSmallerThan640By380AndKeepsTheSizeItWasGiven)
+{
+    controller.show();
+    ClipboardPanel *panel = controller.panel();
+    EXPECT_EQ(panel->minimumSize(), QSize(640, 380));
+    panel->resize(500, 300);
+    EXPECT_EQ(panel->size(), QSize(640, 380));
+
+    panel->resize(700, 420);
+    for (int showing = 0; showing < 2; ++showing) {
+        controller.hide();
+        ASSERT_TRUE(hidden());
+        controller.show();
+        clock.advance(ClipboardPanel::fadeInDuration);
+        EXPECT_EQ(panel->size(), QSize(700, 420));
+        // Placed for the size it has: centred across, its centre 38 % down the area.
+        const QRect area = panel->screen()->availableGeometry();
+        EXPECT_EQ(panel->geometry(), ClipboardPanel::placement(area, QSize(700, 420)));
+    }
+    // Every edge follows the new size.
+    for (PanelResizeEdge *edge : panel->resizeEdges())
+        EXPECT_EQ(edge->geometry(), PanelResizeEdge::area(edge->edges(), QSize(700, 420)));
 }

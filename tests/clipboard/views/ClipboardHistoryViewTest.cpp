@@ -1,11 +1,13 @@
 #include "ClipboardViewFixture.h"
 
 #include "clipboard/views/ClipListModel.h"
+#include "clipboard/views/ClipListView.h"
 #include "clipboard/views/ClipNoticePill.h"
 #include "clipboard/views/ClipRow.h"
 #include "support/Artifacts.h"
 #include "support/EventLoopTurns.h"
 #include "support/QtPrinters.h"
+#include "views/common/MotionSettings.h"
 #include "views/design/Surface.h"
 #include "views/design/TextStyle.h"
 
@@ -19,10 +21,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace std::chrono_literals;
 using Kind = ClipboardKey::Kind;
@@ -309,7 +313,94 @@ TEST_F(ClipboardHistoryViewTest, TheNoticeClearsOneAndAHalfSecondsAfterTheLastFl
     saveArtifact(view(), "clipboard-notice");
     clock.advance(1ms);
     EXPECT_FALSE(view().notice());
+    // The pill eases out and is gone once it is below the edge.
+    clock.advance(ClipboardHistoryView::noticeLeaveDuration);
     EXPECT_FALSE(pill->isVisible());
+}
+
+// The pill rises from below the bottom edge on its spring while it fades in, rests 40 above
+// the edge, and eases back down fading out once its time is up; with reduced motion it only
+// fades in its place. A flash while it shows keeps it where it is.
+TEST_F(ClipboardHistoryViewTest, TheNoticeRisesOnItsSpringAndEasesOut)
+{
+    view().resize(820, 520);
+    view().show();
+    auto *pill = find<ClipNoticePill>("noticePill");
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced" : "moving");
+        MotionSettings::setReduced(reduced);
+        view().flash("Pinned");
+        const int bottom = view().height();
+        const int rest = bottom - 40 - pill->height();
+        EXPECT_EQ(pill->y(), reduced ? rest : bottom);
+        EXPECT_EQ(pill->opacity(), 0.0);
+        clock.advance(48ms);
+        const double in = reduced ? 48.0 / 150.0 : ClipboardHistoryView::noticeSpring().progress(48ms);
+        EXPECT_EQ(pill->y(), rest + (reduced ? 0 : int(std::lround((1 - in) * (bottom - rest)))));
+        EXPECT_NEAR(pill->opacity(), std::min(in, 1.0), 1e-9);
+        if (!reduced)
+            saveArtifact(view(), "clipboard-notice-rising");
+        clock.advance(400ms);
+        EXPECT_EQ(pill->y(), rest);
+        EXPECT_EQ(pill->opacity(), 1.0);
+
+        view().flash("Copied");
+        EXPECT_EQ(pill->y(), rest) << "a new text in place";
+        EXPECT_EQ(pill->text(), "Copied");
+
+        clock.advance(ClipboardHistoryView::noticeDuration);
+        EXPECT_FALSE(view().notice());
+        clock.advance(96ms);
+        const double out = reduced ? 96.0 / 150.0 : QEasingCurve(QEasingCurve::OutQuad).valueForProgress(96.0 / 200.0);
+        EXPECT_TRUE(pill->isVisible());
+        EXPECT_EQ(pill->y(), rest + (reduced ? 0 : int(std::lround(out * (bottom - rest)))));
+        EXPECT_NEAR(pill->opacity(), 1.0 - out, 1e-9);
+        clock.advance(200ms);
+        EXPECT_FALSE(pill->isVisible());
+        MotionSettings::setReduced(false);
+    }
+}
+
+// Moving the focus down a long list scrolls its row into view easing out over 0.12 s: the
+// least scrolling, reached exactly at the end; with reduced motion at once.
+TEST_F(ClipboardHistoryViewTest, TheFocusedRowScrollsIntoViewEasingOut)
+{
+    for (int i = 0; i < 40; ++i)
+        history.record({ClipCandidate::fromText(QStringLiteral("clip %1").arg(i))});
+    view().resize(820, 520);
+    view().show();
+    auto *list = find<ClipListView>("clipList");
+    ASSERT_TRUE(list);
+    QScrollBar *bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int last = list->model()->rowCount() - 1;
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced" : "moving");
+        MotionSettings::setReduced(reduced);
+        bar->setValue(0);
+        const int from = bar->value();
+        list->reveal(last);
+        if (reduced) {
+            EXPECT_FALSE(list->isScrolling());
+            EXPECT_EQ(bar->value(), bar->maximum());
+        } else {
+            EXPECT_EQ(bar->value(), from) << "it starts where it was";
+            clock.advance(48ms);
+            const double eased = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(48.0 / 120.0);
+            EXPECT_EQ(bar->value(), from + int(std::lround((bar->maximum() - from) * eased)));
+            clock.advance(ClipListView::revealDuration);
+            EXPECT_FALSE(list->isScrolling());
+            EXPECT_EQ(bar->value(), bar->maximum());
+        }
+        const QRect row = list->visualRect(list->model()->index(last, 0));
+        EXPECT_TRUE(list->viewport()->rect().contains(row));
+        // A row already in view does not scroll.
+        const int now = bar->value();
+        list->reveal(last - 1);
+        EXPECT_FALSE(list->isScrolling());
+        EXPECT_EQ(bar->value(), now);
+        MotionSettings::setReduced(false);
+    }
 }
 
 TEST_F(ClipboardHistoryViewTest, EmptyStates)

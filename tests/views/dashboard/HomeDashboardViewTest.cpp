@@ -3,6 +3,7 @@
 #include "domain/ByteCountFormat.h"
 #include "domain/DateText.h"
 #include "support/LogCapture.h"
+#include "views/common/MotionSettings.h"
 #include "views/dashboard/AppSourceIcon.h"
 #include "views/dashboard/CategoryTile.h"
 #include "views/dashboard/HomeBrowseBySourceCard.h"
@@ -20,6 +21,7 @@
 #include "views/dashboard/RecentCard.h"
 
 #include <QFile>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -712,4 +714,53 @@ TEST_F(HomeDashboardViewTest, LinksAndButtonsCallTheirOperations)
     model->selectCategory(FileCategory::home);
     view->categoryStrip()->tiles().first()->click();
     EXPECT_EQ(model->selectedCategory(), FileCategory::images);
+}
+
+// Selecting a file swaps the right column on its spring: the details card fades in while it
+// moves in from the trailing edge, the two cards come back fading only; with reduced motion
+// both only fade. Values at frames on the clock are the spring's own; each ends exactly in
+// place, without the fade's effect.
+TEST_F(HomeDashboardViewTest, TheRightColumnSwapsOnItsSpring)
+{
+    addRoot(QStringLiteral("/home/u/Work"), {SeedFile(QStringLiteral("a.pdf"), 1'000, daysAgo(1))});
+    reload();
+    auto view = showDashboard();
+    view->setDetailsFactory(
+        [](LibraryViewModel &, QWidget *parent) { return new QLabel(QStringLiteral("inspector"), parent); });
+    const auto opacityOf = [](QWidget *widget) {
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced" : "moving");
+        MotionSettings::setReduced(reduced);
+        const MotionCurve curve = reduced ? MotionCurve::reducedFade() : HomeDashboardView::columnSpring();
+        model->select(idOf(QStringLiteral("a.pdf")));
+        HomeDetailsCard *details = view->homeDetails();
+        ASSERT_TRUE(details);
+        const int travel = view->rightColumn()->width();
+        EXPECT_EQ(opacityOf(details), 0.0);
+        clock.advance(64ms);
+        const qreal p = curve.progress(64ms);
+        EXPECT_EQ(details->x(), reduced ? 0 : int(std::lround((1 - p) * travel)));
+        EXPECT_NEAR(opacityOf(details), std::min(p, 1.0), 1e-9);
+        if (!reduced)
+            snapshot(*view, QStringLiteral("dashboard-details-arriving"));
+        clock.advance(1s);
+        EXPECT_EQ(details->x(), 0);
+        EXPECT_EQ(details->graphicsEffect(), nullptr);
+
+        // Clearing the selection brings the two cards back, fading in their place.
+        model->select(std::nullopt);
+        QWidget *cards = view->makeRoomCard()->parentWidget()->parentWidget();
+        while (cards->parentWidget() != view->rightColumn())
+            cards = cards->parentWidget();
+        const int cardsX = cards->x();
+        clock.advance(64ms);
+        EXPECT_EQ(cards->x(), cardsX);
+        EXPECT_NEAR(opacityOf(cards), std::min(p, 1.0), 1e-9);
+        clock.advance(1s);
+        EXPECT_EQ(cards->graphicsEffect(), nullptr);
+        MotionSettings::setReduced(false);
+    }
 }

@@ -3,12 +3,17 @@
 #include "views/library/SelectionBar.h"
 #include "support/LibraryViewFixture.h"
 #include "views/common/SelectionCheck.h"
+#include "views/common/MotionSettings.h"
 #include "views/common/SelectionMode.h"
+#include "views/library/SelectionCountLabel.h"
+#include "views/library/SelectionRingMotion.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -177,4 +182,133 @@ TEST(SelectionCheckTest, PaintsARingOrTheAccentMarkOnlyInSelectionMode)
     CheckSampler sampler;
     sampler.resize(540, 140);
     saveArtifact(sampler, QStringLiteral("selection-check"));
+}
+
+// A new count counts up (or down) on its spring from the one shown: the numbers in between are
+// painted, the text is the new count from the start, and the end is the count exactly. With
+// reduced motion it changes at once.
+TEST_F(SelectionBarTest, TheCountCountsToItsNewValueOnASpring)
+{
+    SelectionCountLabel label(clock, &host);
+    label.show();
+    label.setCount(2);
+    EXPECT_EQ(label.text(), QStringLiteral("2 selected"));
+    clock.advance(1s);
+    ASSERT_EQ(label.shownCount(), 2);
+
+    struct Case
+    {
+        const char *name;
+        bool reduced;
+        qsizetype to;
+    };
+    const Case cases[] = {{"up", false, 1'202}, {"down", false, 1}, {"reduced", true, 600}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MotionSettings::setReduced(c.reduced);
+        const qsizetype from = label.shownCount();
+        label.setCount(c.to);
+        EXPECT_EQ(label.text(), SelectionCountLabel::countText(c.to));
+        clock.advance(80ms);
+        const double progress = SelectionCountLabel::countSpring().progress(80ms);
+        const auto expected = qsizetype(std::llround(double(from) + double(c.to - from) * progress));
+        EXPECT_EQ(label.shownCount(), c.reduced ? c.to : expected);
+        if (!c.reduced) {
+            EXPECT_NE(label.shownCount(), from);
+            EXPECT_NE(label.shownCount(), c.to);
+            // Wide enough for every number on the way.
+            EXPECT_GE(label.minimumWidth(),
+                      label.fontMetrics().horizontalAdvance(SelectionCountLabel::countText(std::max(from, c.to))));
+        }
+        clock.advance(SelectionCountLabel::countSpring().duration());
+        EXPECT_EQ(label.shownCount(), c.to);
+        EXPECT_EQ(label.minimumWidth(), 0);
+        MotionSettings::setReduced(false);
+    }
+}
+
+TEST_F(SelectionBarTest, TheBarsCountFollowsTheSelectionOnTheModelsClock)
+{
+    model->selectCategory(FileCategory::all);
+    SelectionBar bar(*model, &host);
+    model->beginSelectionMode(idOf(QStringLiteral("a.pdf")));
+    auto *label = bar.findChild<SelectionCountLabel *>(QStringLiteral("selectionCount"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->shownCount(), 1) << "the first count shows at once";
+    model->selectAll();
+    EXPECT_EQ(countText(bar), QStringLiteral("3 selected"));
+    EXPECT_LT(label->shownCount(), 3);
+    clock.advance(SelectionCountLabel::countSpring().duration());
+    EXPECT_EQ(label->shownCount(), 3);
+}
+
+// The check marks come in on the mode's spring, fill and empty on the quicker one, and shrink
+// away when the mode ends; with reduced motion they only fade. Values at frames on the clock
+// are the springs' own, and every motion ends exactly where it goes.
+TEST_F(SelectionBarTest, TheCheckMarksMoveOnTheirSpringsAndOnlyFadeWithReducedMotion)
+{
+    model->selectCategory(FileCategory::all);
+    const QUuid a = idOf(QStringLiteral("a.pdf"));
+    const QUuid b = idOf(QStringLiteral("b.pdf"));
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced" : "moving");
+        MotionSettings::setReduced(reduced);
+        SelectionRingMotion rings(*model);
+        int marksChanged = 0;
+        QSet<QUuid> fillsChanged;
+        QObject::connect(&rings, &SelectionRingMotion::marksChanged, [&] { ++marksChanged; });
+        QObject::connect(&rings, &SelectionRingMotion::fillsChanged,
+                         [&](const QSet<QUuid> &ids) { fillsChanged.unite(ids); });
+        EXPECT_FALSE(rings.isShown());
+
+        model->beginSelectionMode(a);
+        EXPECT_TRUE(rings.isShown());
+        EXPECT_EQ(rings.scales(), !reduced);
+        EXPECT_EQ(rings.appearance(), 0.0);
+        clock.advance(48ms);
+        const MotionCurve in = reduced ? MotionCurve::reducedFade() : SelectionRingMotion::modeSpring();
+        EXPECT_DOUBLE_EQ(rings.appearance(), in.progress(48ms));
+        EXPECT_GT(marksChanged, 1);
+        EXPECT_EQ(rings.fill(a), 1.0) << "the first file comes in picked";
+        EXPECT_EQ(rings.fill(b), 0.0);
+        clock.advance(1s);
+        EXPECT_EQ(rings.appearance(), 1.0);
+
+        // Picking b fills its mark on the quicker spring, which swings past full.
+        model->click(b, Qt::NoModifier);
+        ASSERT_TRUE(model->isSelected(b));
+        EXPECT_EQ(rings.fill(b), 0.0);
+        clock.advance(32ms);
+        const MotionCurve fill = reduced ? MotionCurve::reducedFade() : SelectionRingMotion::fillSpring();
+        EXPECT_DOUBLE_EQ(rings.fill(b), fill.progress(32ms));
+        EXPECT_EQ(fillsChanged, (QSet<QUuid>{b}));
+        if (!reduced) {
+            qreal most = 0;
+            for (int frame = 0; frame < 20; ++frame) {
+                clock.advance(16ms);
+                most = std::max(most, rings.fill(b));
+            }
+            EXPECT_GT(most, 1.0);
+        }
+        clock.advance(1s);
+        EXPECT_EQ(rings.fill(b), 1.0);
+        EXPECT_FALSE(rings.isRunning());
+
+        // Letting a go empties its mark.
+        model->click(a, Qt::NoModifier);
+        clock.advance(32ms);
+        EXPECT_DOUBLE_EQ(rings.fill(a), 1.0 - fill.progress(32ms));
+        clock.advance(1s);
+        EXPECT_EQ(rings.fill(a), 0.0);
+
+        // Ending the mode shrinks the marks away; they are painted until they are gone.
+        model->endSelectionMode();
+        clock.advance(48ms);
+        EXPECT_TRUE(rings.isShown());
+        EXPECT_DOUBLE_EQ(rings.appearance(), 1.0 - in.progress(48ms));
+        clock.advance(1s);
+        EXPECT_FALSE(rings.isShown());
+        EXPECT_EQ(rings.appearance(), 0.0);
+        MotionSettings::setReduced(false);
+    }
 }

@@ -4,6 +4,7 @@
 #include "views/library/TrashDropEffect.h"
 #include "library/actions/TrashFeedback.h"
 #include "support/LibraryViewFixture.h"
+#include "views/common/MotionSettings.h"
 #include "views/library/TrashDropAnimation.h"
 
 #include <QDir>
@@ -162,4 +163,36 @@ TEST(TrashDropEffectTest, DropsFollowTheDesktopsMotionSettingAsItChanges)
     QFile::remove(path);
     EXPECT_TRUE(QTest::qWaitFor([] { return !TrashDropEffect::desktopReduceMotion(); }, 10'000));
     EXPECT_EQ(dropDuration(true), int(TrashFeedback::dropDuration.count()));
+}
+
+// The drop runs on the model's clock: a frame mid-way is the eased curve's, the end is exactly
+// gone, and with the app's reduced motion (asked when a drop starts) it fades in place.
+TEST(TrashDropAnimationTest, DropsOnTheModelsClockAndAsksTheMotionSettingAtEachStart)
+{
+    ManualClock clock;
+    LibraryEnvironment environment;
+    environment.clock = &clock;
+    TrashingModel model(environment);
+    TrashDropAnimation animation(model);
+    int frames = 0;
+    QObject::connect(&animation, &TrashDropAnimation::frameChanged, [&frames] { ++frames; });
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced" : "moving");
+        MotionSettings::setReduced(reduced);
+        const QUuid file = QUuid::createUuid();
+        frames = 0;
+        model.setTrashingFileIDs({file});
+        ASSERT_TRUE(animation.isRunning());
+        clock.advance(96ms);
+        const auto duration = TrashDropEffect::duration(reduced);
+        const qreal eased = TrashDropEffect::easing(reduced).valueForProgress(96.0 / double(duration.count()));
+        EXPECT_EQ(animation.frameFor(file), TrashDropEffect::frame(eased, reduced));
+        EXPECT_GE(frames, 96 / 16) << "a frame a step";
+        clock.advance(duration);
+        EXPECT_FALSE(animation.isRunning());
+        EXPECT_EQ(animation.frameFor(file), TrashDropEffect::frame(1, reduced));
+        EXPECT_EQ(animation.frameFor(file).scale, reduced ? 1.0 : TrashDropEffect::trashedScale);
+        model.setTrashingFileIDs({});
+    }
+    MotionSettings::setReduced(false);
 }

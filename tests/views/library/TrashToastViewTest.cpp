@@ -5,7 +5,9 @@
 #include "platform/core/ClockTimer.h"
 #include "support/LibraryViewFixture.h"
 #include "views/common/MiddleElidedLabel.h"
+#include "views/common/MotionSettings.h"
 
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 
@@ -193,4 +195,45 @@ TEST_F(TrashToastViewTest, GoingAwayEndsTheNoticeItShows)
     model->setTrashToast(TrashToast(1, QStringLiteral("a.txt"), true));
     toast.reset();
     EXPECT_FALSE(model->trashToast().has_value());
+}
+
+// Each showing bounces the trash symbol once: down, back up past its place a little, and
+// home exactly; a notice shown again bounces again. With reduced motion it keeps still.
+TEST_F(TrashToastViewTest, TheSymbolBouncesEachTimeTheNoticeShows)
+{
+    EXPECT_EQ(TrashToastView::bounceOffset(0), 0);
+    EXPECT_EQ(TrashToastView::bounceOffset(1.0 / 3.0), TrashToastView::bounceDepth);
+    EXPECT_LT(TrashToastView::bounceOffset(5.0 / 6.0), 0);
+    EXPECT_EQ(TrashToastView::bounceOffset(1), 0);
+
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced" : "moving");
+        MotionSettings::setReduced(reduced);
+        TrashToastView toast(*model, &host);
+        EXPECT_EQ(toast.landed(), 0);
+        model->setTrashToast(TrashToast(1, QStringLiteral("Report.pdf"), false));
+        ASSERT_TRUE(toast.isVisible());
+        EXPECT_EQ(toast.landed(), 1);
+        auto *symbol = toast.findChild<QWidget *>(QStringLiteral("trashToastSymbol"));
+        ASSERT_TRUE(symbol);
+        const QPoint rest = toast.layout()->itemAt(0)->layout()->itemAt(0)->geometry().topLeft();
+        int deepest = 0;
+        for (int frame = 0; frame < 30; ++frame) {
+            clock.advance(16ms);
+            deepest = std::max(deepest, symbol->y() - rest.y());
+            EXPECT_EQ(symbol->x(), rest.x());
+        }
+        EXPECT_EQ(deepest, reduced ? 0 : TrashToastView::bounceDepth);
+        EXPECT_EQ(symbol->pos(), rest) << "home at the end";
+
+        toast.hide();
+        toast.show();
+        EXPECT_EQ(toast.landed(), 2);
+        clock.advance(TrashToastView::bounceDuration / 3);
+        EXPECT_EQ(symbol->y() > rest.y(), !reduced);
+        clock.advance(TrashToastView::bounceDuration);
+        EXPECT_EQ(symbol->pos(), rest);
+        model->setTrashToast(std::nullopt);
+        MotionSettings::setReduced(false);
+    }
 }

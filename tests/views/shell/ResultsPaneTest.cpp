@@ -1,15 +1,22 @@
 #include "support/LibraryViewFixture.h"
 
+#include "views/common/MotionSettings.h"
+#include "views/common/Spring.h"
 #include "views/design/SystemColor.h"
+#include "views/library/SelectionCountLabel.h"
+#include "views/library/TrashToastView.h"
 #include "views/shell/EmptyStateView.h"
 #include "views/shell/FilterChipBar.h"
 #include "views/shell/ResultsPane.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -204,8 +211,6 @@ TEST_F(ResultsPaneTest, ASecondNoticeOutlastsTheFirstOnesFadeWithItsUndo)
 
     const TrashToast second(1, QStringLiteral("b.txt"), true);
     model->setTrashToast(second);
-    // The fade is an animation on the real clock.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !first; }, 2000)) << "the first view fades out and goes";
     clock.advance(350ms);
     ASSERT_TRUE(model->trashToast().has_value());
     EXPECT_EQ(model->trashToast()->id, second.id);
@@ -214,6 +219,8 @@ TEST_F(ResultsPaneTest, ASecondNoticeOutlastsTheFirstOnesFadeWithItsUndo)
 
     // Its own full time, not what was left of the first one's.
     clock.advance(600ms - 350ms - 1ms);
+    // The first one's way out, on the clock, is over by now.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first; }, 2000)) << "the first view fades out and goes";
     EXPECT_TRUE(model->trashToast().has_value());
     clock.advance(1ms);
     EXPECT_FALSE(model->trashToast().has_value());
@@ -253,6 +260,7 @@ TEST_F(ResultsPaneTest, SelectionBarAndNoticeFloatAboveTheBottomEdgeWithTheNotic
     ASSERT_NE(pane->trashToastView(), nullptr);
     // Once the motion has ended both sit 20 above the bottom; the notice is drawn over the bar.
     // (A loaded machine can run the motion late, so wait for it rather than a fixed time.)
+    clock.advance(1s);
     const int rest = pane->height() - 1 - 20;
     const bool settled = QTest::qWaitFor(
         [&] {
@@ -269,7 +277,110 @@ TEST_F(ResultsPaneTest, SelectionBarAndNoticeFloatAboveTheBottomEdgeWithTheNotic
 
     model->endSelectionMode();
     EXPECT_FALSE(pane->isSelectionBarShown());
+    clock.advance(1s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pane->selectionBar()->isVisible(); }, 2000));
+}
+
+// The selection bar and the trash notice come up from below the bottom edge on their springs
+// while they fade in, and go back down fading out; with reduced motion they only fade, in
+// their place. Checked at frames on the clock against the springs themselves.
+TEST_F(ResultsPaneTest, SelectionBarAndNoticeRiseOnTheirSpringsAndOnlyFadeWithReducedMotion)
+{
+    seedDownloads();
+    const QUuid photo = idOf(QStringLiteral("photo.jpg"));
+    struct Case
+    {
+        const char *name;
+        bool reduced;
+    };
+    const auto opacityOf = [](QWidget *overlay) {
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(overlay->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
+    for (const Case c : {Case{"moving", false}, Case{"reduced", true}}) {
+        SCOPED_TRACE(c.name);
+        MotionSettings::setReduced(c.reduced);
+        auto pane = makePane();
+        const int bottom = pane->height();
+
+        // In: the bar.
+        model->beginSelectionMode(photo);
+        QWidget *bar = pane->selectionBar();
+        ASSERT_TRUE(bar->isVisible());
+        const int barRest = bottom - 20 - bar->height();
+        EXPECT_EQ(bar->y(), c.reduced ? barRest : bottom) << "it starts below the edge";
+        EXPECT_EQ(opacityOf(bar), 0.0);
+        clock.advance(64ms);
+        const qreal early = c.reduced ? 64.0 / 150.0 : Spring(0.3, 0.85).value(0.064);
+        EXPECT_EQ(bar->y(), c.reduced ? barRest : barRest + int(std::lround((1 - early) * (bottom - barRest))));
+        EXPECT_NEAR(opacityOf(bar), std::min(early, 1.0), 1e-9);
+        EXPECT_GT(opacityOf(bar), 0.0);
+        EXPECT_LT(opacityOf(bar), 1.0);
+        // It comes in with its count, not counting up to it.
+        EXPECT_EQ(bar->findChild<SelectionCountLabel *>()->shownCount(), 1);
+        if (!c.reduced)
+            saveArtifact(*pane, QStringLiteral("results-selection-bar-rising"));
+        clock.advance(1s);
+        EXPECT_EQ(bar->y(), barRest);
+        EXPECT_EQ(bar->graphicsEffect(), nullptr) << "at rest it paints without the effect";
+
+        // In: the notice, on its own spring, over the bar.
+        model->setTrashToast(TrashToast(2, std::nullopt, true));
+        QWidget *toast = pane->trashToastView();
+        ASSERT_TRUE(toast);
+        const int toastRest = bottom - 20 - toast->height();
+        clock.advance(96ms);
+        const qreal mid = c.reduced ? 96.0 / 150.0 : Spring(0.35, 0.85).value(0.096);
+        EXPECT_EQ(toast->y(), c.reduced ? toastRest : toastRest + int(std::lround((1 - mid) * (bottom - toastRest))));
+        EXPECT_NEAR(opacityOf(toast), std::min(mid, 1.0), 1e-9);
+        if (!c.reduced)
+            saveArtifact(*pane, QStringLiteral("results-trash-notice-rising"));
+        clock.advance(1s);
+        EXPECT_EQ(toast->y(), toastRest);
+        EXPECT_EQ(opacityOf(toast), 1.0);
+        if (!c.reduced)
+            saveArtifact(*pane, QStringLiteral("results-selection-and-notice-at-rest"));
+
+        // Out: the bar goes down from where it rests; mid-way it is lower and fainter.
+        model->endSelectionMode();
+        clock.advance(64ms);
+        EXPECT_TRUE(bar->isVisible());
+        if (c.reduced)
+            EXPECT_EQ(bar->y(), barRest);
+        else
+            EXPECT_GT(bar->y(), barRest);
+        EXPECT_LT(opacityOf(bar), 1.0);
+        clock.advance(1s);
+        EXPECT_FALSE(bar->isVisible());
+
+        model->setTrashToast(std::nullopt);
+        clock.advance(1s);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(pane->findChildren<TrashToastView *>().isEmpty()) << "the notice's view goes once it is out";
+        MotionSettings::setReduced(false);
+    }
+}
+
+// A change that comes while the bar is still on its way turns it back from where it is,
+// not from either end.
+TEST_F(ResultsPaneTest, TheBarTurnsBackFromWhereItIs)
+{
+    seedDownloads();
+    auto pane = makePane();
+    model->beginSelectionMode(idOf(QStringLiteral("photo.jpg")));
+    QWidget *bar = pane->selectionBar();
+    clock.advance(48ms);
+    const int halfway = bar->y();
+    const int rest = pane->height() - 20 - bar->height();
+    ASSERT_GT(halfway, rest);
+    ASSERT_LT(halfway, pane->height());
+    model->endSelectionMode();
+    EXPECT_EQ(bar->y(), halfway);
+    clock.advance(16ms);
+    EXPECT_GE(bar->y(), halfway);
+    EXPECT_LT(bar->y(), pane->height());
+    clock.advance(1s);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 TEST(FilterChipBarAccent, EachKindHasItsColour)

@@ -301,3 +301,65 @@ TEST_F(ClipboardPanelX11Test, MetaAltVOpensThePanelRightAfterItHidItself)
     ASSERT_TRUE(metaAltV());
     EXPECT_TRUE(shownAndActive()) << "after a copy-and-close";
 }
+
+TEST_F(ClipboardPanelX11Test, DraggedByItsBackgroundItMovesAndFromACornerItResizesNoSmallerThanItsLeast)
+{
+    controller->show();
+    ASSERT_TRUE(shownAndActive());
+    ClipboardPanel *panel = controller->panel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, 5000));
+    QTest::qWait(300);
+    const auto pointer = [](const QPoint &point) {
+        return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
+    };
+    // The pointer goes from `from` to `to` in steps with the left button held.
+    const auto drag = [&pointer](const QPoint &from, const QPoint &to) {
+        if (!pointer(from) || !xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}))
+            return false;
+        // A resize is handed to the window manager at the press: give it the moment it takes.
+        QTest::qWait(200);
+        for (int step = 1; step <= 10; ++step) {
+            if (!pointer(from + (to - from) * step / 10))
+                return false;
+            QTest::qWait(30);
+        }
+        return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    };
+
+    // By the key hints' bar at the bottom of the card.
+    auto *hintBar = find<QWidget>("hintBar");
+    ASSERT_TRUE(hintBar);
+    const QRect placed = panel->frameGeometry();
+    const QPoint grip = hintBar->mapToGlobal(QPoint(hintBar->width() / 2, hintBar->height() / 2));
+    ASSERT_TRUE(drag(grip, grip + QPoint(-150, -90)));
+    // The window manager takes the move over once the pointer has gone the drag distance, so
+    // the panel follows all of the way but the first step.
+    const auto movedBy = [&] { return panel->frameGeometry().topLeft() - placed.topLeft(); };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return movedBy().x() <= -150 + 15 && movedBy().y() <= -90 + 9; }, 5000))
+        << "moved by " << movedBy().x() << "," << movedBy().y();
+    EXPECT_GE(movedBy().x(), -150);
+    EXPECT_GE(movedBy().y(), -90);
+    EXPECT_EQ(panel->size(), placed.size());
+    EXPECT_TRUE(controller->isVisible()) << "moving it keeps it open";
+
+    // From the bottom right corner, to 700 × 420, then as far as 500 × 300 would be.
+    const QSize start = panel->size();
+    // Inside the card's rounded corner: without a compositor the window is cut to the card.
+    const QPoint inCorner(panel->width() - 6, panel->height() - 6);
+    const QPoint corner = panel->mapToGlobal(inCorner);
+    ASSERT_TRUE(drag(corner, corner + QPoint(700 - start.width(), 420 - start.height())));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->size() == QSize(700, 420); }, 5000))
+        << panel->width() << " × " << panel->height();
+    const QPoint smaller = panel->mapToGlobal(QPoint(panel->width() - 6, panel->height() - 6));
+    ASSERT_TRUE(drag(smaller, smaller + QPoint(500 - 700, 300 - 420)));
+    QTest::qWait(500);
+    EXPECT_EQ(panel->size(), QSize(640, 380));
+
+    // It keeps that size when it hides and shows again.
+    controller->hide();
+    ASSERT_TRUE(hidden());
+    controller->show();
+    ASSERT_TRUE(shownAndActive());
+    EXPECT_EQ(panel->size(), QSize(640, 380));
+}
