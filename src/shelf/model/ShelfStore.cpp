@@ -6,6 +6,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/SystemClock.h"
 #include "platform/core/UserFile.h"
+#include "platform/core/WorkerPool.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/fs/Bookmark.h"
 #include "shelf/model/ShelfDecodingError.h"
@@ -17,6 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <algorithm>
 
@@ -118,7 +122,25 @@ QByteArray encodeShelfFile(const QList<ShelfItem> &items, QString *error)
     return bytes;
 }
 
+// Encodes the items and writes them over the shelf file; the failure, if any. Touches no
+// model, so it runs on the writer's queue as well as here.
+std::optional<QString> writeShelfFile(const QString &path, const QList<ShelfItem> &items)
+{
+    QString error;
+    const QByteArray bytes = encodeShelfFile(items, &error);
+    if (error.isEmpty() && AtomicFile::write(path, bytes, &error))
+        return std::nullopt;
+    return error;
+}
+
 } // namespace
+
+struct ShelfStore::PendingWrite
+{
+    QMutex mutex;
+    // Set while a write is queued and has not taken them yet.
+    std::optional<QList<ShelfItem>> items;
+};
 
 ShelfStore::ShelfStore(const QUuid &id, const QString &name, ShelfColor color, ShelfKind kind, bool isPinned,
                        std::optional<QString> saveFile, QObject *parent)
@@ -134,7 +156,8 @@ ShelfStore::ShelfStore(std::unique_ptr<Clock> ownClock, Clock *clock, const QUui
                        ShelfColor color, ShelfKind kind, bool isPinned, std::optional<QString> saveFile,
                        QObject *parent)
     : QObject(parent), m_id(id), m_kind(kind), m_name(name), m_color(color), m_isPinned(isPinned),
-      m_saveURL(std::move(saveFile)), m_ownClock(std::move(ownClock)), m_items(std::make_unique<ShelfItemList>()),
+      m_saveURL(std::move(saveFile)), m_ownClock(std::move(ownClock)),
+      m_pendingWrite(std::make_shared<PendingWrite>()), m_items(std::make_unique<ShelfItemList>()),
       m_selection(std::make_unique<ShelfSelection>()), m_export(std::make_unique<ShelfExportSession>(*m_items)),
       m_notice(std::make_unique<ShelfNotice>(clock ? *clock : *m_ownClock)),
       m_instant(std::make_unique<ShelfInstantActions>(*m_export, *m_notice,
@@ -522,10 +545,49 @@ void ShelfStore::persist()
 {
     if (!m_saveURL)
         return;
-    QString error;
-    const QByteArray bytes = encodeShelfFile(m_items->snapshot(), &error);
-    if (error.isEmpty() && AtomicFile::write(*m_saveURL, bytes, &error))
+    if (!m_writer) {
+        if (const std::optional<QString> error = writeShelfFile(*m_saveURL, m_items->snapshot()))
+            reportWriteFailure(*error);
         return;
+    }
+    // The snapshot shares the list's storage: nothing is copied or encoded here. When a write is
+    // already waiting, it takes these newer items instead of those it was queued with.
+    {
+        QMutexLocker lock(&m_pendingWrite->mutex);
+        const bool queued = m_pendingWrite->items.has_value();
+        m_pendingWrite->items = m_items->snapshot();
+        if (queued)
+            return;
+    }
+    // The job owns what it uses: the shelf may be gone before it runs, and what it releases (a
+    // large list, a long text) is freed on the queue's thread.
+    QFuture<std::optional<QString>> writing =
+        m_writer->run([pending = m_pendingWrite, path = *m_saveURL]() -> std::optional<QString> {
+            std::optional<QList<ShelfItem>> items;
+            {
+                QMutexLocker lock(&pending->mutex);
+                items.swap(pending->items);
+            }
+            if (!items)
+                return std::nullopt;
+            return writeShelfFile(path, *items);
+        });
+    auto *watcher = new QFutureWatcher<std::optional<QString>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QFuture<std::optional<QString>> written = watcher->future();
+        if (written.isCanceled() || written.resultCount() == 0) {
+            qCWarning(lcShelf, "persist: the queue ended before the shelf file was written");
+            return;
+        }
+        if (const std::optional<QString> error = written.result())
+            reportWriteFailure(*error);
+    });
+    watcher->setFuture(writing);
+}
+
+void ShelfStore::reportWriteFailure(const QString &error)
+{
     qCWarning(lcShelf, "persist failed: %s", qPrintable(error));
     setErrorMessage(QStringLiteral("Couldn’t save the Shelf: ") + error);
 }
