@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFuture>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -26,17 +27,26 @@ namespace {
 
 constexpr double kGoalMs = 16;
 
+// The shelves' writer queue, as the app gives the shelf library one.
+WorkerPool &shelfQueue()
+{
+    static WorkerPool &queue = benchExecutors().serialQueue(QStringLiteral("shelves"));
+    return queue;
+}
+
 ShelfEnvironment environment()
 {
     ShelfEnvironment environment;
-    environment.writer = &benchExecutors().serialQueue(QStringLiteral("shelves"));
+    environment.writer = &shelfQueue();
     return environment;
 }
 
-// Lets the event loop turn until the library's writes have ended.
-void waitForDisk(ShelfLibrary &library)
+// Lets the event loop turn until what was queued for the disk so far has been written (a job
+// queued after it on the same serial queue has run).
+void waitForDisk()
 {
-    while (!library.flush(QDeadlineTimer(0)))
+    const QFuture<void> marker = shelfQueue().run([] { });
+    while (!marker.isFinished())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     QCoreApplication::processEvents();
 }
@@ -49,7 +59,7 @@ struct Figures
 };
 
 // Runs `change` from the event loop and measures it until it is on disk.
-Figures measure(ShelfLibrary &library, const std::function<void()> &change)
+Figures measure(const std::function<void()> &change)
 {
     Figures figures;
     StallMeter stalls;
@@ -61,7 +71,7 @@ Figures measure(ShelfLibrary &library, const std::function<void()> &change)
     });
     while (!timer.isValid())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    waitForDisk(library);
+    waitForDisk();
     figures.onDiskMs = BenchFigures::millisecondsOf(timer);
     // A few more beats, so that what the change left for the loop is counted too.
     QElapsedTimer after;
@@ -97,20 +107,24 @@ void addToLargeShelf(const QString &folder, int itemCount, int rounds)
 {
     ShelfLibrary library(folder, std::nullopt, environment());
     auto shelf = library.newShelf();
-    QList<ShelfItem> items;
-    items.reserve(itemCount);
-    for (int i = 0; i < itemCount; ++i) {
-        if (i % 10 == 9)
-            items.append(ShelfItem::text(QStringLiteral("Note %1 about the photos taken that day").arg(i)));
-        else
-            items.append(ShelfItem::file(QStringLiteral("/home/someone/Pictures/2026/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0'))));
+    {
+        // Only the shelf keeps the list, as after a restore.
+        QList<ShelfItem> items;
+        items.reserve(itemCount);
+        for (int i = 0; i < itemCount; ++i) {
+            if (i % 10 == 9)
+                items.append(ShelfItem::text(QStringLiteral("Note %1 about the photos taken that day").arg(i)));
+            else
+                items.append(ShelfItem::file(
+                    QStringLiteral("/home/someone/Pictures/2026/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0'))));
+        }
+        shelf->setItems(items);
     }
-    shelf->setItems(items);
-    waitForDisk(library);
+    waitForDisk();
 
     QList<Figures> figures;
     for (int round = 0; round < rounds; ++round) {
-        figures.append(measure(library, [&] {
+        figures.append(measure([&] {
             shelf->add({ShelfItem::file(QStringLiteral("/home/someone/Downloads/new %1.pdf").arg(round))});
         }));
     }
@@ -124,11 +138,11 @@ void addToShelfWithLargeText(const QString &folder, int rounds)
     ShelfLibrary library(folder, std::nullopt, environment());
     auto shelf = library.newShelf();
     shelf->add({ShelfItem::text(QString(50'000'000, QLatin1Char('x')))});
-    waitForDisk(library);
+    waitForDisk();
 
     QList<Figures> figures;
     for (int round = 0; round < rounds; ++round)
-        figures.append(measure(library, [&] { shelf->add({ShelfItem::text(QStringLiteral("note %1").arg(round))}); }));
+        figures.append(measure([&] { shelf->add({ShelfItem::text(QStringLiteral("note %1").arg(round))}); }));
     report("one add to a shelf holding a 50 MB text", figures);
 }
 
@@ -158,7 +172,7 @@ void renameAmongManyShelves(const QString &folder, int shelfCount, int rounds)
     }
     QList<Figures> figures;
     for (int round = 0; round < rounds; ++round) {
-        figures.append(measure(library, [&] {
+        figures.append(measure([&] {
             library.open().at(shelfCount / 2)->setName(QStringLiteral("Renamed %1").arg(round));
         }));
     }

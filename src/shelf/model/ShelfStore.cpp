@@ -71,10 +71,38 @@ QList<SavedItem> decode(const QByteArray &bytes)
     return saved;
 }
 
+// Whether cleaning leaves the absolute path as it is: no empty, "." or ".." component and no
+// separator at its end. Most paths are, and checking is cheaper than cleaning.
+bool isCleanAbsolutePath(const QString &path)
+{
+    const qsizetype size = path.size();
+    if (size == 0 || path.at(0) != QLatin1Char('/'))
+        return false;
+    if (size > 1 && path.at(size - 1) == QLatin1Char('/'))
+        return false;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (path.at(i) != QLatin1Char('/') || i + 1 >= size)
+            continue;
+        const QChar next = path.at(i + 1);
+        if (next == QLatin1Char('/'))
+            return false;
+        if (next != QLatin1Char('.'))
+            continue;
+        // "/." or "/.." followed by the end or a separator
+        qsizetype end = i + 2;
+        if (end < size && path.at(end) == QLatin1Char('.'))
+            ++end;
+        if (end >= size || path.at(end) == QLatin1Char('/'))
+            return false;
+    }
+    return true;
+}
+
 // The file's path with "." and ".." resolved, so that two spellings of one path compare equal.
 QString standardizedPath(const ShelfItem &item)
 {
-    return QDir::cleanPath(item.content.url.toLocalFile());
+    QString path = item.content.url.toLocalFile();
+    return isCleanAbsolutePath(path) ? path : QDir::cleanPath(path);
 }
 
 bool isFile(const ShelfItem &item)
@@ -164,6 +192,17 @@ ShelfStore::ShelfStore(std::unique_ptr<Clock> ownClock, Clock *clock, const QUui
                                                       [this](const QList<ShelfItem> &items) { add(items); }))
 {
     connect(m_items.get(), &ShelfItemList::itemsChanged, this, &ShelfStore::itemsChanged);
+    ShelfItemList *list = m_items.get();
+    connect(list, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { countFileRows(first, last); });
+    connect(list, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) { uncountFileRows(first, last); });
+    connect(list, &QAbstractItemModel::modelReset, this, &ShelfStore::recountFiles);
+    // A changed row keeps its id; its content may differ.
+    connect(list, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+        uncountFileRows(from.row(), to.row());
+        countFileRows(from.row(), to.row());
+    });
     connect(m_selection.get(), &ShelfSelection::selectionChanged, this, &ShelfStore::selectionChanged);
     connect(m_notice.get(), &ShelfNotice::noticeChanged, this, &ShelfStore::noticeChanged);
     ShelfExportSession *session = m_export.get();
@@ -333,20 +372,49 @@ QList<QUrl> ShelfStore::dragURLs() const
 
 // MARK: editing
 
+void ShelfStore::countFileRows(int first, int last)
+{
+    const QList<ShelfItem> &items = m_items->items();
+    for (int row = std::max(first, 0); row <= last && row < items.size(); ++row) {
+        const ShelfItem &item = items.at(row);
+        if (!isFile(item) || m_filePathOf.contains(item.id))
+            continue;
+        const QString path = standardizedPath(item);
+        m_filePathOf.insert(item.id, path);
+        ++m_filePaths[path];
+    }
+}
+
+void ShelfStore::uncountFileRows(int first, int last)
+{
+    const QList<ShelfItem> &items = m_items->items();
+    for (int row = std::max(first, 0); row <= last && row < items.size(); ++row) {
+        const auto known = m_filePathOf.constFind(items.at(row).id);
+        if (known == m_filePathOf.cend())
+            continue;
+        const auto count = m_filePaths.find(*known);
+        if (count != m_filePaths.end() && --*count <= 0)
+            m_filePaths.erase(count);
+        m_filePathOf.erase(known);
+    }
+}
+
+void ShelfStore::recountFiles()
+{
+    m_filePathOf.clear();
+    m_filePaths.clear();
+    countFileRows(0, int(m_items->size()) - 1);
+}
+
 void ShelfStore::add(const QList<ShelfItem> &newItems)
 {
     const QList<ShelfItem> &items = m_items->items();
     QSet<QString> seen;
-    seen.reserve(items.size() + newItems.size());
-    for (const ShelfItem &item : items) {
-        if (isFile(item))
-            seen.insert(standardizedPath(item));
-    }
     QList<ShelfItem> batch;
     for (const ShelfItem &item : newItems) {
         if (isFile(item)) {
             const QString path = standardizedPath(item);
-            if (seen.contains(path))
+            if (seen.contains(path) || m_filePaths.contains(path))
                 continue;
             seen.insert(path);
         }

@@ -265,6 +265,10 @@ private:
     void persist();
     void restore();
     void reportWriteFailure(const QString &error);
+    // Keep m_filePaths in step with the list's rows.
+    void countFileRows(int first, int last);
+    void uncountFileRows(int first, int last);
+    void recountFiles();
 
     // The items waiting for a queued write, shared with it.
     struct PendingWrite;
@@ -280,6 +284,11 @@ private:
     std::optional<QUuid> m_draggingItemID;
     const std::optional<QString> m_saveURL;
     QSet<QString> m_scopedPaths;
+    // The cleaned path of each file item by its id, and how many items have each path, kept in
+    // step with every edit of the list, so that an add on a large shelf cleans only the new
+    // paths.
+    QHash<QUuid, QString> m_filePathOf;
+    QHash<QString, int> m_filePaths;
     const std::unique_ptr<Clock> m_ownClock; // when the caller brings none
     QList<Removed> m_lastRemoved;
     DesktopServices *m_desktop = nullptr;
