@@ -127,12 +127,11 @@ void BM_ShelfPresetChange(benchmark::State &state)
         stalls.start();
         shelf.setPreset(presets.at(round++ % presets.size()));
         settle();
-        // The work the change left behind (encodings let go) is counted too.
-        while (!backend.files().waitForDone(0))
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // The work the change left behind (encodings let go) is counted too. (Waiting on the
+        // pool itself would not do: an idle pool's wait joins its threads on this thread.)
         QElapsedTimer after;
         after.start();
-        while (after.elapsed() < 50)
+        while (after.elapsed() < 200)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         const double stretch = stalls.stopMs();
         if (stretch >= longest) {
