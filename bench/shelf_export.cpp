@@ -10,6 +10,7 @@
 #include "shelf/model/ShelfStore.h"
 #include "support/BenchExecutors.h"
 #include "support/BenchPhotos.h"
+#include "support/StallMeter.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -92,6 +93,59 @@ void BM_ShelfEstimateAndExportEmail(benchmark::State &state)
     state.counters["output_mb"] = double(shelf.totalOutputBytes()) / 1e6;
 }
 BENCHMARK(BM_ShelfEstimateAndExportEmail)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A change of preset over 50 photos whose estimates had settled: the estimates are made again
+// under the new preset (the photos are touched first, so that nothing comes from the cache).
+// gui_max_ms is the longest stretch the GUI thread stayed away from its events, as a 1 ms timer
+// sees it (goal: at most 16 ms), from the change until the new estimates have settled and the
+// old encodings have been let go.
+void BM_ShelfPresetChange(benchmark::State &state)
+{
+    ShelfExportBackend backend{benchExecutors().io()};
+    ShelfStore shelf(QUuid::createUuid(), QStringLiteral("Bench"), ShelfColor::graphite, ShelfKind::regular(), false,
+                     std::nullopt);
+    shelf.setServices(&backend);
+    QList<ShelfItem> items;
+    for (const QString &path : std::as_const(photoPaths))
+        items.append(ShelfItem::file(path));
+    const auto settle = [&] {
+        while (!shelf.estimatesSettled())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    };
+    shelf.add(items);
+    settle();
+
+    const QList<ExportPreset> presets = {ExportPreset::web(), ExportPreset::small(), ExportPreset::email()};
+    double longest = 0;
+    QString causes;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchPhotos::touch(photoPaths, 1000 + round);
+        state.ResumeTiming();
+        StallMeter stalls;
+        stalls.start();
+        shelf.setPreset(presets.at(round++ % presets.size()));
+        settle();
+        // The work the change left behind (encodings let go) is counted too. (Waiting on the
+        // pool itself would not do: an idle pool's wait joins its threads on this thread.)
+        QElapsedTimer after;
+        after.start();
+        while (after.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const double stretch = stalls.stopMs();
+        if (stretch >= longest) {
+            longest = stretch;
+            causes = stretch > StallMeter::sampleAfterMs ? stalls.causes(1) : QString();
+        }
+        if (shelf.totalOutputBytes() <= 0)
+            state.SkipWithError("no estimates");
+    }
+    state.counters["gui_max_ms"] = longest;
+    if (!causes.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(causes));
+}
+BENCHMARK(BM_ShelfPresetChange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 
 // ImageMagick's convert, one process per core, to the same size and quality.
 void BM_ConvertParallel(benchmark::State &state)

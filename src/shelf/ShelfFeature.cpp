@@ -12,6 +12,7 @@
 
 #include "platform/core/Assert.h"
 #include "platform/core/Executors.h"
+#include "platform/core/Logging.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ ShelfFeature::ShelfFeature(Dependencies dependencies)
     environment.desktop = &d.desktop;
     environment.folderChooser = &d.folderChooser;
     environment.clock = &d.clock;
+    // The shelves' files and their index are written beside the GUI thread, one after another.
+    environment.writer = &d.executors.serialQueue(QStringLiteral("shelves"));
     // The tray's and the menus' ways out of the shelves go through the links, which the root
     // sets once the rest of the app exists.
     ShelfDesktop desktop;
@@ -124,5 +127,9 @@ void ShelfFeature::shutDown(QDeadlineTimer deadline)
     // Image conversions and estimates end too: those waiting are dropped, those under way stop
     // before their next stage.
     m_services->shutDown();
-    m_controller->library().save();
+    // The last changes are written before the executors stop taking work.
+    ShelfLibrary &library = m_controller->library();
+    library.save();
+    if (!library.flush(deadline))
+        qCWarning(lcShelf, "The shelves were still being written when the time to quit was up");
 }

@@ -43,7 +43,8 @@ public:
     struct Dependencies
     {
         Clock &clock;
-        // The I/O pool that exports, estimates and recipe runs work on.
+        // The I/O pool that exports, estimates and recipe runs work on, and the serial queue the
+        // shelves are written on.
         Executors &executors;
         Settings &settings;
         DesktopServices &desktop;
@@ -100,7 +101,8 @@ public:
     bool started() const { return m_started; }
 
     // At quit: ends the users' scripts (and the recipe steps that wait for them) and writes the
-    // shelves. Exports and estimates under way end with the executors' shutdown that follows.
+    // shelves, waiting for their writes until `deadline`. Exports and estimates under way end
+    // with the executors' shutdown that follows.
     void shutDown(QDeadlineTimer deadline);
 
 private:

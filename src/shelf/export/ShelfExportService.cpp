@@ -36,11 +36,13 @@
 #include <libheif/heif.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace ShelfExportService {
 
@@ -411,12 +413,27 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// Hands `value` to the pool to be destroyed there. An encoded image is megabytes, and giving
+// back many of them (an estimate settled, encodings over the budget, the engine ending) would
+// hold the GUI thread; the last reference taken off the GUI thread frees them on a worker.
+namespace {
+
+template <typename T>
+void releaseOn(WorkerPool &pool, T value)
+{
+    pool.run([value = std::move(value)] { });
+}
+
+} // namespace
+
 // Encodings shared between estimates and exports of the same file under the same preset, so
 // that an export after its estimates writes bytes already made. Touched on the GUI thread only,
-// but for the keys, which are read off it.
+// but for the keys, which are read off it. The bytes it lets go of are freed on `files`.
 class Encodings
 {
 public:
+    explicit Encodings(WorkerPool &files) : m_files(files) { }
+
     // The key of the file under the preset. It holds the file's size and date, so that an edited
     // file is encoded again; they are read on the files pool, since a file on a slow or hung
     // mount could hold the GUI thread, and a busy encoding pool the request.
@@ -445,7 +462,7 @@ public:
     {
         m_stopping->store(true);
         m_images.close();
-        m_futures.clear();
+        releaseOn(m_files, std::exchange(m_futures, {}));
         m_order.clear();
         m_sizes.clear();
         m_total = 0;
@@ -483,18 +500,20 @@ private:
 
     void forget(const QString &key)
     {
-        m_futures.remove(key);
+        if (const auto it = m_futures.constFind(key); it != m_futures.cend())
+            releaseOn(m_files, m_futures.take(key));
         m_order.removeOne(key);
         m_total -= m_sizes.take(key);
     }
 
+    WorkerPool &m_files;
     QHash<QString, QFuture<Work>> m_futures;
     QStringList m_order;
     QHash<QString, qint64> m_sizes;
     qint64 m_total = 0;
     // Shared with the jobs, which may outlast the engine at exit.
     std::shared_ptr<std::atomic_bool> m_stopping = std::make_shared<std::atomic_bool>(false);
-    ImageQueue m_images{QThread::idealThreadCount() / 2};
+    ImageQueue m_images{imageThreads(QThread::idealThreadCount())};
 };
 
 namespace {
@@ -646,6 +665,11 @@ bool addTree(zip_t *archive, const QString &folder, const QString &prefix)
 
 } // namespace
 
+int imageThreads(int cores)
+{
+    return std::max(1, std::min(cores / 2, cores - 1));
+}
+
 int targetLongestSide(int width, int height, std::optional<int> maxPixel)
 {
     const int longest = std::max(width, height);
@@ -674,29 +698,33 @@ QString uniqueURL(const QString &base, const QString &ext, const QString &folder
 QCoro::Task<ExportEstimate> estimate(ShelfExportEngine &engine, QString path, ExportPreset preset)
 {
     QCoro::Task<Work> working = finishedWork(engine, path, preset, nullptr);
-    const Work result = co_await std::move(working);
-    co_return estimateFrom(result, path);
+    Work result = co_await std::move(working);
+    ExportEstimate estimate = estimateFrom(result, path);
+    releaseOn(engine.files(), std::move(result));
+    co_return estimate;
 }
 
 QCoro::Task<std::optional<ExportEstimate>> estimate(ShelfExportEngine &engine, QString path, ExportPreset preset,
                                                     std::shared_ptr<std::atomic_bool> cancelled)
 {
     QCoro::Task<Work> working = finishedWork(engine, path, preset, cancelled);
-    const Work result = co_await std::move(working);
+    Work result = co_await std::move(working);
     if (result.outcome == Work::Outcome::skipped)
         co_return std::nullopt;
-    co_return estimateFrom(result, path);
+    ExportEstimate estimate = estimateFrom(result, path);
+    releaseOn(engine.files(), std::move(result));
+    co_return estimate;
 }
 
 QCoro::Task<QString> prepare(ShelfExportEngine &engine, QString path, ExportPreset preset, QString folder)
 {
     QCoro::Task<Work> working = finishedWork(engine, path, preset, nullptr);
-    const Work result = co_await std::move(working);
+    Work result = co_await std::move(working);
     // A dropped run (the engine shut down, or went) fails here.
     if (result.outcome == Work::Outcome::failed)
         throw ShelfExportError(result.failure.kind, result.failure.name);
     QFuture<std::pair<QString, std::optional<Failure>>> writing =
-        engine.files().run([path, result, folder] { return writeOutput(path, result, folder); });
+        engine.files().run([path, result = std::move(result), folder] { return writeOutput(path, result, folder); });
     co_await QFuture<void>(writing);
     if (writing.isCanceled() || writing.resultCount() == 0)
         throw ShelfExportError(Kind::cannotWrite, PathRules::lastComponent(path));
@@ -760,7 +788,7 @@ QString zip(const QStringList &paths, const QString &name, const QString &folder
 } // namespace ShelfExportService
 
 ShelfExportEngine::ShelfExportEngine(WorkerPool &files)
-    : m_files(files), m_encodings(std::make_shared<ShelfExportService::Encodings>())
+    : m_files(files), m_encodings(std::make_shared<ShelfExportService::Encodings>(files))
 { }
 
 ShelfExportEngine::~ShelfExportEngine()

@@ -36,6 +36,9 @@ QString zip(const QStringList &paths, const QString &name, const QString &folder
 // A new, empty folder "Shelf/<UUID>" in the cache folder.
 QString makeOutputDirectory();
 
+// How many images are encoded at once on a machine with `cores` cores: half of them, at least
+// one, and never every core, so that the GUI thread finds one free however busy the machine is.
+int imageThreads(int cores);
 // The longest side of the output: `maxPixel`, but never so small that the short side falls
 // below half of it (or its own length); never more than the longest side.
 int targetLongestSide(int width, int height, std::optional<int> maxPixel);

@@ -134,10 +134,15 @@ void ShelfExportSession::refreshEstimates()
     m_estimateCancel.reset();
     const quint64 generation = ++m_estimateGeneration;
 
-    QList<QPair<QUuid, QString>> pairs;
-    for (const ShelfItem &item : m_items.items()) {
-        if (isFileItem(item))
-            pairs.append({item.id, item.filePath()});
+    // The URLs are shared, not converted: a path is made only as its file is handed over.
+    // Without services nothing is estimated, and the items need not be gone through.
+    QList<QPair<QUuid, QUrl>> pairs;
+    if (m_services) {
+        pairs.reserve(m_items.size());
+        for (const ShelfItem &item : m_items.items()) {
+            if (isFileItem(item))
+                pairs.append({item.id, item.content.url});
+        }
     }
     m_keptEstimates.clear();
     setEstimates({});
@@ -158,7 +163,7 @@ constexpr size_t kEstimateSlice = 32;
 
 } // namespace
 
-QCoro::Task<> ShelfExportSession::runEstimates(quint64 generation, QList<QPair<QUuid, QString>> pairs,
+QCoro::Task<> ShelfExportSession::runEstimates(quint64 generation, QList<QPair<QUuid, QUrl>> pairs,
                                                ExportPreset preset, std::shared_ptr<std::atomic_bool> cancelled)
 {
     QPointer<ShelfExportSession> self(this);
@@ -175,7 +180,7 @@ QCoro::Task<> ShelfExportSession::runEstimates(quint64 generation, QList<QPair<Q
             if (!self || self->m_estimateGeneration != generation)
                 break;
         }
-        running.push_back(services->estimate(pair.second, preset, cancelled));
+        running.push_back(services->estimate(pair.second.toLocalFile(), preset, cancelled));
     }
 
     for (qsizetype i = 0; i < qsizetype(running.size()); ++i) {

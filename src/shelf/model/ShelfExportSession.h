@@ -119,7 +119,7 @@ Q_SIGNALS:
     void failedEstimatesChanged();
 
 private:
-    QCoro::Task<> runEstimates(quint64 generation, QList<QPair<QUuid, QString>> pairs, ExportPreset preset,
+    QCoro::Task<> runEstimates(quint64 generation, QList<QPair<QUuid, QUrl>> pairs, ExportPreset preset,
                                std::shared_ptr<std::atomic_bool> cancelled);
     // Keeps the result of the running refresh for the item (none: its estimate failed) until
     // the next turn of the event loop, which stores every result kept by then at once.

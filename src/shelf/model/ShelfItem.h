@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTypeInfo>
 #include <QUrl>
 #include <QUuid>
 
@@ -49,3 +50,7 @@ struct ShelfItem
 
     bool operator==(const ShelfItem &other) const = default;
 };
+
+// Its members hold only pointers to shared data (and a flag), so a list may move its items by
+// copying their bytes: growing a list of a hundred thousand items then costs one copy of memory.
+Q_DECLARE_TYPEINFO(ShelfItem, Q_RELOCATABLE_TYPE);

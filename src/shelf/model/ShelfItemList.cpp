@@ -74,7 +74,8 @@ void ShelfItemList::append(const QList<ShelfItem> &batch, qsizetype dropFront)
     if (kept > 0) {
         const int first = static_cast<int>(m_items.size());
         beginInsertRows({}, first, first + static_cast<int>(kept) - 1);
-        m_items.reserve(m_items.size() + kept);
+        // Grown by the list's own steps: reserving the exact size would move every item on
+        // every add.
         m_items.append(batch.mid(fromBatch));
         endInsertRows();
     }

@@ -6,13 +6,19 @@
 #include "platform/core/Logging.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserFile.h"
+#include "platform/core/WorkerPool.h"
 #include "shelf/model/ShelfDecodingError.h"
 #include "shelf/model/ShelfJson.h"
 #include "shelf/model/UnreadableFile.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -71,6 +77,28 @@ QList<Entry> decode(const QByteArray &bytes)
     return entries;
 }
 
+// Encodes the index and writes it over `path` in `folder`, creating the folder first. Failures
+// are logged. Touches no model, so it runs on the writer's queue as well as here.
+void writeIndex(const QString &folder, const QString &path, const QList<Entry> &entries)
+{
+    QString error;
+    if (!Paths::ensureDir(folder)) {
+        error = QStringLiteral("Couldn’t create the folder “%1”.").arg(QFileInfo(folder).fileName());
+    } else {
+        try {
+            Json array = Json::array();
+            for (const Entry &entry : entries)
+                array.push_back(encode(entry));
+            const QByteArray bytes = QByteArray::fromStdString(array.dump());
+            if (AtomicFile::write(path, bytes, &error))
+                return;
+        } catch (const Json::exception &exception) {
+            error = QString::fromUtf8(exception.what());
+        }
+    }
+    qCWarning(lcShelf, "library save failed: %s", qPrintable(error));
+}
+
 // Every shelf in the list with that id taken out; true when there was one.
 bool removeAll(QList<ShelfLibrary::Shelf> &list, const QUuid &id)
 {
@@ -79,9 +107,17 @@ bool removeAll(QList<ShelfLibrary::Shelf> &list, const QUuid &id)
 
 } // namespace
 
+struct ShelfLibrary::PendingIndex
+{
+    QMutex mutex;
+    // Set while an index write is queued and has not taken it yet.
+    std::optional<QList<Entry>> entries;
+};
+
 ShelfLibrary::ShelfLibrary(std::optional<QString> folder, std::optional<QString> legacyFile,
                            ShelfEnvironment environment, QObject *parent)
-    : QObject(parent), m_folder(std::move(folder)), m_environment(environment)
+    : QObject(parent), m_folder(std::move(folder)), m_environment(environment),
+      m_pendingIndex(std::make_shared<PendingIndex>())
 {
     load(legacyFile);
 }
@@ -128,6 +164,7 @@ void ShelfLibrary::attach(const Shelf &shelf)
     shelf->setServices(m_environment.services);
     shelf->setDesktopServices(m_environment.desktop);
     shelf->setFolderChooser(m_environment.folderChooser);
+    shelf->setWriter(m_environment.writer);
     QPointer<ShelfLibrary> library(this);
     shelf->setOnMetadataChange([library] {
         if (library)
@@ -146,8 +183,23 @@ ShelfLibrary::Shelf ShelfLibrary::makeShelf(const QUuid &id, const QString &name
 
 void ShelfLibrary::deleteFile(const QUuid &id)
 {
-    if (const std::optional<QString> path = fileURL(id))
+    const std::optional<QString> path = fileURL(id);
+    if (!path)
+        return;
+    // After the shelf's writes already queued, so that none of them brings the file back.
+    if (WorkerPool *writer = m_environment.writer)
+        writer->run([path = *path] { QFile::remove(path); });
+    else
         QFile::remove(*path);
+}
+
+bool ShelfLibrary::flush(QDeadlineTimer deadline)
+{
+    WorkerPool *writer = m_environment.writer;
+    if (!writer)
+        return true;
+    const qint64 remaining = deadline.remainingTime();
+    return writer->waitForDone(remaining < 0 ? -1 : int(std::min<qint64>(remaining, INT_MAX)));
 }
 
 // MARK: operations
@@ -339,7 +391,9 @@ void ShelfLibrary::save()
 {
     if (m_isLoading || !m_folder)
         return;
-    Json entries = Json::array();
+    // Plain values, their strings shared with the shelves': the encoding happens in writeIndex.
+    QList<Entry> entries;
+    entries.reserve(m_open.size() + m_recent.size());
     const auto entryOf = [this](const Shelf &shelf, bool isOpen) {
         Entry entry;
         entry.id = shelf->id();
@@ -352,26 +406,34 @@ void ShelfLibrary::save()
         const auto closed = m_closedAt.constFind(shelf->id());
         if (closed != m_closedAt.constEnd())
             entry.closedAt = *closed;
-        return encode(entry);
+        return entry;
     };
     for (const Shelf &shelf : std::as_const(m_open))
-        entries.push_back(entryOf(shelf, true));
+        entries.append(entryOf(shelf, true));
     for (const Shelf &shelf : std::as_const(m_recent))
-        entries.push_back(entryOf(shelf, false));
+        entries.append(entryOf(shelf, false));
 
-    QString error;
-    if (!Paths::ensureDir(*m_folder)) {
-        error = QStringLiteral("Couldn’t create the folder “%1”.").arg(QFileInfo(*m_folder).fileName());
-    } else {
-        try {
-            const QByteArray bytes = QByteArray::fromStdString(entries.dump());
-            if (AtomicFile::write(indexPath(), bytes, &error))
-                return;
-        } catch (const Json::exception &exception) {
-            error = QString::fromUtf8(exception.what());
-        }
+    WorkerPool *writer = m_environment.writer;
+    if (!writer) {
+        writeIndex(*m_folder, indexPath(), entries);
+        return;
     }
-    qCWarning(lcShelf, "library save failed: %s", qPrintable(error));
+    {
+        QMutexLocker lock(&m_pendingIndex->mutex);
+        const bool queued = m_pendingIndex->entries.has_value();
+        m_pendingIndex->entries = std::move(entries);
+        if (queued)
+            return;
+    }
+    writer->run([pending = m_pendingIndex, folder = *m_folder, path = indexPath()] {
+        std::optional<QList<Entry>> latest;
+        {
+            QMutexLocker lock(&pending->mutex);
+            latest.swap(pending->entries);
+        }
+        if (latest)
+            writeIndex(folder, path, *latest);
+    });
 }
 
 void ShelfLibrary::load(const std::optional<QString> &legacyFile)

@@ -6,6 +6,7 @@
 #include "shelf/model/ShelfStore.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -19,7 +20,9 @@
 // The owner of every shelf: the open shelves (shown or hidden), the recently closed ones with
 // their close dates, and which open shelves are on screen. Keeps "index.json" in its folder in
 // step with every change; each shelf's items are kept by the shelf itself in "<UUID>.json"
-// beside it. Lives on the GUI thread. Without a folder everything stays in memory.
+// beside it. With the environment's writer queue, the index and the shelves' files are written
+// and deleted there, in the order they were asked for, from snapshots taken on the GUI thread;
+// flush() waits for them. Lives on the GUI thread. Without a folder everything stays in memory.
 class ShelfLibrary : public QObject
 {
     Q_OBJECT
@@ -74,8 +77,12 @@ public:
     // Graphite for the first open shelf, then the first of blue … green no open shelf has.
     ShelfColor nextColor() const;
 
-    // Writes the index, unless loading or without a folder. Failures are logged.
+    // Writes the index, unless loading or without a folder. Failures are logged. On the writer
+    // queue, an index write that has not begun yet writes the newest index instead.
     void save();
+    // Waits until every write and deletion asked for so far has ended, or the deadline has
+    // passed (false then). True at once without a writer queue.
+    bool flush(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
     // The items file of a shelf id; none without a folder.
     std::optional<QString> fileURL(const QUuid &id) const;
@@ -97,6 +104,9 @@ private:
     Shelf makeShelf(const QUuid &id, const QString &name, ShelfColor color, const ShelfKind &kind, bool isPinned);
     QString indexPath() const;
 
+    // The index waiting for a queued write, shared with it.
+    struct PendingIndex;
+
     QList<Shelf> m_open;
     QList<Shelf> m_recent;
     QSet<QUuid> m_visibleIDs;
@@ -104,4 +114,5 @@ private:
     bool m_isLoading = false;
     const std::optional<QString> m_folder;
     const ShelfEnvironment m_environment;
+    const std::shared_ptr<PendingIndex> m_pendingIndex;
 };

@@ -6,6 +6,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/SystemClock.h"
 #include "platform/core/UserFile.h"
+#include "platform/core/WorkerPool.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/fs/Bookmark.h"
 #include "shelf/model/ShelfDecodingError.h"
@@ -17,6 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <algorithm>
 
@@ -67,10 +71,38 @@ QList<SavedItem> decode(const QByteArray &bytes)
     return saved;
 }
 
+// Whether cleaning leaves the absolute path as it is: no empty, "." or ".." component and no
+// separator at its end. Most paths are, and checking is cheaper than cleaning.
+bool isCleanAbsolutePath(const QString &path)
+{
+    const qsizetype size = path.size();
+    if (size == 0 || path.at(0) != QLatin1Char('/'))
+        return false;
+    if (size > 1 && path.at(size - 1) == QLatin1Char('/'))
+        return false;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (path.at(i) != QLatin1Char('/') || i + 1 >= size)
+            continue;
+        const QChar next = path.at(i + 1);
+        if (next == QLatin1Char('/'))
+            return false;
+        if (next != QLatin1Char('.'))
+            continue;
+        // "/." or "/.." followed by the end or a separator
+        qsizetype end = i + 2;
+        if (end < size && path.at(end) == QLatin1Char('.'))
+            ++end;
+        if (end >= size || path.at(end) == QLatin1Char('/'))
+            return false;
+    }
+    return true;
+}
+
 // The file's path with "." and ".." resolved, so that two spellings of one path compare equal.
 QString standardizedPath(const ShelfItem &item)
 {
-    return QDir::cleanPath(item.content.url.toLocalFile());
+    QString path = item.content.url.toLocalFile();
+    return isCleanAbsolutePath(path) ? path : QDir::cleanPath(path);
 }
 
 bool isFile(const ShelfItem &item)
@@ -118,7 +150,25 @@ QByteArray encodeShelfFile(const QList<ShelfItem> &items, QString *error)
     return bytes;
 }
 
+// Encodes the items and writes them over the shelf file; the failure, if any. Touches no
+// model, so it runs on the writer's queue as well as here.
+std::optional<QString> writeShelfFile(const QString &path, const QList<ShelfItem> &items)
+{
+    QString error;
+    const QByteArray bytes = encodeShelfFile(items, &error);
+    if (error.isEmpty() && AtomicFile::write(path, bytes, &error))
+        return std::nullopt;
+    return error;
+}
+
 } // namespace
+
+struct ShelfStore::PendingWrite
+{
+    QMutex mutex;
+    // Set while a write is queued and has not taken them yet.
+    std::optional<QList<ShelfItem>> items;
+};
 
 ShelfStore::ShelfStore(const QUuid &id, const QString &name, ShelfColor color, ShelfKind kind, bool isPinned,
                        std::optional<QString> saveFile, QObject *parent)
@@ -134,13 +184,25 @@ ShelfStore::ShelfStore(std::unique_ptr<Clock> ownClock, Clock *clock, const QUui
                        ShelfColor color, ShelfKind kind, bool isPinned, std::optional<QString> saveFile,
                        QObject *parent)
     : QObject(parent), m_id(id), m_kind(kind), m_name(name), m_color(color), m_isPinned(isPinned),
-      m_saveURL(std::move(saveFile)), m_ownClock(std::move(ownClock)), m_items(std::make_unique<ShelfItemList>()),
+      m_saveURL(std::move(saveFile)), m_ownClock(std::move(ownClock)),
+      m_pendingWrite(std::make_shared<PendingWrite>()), m_items(std::make_unique<ShelfItemList>()),
       m_selection(std::make_unique<ShelfSelection>()), m_export(std::make_unique<ShelfExportSession>(*m_items)),
       m_notice(std::make_unique<ShelfNotice>(clock ? *clock : *m_ownClock)),
       m_instant(std::make_unique<ShelfInstantActions>(*m_export, *m_notice,
                                                       [this](const QList<ShelfItem> &items) { add(items); }))
 {
     connect(m_items.get(), &ShelfItemList::itemsChanged, this, &ShelfStore::itemsChanged);
+    ShelfItemList *list = m_items.get();
+    connect(list, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { countFileRows(first, last); });
+    connect(list, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) { uncountFileRows(first, last); });
+    connect(list, &QAbstractItemModel::modelReset, this, &ShelfStore::recountFiles);
+    // A changed row keeps its id; its content may differ.
+    connect(list, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+        uncountFileRows(from.row(), to.row());
+        countFileRows(from.row(), to.row());
+    });
     connect(m_selection.get(), &ShelfSelection::selectionChanged, this, &ShelfStore::selectionChanged);
     connect(m_notice.get(), &ShelfNotice::noticeChanged, this, &ShelfStore::noticeChanged);
     ShelfExportSession *session = m_export.get();
@@ -310,20 +372,49 @@ QList<QUrl> ShelfStore::dragURLs() const
 
 // MARK: editing
 
+void ShelfStore::countFileRows(int first, int last)
+{
+    const QList<ShelfItem> &items = m_items->items();
+    for (int row = std::max(first, 0); row <= last && row < items.size(); ++row) {
+        const ShelfItem &item = items.at(row);
+        if (!isFile(item) || m_filePathOf.contains(item.id))
+            continue;
+        const QString path = standardizedPath(item);
+        m_filePathOf.insert(item.id, path);
+        ++m_filePaths[path];
+    }
+}
+
+void ShelfStore::uncountFileRows(int first, int last)
+{
+    const QList<ShelfItem> &items = m_items->items();
+    for (int row = std::max(first, 0); row <= last && row < items.size(); ++row) {
+        const auto known = m_filePathOf.constFind(items.at(row).id);
+        if (known == m_filePathOf.cend())
+            continue;
+        const auto count = m_filePaths.find(*known);
+        if (count != m_filePaths.end() && --*count <= 0)
+            m_filePaths.erase(count);
+        m_filePathOf.erase(known);
+    }
+}
+
+void ShelfStore::recountFiles()
+{
+    m_filePathOf.clear();
+    m_filePaths.clear();
+    countFileRows(0, int(m_items->size()) - 1);
+}
+
 void ShelfStore::add(const QList<ShelfItem> &newItems)
 {
     const QList<ShelfItem> &items = m_items->items();
     QSet<QString> seen;
-    seen.reserve(items.size() + newItems.size());
-    for (const ShelfItem &item : items) {
-        if (isFile(item))
-            seen.insert(standardizedPath(item));
-    }
     QList<ShelfItem> batch;
     for (const ShelfItem &item : newItems) {
         if (isFile(item)) {
             const QString path = standardizedPath(item);
-            if (seen.contains(path))
+            if (seen.contains(path) || m_filePaths.contains(path))
                 continue;
             seen.insert(path);
         }
@@ -522,10 +613,49 @@ void ShelfStore::persist()
 {
     if (!m_saveURL)
         return;
-    QString error;
-    const QByteArray bytes = encodeShelfFile(m_items->snapshot(), &error);
-    if (error.isEmpty() && AtomicFile::write(*m_saveURL, bytes, &error))
+    if (!m_writer) {
+        if (const std::optional<QString> error = writeShelfFile(*m_saveURL, m_items->snapshot()))
+            reportWriteFailure(*error);
         return;
+    }
+    // The snapshot shares the list's storage: nothing is copied or encoded here. When a write is
+    // already waiting, it takes these newer items instead of those it was queued with.
+    {
+        QMutexLocker lock(&m_pendingWrite->mutex);
+        const bool queued = m_pendingWrite->items.has_value();
+        m_pendingWrite->items = m_items->snapshot();
+        if (queued)
+            return;
+    }
+    // The job owns what it uses: the shelf may be gone before it runs, and what it releases (a
+    // large list, a long text) is freed on the queue's thread.
+    QFuture<std::optional<QString>> writing =
+        m_writer->run([pending = m_pendingWrite, path = *m_saveURL]() -> std::optional<QString> {
+            std::optional<QList<ShelfItem>> items;
+            {
+                QMutexLocker lock(&pending->mutex);
+                items.swap(pending->items);
+            }
+            if (!items)
+                return std::nullopt;
+            return writeShelfFile(path, *items);
+        });
+    auto *watcher = new QFutureWatcher<std::optional<QString>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QFuture<std::optional<QString>> written = watcher->future();
+        if (written.isCanceled() || written.resultCount() == 0) {
+            qCWarning(lcShelf, "persist: the queue ended before the shelf file was written");
+            return;
+        }
+        if (const std::optional<QString> error = written.result())
+            reportWriteFailure(*error);
+    });
+    watcher->setFuture(writing);
+}
+
+void ShelfStore::reportWriteFailure(const QString &error)
+{
     qCWarning(lcShelf, "persist failed: %s", qPrintable(error));
     setErrorMessage(QStringLiteral("Couldn’t save the Shelf: ") + error);
 }

@@ -33,6 +33,7 @@ class QTimeZone;
 class ShelfInstantActions;
 class ShelfSelection;
 class ShelfServices;
+class WorkerPool;
 
 // The model of one shelf: its name, colour and pin state, and the parts that do the rest, each
 // of which a caller that needs only it may take: the ordered items (oldest first, a list model),
@@ -40,8 +41,9 @@ class ShelfServices;
 // instant actions. The shelf keeps the rules that span the parts (an add that clears the undo
 // record and leaves the ready phase, a removal that forgets estimates and selection and can be
 // undone in one step) and the shelf file: every assignment of the items is written to it
-// (saveFile) except while it is being read back at creation. Its property signals repeat the
-// parts' own. Lives on the GUI thread.
+// (saveFile) except while it is being read back at creation. Given a writer queue, the file is
+// encoded and written there from a snapshot of the items, after the writes asked for before it;
+// otherwise at once. Its property signals repeat the parts' own. Lives on the GUI thread.
 class ShelfStore : public QObject
 {
     Q_OBJECT
@@ -168,6 +170,12 @@ public:
     void setServices(ShelfServices *services) { m_export->setServices(services); }
     // Where save() asks for its folder; nothing is saved unless set.
     void setFolderChooser(FolderChooser *chooser) { m_export->setFolderChooser(chooser); }
+    // The serial queue the shelf file is written on (it must outlive the shelf's writes); none
+    // writes it at once. A write that has not begun when the items change again takes the newer
+    // items, so a burst of changes is written once after its last change, and what stays on
+    // disk is always the items' latest state. A failure sets errorMessage when it comes back.
+    void setWriter(WorkerPool *writer) { m_writer = writer; }
+    WorkerPool *writer() const { return m_writer; }
 
     // MARK: intake
 
@@ -256,6 +264,14 @@ private:
     void leaveReadyAfterEdit();
     void persist();
     void restore();
+    void reportWriteFailure(const QString &error);
+    // Keep m_filePaths in step with the list's rows.
+    void countFileRows(int first, int last);
+    void uncountFileRows(int first, int last);
+    void recountFiles();
+
+    // The items waiting for a queued write, shared with it.
+    struct PendingWrite;
 
     const QUuid m_id;
     const ShelfKind m_kind;
@@ -268,9 +284,16 @@ private:
     std::optional<QUuid> m_draggingItemID;
     const std::optional<QString> m_saveURL;
     QSet<QString> m_scopedPaths;
+    // The cleaned path of each file item by its id, and how many items have each path, kept in
+    // step with every edit of the list, so that an add on a large shelf cleans only the new
+    // paths.
+    QHash<QUuid, QString> m_filePathOf;
+    QHash<QString, int> m_filePaths;
     const std::unique_ptr<Clock> m_ownClock; // when the caller brings none
     QList<Removed> m_lastRemoved;
     DesktopServices *m_desktop = nullptr;
+    WorkerPool *m_writer = nullptr;
+    const std::shared_ptr<PendingWrite> m_pendingWrite;
     // The parts, made in this order and gone in the reverse one: each part only refers to
     // those made before it.
     const std::unique_ptr<ShelfItemList> m_items;

@@ -93,6 +93,21 @@ TEST(ShelfExportServiceRules, TargetLongestSide)
             << c.width << "x" << c.height;
 }
 
+TEST(ShelfExportServiceRules, ImagesAreEncodedOnHalfTheCoresAndNeverOnAll)
+{
+    const struct
+    {
+        int cores, expected;
+    } cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {8, 4}, {16, 8}, {64, 32}};
+    for (const auto &c : cases) {
+        const int threads = ShelfExportService::imageThreads(c.cores);
+        EXPECT_EQ(threads, c.expected) << c.cores << " cores";
+        if (c.cores > 1) {
+            EXPECT_LT(threads, c.cores) << c.cores << " cores";
+        }
+    }
+}
+
 TEST_F(ShelfExportServiceTest, UniqueNames)
 {
     write(out + QStringLiteral("/a.jpg"), "x");

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 // A shelf without a file, holding the given items; on the system clock unless given one.
@@ -92,6 +94,55 @@ TEST(ShelfStore, AddDropsFilesAlreadyThereByAnySpellingOfThePath)
                 ShelfItem::text(QStringLiteral("t"))});
     EXPECT_EQ(titles(*shelf), QStringList({"c.txt", "d.txt", "x.org", "x.org", "t", "t"}));
     EXPECT_EQ(shelf->items().at(1).filePath(), QStringLiteral("/a/./d.txt")); // the first spelling wins
+}
+
+// Whatever changed the shelf since its last add, the next add compares with the files it holds
+// now: a file taken off can come back, one still there (or put back) can't come twice.
+TEST(ShelfStore, AddComparesWithTheFilesTheShelfHoldsAfterEveryKindOfEdit)
+{
+    const auto file = [](const char *path) { return ShelfItem::file(QString::fromLatin1(path)); };
+    const struct
+    {
+        const char *name;
+        std::function<void(ShelfStore &)> edit;
+        QStringList expected; // the titles once /a/x, /a/y and /a/z were added again
+    } cases[] = {
+        {"nothing", [](ShelfStore &) {}, {"x", "y", "t", "z"}},
+        {"remove", [](ShelfStore &s) { s.remove(s.items().at(0)); }, {"y", "t", "x", "z"}},
+        {"remove all",
+         [](ShelfStore &s) {
+             s.selectAll();
+             s.removeSelected();
+         },
+         {"x", "y", "z"}},
+        {"undo a removal",
+         [](ShelfStore &s) {
+             s.remove(s.items().at(1));
+             s.undoRemove();
+         },
+         {"x", "y", "t", "z"}},
+        {"move", [](ShelfStore &s) { s.move(s.items().at(0).id, s.items().at(2).id); }, {"y", "t", "x", "z"}},
+        {"rename", [](ShelfStore &s) { s.rename(s.items().at(0).id, QStringLiteral("w")); }, {"w", "y", "t", "z"}},
+        {"update the text",
+         [](ShelfStore &s) { s.updateText(s.items().at(2).id, QStringLiteral("u")); },
+         {"x", "y", "u", "z"}},
+        {"assign", [&file](ShelfStore &s) { s.setItems({file("/a/z")}); }, {"z", "x", "y"}},
+        {"clear", [](ShelfStore &s) { s.clear(); }, {"x", "y", "z"}},
+        {"cap", // x and y drop out for 1 and 2, then come back in place of t, 1 and 2
+         [&file](ShelfStore &s) {
+             s.setMaxItems(3);
+             s.add({file("/b/1"), file("/b/2")});
+         },
+         {"x", "y", "z"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shelf = shelfWith({file("/a/x"), file("/a/y"), ShelfItem::text(QStringLiteral("t"))});
+        shelf->add({file("/a/y")}); // a duplicate: nothing changes
+        c.edit(*shelf);
+        shelf->add({file("/a/./x"), file("/a/y"), file("/a/z/../z")});
+        EXPECT_EQ(titles(*shelf), c.expected);
+    }
 }
 
 TEST(ShelfStore, AnAddOfOnlyDuplicatesChangesNothing)
