@@ -1,5 +1,6 @@
 #include "shelf/views/ActionTile.h"
 
+#include "views/design/Surface.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
 
@@ -13,14 +14,6 @@ constexpr int kSymbolSide = 14;
 constexpr int kSpacing = 5;
 constexpr int kPadding = 6;
 constexpr qreal kRadius = 8;
-
-// The colour `amount` of the way from `from` to `to`.
-QColor mixed(const QColor &from, const QColor &to, qreal amount)
-{
-    const auto mix = [amount](float a, float b) { return a + (b - a) * float(amount); };
-    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
-                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
-}
 
 } // namespace
 
@@ -87,13 +80,13 @@ void ActionTile::paintEvent(QPaintEvent *)
         painter.scale(scale, scale);
         painter.translate(-bounds.center());
     }
-    const QColor fill = mixed(QColor(255, 255, 255, int(255 * 0.12)), palette().color(QPalette::Highlight), m_fill);
+    const QColor fill = Surface::mix(QColor(255, 255, 255, int(255 * 0.12)), palette().color(QPalette::Highlight), m_fill);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(bounds, kRadius, kRadius);
 
     const QColor text =
-        mixed(palette().color(QPalette::WindowText), palette().color(QPalette::HighlightedText), m_fill);
+        Surface::mix(palette().color(QPalette::WindowText), palette().color(QPalette::HighlightedText), m_fill);
     const QFont font = titleFont(width());
     const QFontMetricsF metrics(font);
     const qreal room = bounds.width() - 2 * kPadding - kSymbolSide - kSpacing;

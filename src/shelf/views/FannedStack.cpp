@@ -19,16 +19,11 @@ namespace {
 // Seconds from 1970 to the start of 2001, the epoch of the thumbnail keys' dates.
 constexpr qint64 kSecondsTo2001 = 978307200;
 
-qreal between(qreal from, qreal to, qreal progress)
-{
-    return from + (to - from) * progress;
-}
-
 FannedStack::Look lookBetween(const FannedStack::Look &from, const FannedStack::Look &to, qreal progress)
 {
-    return {between(from.degrees, to.degrees, progress),
-            QPointF(between(from.offset.x(), to.offset.x(), progress), between(from.offset.y(), to.offset.y(), progress)),
-            between(from.scale, to.scale, progress), std::clamp(between(from.opacity, to.opacity, progress), 0.0, 1.0)};
+    return {MotionCurve::between(from.degrees, to.degrees, progress),
+            QPointF(MotionCurve::between(from.offset.x(), to.offset.x(), progress), MotionCurve::between(from.offset.y(), to.offset.y(), progress)),
+            MotionCurve::between(from.scale, to.scale, progress), std::clamp(MotionCurve::between(from.opacity, to.opacity, progress), 0.0, 1.0)};
 }
 
 FannedStack::Look restingLook(int index, int count)

@@ -3,6 +3,7 @@
 #include "shelf/views/ActionTile.h"
 #include "views/common/ClockAnimation.h"
 #include "views/common/MotionSettings.h"
+#include "views/design/Surface.h"
 #include "views/design/Symbol.h"
 #include "views/design/TextStyle.h"
 
@@ -17,19 +18,6 @@ namespace {
 
 constexpr qreal kAddRadius = 12;
 constexpr int kAddSymbolSide = 24;
-
-// The colour `amount` of the way from `from` to `to`.
-QColor mixed(const QColor &from, const QColor &to, qreal amount)
-{
-    const auto mix = [amount](float a, float b) { return a + (b - a) * float(amount); };
-    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
-                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
-}
-
-qreal between(qreal from, qreal to, qreal progress)
-{
-    return from + (to - from) * progress;
-}
 
 // Draws the overlay, tiles and all, faded and scaled about its middle. The picture of the
 // overlay is taken once and placed again each frame until the overlay's look changes.
@@ -157,9 +145,9 @@ void InstantActionsOverlay::setHovered(const std::optional<DropTarget> &hovered)
     const bool reduced = MotionSettings::reduced();
     const auto step = [this, changes, litFrom, litTo, reduced](qreal progress) {
         for (const Change &change : changes)
-            change.tile->setLook(between(change.fill, change.to, progress),
-                                 reduced ? change.to : between(change.grow, change.to, progress));
-        m_addLit = between(litFrom, litTo, progress);
+            change.tile->setLook(MotionCurve::between(change.fill, change.to, progress),
+                                 reduced ? change.to : MotionCurve::between(change.grow, change.to, progress));
+        m_addLit = MotionCurve::between(litFrom, litTo, progress);
         if (m_entrance)
             static_cast<EntranceEffect *>(m_entrance)->invalidatePicture();
         update();
@@ -213,11 +201,11 @@ void InstantActionsOverlay::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.55)));
     const QRect area = addArea();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(mixed(QColor(255, 255, 255, int(255 * 0.10)), palette().color(QPalette::Highlight), m_addLit));
+    painter.setBrush(Surface::mix(QColor(255, 255, 255, int(255 * 0.10)), palette().color(QPalette::Highlight), m_addLit));
     painter.drawRoundedRect(QRectF(area), kAddRadius, kAddRadius);
 
     const QColor text =
-        mixed(palette().color(QPalette::WindowText), palette().color(QPalette::HighlightedText), m_addLit);
+        Surface::mix(palette().color(QPalette::WindowText), palette().color(QPalette::HighlightedText), m_addLit);
     const QFont font = TextStyles::font(TextStyle::caption, QFont::DemiBold);
     const QString label = title(InstantAction::add);
     const int textHeight = QFontMetrics(font).height();

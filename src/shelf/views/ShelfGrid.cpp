@@ -341,20 +341,24 @@ void ShelfGrid::captureBeforeEdit()
         m_before.insert(items.at(row).id, lookAt(row, items.at(row).id));
 }
 
+ShelfGrid::Leaving ShelfGrid::leavingOf(const ShelfItem &item)
+{
+    Leaving leaving;
+    leaving.item = item;
+    if (const auto facts = m_facts.constFind(item.id); facts != m_facts.cend())
+        leaving.facts = *facts;
+    if (const QPixmap *thumbnail = m_thumbnails.object(item.id))
+        leaving.thumbnail = *thumbnail;
+    return leaving;
+}
+
 void ShelfGrid::collectLeaving(int first, int last)
 {
     if (!m_shelf)
         return;
     const QList<ShelfItem> &items = m_shelf->items();
     for (int row = std::max(0, first); row <= last && row < items.size(); ++row) {
-        const ShelfItem &item = items.at(row);
-        Leaving leaving;
-        leaving.item = item;
-        if (const auto facts = m_facts.constFind(item.id); facts != m_facts.cend())
-            leaving.facts = *facts;
-        if (const QPixmap *thumbnail = m_thumbnails.object(item.id))
-            leaving.thumbnail = *thumbnail;
-        m_goingNow.append(leaving);
+        m_goingNow.append(leavingOf(items.at(row)));
     }
 }
 
@@ -408,15 +412,8 @@ void ShelfGrid::startItemsMotion()
     // What a reset took away was not reported row by row.
     if (m_wasReset) {
         for (const ShelfItem &item : std::as_const(m_itemsBefore)) {
-            if (!onShelf.contains(item.id)) {
-                Leaving leaving;
-                leaving.item = item;
-                if (const auto facts = m_facts.constFind(item.id); facts != m_facts.cend())
-                    leaving.facts = *facts;
-                if (const QPixmap *thumbnail = m_thumbnails.object(item.id))
-                    leaving.thumbnail = *thumbnail;
-                m_goingNow.append(leaving);
-            }
+            if (!onShelf.contains(item.id))
+                m_goingNow.append(leavingOf(item));
         }
     }
     QList<Leaving> leaving;

@@ -198,6 +198,8 @@ private:
     TileLook leavingLook(const Leaving &leaving) const;
     // Before the rows change: where every tile shows now, and what goes.
     void captureBeforeEdit();
+    // A tile that goes, with what it showed.
+    Leaving leavingOf(const ShelfItem &item);
     void collectLeaving(int first, int last);
     void startItemsMotion();
     void runItemsMotion(const MotionCurve &curve);

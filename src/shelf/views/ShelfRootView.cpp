@@ -32,19 +32,6 @@
 
 namespace {
 
-// The colour `amount` of the way from `from` to `to`.
-QColor mixed(const QColor &from, const QColor &to, qreal amount)
-{
-    const auto mix = [amount](float a, float b) { return a + (b - a) * float(amount); };
-    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
-                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
-}
-
-qreal between(qreal from, qreal to, qreal progress)
-{
-    return from + (to - from) * progress;
-}
-
 // The spring with which a drag from outside lights the panel up.
 MotionCurve targetingSpring()
 {
@@ -106,9 +93,9 @@ protected:
         // Part way between its look at rest and its targeted look while that changes.
         const ShelfColor color = m_root->shelf() ? m_root->shelf()->color() : ShelfColor::graphite;
         const qreal look = std::clamp(m_root->targetedLook(), 0.0, 1.0);
-        const qreal width = between(ShelfRootView::borderWidth(color, false), ShelfRootView::borderWidth(color, true),
+        const qreal width = MotionCurve::between(ShelfRootView::borderWidth(color, false), ShelfRootView::borderWidth(color, true),
                                     look);
-        const QColor stroke = mixed(ShelfRootView::borderColor(color, false, palette()),
+        const QColor stroke = Surface::mix(ShelfRootView::borderColor(color, false, palette()),
                                     ShelfRootView::borderColor(color, true, palette()), look);
         // Stroked inside the card's shape.
         const QRectF inside = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
@@ -371,9 +358,9 @@ void ShelfRootView::setTargeted(bool targeted, const MotionCurve &curve)
             m_overlay->layout()->activate();
     }
     const auto step = [this, fromOpacity, fromScale, toScale, fromLook, to](qreal progress) {
-        m_overlay->setEntrance(std::min(1.0, between(fromOpacity, to, progress)),
-                               between(fromScale, toScale, progress));
-        m_targetedLook = between(fromLook, to, progress);
+        m_overlay->setEntrance(std::min(1.0, MotionCurve::between(fromOpacity, to, progress)),
+                               MotionCurve::between(fromScale, toScale, progress));
+        m_targetedLook = MotionCurve::between(fromLook, to, progress);
         m_border->update();
     };
     const auto done = [this, targeted] {
@@ -439,8 +426,8 @@ void ShelfRootView::moveNotice(bool in, std::function<void()> done)
     const qreal toOpacity = in ? 1.0 : 0.0;
     const int toOffset = in || reduced ? (in ? 0 : fromOffset) : below;
     const auto step = [this, fromOpacity, fromOffset, toOpacity, toOffset](qreal progress) {
-        setNoticeLook(std::clamp(between(fromOpacity, toOpacity, progress), 0.0, 1.0),
-                      qRound(between(fromOffset, toOffset, progress)));
+        setNoticeLook(std::clamp(MotionCurve::between(fromOpacity, toOpacity, progress), 0.0, 1.0),
+                      qRound(MotionCurve::between(fromOffset, toOffset, progress)));
     };
     const auto finish = [this, done = std::move(done)] {
         setNoticeLook(1, 0);

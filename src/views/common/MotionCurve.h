@@ -30,6 +30,9 @@ public:
     bool isSpring() const { return m_spring.has_value(); }
     double progress(std::chrono::milliseconds elapsed) const;
 
+    // The value `progress` of the way from `from` to `to` (past `to` while a spring overshoots).
+    static qreal between(qreal from, qreal to, qreal progress) { return from + (to - from) * progress; }
+
 private:
     MotionCurve(std::optional<Spring> spring, QEasingCurve easing, std::chrono::milliseconds duration)
         : m_spring(spring), m_easing(easing), m_duration(duration)

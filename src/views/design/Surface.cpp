@@ -2,7 +2,8 @@
 
 #include <QGuiApplication>
 
-namespace {
+
+namespace Surface {
 
 QColor mix(const QColor &a, const QColor &b, qreal amountOfB)
 {
@@ -10,10 +11,6 @@ QColor mix(const QColor &a, const QColor &b, qreal amountOfB)
     return QColor::fromRgbF(channel(a.redF(), b.redF()), channel(a.greenF(), b.greenF()), channel(a.blueF(), b.blueF()),
                             channel(a.alphaF(), b.alphaF()));
 }
-
-} // namespace
-
-namespace Surface {
 
 bool isDark(const QPalette &palette)
 {

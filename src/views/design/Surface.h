@@ -34,6 +34,8 @@ bool isDark(const QPalette &palette);
 
 // `color` with its alpha multiplied by `opacity`.
 QColor withOpacity(QColor color, qreal opacity);
+// The colour `amountOfB` of the way from `a` to `b`, channel by channel, alpha included.
+QColor mix(const QColor &a, const QColor &b, qreal amountOfB);
 
 // The palette of the floating panels (shelves, the clipboard history), dark in light and dark
 // desktops alike: `base` with dark window, field and button colours and white text; the accent
