@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clipboard/views/ClipboardHistoryView.h"
 #include "views/common/FloatingPanel.h"
 
 #include <QPointer>
@@ -26,7 +27,7 @@ class ClipboardPanel : public FloatingPanel
 
 public:
     static constexpr QSize defaultSize{820, 520};
-    static constexpr QSize smallestSize{640, 380};
+    static constexpr QSize smallestSize{ClipboardHistoryView::narrowestWidth, 380};
     static constexpr int cornerRadius = 12;
     static constexpr std::chrono::milliseconds fadeInDuration{140};
     static constexpr std::chrono::milliseconds fadeOutDuration{120};

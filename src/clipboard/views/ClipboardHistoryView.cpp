@@ -249,18 +249,47 @@ QWidget *ClipboardHistoryView::buildHintBar()
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("hintBar"));
     bar->setFixedHeight(hintBarHeight);
+    // The hints keep their width; those that don't fit give way (see fitHints()).
+    bar->setMinimumWidth(1);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(16);
-    row->addWidget(keyHint(QStringLiteral("click"), QStringLiteral("Copy"), bar));
-    row->addWidget(keyHint(shortcutText(QKeySequence(Qt::Key_Return)), QStringLiteral("Copy & Close"), bar));
-    row->addWidget(keyHint(shortcutText(Qt::ControlModifier, Qt::Key_1, Qt::Key_9), QStringLiteral("Quick Copy"), bar));
-    row->addWidget(keyHint(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_P)), QStringLiteral("Pin"), bar));
-    row->addWidget(keyHint(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_Backspace)), QStringLiteral("Delete"), bar));
+    const auto add = [&](const QString &keys, const QString &label) {
+        QWidget *hint = keyHint(keys, label, bar);
+        hint->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        row->addWidget(hint);
+        return hint;
+    };
+    add(QStringLiteral("click"), QStringLiteral("Copy"));
+    QWidget *copyAndClose = add(shortcutText(QKeySequence(Qt::Key_Return)), QStringLiteral("Copy & Close"));
+    QWidget *quickCopy = add(shortcutText(Qt::ControlModifier, Qt::Key_1, Qt::Key_9), QStringLiteral("Quick Copy"));
+    QWidget *pin = add(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_P)), QStringLiteral("Pin"));
+    QWidget *remove = add(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_Backspace)), QStringLiteral("Delete"));
     row->addStretch(1);
-    row->addWidget(
-        keyHint(shortcutText(QKeySequence(Qt::META | Qt::ALT | Qt::Key_V)), QStringLiteral("Open anywhere"), bar));
+    QWidget *openAnywhere = add(shortcutText(QKeySequence(Qt::META | Qt::ALT | Qt::Key_V)), QStringLiteral("Open anywhere"));
+    m_hintBar = bar;
+    m_yieldingHints = {openAnywhere, remove, pin, quickCopy, copyAndClose};
     return bar;
+}
+
+void ClipboardHistoryView::fitHints()
+{
+    if (!m_hintBar)
+        return;
+    const auto *row = static_cast<QHBoxLayout *>(m_hintBar->layout());
+    const QMargins margins = row->contentsMargins();
+    // Every hint and the stretch between the two groups, with the spacing between them.
+    const QList<QWidget *> hints = m_hintBar->findChildren<QWidget *>(QStringLiteral("keyHint"), Qt::FindDirectChildrenOnly);
+    int needed = margins.left() + margins.right() + int(hints.size()) * row->spacing();
+    for (const QWidget *hint : hints)
+        needed += hint->sizeHint().width();
+    const int available = width();
+    for (QWidget *hint : std::as_const(m_yieldingHints)) {
+        const bool fits = needed <= available;
+        hint->setVisible(fits);
+        if (!fits)
+            needed -= hint->sizeHint().width() + row->spacing();
+    }
 }
 
 QWidget *ClipboardHistoryView::buildEmptyState()
@@ -800,5 +829,6 @@ void ClipboardHistoryView::paintEvent(QPaintEvent *)
 void ClipboardHistoryView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    fitHints();
     placeNotice();
 }

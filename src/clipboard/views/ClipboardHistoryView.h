@@ -54,7 +54,11 @@ public:
     static constexpr int cornerRadius = 12;
     static constexpr int sidebarWidth = 190;
     static constexpr int previewWidth = 280;
-    static constexpr int listMinimumWidth = 280;
+    // The narrowest the view is laid out for: the panel's smallest width.
+    static constexpr int narrowestWidth = 640;
+    // The list takes 280 points and more while the panel is wide enough; it gives way below that
+    // so that the three columns (and the two lines between them) fit the narrowest panel whole.
+    static constexpr int listMinimumWidth = narrowestWidth - sidebarWidth - previewWidth - 2;
     static constexpr std::chrono::milliseconds noticeDuration{1400};
     // How the notice comes (a spring) and goes (easing out), moving from and to the bottom
     // edge while it fades; with reduced motion it only fades.
@@ -137,6 +141,8 @@ private:
     void buildLayout();
     QWidget *buildSearchBar();
     QWidget *buildHintBar();
+    // Hides the key hints that don't fit the view's width, the least needed first.
+    void fitHints();
     QWidget *buildEmptyState();
     QWidget *buildBanner();
     // What a listing does once the clips are listed.
@@ -198,6 +204,9 @@ private:
     QPointer<QWidget> m_sidebar;
     QPointer<QWidget> m_preview;
     QWidget *m_banner = nullptr;
+    QWidget *m_hintBar = nullptr;
+    // The key hints that give way when the view is too narrow for all, in that order.
+    QList<QWidget *> m_yieldingHints;
     QStackedWidget *m_listStack = nullptr;
     QWidget *m_emptyState = nullptr;
     QLabel *m_emptySymbol = nullptr;

@@ -820,3 +820,39 @@ TEST_F(ClipboardHistoryViewSearchTest, ACopyArrivingWhileASearchRunsKeepsItsSele
     EXPECT_EQ(textsOf(view().selection()), QStringList{"quarterly figures, just copied"});
     EXPECT_EQ(textOf(view().focusedID()), "quarterly figures, just copied");
 }
+
+TEST_F(ClipboardHistoryViewTest, KeyHintsThatDontFitGiveWayWholeInsteadOfBeingCut)
+{
+    view().show();
+    struct Case
+    {
+        int width;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {1100, {"Copy", "Copy & Close", "Quick Copy", "Pin", "Delete", "Open anywhere"}},
+        // The panel's narrowest.
+        {640, {"Copy", "Copy & Close", "Quick Copy", "Pin", "Delete"}},
+        {1100, {"Copy", "Copy & Close", "Quick Copy", "Pin", "Delete", "Open anywhere"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        view().resize(c.width, 380);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ASSERT_EQ(view().width(), c.width) << "the columns fit the narrowest panel";
+        QStringList shownHints;
+        const QWidget *bar = find<QWidget>("hintBar");
+        ASSERT_TRUE(bar);
+        for (const QWidget *hint : bar->findChildren<QWidget *>("keyHint", Qt::FindDirectChildrenOnly)) {
+            if (!hint->isVisibleTo(&view()))
+                continue;
+            const QList<QLabel *> labels = hint->findChildren<QLabel *>();
+            ASSERT_EQ(labels.size(), 2);
+            shownHints.append(labels.last()->text());
+            // A hint that shows is whole, and inside the bar.
+            EXPECT_GE(hint->width(), hint->sizeHint().width()) << labels.last()->text().toStdString();
+            EXPECT_LE(hint->geometry().right(), bar->width()) << labels.last()->text().toStdString();
+        }
+        EXPECT_EQ(shownHints, c.shown);
+    }
+}
