@@ -34,6 +34,9 @@ LibraryMenus::LibraryMenus(LibraryViewModel &library, QMenuBar &bar) : QObject(&
     QAction *quit =
         addCommand(file, QStringLiteral("quitAction"), QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::NoRole);
+    // Ctrl+Q quits from every window of the app while the library window is open: a shelf or
+    // the clipboard panel in front included.
+    quit->setShortcutContext(Qt::ApplicationShortcut);
     connect(quit, &QAction::triggered, this, &LibraryMenus::quitRequested);
 
     QMenu *edit = bar.addMenu(QStringLiteral("&Edit"));

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -120,6 +121,18 @@ TEST_F(LibraryMenusTest, OtherCommandsArePassedOn)
         menus.action(QLatin1String(name))->trigger();
         EXPECT_EQ(spy.size(), 1) << name;
     }
+}
+
+TEST_F(LibraryMenusTest, CtrlQQuitsFromAnotherWindowOfTheAppToo)
+{
+    window.show();
+    QWidget panel;
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    QSignalSpy quit(&menus, &LibraryMenus::quitRequested);
+    QTest::keyClick(&panel, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quit.size(), 1);
 }
 
 } // namespace
