@@ -700,7 +700,10 @@ QCoro::Task<ExportEstimate> estimate(ShelfExportEngine &engine, QString path, Ex
     QCoro::Task<Work> working = finishedWork(engine, path, preset, nullptr);
     Work result = co_await std::move(working);
     ExportEstimate estimate = estimateFrom(result, path);
-    releaseOn(engine.files(), std::move(result));
+    // A failed run holds no bytes, and may have failed because the engine went: only a finished
+    // one is handed to the engine's pool to be freed.
+    if (result.outcome != Work::Outcome::failed)
+        releaseOn(engine.files(), std::move(result));
     co_return estimate;
 }
 
@@ -712,7 +715,10 @@ QCoro::Task<std::optional<ExportEstimate>> estimate(ShelfExportEngine &engine, Q
     if (result.outcome == Work::Outcome::skipped)
         co_return std::nullopt;
     ExportEstimate estimate = estimateFrom(result, path);
-    releaseOn(engine.files(), std::move(result));
+    // A failed run holds no bytes, and may have failed because the engine went: only a finished
+    // one is handed to the engine's pool to be freed.
+    if (result.outcome != Work::Outcome::failed)
+        releaseOn(engine.files(), std::move(result));
     co_return estimate;
 }
 
