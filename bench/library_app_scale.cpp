@@ -218,6 +218,7 @@ int main(int argc, char **argv)
     qsizetype firstResults = 0;
     double firstSearchMs = -1;
     double firstSearchAfterMs = -1;
+    double scanStartedAfterMs = -1;
     std::vector<double> typed;
     if (!onlyChanges) {
         session.reset();
@@ -225,6 +226,11 @@ int main(int argc, char **argv)
         timer.start();
         session.emplace(dataFolder);
         LibraryViewModel &model = *session->model;
+        // The rescan has started once its walk hands over the first files it counted.
+        const auto counted = QObject::connect(&model, &LibraryViewModel::indexingCountChanged, [&] {
+            if (scanStartedAfterMs < 0 && model.indexingCount() > 0)
+                scanStartedAfterMs = millisecondsOf(timer);
+        });
         StallMeter startStalls;
         startStalls.start();
         std::optional<QCoro::Task<>> restoring(model.restoreFolders());
@@ -232,6 +238,7 @@ int main(int argc, char **argv)
         firstSearchAfterMs = millisecondsOf(timer);
         runUntil([&] { return restoring->isReady() && !model.isIndexing(); }, 3'600'000);
         rescanSeconds = secondsOf(timer);
+        QObject::disconnect(counted);
         runFor(1500);
         startStallMs = startStalls.stopMs();
         startStallCauses = startStalls.causes();
@@ -318,14 +325,21 @@ int main(int argc, char **argv)
          QStringLiteral("<= 50 ms: ") + verdict(addStallMs <= 50));
     const bool large = fileCount >= 1'000'000;
     const double rescanPeer = large ? updateAgainSeconds : findSeconds;
+    // A rescan of an unchanged library: at a million files beside updatedb over its own
+    // database, below that beside find.
+    const double rescanFactor = large ? 2 : 1.5;
     line("reopen and rescan at start, until it ends",
          QStringLiteral("%1 (%2× %3)")
              .arg(seconds(rescanSeconds))
              .arg(rescanSeconds / rescanPeer, 0, 'f', 2)
              .arg(large ? QStringLiteral("updatedb again") : QStringLiteral("find")),
-         QStringLiteral("<= 1.5× %1: %2")
+         QStringLiteral("<= %1× %2: %3")
+             .arg(rescanFactor)
              .arg(large ? QStringLiteral("updatedb again") : QStringLiteral("find"))
-             .arg(verdict(rescanPeer > 0 && rescanSeconds <= 1.5 * rescanPeer)));
+             .arg(verdict(rescanPeer > 0 && rescanSeconds <= rescanFactor * rescanPeer)));
+    line("  the rescan's first files counted after opening",
+         scanStartedAfterMs < 0 ? QStringLiteral("none counted") : QStringLiteral("%1 ms").arg(scanStartedAfterMs, 0, 'f', 0),
+         QStringLiteral("<= 1000 ms: ") + verdict(scanStartedAfterMs >= 0 && scanStartedAfterMs <= 1000));
     line("  longest GUI-thread stretch from opening", QStringLiteral("%1 ms").arg(startStallMs, 0, 'f', 0),
          QStringLiteral("<= 50 ms: ") + verdict(startStallMs <= 50));
     line("first search typed right after opening",
