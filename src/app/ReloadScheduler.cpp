@@ -36,6 +36,11 @@ ReloadScheduler::ReloadScheduler(LibraryState &state, StoreJobs &storeJobs, Work
 {
     // The watcher goes with the scheduler: cards made for one that went are never shown.
     connect(&m_cleanupAside, &QFutureWatcherBase::finished, this, [this] {
+        // The empty future that lets go of a round's cards is a finished one too: it ends
+        // nothing, and handling it would set another, whose end would come again, turn after
+        // turn.
+        if (m_cleanupAsideRound == 0)
+            return;
         const QFuture<AsideCards> made = m_cleanupAside.future();
         const quint64 round = std::exchange(m_cleanupAsideRound, 0);
         m_cleanupAside.setFuture(QFuture<AsideCards>());
