@@ -173,7 +173,7 @@ QCoro::Task<bool> ScanCoordinator::scanBesideStoreCheck(QList<std::shared_ptr<Fo
             if (!self)
                 co_return false;
         }
-        co_await take(std::move(*batch));
+        co_await take(std::move(*batch), QtFuture::makeReadyFuture());
         if (!self)
             co_return false;
     }
@@ -248,7 +248,7 @@ QCoro::Task<> ScanCoordinator::startAccessAndScan(std::shared_ptr<FolderRoot> ro
         rootID, access.url, root->lastScanGeneration(),
         [self](IndexBatch batch) -> QCoro::Task<> {
             if (self)
-                co_await self->handle(std::move(batch));
+                co_await self->admit(std::move(batch));
         },
         m_repository->storedFileLookup(rootID));
 }
@@ -270,7 +270,7 @@ void ScanCoordinator::startFolderScan(const std::shared_ptr<FolderRoot> &root, c
         root->id(), QUrl::fromLocalFile(root->lastKnownPath()), root->lastScanGeneration(), std::move(folders),
         [self](IndexBatch batch) -> QCoro::Task<> {
             if (self)
-                co_await self->handle(std::move(batch));
+                co_await self->admit(std::move(batch));
         },
         m_repository->storedFileLookup(root->id()));
 }
@@ -348,25 +348,107 @@ QCoro::Task<> ScanCoordinator::failAccess(std::shared_ptr<FolderRoot> root, QStr
 QCoro::Task<> ScanCoordinator::handle(IndexBatch batch)
 {
     if (m_held.holding()) {
-        if (m_held.keep(std::move(batch)))
-            co_return;
-        QFuture<void> released = m_held.released();
-        co_await released;
+        co_await keepBack(std::move(batch));
         co_return;
     }
-    co_await take(std::move(batch));
+    // Awaited as a named future: temporaries inside a co_await expression are not safe with every
+    // compiler this builds with.
+    const QFuture<void> done = begin(std::move(batch));
+    co_await done;
 }
 
-QCoro::Task<> ScanCoordinator::take(IndexBatch batch)
+QCoro::Task<> ScanCoordinator::admit(IndexBatch batch)
+{
+    if (m_held.holding()) {
+        co_await keepBack(std::move(batch));
+        co_return;
+    }
+    const QUuid rootID = batch.rootID;
+    begin(std::move(batch));
+    // The scan walks on while the batches before are stored, as far as the bound.
+    QPointer<ScanCoordinator> self(this);
+    while (self) {
+        const QFuture<void> oldest = self->oldestTakingIn(rootID, storesAhead);
+        if (oldest.isFinished())
+            co_return;
+        co_await oldest;
+    }
+}
+
+QCoro::Task<> ScanCoordinator::keepBack(IndexBatch batch)
+{
+    // The files found show as found while they wait for the store: the count is of what the
+    // walks found, and they go on meanwhile.
+    if (!batch.errorMessage && batch.totalSeen > m_state.indexingCount()) {
+        LibraryState::ChangeBatch changes(m_state);
+        m_state.setIndexingCount(batch.totalSeen);
+        m_state.setIndexingMessage(progressText(batch.totalSeen));
+    }
+    if (m_held.keep(std::move(batch)))
+        co_return;
+    QFuture<void> released = m_held.released();
+    co_await released;
+}
+
+QFuture<void> ScanCoordinator::oldestTakingIn(const QUuid &rootID, qsizetype beyond)
+{
+    const auto found = m_takingIn.find(rootID);
+    if (found == m_takingIn.end())
+        return QtFuture::makeReadyFuture();
+    std::deque<QFuture<void>> &chain = found->second;
+    while (!chain.empty() && chain.front().isFinished())
+        chain.pop_front();
+    if (chain.empty()) {
+        m_takingIn.erase(found);
+        return QtFuture::makeReadyFuture();
+    }
+    return qsizetype(chain.size()) >= beyond ? chain.front() : QtFuture::makeReadyFuture();
+}
+
+QFuture<void> ScanCoordinator::begin(IndexBatch batch)
+{
+    std::deque<QFuture<void>> &chain = m_takingIn[batch.rootID];
+    const QFuture<void> previous = chain.empty() ? QtFuture::makeReadyFuture() : chain.back();
+    // Finishes when the batch's handling ends, whatever becomes of the coordinator.
+    struct Done
+    {
+        QPromise<void> promise;
+        Done() { promise.start(); }
+        ~Done() { promise.finish(); }
+    };
+    auto done = std::make_shared<Done>();
+    const QFuture<void> future = done->promise.future();
+    chain.push_back(future);
+    // Runs on by itself: the chain's futures say where it is.
+    [](QPointer<ScanCoordinator> self, IndexBatch batch, QFuture<void> previous,
+       std::shared_ptr<Done> done) -> QCoro::Task<> {
+        if (self)
+            co_await self->take(std::move(batch), std::move(previous));
+    }(QPointer<ScanCoordinator>(this), std::move(batch), previous, std::move(done));
+    return future;
+}
+
+QCoro::Task<> ScanCoordinator::take(IndexBatch batch, QFuture<void> previous)
 {
     // A root being removed takes no more of its scan's batches, nor does a coordinator shut
     // down; other roots' batches wait for the store jobs that run.
-    if (!m_repository || m_shutDown || m_removingRootIDs.contains(batch.rootID))
-        co_return;
     QPointer<ScanCoordinator> self(this);
+    const auto gone = [&self, &batch] {
+        return !self || !self->m_repository || self->m_shutDown || self->m_removingRootIDs.contains(batch.rootID);
+    };
+    if (gone())
+        co_return;
     if (m_services.storeJobs.running() > 0) {
         co_await m_services.storeJobs.ended();
-        if (!self || !m_repository || m_shutDown || m_removingRootIDs.contains(batch.rootID))
+        if (gone())
+            co_return;
+    }
+    // The store writes the batches in the order they are handed to it, so a batch goes to it
+    // while the one before is being written; only a batch that the main context would write
+    // itself, taking along its pending work, waits for the one before to be taken in first.
+    if (!previous.isFinished() && m_repository->container().mainContext().hasChanges()) {
+        co_await previous;
+        if (gone())
             co_return;
     }
     releaseSpent();
@@ -375,6 +457,13 @@ QCoro::Task<> ScanCoordinator::take(IndexBatch batch)
     std::optional<PendingIndexWrite> write;
     if (!co_await storeBatch(batch, write))
         co_return;
+    // What follows the store goes in the batches' order: their index writes, the root's
+    // settling after the last one, the progress.
+    if (!previous.isFinished()) {
+        co_await previous;
+        if (!self)
+            co_return;
+    }
     if (!co_await awaitIndexWrites(batch.rootID, batch.isComplete, std::move(write)))
         co_return;
     // The last batch of a scan of some folders leaves the root as it is: the records it did not

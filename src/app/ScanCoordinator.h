@@ -81,8 +81,9 @@ public:
     // returns once the scan has started. A root that cannot be opened needs reconnecting.
     QCoro::Task<> startAccessAndScan(std::shared_ptr<FolderRoot> root, bool isRefresh);
     // Stores and indexes one batch of a scan, shows its progress and, for the last batch,
-    // settles the root's state. Batches that come while the store may not be written yet are
-    // kept, and taken in their order once it may.
+    // settles the root's state; finishes once the batch is taken in, after the root's batches
+    // handed in before it. Batches that come while the store may not be written yet are kept,
+    // their files counted as found, and taken in their order once it may.
     QCoro::Task<> handle(IndexBatch batch);
     // The root's folder is gone: it needs reconnecting, its scan's access ends and its files
     // stay, unavailable; the error text says so. Store errors go to the caller.
@@ -137,6 +138,9 @@ public:
     // How many of a root's index writes may be queued before a batch's handler waits for the
     // oldest: the index writes the batches waiting for it in one transaction.
     static constexpr std::size_t indexWritesAhead = 32;
+    // How many of a root's batches a scan hands over before the oldest of them is taken in: the
+    // store writes one while the GUI thread takes in the one before and the walk goes on.
+    static constexpr qsizetype storesAhead = 4;
 
 private:
     // A scanning root's running index write, with the documents it writes: they are freed beside
@@ -160,8 +164,21 @@ private:
     // the verdict: then takes the batches kept, or, for a damaged store, stops the scans and
     // leaves the roots as stored. Whether the store is sound.
     QCoro::Task<bool> scanBesideStoreCheck(QList<std::shared_ptr<FolderRoot>> roots);
-    // handle() for a batch that is not kept.
-    QCoro::Task<> take(IndexBatch batch);
+    // The scans' handler: hands the batch on to be taken in behind the root's batches before it,
+    // and returns once fewer than storesAhead of them are being taken in (kept batches as in
+    // handle()).
+    QCoro::Task<> admit(IndexBatch batch);
+    // Keeps a batch that comes while the store may not be written yet, its files counted as
+    // found; finishes at once, or once the batches kept are taken when there are too many.
+    QCoro::Task<> keepBack(IndexBatch batch);
+    // Starts taking the batch in behind the root's batches before it; the future finishes when
+    // its handling has ended (also when the coordinator went meanwhile).
+    QFuture<void> begin(IndexBatch batch);
+    // The root's oldest batch being taken in while at least `beyond` are, else a finished future.
+    QFuture<void> oldestTakingIn(const QUuid &rootID, qsizetype beyond);
+    // handle() for a batch that is not kept: stored while `previous` (the handling of the root's
+    // batch before) may still run, then its index write, settling and progress in their order.
+    QCoro::Task<> take(IndexBatch batch, QFuture<void> previous);
     // Opens the root's folder and marks the root scanning under a new generation; the root is
     // saved unless the store's pages are still being checked. Throws what went wrong.
     FolderAccessService::Access openForScan(FolderRoot &root);
@@ -202,6 +219,8 @@ private:
     SpentLists m_spent;
     // Each scanning root's queued index writes, oldest first.
     std::map<QUuid, std::deque<PendingIndexWrite>> m_pendingIndexWrites;
+    // Each root's batches being taken in, oldest first (finished ones may linger at the front).
+    std::map<QUuid, std::deque<QFuture<void>>> m_takingIn;
     QSet<QUuid> m_removingRootIDs; // roots whose removal runs
     // The batches being stored, by the order they were handed in, with their roots.
     std::map<quint64, std::pair<QUuid, QFuture<void>>> m_storing;

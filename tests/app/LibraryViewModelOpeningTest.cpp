@@ -74,8 +74,8 @@ protected:
             ModelContainer::onDisk(storePath, LibraryContainer::schemas(), gate.future());
         model->attach(*container);
         QCoro::Task<> restoring = model->restoreFolders();
-        // The walk of three files and its batch take a few turns.
-        QTest::qWait(300);
+        // The walk's batch is held back, its three files counted as found.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return model->indexingCount() == 3; }, 10'000));
         EXPECT_FALSE(restoring.isReady()) << "restoring waits for the verdict";
         whileHeld();
         gate.finish();
