@@ -225,6 +225,19 @@ TEST_F(ReloadSchedulerTest, CardsMadeAsideAreTheCatalogueCardsAndFollowAWriteWhi
     EXPECT_TRUE(QTest::qWaitFor([&] { return state.cleanupCards() == expected; }, 5'000));
 }
 
+// Once the cards made aside are shown, the event loop comes to rest: letting go of the round's
+// result starts nothing more.
+TEST_F(ReloadSchedulerTest, CardsMadeAsideLeaveTheEventLoopAtRest)
+{
+    const QScopedValueRollback aside(ReloadScheduler::cleanupCardsAsideFromFiles, qint64(1));
+    IndexedFile large = scannedFile(QStringLiteral("film.mov"));
+    large.byteSize = 200'000'000;
+    store({large, scannedFile(QStringLiteral("notes.txt"))});
+    QCoro::waitFor(reloads->reloadResults(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.cleanupCards().isEmpty(); }, 5'000));
+    EXPECT_TRUE(runDueTurns(2'000)) << "an event that posts itself again and again keeps the loop busy";
+}
+
 TEST(ReloadSchedulerProgress, TheLastBatchAlwaysReloadsAndOthersOncePerInterval)
 {
     ManualClock clock;
