@@ -353,8 +353,11 @@ QCoro::Task<> ScanCoordinator::handle(IndexBatch batch)
     }
     // Awaited as a named future: temporaries inside a co_await expression are not safe with every
     // compiler this builds with.
-    const QFuture<void> done = begin(std::move(batch));
+    auto thrown = std::make_shared<std::exception_ptr>();
+    const QFuture<void> done = begin(std::move(batch), thrown);
     co_await done;
+    if (*thrown)
+        std::rethrow_exception(*thrown);
 }
 
 QCoro::Task<> ScanCoordinator::admit(IndexBatch batch)
@@ -365,9 +368,15 @@ QCoro::Task<> ScanCoordinator::admit(IndexBatch batch)
     }
     const QUuid rootID = batch.rootID;
     begin(std::move(batch));
-    // The scan walks on while the batches before are stored, as far as the bound.
+    // The scan walks on while the batches before are stored, as far as the bound. A batch that
+    // could not be taken in ends the scan, as a handler that throws does.
     QPointer<ScanCoordinator> self(this);
     while (self) {
+        if (const auto failed = self->m_failedTakes.find(rootID); failed != self->m_failedTakes.end()) {
+            const std::exception_ptr error = failed->second;
+            self->m_failedTakes.erase(failed);
+            std::rethrow_exception(error);
+        }
         const QFuture<void> oldest = self->oldestTakingIn(rootID, storesAhead);
         if (oldest.isFinished())
             co_return;
@@ -405,7 +414,7 @@ QFuture<void> ScanCoordinator::oldestTakingIn(const QUuid &rootID, qsizetype bey
     return qsizetype(chain.size()) >= beyond ? chain.front() : QtFuture::makeReadyFuture();
 }
 
-QFuture<void> ScanCoordinator::begin(IndexBatch batch)
+QFuture<void> ScanCoordinator::begin(IndexBatch batch, std::shared_ptr<std::exception_ptr> thrown)
 {
     std::deque<QFuture<void>> &chain = m_takingIn[batch.rootID];
     const QFuture<void> previous = chain.empty() ? QtFuture::makeReadyFuture() : chain.back();
@@ -419,12 +428,21 @@ QFuture<void> ScanCoordinator::begin(IndexBatch batch)
     auto done = std::make_shared<Done>();
     const QFuture<void> future = done->promise.future();
     chain.push_back(future);
-    // Runs on by itself: the chain's futures say where it is.
-    [](QPointer<ScanCoordinator> self, IndexBatch batch, QFuture<void> previous,
-       std::shared_ptr<Done> done) -> QCoro::Task<> {
-        if (self)
-            co_await self->take(std::move(batch), std::move(previous));
-    }(QPointer<ScanCoordinator>(this), std::move(batch), previous, std::move(done));
+    // Runs on by itself: the chain's futures say where it is. What it throws goes to `thrown`,
+    // or else to the root's scan.
+    [](QPointer<ScanCoordinator> self, IndexBatch batch, QFuture<void> previous, std::shared_ptr<Done> done,
+       std::shared_ptr<std::exception_ptr> thrown) -> QCoro::Task<> {
+        const QUuid rootID = batch.rootID;
+        try {
+            if (self)
+                co_await self->take(std::move(batch), std::move(previous));
+        } catch (...) {
+            if (thrown)
+                *thrown = std::current_exception();
+            else if (self)
+                self->m_failedTakes.insert_or_assign(rootID, std::current_exception());
+        }
+    }(QPointer<ScanCoordinator>(this), std::move(batch), previous, std::move(done), std::move(thrown));
     return future;
 }
 

@@ -19,6 +19,7 @@
 #include <QUuid>
 
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -172,8 +173,9 @@ private:
     // found; finishes at once, or once the batches kept are taken when there are too many.
     QCoro::Task<> keepBack(IndexBatch batch);
     // Starts taking the batch in behind the root's batches before it; the future finishes when
-    // its handling has ended (also when the coordinator went meanwhile).
-    QFuture<void> begin(IndexBatch batch);
+    // its handling has ended (also when the coordinator went meanwhile). What the handling throws
+    // goes to `thrown`, or without it to the root's next admit().
+    QFuture<void> begin(IndexBatch batch, std::shared_ptr<std::exception_ptr> thrown = nullptr);
     // The root's oldest batch being taken in while at least `beyond` are, else a finished future.
     QFuture<void> oldestTakingIn(const QUuid &rootID, qsizetype beyond);
     // handle() for a batch that is not kept: stored while `previous` (the handling of the root's
@@ -221,6 +223,8 @@ private:
     std::map<QUuid, std::deque<PendingIndexWrite>> m_pendingIndexWrites;
     // Each root's batches being taken in, oldest first (finished ones may linger at the front).
     std::map<QUuid, std::deque<QFuture<void>>> m_takingIn;
+    // What the handling of a root's batch threw, for its scan.
+    std::map<QUuid, std::exception_ptr> m_failedTakes;
     QSet<QUuid> m_removingRootIDs; // roots whose removal runs
     // The batches being stored, by the order they were handed in, with their roots.
     std::map<quint64, std::pair<QUuid, QFuture<void>>> m_storing;
