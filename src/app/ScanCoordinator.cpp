@@ -244,6 +244,8 @@ QCoro::Task<> ScanCoordinator::startAccessAndScan(std::shared_ptr<FolderRoot> ro
     }
     // The root shows as being scanned.
     showStoredRootsOrSay();
+    // What an earlier scan's batch threw is no concern of this one.
+    m_failedTakes.erase(rootID);
     m_services.indexer.scan(
         rootID, access.url, root->lastScanGeneration(),
         [self](IndexBatch batch) -> QCoro::Task<> {
@@ -265,6 +267,7 @@ void ScanCoordinator::startFolderScan(const std::shared_ptr<FolderRoot> &root, c
     // The root keeps its state and generation: its files stay as the last whole scan left them,
     // and the scan's last batch settles nothing (see handle()).
     m_folderScanRootIDs.insert(root->id());
+    m_failedTakes.erase(root->id());
     QPointer<ScanCoordinator> self(this);
     m_services.indexer.scanFolders(
         root->id(), QUrl::fromLocalFile(root->lastKnownPath()), root->lastScanGeneration(), std::move(folders),
