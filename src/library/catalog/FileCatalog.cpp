@@ -405,6 +405,8 @@ QCoro::Task<> FileCatalog::readyToLend()
 
 void FileCatalog::applyKeptAside()
 {
+    if (m_keptAsideOrder.empty())
+        return;
     const auto keptAside = std::exchange(m_keptAside, {});
     for (const QUuid &id : std::exchange(m_keptAsideOrder, {})) {
         if (const auto &values = keptAside.value(id))
@@ -515,6 +517,8 @@ void FileCatalog::modelSaved(const PersistentModel &model)
         m_touchedOrder.clear();
     const auto &record = static_cast<const FileRecord &>(model);
     if (m_state == State::built && !lent()) {
+        // A loan that came back may have left older values aside: they go first.
+        applyKeptAside();
         m_table->put(record);
         noteSavedChange();
         return;
@@ -533,6 +537,7 @@ void FileCatalog::modelRemoved(const QUuid &id)
     if (m_touched.isEmpty())
         m_touchedOrder.clear();
     if (m_state == State::built && !lent()) {
+        applyKeptAside();
         m_table->remove(id);
         noteSavedChange();
         return;

@@ -149,6 +149,28 @@ TEST_F(FileRepositoryQueryAsideTest, AQueryOnTheGuiThreadTakesTheTableBackAndThe
     EXPECT_TRUE(listed->first()->id() == alpha->id() || listed->first()->id() == beta->id());
 }
 
+TEST_F(FileRepositoryQueryAsideTest, ASaveAfterTheTableCameBackIsNeverUndoneByOnesKeptAsideBeforeIt)
+{
+    holdQueue();
+    QCoro::Task<std::optional<Records>> call = search(QStringLiteral("alpha"));
+    swapNames();
+    latch.release();
+    // The pass ends and lets the table go before the catalogue's thread hears of it; the names
+    // are swapped back meanwhile.
+    ASSERT_TRUE(queries.waitForDone(5000));
+    swapNames();
+    const QList<QUuid> expected{alpha->id()};
+    EXPECT_EQ(idsOf(aside->query(FileCategory::all, keywords(QStringLiteral("alpha")), SortOption::nameAscending,
+                                 utc(2000, 1, 1))),
+              expected);
+    const std::optional<Records> listed = QCoro::waitFor(std::move(call));
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(idsOf(*listed), expected);
+    const std::optional<Records> next = QCoro::waitFor(search(QStringLiteral("alpha")));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(idsOf(*next), expected);
+}
+
 TEST_F(FileRepositoryQueryAsideTest, TheNewestCallWinsAndAnOlderOneGivesNothing)
 {
     holdQueue();
