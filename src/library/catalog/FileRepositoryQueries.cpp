@@ -163,7 +163,7 @@ Criteria criteriaFor(const FileCatalogTable &table, FileCategory category, const
     }
     criteria.nameMarks.resize(size_t(std::min(criteria.distinctKeywords.size(), markedKeywords)));
     for (size_t k = 0; k < criteria.nameMarks.size() && !criteria.stopped(); ++k)
-        table.markNamesContaining(criteria.distinctKeywords[qsizetype(k)], criteria.nameMarks[k]);
+        table.markNamesContaining(criteria.distinctKeywords[qsizetype(k)], criteria.nameMarks[k], 0, stop);
     return criteria;
 }
 
