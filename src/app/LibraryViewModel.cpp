@@ -135,7 +135,10 @@ LibraryViewModel::~LibraryViewModel() = default;
 
 void LibraryViewModel::attach(ModelContainer &container)
 {
-    m_repository = std::make_unique<FileRepository>(container, &m_catalogQueue);
+    // The result lists of a large library are worked out on a queue of their own, never behind
+    // the catalogue's build or copy, nor behind a scan's work on the CPU pool.
+    m_repository = std::make_unique<FileRepository>(container, &m_catalogQueue,
+                                                    &m_executors.serialQueue(QStringLiteral("library queries")));
     m_scans->attach(container, *m_repository);
     m_reloads->attach(container, *m_repository);
     m_maintenance->attach(*m_repository);

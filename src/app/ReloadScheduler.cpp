@@ -230,29 +230,35 @@ QCoro::Task<> ReloadScheduler::reloadList(QDateTime now, QDateTime cutoff)
             }
         }
     }
-    LibraryState::ChangeBatch batch(m_state);
     try {
         if (!listCurrent) {
+            // Read from the library as it is when the pass begins: saves that come while it runs
+            // count towards the next reload.
             const ResultStamp stamp = stampNow();
             const FileCategory category =
                 m_state.selectedCategory() == FileCategory::home ? FileCategory::all : m_state.selectedCategory();
-            Records result;
-            if (const std::optional<QUuid> rootID = m_state.selectedRootID()) {
-                // The folder is restricted before the limit, so a folder lists its own files even
-                // when the whole library holds more than the limit.
-                result = filter(category, rankedIDs, cutoff, *rootID);
-            } else {
-                result = m_repository->query(category, m_state.parsedQuery(), m_state.sortOption(), cutoff,
-                                             FileRepository::defaultResultLimit, rankedIDs);
-            }
-            m_state.setFiles(result);
+            // A folder is restricted before the limit, so a folder lists its own files even when
+            // the whole library holds more than the limit. In a large library the pass runs beside
+            // the GUI thread; this turn only builds the records it listed.
+            std::optional<Records> result =
+                co_await m_repository->queryAside(category, m_state.parsedQuery(), m_state.sortOption(), cutoff,
+                                                  FileRepository::defaultResultLimit, rankedIDs,
+                                                  m_state.selectedRootID());
+            // A newer reload shows the list of what the model shows now.
+            if (!self || !m_repository || m_reloadCount != reload || !result)
+                co_return;
+            LibraryState::ChangeBatch batch(m_state);
+            m_state.setFiles(*result);
             LibraryState::letGo(std::exchange(m_listed, m_state.files()));
             m_resultStamp = stamp;
+            m_hooks.pruneSelection();
+        } else {
+            LibraryState::ChangeBatch batch(m_state);
+            m_hooks.pruneSelection();
         }
-
-        m_hooks.pruneSelection();
     } catch (const std::exception &error) {
-        m_state.setErrorMessage(AppError::textOf(error));
+        if (self)
+            m_state.setErrorMessage(AppError::textOf(error));
     }
 }
 
@@ -497,14 +503,6 @@ void ReloadScheduler::endCleanupRound()
 {
     if (m_cleanupRefreshAgain)
         postCleanupRound();
-}
-
-ReloadScheduler::Records ReloadScheduler::filter(FileCategory category, const std::optional<QList<QUuid>> &rankedIDs,
-                                                 const QDateTime &cutoff, const QUuid &rootID) const
-{
-    // The repository restricts its pass to the folder's records and builds only those it lists.
-    return m_repository->queryInRoot(rootID, category, m_state.parsedQuery(), m_state.sortOption(), cutoff,
-                                     FileRepository::defaultResultLimit, rankedIDs);
 }
 
 void ReloadScheduler::showFileList(const QList<QUuid> &fileIDs, SortOption sort)

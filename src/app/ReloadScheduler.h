@@ -168,11 +168,6 @@ private:
     static QFuture<AsideCards> cardsAside(WorkerPool &pool, CleanupAnalyzer::FactList candidates,
                                           QSet<QUuid> duplicates, QDateTime now, Calendar calendar,
                                           QList<CleanupCard> shown);
-    // The list of the current criteria restricted to the records that have a membership in the
-    // root, in their order, up to the result limit. Throws a store failure.
-    Records filter(FileCategory category, const std::optional<QList<QUuid>> &rankedIDs, const QDateTime &cutoff,
-                   const QUuid &rootID) const;
-
     LibraryState &m_state;
     StoreJobs &m_storeJobs;
     WorkerPool &m_cpu; // where the clean-up cards of a large library are made

@@ -14,12 +14,13 @@
 
 #include <QCoro/QCoroFuture>
 #include <QFutureWatcher>
-#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace {
@@ -184,9 +185,24 @@ private:
 
 } // namespace
 
-FileCatalog::FileCatalog(ModelContext &context, WorkerPool *queue)
-    : m_context(context), m_listenedTo(&context), m_queue(queue)
+struct FileCatalog::Lending
 {
+    std::mutex mutex;
+    std::condition_variable returned;
+    std::atomic<int> out = 0;
+    // The stops of the loans out that may stop short.
+    std::vector<std::weak_ptr<std::atomic_bool>> stops;
+    // The catalogue's loan desk while the catalogue lives; guarded by the mutex.
+    QObject *desk = nullptr;
+    FileCatalog *catalog = nullptr;
+};
+
+FileCatalog::FileCatalog(ModelContext &context, WorkerPool *queue)
+    : m_context(context), m_listenedTo(&context), m_queue(queue), m_lending(std::make_shared<Lending>()),
+      m_loanDesk(std::make_unique<QObject>())
+{
+    m_lending->desk = m_loanDesk.get();
+    m_lending->catalog = this;
     m_context.addListener(FileRecord::modelSchema(), this);
 }
 
@@ -201,6 +217,13 @@ FileCatalog::~FileCatalog()
     if (m_listenedTo)
         m_listenedTo->removeListener(FileRecord::modelSchema(), this);
     m_watcher.reset();
+    {
+        // Loans that come back from now on tell nobody; what they read they keep alive.
+        const std::lock_guard lock(m_lending->mutex);
+        m_lending->desk = nullptr;
+        m_lending->catalog = nullptr;
+    }
+    m_loanDesk.reset();
     if (m_stop)
         m_stop->store(true);
     // A build under way sees the stop at its next row and ends; what it uses it owns. The copy
@@ -290,29 +313,114 @@ void FileCatalog::saveCopy()
     }
     if (token == 0 || token == m_copyToken->load())
         return;
-    // Without pending work every touched record was saved and read then: this only tidies.
-    refresh();
-    beforeChange();
-    auto done = std::make_shared<std::promise<void>>();
-    m_copyWritten = done->get_future().share();
+    // Without pending work every touched record was saved and read then. The table is lent to
+    // the worker until the copy is written (a job dropped unrun lets it go too); the changes
+    // saved meanwhile wait aside.
+    Loan loan = lend(false);
     m_changesSinceCopy = 0;
-    // The table is read on the worker while this thread may read it too, never change it; a
-    // job dropped unrun breaks its promise, which also makes it ready.
-    worker().run([table = m_table, token, path = m_copyPath, done, written = m_copyToken] {
-        const auto release = qScopeGuard([&done] { done->set_value(); });
-        if (FileCatalogCopy::write(*table, token, path))
+    worker().run([loan = std::move(loan), token, path = m_copyPath, written = m_copyToken]() mutable {
+        const Loan held = std::exchange(loan, {});
+        if (FileCatalogCopy::write(*held.table, token, path))
             written->store(token);
         else
             qCWarning(lcStore, "Couldn't write a copy of the file catalogue to %s", qUtf8Printable(path));
     });
 }
 
-void FileCatalog::beforeChange()
+FileCatalog::Loan FileCatalog::lend(bool stopShort)
 {
-    if (m_copyWritten.valid()) {
-        m_copyWritten.wait();
-        m_copyWritten = {};
+    refresh();
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    {
+        const std::lock_guard lock(m_lending->mutex);
+        m_lending->out.fetch_add(1, std::memory_order_acq_rel);
+        if (stopShort) {
+            std::erase_if(m_lending->stops, [](const auto &stop) { return stop.expired(); });
+            m_lending->stops.push_back(stop);
+        }
     }
+    // The loan keeps the table alive: a catalogue that goes leaves it to the reader.
+    std::shared_ptr<const FileCatalogTable> table(
+        m_table.get(), [table = m_table, lending = m_lending](const FileCatalogTable *) mutable {
+            table.reset();
+            const std::lock_guard lock(lending->mutex);
+            // Every read of the table happened before this: a change after it is safe.
+            const bool last = lending->out.fetch_sub(1, std::memory_order_acq_rel) == 1;
+            lending->returned.notify_all();
+            if (last && lending->desk) {
+                FileCatalog *const catalog = lending->catalog;
+                // The desk lives on the catalogue's thread and goes with it, dropping the call.
+                QMetaObject::invokeMethod(lending->desk, [catalog] { catalog->loanReturned(); }, Qt::QueuedConnection);
+            }
+        });
+    return Loan{std::move(table), std::move(stop)};
+}
+
+bool FileCatalog::lent() const
+{
+    return m_lending->out.load(std::memory_order_acquire) > 0;
+}
+
+void FileCatalog::takeBack()
+{
+    std::unique_lock lock(m_lending->mutex);
+    for (const auto &weakStop : m_lending->stops) {
+        if (const auto stop = weakStop.lock())
+            stop->store(true, std::memory_order_relaxed);
+    }
+    m_lending->returned.wait(lock, [this] { return m_lending->out.load(std::memory_order_acquire) == 0; });
+}
+
+void FileCatalog::loanReturned()
+{
+    if (lent())
+        return;
+    if (m_state == State::built)
+        applyKeptAside();
+    for (const auto &waiter : std::exchange(m_loanWaiters, {}))
+        waiter->finish();
+}
+
+QCoro::Task<> FileCatalog::readyToLend()
+{
+    const QPointer<QObject> alive = m_loanDesk.get();
+    co_await ready();
+    while (alive && m_state == State::built && lent() && changesWaiting()) {
+        // The loans that can stop short are asked back; the others end on their own.
+        {
+            const std::lock_guard lock(m_lending->mutex);
+            for (const auto &weakStop : m_lending->stops) {
+                if (const auto stop = weakStop.lock())
+                    stop->store(true, std::memory_order_relaxed);
+            }
+        }
+        auto waiter = std::make_shared<QPromise<void>>();
+        waiter->start();
+        m_loanWaiters.push_back(waiter);
+        // A catalogue that goes drops its waiters, whose futures then end cancelled.
+        const QFuture<void> back = waiter->future();
+        co_await back;
+    }
+}
+
+void FileCatalog::applyKeptAside()
+{
+    if (m_keptAsideOrder.empty())
+        return;
+    const auto keptAside = std::exchange(m_keptAside, {});
+    for (const QUuid &id : std::exchange(m_keptAsideOrder, {})) {
+        if (const auto &values = keptAside.value(id))
+            m_table->put(*values);
+        else
+            m_table->remove(id);
+    }
+}
+
+void FileCatalog::keepAside(const QUuid &id, std::optional<FileCatalogTable::Values> values)
+{
+    if (!m_keptAside.contains(id))
+        m_keptAsideOrder.push_back(id);
+    m_keptAside.insert(id, std::move(values));
 }
 
 void FileCatalog::noteSavedChange()
@@ -376,10 +484,10 @@ void FileCatalog::adopt()
     } catch (const std::exception &error) {
         qCWarning(lcStore, "Couldn't read the file catalogue beside the library: %s", error.what());
     }
-    const auto keptAside = std::exchange(m_keptAside, {});
-    const auto order = std::exchange(m_keptAsideOrder, {});
     if (!table) {
         // Built from the context at first use, which sees every change made meanwhile.
+        m_keptAside.clear();
+        m_keptAsideOrder.clear();
         m_touched.clear();
         m_touchedOrder.clear();
         m_state = State::unbuilt;
@@ -389,12 +497,7 @@ void FileCatalog::adopt()
     m_state = State::built;
     // After the rows the build read, each record changed since takes its last saved values;
     // records written and not saved yet are in m_touched, read at the next refresh.
-    for (const QUuid &id : order) {
-        if (const auto record = keptAside.value(id))
-            m_table->put(*record);
-        else
-            m_table->remove(id);
-    }
+    applyKeptAside();
 }
 
 void FileCatalog::modelTouched(const std::shared_ptr<PersistentModel> &model)
@@ -413,19 +516,17 @@ void FileCatalog::modelSaved(const PersistentModel &model)
     if (m_touched.isEmpty())
         m_touchedOrder.clear();
     const auto &record = static_cast<const FileRecord &>(model);
-    if (m_state == State::built) {
-        beforeChange();
+    if (m_state == State::built && !lent()) {
+        // A loan that came back may have left older values aside: they go first.
+        applyKeptAside();
         m_table->put(record);
         noteSavedChange();
         return;
     }
-    // A copy of what the table keeps of it; the record itself may change again or go.
-    auto copy = std::make_shared<FileRecord>(record.id());
-    for (const int attribute : kAttributes)
-        copy->loadStoredValue(attribute, record.storedValue(attribute));
-    if (!m_keptAside.contains(record.id()))
-        m_keptAsideOrder.push_back(record.id());
-    m_keptAside.insert(record.id(), std::move(copy));
+    // What the table keeps of it; the record itself may change again or go.
+    keepAside(record.id(), FileCatalogTable::valuesOf(record));
+    if (m_state == State::built)
+        noteSavedChange();
 }
 
 void FileCatalog::modelRemoved(const QUuid &id)
@@ -435,15 +536,15 @@ void FileCatalog::modelRemoved(const QUuid &id)
     m_touched.remove(id);
     if (m_touched.isEmpty())
         m_touchedOrder.clear();
-    if (m_state == State::built) {
-        beforeChange();
+    if (m_state == State::built && !lent()) {
+        applyKeptAside();
         m_table->remove(id);
         noteSavedChange();
         return;
     }
-    if (!m_keptAside.contains(id))
-        m_keptAsideOrder.push_back(id);
-    m_keptAside.insert(id, nullptr);
+    keepAside(id, std::nullopt);
+    if (m_state == State::built)
+        noteSavedChange();
 }
 
 void FileCatalog::build()
@@ -470,9 +571,13 @@ void FileCatalog::refresh()
         build();
         return;
     }
-    // A query only reads the table, which a copy being made may read at the same time.
-    if (!m_touched.isEmpty() || m_table->needsTidy())
-        beforeChange();
+    // The table is only read while it is lent; changes that wait take it back first.
+    if (lent()) {
+        if (!changesWaiting())
+            return;
+        takeBack();
+    }
+    applyKeptAside();
     if (!m_touched.isEmpty()) {
         // Every touched record that nobody holds was saved, and read then.
         const auto touched = std::exchange(m_touched, {});

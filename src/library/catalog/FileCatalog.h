@@ -7,10 +7,10 @@
 #include <QFuture>
 #include <QHash>
 #include <QPointer>
+#include <QPromise>
 #include <QString>
 #include <QUuid>
 #include <atomic>
-#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,13 +38,29 @@ class QFutureWatcher;
 // that the next opening reads that instead of every row. The copy is written on the worker
 // thread from a table that holds exactly the saved rows (no pending work), labelled with the
 // store's save token: when the catalogue goes, and once it has taken many changes (a scan) and
-// then stayed unchanged a while. Until the worker has written the copy, the table is not
-// changed: a change waits for it.
+// then stayed unchanged a while.
+//
+// The table can be lent to readers on other threads (lend()): the copy writer, and the queries
+// that run beside the GUI thread. While a loan is out the table does not change: the changes
+// the context saves meanwhile are kept aside, as during a build, and applied on the
+// catalogue's thread once the last loan has come back, so a reader sees the library whole as it
+// was when the table was lent, never half of a save. Only a use of the table on the catalogue's
+// thread that must first apply changes waits for the loans: it asks the loans that can stop
+// short to stop, then blocks until every loan is back.
 class FileCatalog final : private ModelChangeListener
 {
 public:
     using Entry = FileCatalogTable::Entry;
     using Build = QFuture<std::shared_ptr<FileCatalogTable>>;
+
+    // The table lent to a reader on another thread, until the last copy of `table` goes.
+    struct Loan
+    {
+        std::shared_ptr<const FileCatalogTable> table;
+        // Set when the catalogue asks for the table back (see lend()), or by the borrower's
+        // owner: a reader that sees it set stops and lets the table go.
+        std::shared_ptr<std::atomic_bool> stop;
+    };
 
     // The worker is `queue`, a serial queue that outlives the catalogue (the catalogue then
     // waits for none of its jobs, which own what they use), or without one a thread of the
@@ -82,11 +98,24 @@ public:
     void stopBuilding();
 
     // The table, brought up to date first: a build under way is waited for (blocking), a
-    // catalogue never built is built here.
+    // catalogue never built is built here; with changes waiting while the table is lent, the
+    // loans are asked back and waited for (blocking).
     const FileCatalogTable &table();
+
+    // The table brought up to date as table() brings it, lent to a reader on another thread
+    // that only reads it. A loan that may `stopShort` is asked back when the catalogue's thread
+    // needs the table to change (its stop is set); the others are waited for.
+    Loan lend(bool stopShort = true);
+    // Resumes, without blocking the event loop, once lend() would not block: no build is under
+    // way, and no loan is out while changes wait to be applied (such loans are asked back and
+    // awaited). The catalogue may be gone when it resumes.
+    QCoro::Task<> readyToLend();
+    // The number of records the table held when last brought up to date (0 before it is built).
+    qsizetype size() const { return m_table ? m_table->size() : 0; }
 
 private:
     enum class State { unbuilt, building, built };
+    struct Lending;
 
     void modelTouched(const std::shared_ptr<PersistentModel> &model) override;
     void modelRemoved(const QUuid &id) override;
@@ -98,8 +127,18 @@ private:
     // The queue given, or the catalogue's own thread.
     WorkerPool &worker();
     void refresh();
-    // Waits until no copy is being made of the table, before the table changes.
-    void beforeChange();
+    // Whether a loan of the table is out.
+    bool lent() const;
+    // Whether the table must change before it is read as the context sees the library.
+    bool changesWaiting() const { return !m_keptAside.isEmpty() || !m_touched.isEmpty(); }
+    // Asks the loans that may stop short to stop, and blocks until every loan is back.
+    void takeBack();
+    // The last loan came back: the changes kept aside meanwhile are applied.
+    void loanReturned();
+    // Applies the saved changes kept aside, in the order they came.
+    void applyKeptAside();
+    // Keeps the saved values of a record, or none for a removed one, to be applied later.
+    void keepAside(const QUuid &id, std::optional<FileCatalogTable::Values> values);
     // Counts a saved change towards the next write of the copy.
     void noteSavedChange();
 
@@ -115,9 +154,9 @@ private:
     // order they were inserted, as their rows will; ids no longer in m_touched are skipped.
     std::vector<QUuid> m_touchedOrder;
 
-    // While building: the last saved values of each record saved since the build began (a copy
-    // of what the table keeps of it), or none for a removed record, in the order of first change.
-    QHash<QUuid, std::shared_ptr<const FileRecord>> m_keptAside;
+    // While building or lent: the last saved values of each record saved since (what the table
+    // keeps of it), or none for a removed record, in the order of first change.
+    QHash<QUuid, std::optional<FileCatalogTable::Values>> m_keptAside;
     std::vector<QUuid> m_keptAsideOrder;
     Build m_build;
     std::unique_ptr<QFutureWatcher<std::shared_ptr<FileCatalogTable>>> m_watcher;
@@ -129,8 +168,13 @@ private:
     // The save token of the copy in the file as far as the catalogue knows (0 when it does not):
     // set on the worker once a copy is read or written.
     std::shared_ptr<std::atomic<qint64>> m_copyToken = std::make_shared<std::atomic<qint64>>(0);
-    // Ready once the worker has written the copy, reading the table until then.
-    std::shared_future<void> m_copyWritten;
     qsizetype m_changesSinceCopy = 0;
     std::unique_ptr<QTimer> m_copyTimer;
+
+    // Shared with the loans out, which tell it when they come back.
+    std::shared_ptr<Lending> m_lending;
+    // Lives on the catalogue's thread: loans that come back are told to the catalogue through it.
+    std::unique_ptr<QObject> m_loanDesk;
+    // Those waiting in readyToLend() for the loans to come back.
+    std::vector<std::shared_ptr<QPromise<void>>> m_loanWaiters;
 };

@@ -309,7 +309,8 @@ void FileCatalogTable::tidy()
     }
 }
 
-void FileCatalogTable::markNamesContaining(QStringView keyword, std::vector<quint8> &marks, size_t parts) const
+void FileCatalogTable::markNamesContaining(QStringView keyword, std::vector<quint8> &marks, size_t parts,
+                                           const std::atomic_bool *stop) const
 {
     marks.assign(m_entries.size(), 0);
     if (keyword.isEmpty() || keyword.contains(QChar(u'\0'))) {
@@ -323,13 +324,22 @@ void FileCatalogTable::markNamesContaining(QStringView keyword, std::vector<quin
     parts = std::min(parts, std::max<size_t>(m_nameOwners.size(), 1));
     // Every name ends in a NUL, which no keyword holds: a match never runs from one part of the
     // text into the next, and every part sets the marks of its own names only.
+    // A search that may stop goes a stretch of names at a time, looking for the stop between.
+    const auto markPart = [this, keyword, &marks, stop](size_t first, size_t end) {
+        if (!stop) {
+            markNamesIn(keyword, marks, first, end);
+            return;
+        }
+        for (size_t from = first; from < end && !stop->load(std::memory_order_relaxed); from += kNamesPerStopCheck)
+            markNamesIn(keyword, marks, from, std::min(end, from + kNamesPerStopCheck));
+    };
     std::vector<std::thread> helpers;
     for (size_t part = 1; part < parts; ++part) {
-        helpers.emplace_back([this, keyword, &marks, part, parts] {
-            markNamesIn(keyword, marks, m_nameOwners.size() * part / parts, m_nameOwners.size() * (part + 1) / parts);
+        helpers.emplace_back([this, &markPart, part, parts] {
+            markPart(m_nameOwners.size() * part / parts, m_nameOwners.size() * (part + 1) / parts);
         });
     }
-    markNamesIn(keyword, marks, 0, m_nameOwners.size() / parts);
+    markPart(0, m_nameOwners.size() / parts);
     for (std::thread &helper : helpers)
         helper.join();
 }

@@ -9,6 +9,7 @@
 #include <QStringView>
 #include <QUuid>
 #include <array>
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -129,7 +130,9 @@ public:
     // Sets marks[i] (resized to the slots) to 1 for the live entries whose folded name contains
     // `keyword`, 0 for the others. The folded names lie in one text, so this is one search of it,
     // in `parts` pieces searched on as many threads (0: as many as the table's size is worth).
-    void markNamesContaining(QStringView keyword, std::vector<quint8> &marks, size_t parts = 0) const;
+    // Once `stop` is set the search ends early, with some names left unmarked.
+    void markNamesContaining(QStringView keyword, std::vector<quint8> &marks, size_t parts = 0,
+                             const std::atomic_bool *stop = nullptr) const;
 
 private:
     // Writes and reads the members as they are.
@@ -138,6 +141,8 @@ private:
     // A name search of a large table is split among threads, each given this many names or more.
     static constexpr size_t kNamesPerPart = 65536;
     static constexpr size_t kMaxParts = 4;
+    // A search that may stop looks for the stop after this many names.
+    static constexpr size_t kNamesPerStopCheck = 16384;
 
     quint32 intern(const QString &text);
     // markNamesContaining() over the names of the owners in [firstOwner, endOwner).

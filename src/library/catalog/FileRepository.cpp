@@ -5,10 +5,10 @@
 #include "store/ModelContainer.h"
 #include "store/StorePageCheck.h"
 
-FileRepository::FileRepository(ModelContainer &container, WorkerPool *catalogQueue)
+FileRepository::FileRepository(ModelContainer &container, WorkerPool *catalogQueue, WorkerPool *queryQueue)
     : FileRepositoryState(container, catalogQueue), FileRepositoryRoots(static_cast<FileRepositoryState &>(*this)),
       FileRepositoryScanWriter(static_cast<FileRepositoryState &>(*this)),
-      FileRepositoryQueries(static_cast<FileRepositoryState &>(*this))
+      FileRepositoryQueries(static_cast<FileRepositoryState &>(*this), queryQueue)
 {
     // The state is the first base, made before the parts that keep a reference to it.
 }

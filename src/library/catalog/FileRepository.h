@@ -32,8 +32,10 @@ public:
     using DownloadAgentGroup = ::DownloadAgentGroup;
 
     // The catalogue works on `catalogQueue`, a serial queue that outlives the repository, when
-    // given; otherwise on a thread of its own.
-    explicit FileRepository(ModelContainer &container, WorkerPool *catalogQueue = nullptr);
+    // given; otherwise on a thread of its own. The result lists of a large library are worked
+    // out on `queryQueue` when given (see FileRepositoryQueries::queryAside()).
+    explicit FileRepository(ModelContainer &container, WorkerPool *catalogQueue = nullptr,
+                            WorkerPool *queryQueue = nullptr);
     ~FileRepository();
     FileRepository(const FileRepository &) = delete;
     FileRepository &operator=(const FileRepository &) = delete;

@@ -9,10 +9,13 @@
 #include "domain/StoredValueCoding.h"
 #include "domain/TextFolding.h"
 #include "platform/core/FileTimes.h"
+#include "platform/core/WorkerPool.h"
 #include "store/ModelContext.h"
 
+#include <QCoro/QCoroFuture>
 #include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -117,6 +120,11 @@ struct Criteria
     // The names that contain each of the first keywords, each found by one search of every
     // name; a long pasted text's further keywords are tested only on what passes these.
     std::vector<std::vector<quint8>> nameMarks;
+    // Set when the pass is to stop short (a pass beside the GUI thread); none for a pass that
+    // always ends.
+    const std::atomic_bool *stop = nullptr;
+
+    bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
 };
 
 // The most keywords whose names are marked before the pass; see Criteria::nameMarks.
@@ -124,9 +132,10 @@ constexpr qsizetype markedKeywords = 8;
 
 Criteria criteriaFor(const FileCatalogTable &table, FileCategory category, const ParsedQuery &parsed,
                      const QDateTime &recentCutoff, const std::optional<QList<QUuid>> &rankedIDs,
-                     const QSet<QUuid> *within)
+                     const QSet<QUuid> *within, const std::atomic_bool *stop = nullptr)
 {
     Criteria criteria(table, parsed);
+    criteria.stop = stop;
     std::optional<FileCategory> effective = parsed.category;
     if (!effective && category != FileCategory::all && category != FileCategory::home
         && category != FileCategory::recent)
@@ -153,8 +162,8 @@ Criteria criteriaFor(const FileCatalogTable &table, FileCategory category, const
         }
     }
     criteria.nameMarks.resize(size_t(std::min(criteria.distinctKeywords.size(), markedKeywords)));
-    for (size_t k = 0; k < criteria.nameMarks.size(); ++k)
-        table.markNamesContaining(criteria.distinctKeywords[qsizetype(k)], criteria.nameMarks[k]);
+    for (size_t k = 0; k < criteria.nameMarks.size() && !criteria.stopped(); ++k)
+        table.markNamesContaining(criteria.distinctKeywords[qsizetype(k)], criteria.nameMarks[k], 0, stop);
     return criteria;
 }
 
@@ -232,6 +241,9 @@ void offerMatches(const Criteria &c, size_t first, size_t end, Selection &kept)
     std::vector<std::optional<QString>> foldedSources(c.table.textCount());
     const FileCatalogTable::Entries &entries = c.table.entries();
     for (size_t slot = first; slot < end; ++slot) {
+        // A pass that is to stop short looks a chunk of the catalogue at a time.
+        if (slot % FileCatalogTable::Entries::chunkSize == 0 && c.stopped())
+            return;
         const Entry &r = entries[slot];
         if (!passesFilters(c, r))
             continue;
@@ -277,6 +289,24 @@ QList<QUuid> selectIDs(const Criteria &c, SortOption sort, qint64 limit)
 
 } // namespace
 
+struct FileRepositoryQueries::AsideRequests
+{
+    quint64 newest = 0;
+    // The stop of the newest call's pass, while it runs.
+    std::shared_ptr<std::atomic_bool> stop;
+};
+
+FileRepositoryQueries::FileRepositoryQueries(FileRepositoryState &state, WorkerPool *queryQueue)
+    : m_state(state), m_queryQueue(queryQueue), m_asideRequests(std::make_shared<AsideRequests>())
+{ }
+
+FileRepositoryQueries::~FileRepositoryQueries()
+{
+    // A pass under way gives up at its next step; the call that waits for it gives nothing.
+    if (m_asideRequests->stop)
+        m_asideRequests->stop->store(true);
+}
+
 Records FileRepositoryQueries::recordsInOrder(const QList<QUuid> &ids)
 {
     // A result list of thousands is mostly never looked at: its records read their values from
@@ -311,6 +341,68 @@ Records FileRepositoryQueries::select(FileCategory category, const ParsedQuery &
 {
     const Criteria criteria = criteriaFor(m_state.catalog().table(), category, parsed, recentCutoff, rankedIDs, within);
     return recordsInOrder(selectIDs(criteria, sort, limit));
+}
+
+QCoro::Task<std::optional<Records>> FileRepositoryQueries::queryAside(FileCategory category, ParsedQuery parsed,
+                                                                      SortOption sort, QDateTime recentCutoff,
+                                                                      qint64 limit,
+                                                                      std::optional<QList<QUuid>> rankedIDs,
+                                                                      std::optional<QUuid> rootID)
+{
+    // Held weakly: a repository that goes while the call waits lets it know.
+    const std::weak_ptr<AsideRequests> alive = m_asideRequests;
+    const quint64 call = ++m_asideRequests->newest;
+    // The newest call wins: an older pass stops at its next step.
+    if (const auto older = std::exchange(m_asideRequests->stop, nullptr))
+        older->store(true);
+    const auto overtaken = [&alive, call] {
+        const auto current = alive.lock();
+        return !current || current->newest != call;
+    };
+    FileCatalog &catalog = m_state.catalog();
+    for (;;) {
+        // A build or a loan that changes wait for is awaited, never blocked on.
+        co_await catalog.readyToLend();
+        if (overtaken())
+            co_return std::nullopt;
+        if (!m_queryQueue || catalog.size() < queryAsideFromFiles) {
+            co_return rootID ? queryInRoot(*rootID, category, parsed, sort, recentCutoff, limit, rankedIDs)
+                             : query(category, parsed, sort, recentCutoff, limit, rankedIDs);
+        }
+        // The folder's ids are shared with the pass, which reads them as they are now.
+        std::optional<QSet<QUuid>> within;
+        if (rootID)
+            within = m_state.rootFiles().fileIDs(*rootID);
+        FileCatalog::Loan loan = catalog.lend();
+        m_asideRequests->stop = loan.stop;
+        QFuture<std::optional<QList<QUuid>>> pass = m_queryQueue->run(
+            [loan = std::move(loan), category, parsed, sort, recentCutoff, limit, rankedIDs,
+             within = std::move(within)]() mutable -> std::optional<QList<QUuid>> {
+                // The table goes back before the result is handed over.
+                const FileCatalog::Loan held = std::exchange(loan, {});
+                const Criteria criteria = criteriaFor(*held.table, category, parsed, recentCutoff, rankedIDs,
+                                                      within ? &*within : nullptr, held.stop.get());
+                if (criteria.stopped())
+                    return std::nullopt;
+                QList<QUuid> ids = selectIDs(criteria, sort, limit);
+                if (criteria.stopped())
+                    return std::nullopt;
+                return ids;
+            });
+        // Awaited without its result, which a pass dropped unrun (the queue shut down) lacks.
+        const QFuture<void> ended(pass);
+        co_await ended;
+        if (overtaken())
+            co_return std::nullopt;
+        m_asideRequests->stop.reset();
+        if (pass.isCanceled() || pass.resultCount() == 0)
+            co_return std::nullopt;
+        std::optional<QList<QUuid>> ids = pass.takeResult();
+        // Stopped short for the catalogue, which had to take in changes: passed again over them.
+        if (!ids)
+            continue;
+        co_return recordsInOrder(*ids);
+    }
 }
 
 Records FileRepositoryQueries::files(const QList<QUuid> &ids, SortOption sort)

@@ -11,6 +11,7 @@
 #include "library/search/ParsedQuery.h"
 #include "library/tools/CleanupAnalyzer.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -20,10 +21,12 @@
 #include <memory>
 #include <optional>
 
+class WorkerPool;
+
 // The repository's queries and statistics: they filter and order the compact catalogue of every
 // record and build only the records they return. Synchronous, on the GUI thread, over the state's
-// main context; the store's SqliteError goes through unchanged. Queries made before the catalogue
-// is built wait for it, blocking.
+// main context, except queryAside(); the store's SqliteError goes through unchanged. Queries made
+// before the catalogue is built wait for it, blocking.
 class FileRepositoryQueries
 {
 public:
@@ -35,6 +38,9 @@ public:
     // threads (up to four): a smaller catalogue is passed on the calling thread alone. Tests
     // lower it.
     static inline size_t queryPartSize = 65536;
+    // From this many records on, queryAside() filters and orders beside the GUI thread; below it
+    // the pass takes a few milliseconds and runs in the calling turn. Tests lower it.
+    static inline qsizetype queryAsideFromFiles = 20'000;
 
     // Per-category counts and byte sums of the records that are not missing. A category with
     // no records has no entry; counts also hold `all` and `recent`, bytes neither.
@@ -57,7 +63,9 @@ public:
         bool operator==(const DuplicateCandidate &) const = default;
     };
 
-    explicit FileRepositoryQueries(FileRepositoryState &state) : m_state(state) { }
+    // The passes of queryAside() run on `queryQueue`, which outlives the queries, when given.
+    explicit FileRepositoryQueries(FileRepositoryState &state, WorkerPool *queryQueue = nullptr);
+    ~FileRepositoryQueries();
     FileRepositoryQueries(const FileRepositoryQueries &) = delete;
     FileRepositoryQueries &operator=(const FileRepositoryQueries &) = delete;
 
@@ -74,6 +82,16 @@ public:
     Records queryInRoot(const QUuid &rootID, FileCategory category, const ParsedQuery &parsed, SortOption sort,
                         const QDateTime &recentCutoff, qint64 limit = defaultResultLimit,
                         const std::optional<QList<QUuid>> &rankedIDs = std::nullopt);
+    // query(), or with `rootID` queryInRoot(), with the pass over the catalogue made on the query
+    // queue, over the catalogue as it is when the pass begins (lent to it: the saves made during
+    // the pass are seen by the next one, never in part); only the records are built here, when
+    // it ends. The newest call wins: an older one stops at its next step and gives nothing, as
+    // does one whose repository went meanwhile. Over a small catalogue, or without a query
+    // queue, it is query() in the calling turn.
+    QCoro::Task<std::optional<Records>> queryAside(FileCategory category, ParsedQuery parsed, SortOption sort,
+                                                   QDateTime recentCutoff, qint64 limit,
+                                                   std::optional<QList<QUuid>> rankedIDs,
+                                                   std::optional<QUuid> rootID);
     // The records among allAvailableFiles() that the scan marked as screenshots and that are
     // images, ordered by `sort` alone: records it ranks the same keep the store's order.
     Records screenshotFiles(SortOption sort);
@@ -139,4 +157,8 @@ private:
     Records availableInStoreOrder(const EntryTest &keepEntry, const RecordTest &keepRecord, SortOption sort);
 
     FileRepositoryState &m_state;
+    WorkerPool *const m_queryQueue;
+    // The calls of queryAside(): the newest, and the stop of its pass.
+    struct AsideRequests;
+    std::shared_ptr<AsideRequests> m_asideRequests;
 };

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <tuple>
 
@@ -650,6 +652,32 @@ TEST(FileCatalogTableTest, NameSearchesMarkExactlyTheNamesThatContainTheKeyword)
                     << table.foldedName(entry).toString().toStdString();
             }
         }
+    }
+}
+
+// A search that may stop goes a stretch of names at a time: while its stop stays unset it marks
+// what a search that cannot stop marks, matches at the stretches' bounds included; once the stop
+// is set it ends, and a stop set before it begins leaves every name unmarked.
+TEST(FileCatalogTableTest, ANameSearchThatMayStopMarksTheSameUntilItsStopIsSet)
+{
+    FileCatalogTable table;
+    for (int i = 0; i < 40'000; ++i) {
+        FileCatalogTable::Values values;
+        values.id = QUuid::createUuid();
+        values.displayName = i % 7 == 0 ? QStringLiteral("report %1.pdf").arg(i) : QStringLiteral("photo %1.jpg").arg(i);
+        table.put(values);
+    }
+    for (const size_t parts : {size_t(1), size_t(3)}) {
+        SCOPED_TRACE(parts);
+        std::vector<quint8> whole, stretched, stopped;
+        table.markNamesContaining(u"report", whole, parts);
+        std::atomic_bool stop = false;
+        table.markNamesContaining(u"report", stretched, parts, &stop);
+        EXPECT_EQ(stretched, whole);
+        EXPECT_EQ(std::count(whole.begin(), whole.end(), 1), 40'000 / 7 + 1);
+        stop = true;
+        table.markNamesContaining(u"report", stopped, parts, &stop);
+        EXPECT_EQ(std::count(stopped.begin(), stopped.end(), 1), 0);
     }
 }
 
