@@ -4,6 +4,7 @@
 #include "ClipViewFixture.h"
 #include "clipboard/views/ClipTagChip.h"
 #include "clipboard/views/ClipTagPicker.h"
+#include "clipboard/views/ClipTextWell.h"
 #include "clipboard/views/ClipTitleField.h"
 #include "clipboard/views/ClipboardPreview.h"
 #include "support/EventLoopTurns.h"
@@ -98,7 +99,7 @@ TEST_F(ClipboardPreviewTest, ShowsNothingOneClipOrTheNumberOfClips)
 
     preview->setClips({a});
     EXPECT_EQ(preview->state(), ClipboardPreview::State::single);
-    EXPECT_EQ(child<QLabel>(QStringLiteral("clipText"))->text(), QStringLiteral("first"));
+    EXPECT_EQ(child<ClipTextWell>(QStringLiteral("clipText"))->text(), QStringLiteral("first"));
 
     preview->setClips({a, b});
     EXPECT_EQ(preview->state(), ClipboardPreview::State::multiple);
@@ -257,9 +258,9 @@ TEST_F(ClipboardPreviewTest, TheContentFollowsTheKind)
     show({badColour});
     EXPECT_EQ(child<QWidget>(QStringLiteral("colorSwatch")), nullptr);
     show({code});
-    EXPECT_TRUE(monospaced(child<QLabel>(QStringLiteral("clipText"))->font()));
+    EXPECT_TRUE(monospaced(child<ClipTextWell>(QStringLiteral("clipText"))->font()));
     show({plain});
-    EXPECT_FALSE(monospaced(child<QLabel>(QStringLiteral("clipText"))->font()));
+    EXPECT_FALSE(monospaced(child<ClipTextWell>(QStringLiteral("clipText"))->font()));
 
     const Clip twoFiles = files({userFile(QStringLiteral("Report.pdf")), QStringLiteral("/gone/Notes.txt")});
     show({twoFiles});
@@ -281,7 +282,7 @@ TEST_F(ClipboardPreviewTest, TheTextWellIsAsHighAsItsTextWrappedAtItsWidth)
         pane->setClips({clip});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
-        auto *well = pane->findChild<QLabel *>(QStringLiteral("clipText"));
+        auto *well = pane->findChild<ClipTextWell *>(QStringLiteral("clipText"));
         ASSERT_NE(well, nullptr);
         EXPECT_EQ(well->height(), well->heightForWidth(well->width()));
     }
