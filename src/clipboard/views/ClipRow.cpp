@@ -158,21 +158,46 @@ void ClipRow::paint(QPainter &painter, const QRect &rect, const Clip &clip, cons
                      meta);
     x += captionMetrics.horizontalAdvance(meta) + metaSpacing;
 
-    QFont chipFont = TextStyles::font(TextStyle::caption2, QFont::DemiBold);
-    const QFontMetricsF chipMetrics(chipFont);
+    const QFont chipFont = TextStyles::font(TextStyle::caption2, QFont::DemiBold);
     painter.setFont(chipFont);
     const bool dark = Surface::isDark(palette);
-    for (const ClipTag &tag : row.tags) {
-        const qreal width = chipMetrics.horizontalAdvance(tag.name) + 10;
-        if (x + width > metaRight)
-            break;
-        const QRectF chip(x, metaBand.center().y() - (chipMetrics.height() + 2) / 2, width, chipMetrics.height() + 2);
+    for (const TagChip &chip : tagChips(row.tags, chipFont, x, metaRight, metaBand.center().y())) {
         QPainterPath capsule;
-        capsule.addRoundedRect(chip, chip.height() / 2, chip.height() / 2);
-        painter.fillPath(capsule, Surface::withOpacity(ShelfColors::systemColor(tag.color, dark), 0.22));
+        capsule.addRoundedRect(chip.rect, chip.rect.height() / 2, chip.rect.height() / 2);
+        painter.fillPath(capsule, Surface::withOpacity(ShelfColors::systemColor(chip.color, dark), 0.22));
         painter.setPen(secondary(palette));
-        painter.drawText(chip, Qt::AlignCenter, tag.name);
-        x += width + metaSpacing;
+        painter.drawText(chip.rect, Qt::AlignCenter, chip.text);
     }
     painter.restore();
+}
+
+QList<ClipRow::TagChip> ClipRow::tagChips(const QList<ClipTag> &tags, const QFont &font, qreal left, qreal right,
+                                          qreal centreY)
+{
+    QList<TagChip> chips;
+    const QFontMetricsF metrics(font);
+    const qreal height = metrics.height() + 2 * chipVerticalPadding;
+    // Less room than a few letters takes shows no chip.
+    const qreal fewest = metrics.horizontalAdvance(QStringLiteral("Ab…")) + 2 * chipHorizontalPadding;
+    qreal x = left;
+    for (const ClipTag &tag : tags) {
+        const qreal room = right - x;
+        // A name is one line; a very long one is cut before it is measured.
+        QString text = tag.name.left(200);
+        qreal width = metrics.horizontalAdvance(text) + 2 * chipHorizontalPadding;
+        const bool whole = width <= room;
+        if (!whole) {
+            // The chip that does not fit whole takes what is left of the line, cut short, and is the
+            // last one.
+            if (room < fewest)
+                break;
+            text = metrics.elidedText(text, Qt::ElideRight, room - 2 * chipHorizontalPadding);
+            width = room;
+        }
+        chips.append({QRectF(x, centreY - height / 2, width, height), text, tag.color});
+        if (!whole)
+            break;
+        x += width + metaSpacing;
+    }
+    return chips;
 }

@@ -102,11 +102,21 @@ bool ClipTextWell::showMore(int visibleBottom, int viewHeight)
 
 int ClipTextWell::heightForWidth(int width) const
 {
-    QTextDocument *shown = document();
     // The frame is none: the text is as wide as the well.
-    if (shown->textWidth() != qreal(width))
-        shown->setTextWidth(width);
-    return int(std::ceil(shown->size().height()));
+    width = std::max(width, 2 * padding + 1);
+    const QTextDocument *shown = document();
+    if (shown->textWidth() == qreal(width))
+        return int(std::ceil(shown->size().height()));
+    // Another width, which a layout weighs before it gives the well its own: measured on a copy
+    // of the text, once, so that the text shown stays laid out at the well's width.
+    if (const auto known = m_heights.constFind(width); known != m_heights.cend())
+        return *known;
+    if (!m_measure)
+        m_measure.reset(shown->clone());
+    m_measure->setTextWidth(width);
+    const int height = int(std::ceil(m_measure->size().height()));
+    m_heights.insert(width, height);
+    return height;
 }
 
 QSize ClipTextWell::sizeHint() const
@@ -164,7 +174,21 @@ void ClipTextWell::appendPart()
     m_shown = end;
     if (showsAll() && m_end < m_text.size())
         cursor.insertText(QStringLiteral("…"));
+    forgetMeasures();
     updateGeometry();
+}
+
+void ClipTextWell::forgetMeasures()
+{
+    m_heights.clear();
+    m_measure.reset();
+}
+
+void ClipTextWell::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        forgetMeasures();
 }
 
 void ClipTextWell::paintEvent(QPaintEvent *event)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QSize>
 #include <QString>
 #include <QTextEdit>
+
+#include <memory>
 
 class QMimeData;
 
@@ -61,12 +64,14 @@ public:
     static qsizetype partEnd(const QString &text, qsizetype from, qsizetype characters, int lines, qsizetype limit);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
 
 private:
     void appendPart();
+    void forgetMeasures();
 
     QString m_text;
     qsizetype m_shown = 0;
@@ -74,4 +79,8 @@ private:
     qsizetype m_end = 0;
     qsizetype m_partCharacters = smallestPart;
     int m_partLines = 1;
+    // Heights at widths other than the well's own, for the text shown now, and the copy of the
+    // text they were measured on.
+    mutable QHash<int, int> m_heights;
+    mutable std::unique_ptr<QTextDocument> m_measure;
 };
