@@ -29,13 +29,18 @@ QColor tertiary(const QPalette &palette)
     return Surface::withOpacity(palette.color(QPalette::WindowText), 0.35);
 }
 
-// Lays `text` out in at most `maxLines` lines of `width`, the last one elided at the tail.
-QStringList wrapped(const QString &text, const QFont &font, int width, int maxLines)
+} // namespace
+
+QStringList ClipRow::titleLines(const QString &text, const QFont &font, int width, int maxLines)
 {
     QStringList lines;
     // A title is one line of text already; very long ones are cut before laying out.
     const QString shown = text.left(600);
     QTextLayout layout(shown, font);
+    // A word wider than the row (a long link, an encoded key) breaks where it must.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
     layout.beginLayout();
     const QFontMetrics metrics(font);
     while (lines.size() < maxLines) {
@@ -53,8 +58,6 @@ QStringList wrapped(const QString &text, const QFont &font, int width, int maxLi
     layout.endLayout();
     return lines;
 }
-
-} // namespace
 
 QString ClipRow::shortcutText(int number)
 {
@@ -125,20 +128,20 @@ void ClipRow::paint(QPainter &painter, const QRect &rect, const Clip &clip, cons
         titleFont.setFamilies({QStringLiteral("monospace")});
         titleFont.setStyleHint(QFont::Monospace);
     }
-    const QStringList titleLines = wrapped(row.title, titleFont, textWidth, 2);
+    const QStringList title = titleLines(row.title, titleFont, textWidth, 2);
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF captionMetrics(caption);
     const qreal blockHeight =
-        titleMetrics.height() * qMax<qsizetype>(1, titleLines.size()) + textSpacing + captionMetrics.height();
+        titleMetrics.height() * qMax<qsizetype>(1, title.size()) + textSpacing + captionMetrics.height();
     qreal y = inner.center().y() - blockHeight / 2;
 
     painter.setFont(titleFont);
     painter.setPen(palette.color(QPalette::WindowText));
-    for (const QString &line : titleLines) {
+    for (const QString &line : title) {
         painter.drawText(QRectF(textLeft, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += titleMetrics.height();
     }
-    if (titleLines.isEmpty())
+    if (title.isEmpty())
         y += titleMetrics.height();
     y += textSpacing;
 

@@ -43,6 +43,8 @@ public:
 
     // The text of a shortcut number, such as "Ctrl+1".
     static QString shortcutText(int number);
+    // `text` laid out in at most `maxLines` lines of `width`, the last one elided at the tail.
+    static QStringList titleLines(const QString &text, const QFont &font, int width, int maxLines);
     // What a screen reader reads for the row, which it takes as one element: the title, the meta
     // line, the tags, "Pinned" for a pinned clip and the shortcut, each after a comma.
     static QString accessibleText(const Clip &clip, const ClipListModel::Row &row);

@@ -6,6 +6,7 @@
 #include "views/design/TextStyle.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QTemporaryDir>
@@ -157,6 +158,41 @@ TEST(ClipRowTest, TagChipsFitTheMetaLineAndALongNameIsCutShortAsTheLast)
         if (!chips.isEmpty() && chips.last().text.endsWith(QStringLiteral("…"))) {
             EXPECT_TRUE(longName.startsWith(chips.last().text.chopped(1)));
             EXPECT_GT(chips.last().text.size(), 2);
+        }
+    }
+}
+
+TEST(ClipRowTest, ATitleTakesTwoLinesAtMostTheSecondCutShortEvenWithoutSpaces)
+{
+    const QFont font = TextStyles::font(TextStyle::callout);
+    const QFontMetrics metrics(font);
+    const int width = 150;
+    const struct
+    {
+        const char *name;
+        QString title;
+        QStringList lines; // "…" stands for a line cut short
+    } cases[] = {
+        {"short, ampersands kept", QStringLiteral("Fish & Chips"), {"Fish & Chips"}},
+        {"one line without spaces", QString(200'000, QLatin1Char('x')), {"x", "…"}},
+        {"words", QStringLiteral("the figures for March are in the shared folder, please look them over"), {"the", "…"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList lines = ClipRow::titleLines(c.title, font, width, 2);
+        QStringList shown;
+        for (const QString &line : lines) {
+            EXPECT_LE(metrics.horizontalAdvance(line), width);
+            EXPECT_FALSE(line.isEmpty());
+            shown.append(line.endsWith(QStringLiteral("…")) ? QStringLiteral("…") : line.left(c.lines.size() > 1 ? 3 : line.size()));
+        }
+        if (c.lines.size() > 1) {
+            ASSERT_EQ(shown.size(), 2);
+            EXPECT_TRUE(c.title.startsWith(lines.first()));
+            EXPECT_TRUE(shown.first().startsWith(c.lines.first()));
+            EXPECT_EQ(shown.last(), QStringLiteral("…"));
+        } else {
+            EXPECT_EQ(shown, c.lines);
         }
     }
 }
