@@ -50,6 +50,8 @@ ClipTextWell::ClipTextWell(QWidget *parent) : QTextEdit(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Focused by a click into it, to select with the keys, never on the way through with Tab.
+    setFocusPolicy(Qt::ClickFocus);
     setAcceptRichText(false);
     setUndoRedoEnabled(false);
     setLineWrapMode(QTextEdit::WidgetWidth);
