@@ -682,7 +682,8 @@ QSize ClipboardPreview::textRoom() const
 
 void ClipboardPreview::showMoreText()
 {
-    // Once the layout that asked for it is over.
+    // Looked at once the layout that scrolled or grew the pane is over, however many signals
+    // asked meanwhile.
     if (m_moreTextQueued || !m_textWell || m_textWell->showsAll())
         return;
     m_moreTextQueued = true;
