@@ -29,13 +29,18 @@ QColor tertiary(const QPalette &palette)
     return Surface::withOpacity(palette.color(QPalette::WindowText), 0.35);
 }
 
-// Lays `text` out in at most `maxLines` lines of `width`, the last one elided at the tail.
-QStringList wrapped(const QString &text, const QFont &font, int width, int maxLines)
+} // namespace
+
+QStringList ClipRow::titleLines(const QString &text, const QFont &font, int width, int maxLines)
 {
     QStringList lines;
     // A title is one line of text already; very long ones are cut before laying out.
     const QString shown = text.left(600);
     QTextLayout layout(shown, font);
+    // A word wider than the row (a long link, an encoded key) breaks where it must.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
     layout.beginLayout();
     const QFontMetrics metrics(font);
     while (lines.size() < maxLines) {
@@ -53,8 +58,6 @@ QStringList wrapped(const QString &text, const QFont &font, int width, int maxLi
     layout.endLayout();
     return lines;
 }
-
-} // namespace
 
 QString ClipRow::shortcutText(int number)
 {
@@ -125,20 +128,20 @@ void ClipRow::paint(QPainter &painter, const QRect &rect, const Clip &clip, cons
         titleFont.setFamilies({QStringLiteral("monospace")});
         titleFont.setStyleHint(QFont::Monospace);
     }
-    const QStringList titleLines = wrapped(row.title, titleFont, textWidth, 2);
+    const QStringList title = titleLines(row.title, titleFont, textWidth, 2);
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF captionMetrics(caption);
     const qreal blockHeight =
-        titleMetrics.height() * qMax<qsizetype>(1, titleLines.size()) + textSpacing + captionMetrics.height();
+        titleMetrics.height() * qMax<qsizetype>(1, title.size()) + textSpacing + captionMetrics.height();
     qreal y = inner.center().y() - blockHeight / 2;
 
     painter.setFont(titleFont);
     painter.setPen(palette.color(QPalette::WindowText));
-    for (const QString &line : titleLines) {
+    for (const QString &line : title) {
         painter.drawText(QRectF(textLeft, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += titleMetrics.height();
     }
-    if (titleLines.isEmpty())
+    if (title.isEmpty())
         y += titleMetrics.height();
     y += textSpacing;
 
@@ -158,21 +161,46 @@ void ClipRow::paint(QPainter &painter, const QRect &rect, const Clip &clip, cons
                      meta);
     x += captionMetrics.horizontalAdvance(meta) + metaSpacing;
 
-    QFont chipFont = TextStyles::font(TextStyle::caption2, QFont::DemiBold);
-    const QFontMetricsF chipMetrics(chipFont);
+    const QFont chipFont = TextStyles::font(TextStyle::caption2, QFont::DemiBold);
     painter.setFont(chipFont);
     const bool dark = Surface::isDark(palette);
-    for (const ClipTag &tag : row.tags) {
-        const qreal width = chipMetrics.horizontalAdvance(tag.name) + 10;
-        if (x + width > metaRight)
-            break;
-        const QRectF chip(x, metaBand.center().y() - (chipMetrics.height() + 2) / 2, width, chipMetrics.height() + 2);
+    for (const TagChip &chip : tagChips(row.tags, chipFont, x, metaRight, metaBand.center().y())) {
         QPainterPath capsule;
-        capsule.addRoundedRect(chip, chip.height() / 2, chip.height() / 2);
-        painter.fillPath(capsule, Surface::withOpacity(ShelfColors::systemColor(tag.color, dark), 0.22));
+        capsule.addRoundedRect(chip.rect, chip.rect.height() / 2, chip.rect.height() / 2);
+        painter.fillPath(capsule, Surface::withOpacity(ShelfColors::systemColor(chip.color, dark), 0.22));
         painter.setPen(secondary(palette));
-        painter.drawText(chip, Qt::AlignCenter, tag.name);
-        x += width + metaSpacing;
+        painter.drawText(chip.rect, Qt::AlignCenter, chip.text);
     }
     painter.restore();
+}
+
+QList<ClipRow::TagChip> ClipRow::tagChips(const QList<ClipTag> &tags, const QFont &font, qreal left, qreal right,
+                                          qreal centreY)
+{
+    QList<TagChip> chips;
+    const QFontMetricsF metrics(font);
+    const qreal height = metrics.height() + 2 * chipVerticalPadding;
+    // Less room than a few letters takes shows no chip.
+    const qreal fewest = metrics.horizontalAdvance(QStringLiteral("Ab…")) + 2 * chipHorizontalPadding;
+    qreal x = left;
+    for (const ClipTag &tag : tags) {
+        const qreal room = right - x;
+        // A name is one line; a very long one is cut before it is measured.
+        QString text = tag.name.left(200);
+        qreal width = metrics.horizontalAdvance(text) + 2 * chipHorizontalPadding;
+        const bool whole = width <= room;
+        if (!whole) {
+            // The chip that does not fit whole takes what is left of the line, cut short, and is the
+            // last one.
+            if (room < fewest)
+                break;
+            text = metrics.elidedText(text, Qt::ElideRight, room - 2 * chipHorizontalPadding);
+            width = room;
+        }
+        chips.append({QRectF(x, centreY - height / 2, width, height), text, tag.color});
+        if (!whole)
+            break;
+        x += width + metaSpacing;
+    }
+    return chips;
 }

@@ -6,7 +6,10 @@
 #include <QIcon>
 #include <QImage>
 #include <QPalette>
+#include <QFont>
+#include <QList>
 #include <QRect>
+#include <QRectF>
 
 #include <optional>
 
@@ -28,6 +31,10 @@ public:
     static constexpr int rowGap = 2;
     static constexpr int height = thumbnailSide + 2 * verticalPadding + rowGap;
 
+    // A tag chip's padding around its name.
+    static constexpr int chipHorizontalPadding = 5;
+    static constexpr int chipVerticalPadding = 1;
+
     struct State
     {
         bool selected = false;
@@ -36,9 +43,24 @@ public:
 
     // The text of a shortcut number, such as "Ctrl+1".
     static QString shortcutText(int number);
+    // `text` laid out in at most `maxLines` lines of `width`, the last one elided at the tail.
+    static QStringList titleLines(const QString &text, const QFont &font, int width, int maxLines);
     // What a screen reader reads for the row, which it takes as one element: the title, the meta
     // line, the tags, "Pinned" for a pinned clip and the shortcut, each after a comma.
     static QString accessibleText(const Clip &clip, const ClipListModel::Row &row);
+
+    // A tag chip on the meta line: where it sits, the name it shows and its colour.
+    struct TagChip
+    {
+        QRectF rect;
+        QString text;
+        ShelfColor color;
+    };
+    // The chips of `tags` on the meta line from `left` to `right`, centred on `centreY`, in order
+    // while they fit; the first that does not fit whole is cut short to the room left (when a few
+    // letters fit in it), and none follow it.
+    static QList<TagChip> tagChips(const QList<ClipTag> &tags, const QFont &font, qreal left, qreal right,
+                                   qreal centreY);
 
     // Paints the row into `rect` (the whole line, the gap included).
     static void paint(QPainter &painter, const QRect &rect, const Clip &clip, const ClipListModel::Row &row,

@@ -8,13 +8,13 @@
 #include "clipboard/views/ClipListView.h"
 #include "clipboard/views/ClipNoticePill.h"
 #include "clipboard/views/ClipboardSession.h"
+#include "clipboard/views/HistoryOffBanner.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Settings.h"
 #include "views/common/MotionSettings.h"
 #include "views/design/ShortcutText.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
-#include "views/design/SystemColor.h"
 #include "views/design/TextStyle.h"
 
 #include <QApplication>
@@ -159,7 +159,8 @@ void ClipboardHistoryView::buildLayout()
     auto *listLayout = new QVBoxLayout(listColumn);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
-    m_banner = buildBanner();
+    m_banner = new HistoryOffBanner(listColumn);
+    connect(m_banner, &HistoryOffBanner::turnOn, this, &ClipboardHistoryView::turnOn);
     listLayout->addWidget(m_banner);
     m_listStack = new QStackedWidget(listColumn);
     m_listStack->addWidget(buildEmptyState());
@@ -318,31 +319,6 @@ QWidget *ClipboardHistoryView::buildEmptyState()
     column->addWidget(m_showAll, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return m_emptyState;
-}
-
-QWidget *ClipboardHistoryView::buildBanner()
-{
-    auto *banner = new QWidget(this);
-    banner->setObjectName(QStringLiteral("historyOffBanner"));
-    banner->setAttribute(Qt::WA_StyledBackground);
-    QColor tint = SystemColors::color(SystemColor::orange, palette());
-    QColor fill = tint;
-    fill.setAlphaF(0.12);
-    banner->setStyleSheet(QStringLiteral("#historyOffBanner { background: %1; }").arg(rgba(fill)));
-    auto *row = new QHBoxLayout(banner);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->addWidget(symbolLabel(QStringLiteral("pause.circle.fill"), 16, tint, banner));
-    auto *text = new QLabel(QStringLiteral("History is off"), banner);
-    text->setFont(TextStyles::font(TextStyle::callout, QFont::Medium));
-    row->addWidget(text);
-    row->addStretch(1);
-    auto *button = new QPushButton(QStringLiteral("Turn On"), banner);
-    button->setObjectName(QStringLiteral("turnOnButton"));
-    button->setDefault(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QPushButton::clicked, this, &ClipboardHistoryView::turnOn);
-    row->addWidget(button);
-    return banner;
 }
 
 void ClipboardHistoryView::setColumn(QPointer<QWidget> &slot, QWidget *widget, int width)

@@ -26,6 +26,7 @@ class ClipListView;
 class ClipNoticePill;
 class ClipboardHistory;
 class ClipboardSession;
+class HistoryOffBanner;
 class Clock;
 class Settings;
 class QBoxLayout;
@@ -144,7 +145,6 @@ private:
     // Hides the key hints that don't fit the view's width, the least needed first.
     void fitHints();
     QWidget *buildEmptyState();
-    QWidget *buildBanner();
     // What a listing does once the clips are listed.
     enum class AfterListing { keepSelection, selectFirst };
     // Lists the history anew and shows the right state; a search sent to a worker lists its
@@ -203,7 +203,7 @@ private:
     QBoxLayout *m_columns = nullptr;
     QPointer<QWidget> m_sidebar;
     QPointer<QWidget> m_preview;
-    QWidget *m_banner = nullptr;
+    HistoryOffBanner *m_banner = nullptr;
     QWidget *m_hintBar = nullptr;
     // The key hints that give way when the view is too narrow for all, in that order.
     QList<QWidget *> m_yieldingHints;

@@ -5,6 +5,7 @@
 #include "clipboard/views/ClipDrag.h"
 #include "clipboard/views/ClipImageCache.h"
 #include "clipboard/views/ClipTagPicker.h"
+#include "clipboard/views/ClipTextWell.h"
 #include "clipboard/views/ClipTitleField.h"
 #include "clipboard/views/ClipboardStyle.h"
 #include "domain/DateText.h"
@@ -30,6 +31,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -42,9 +44,8 @@ constexpr int pictureHeight = 200;
 constexpr int swatchHeight = 64;
 constexpr int fileIconSide = 20;
 constexpr int appIconSide = 14;
-// Enough for any clip one reads in a pane this narrow; a longer text is cut so that laying it
-// out stays quick.
-constexpr int shownTextLimit = 20000;
+// The lines of an image's recognised text that show.
+constexpr int recognisedLines = 8;
 constexpr int shownFileLimit = 200;
 
 QFont calloutFont(bool monospaced)
@@ -115,37 +116,6 @@ protected:
 private:
     QColor m_color;
     QString m_hex;
-};
-
-// A wrapping, selectable text on the rounded well.
-class WellText : public QLabel
-{
-public:
-    WellText(const QString &text, const QFont &font, QWidget *parent) : QLabel(parent)
-    {
-        setObjectName(QStringLiteral("clipText"));
-        setTextFormat(Qt::PlainText);
-        setWordWrap(true);
-        setFont(font);
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setContentsMargins(8, 8, 8, 8);
-        setText(text.size() > shownTextLimit ? text.left(shownTextLimit) + QStringLiteral("…") : text);
-        setSizePolicy(wrappingPolicy());
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), Radius::small, Radius::small);
-            painter.fillPath(shape, Surface::well(palette()));
-        }
-        QLabel::paintEvent(event);
-    }
 };
 
 // An image clip's picture, fitted into the pane's width and at most 200 high, with rounded
@@ -312,6 +282,7 @@ ClipboardPreview::ClipboardPreview(ClipboardHistory &history, ClipImageCache &im
     singleLayout->setContentsMargins(0, 0, 0, 0);
     singleLayout->setSpacing(12);
     auto *scroll = new QScrollArea(m_singlePage);
+    m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("previewScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -330,6 +301,10 @@ ClipboardPreview::ClipboardPreview(ClipboardHistory &history, ClipImageCache &im
     // The scroll area fills what it holds; the column's own tint shows through instead.
     details->setAutoFillBackground(false);
     singleLayout->addWidget(scroll, 1);
+    // A long text shows more as the reader nears the end of what it shows, and when the pane
+    // grows.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ClipboardPreview::showMoreText);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ClipboardPreview::showMoreText);
 
     auto *actions = new QWidget(m_singlePage);
     auto *actionStack = new QVBoxLayout(actions);
@@ -601,6 +576,7 @@ void ClipboardPreview::rebuildContent(const Clip &clip)
 {
     retire(m_content);
     m_picture = nullptr;
+    m_textWell = nullptr;
     m_picturePath.clear();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("clipContent"));
@@ -617,7 +593,11 @@ void ClipboardPreview::rebuildContent(const Clip &clip)
         }
         const bool code = std::any_of(clip.detections.cbegin(), clip.detections.cend(),
                                       [](const ClipDetection &d) { return d.kind == ClipDetectionKind::code; });
-        stack->addWidget(new WellText(clip.text.value_or(QString()), calloutFont(code), content));
+        auto *well = new ClipTextWell(content);
+        well->setFont(calloutFont(code));
+        well->setClipText(clip.text.value_or(QString()), textRoom());
+        stack->addWidget(well);
+        m_textWell = well;
         break;
     }
     case ClipKind::image: {
@@ -632,14 +612,21 @@ void ClipboardPreview::rebuildContent(const Clip &clip)
             heading->setFont(TextStyles::font(TextStyle::caption, QFont::DemiBold));
             heading->setForegroundRole(QPalette::PlaceholderText);
             stack->addWidget(heading);
-            // At most eight lines show.
-            auto *recognised = plainLabel(clip.ocrText->left(shownTextLimit), content);
+            // At most eight lines show: the text is cut to what they can hold, with room to spare,
+            // so that a page of it is not laid out for lines nobody sees.
+            const QFont font = TextStyles::font(TextStyle::callout);
+            const QFontMetrics metrics(font);
+            const qsizetype perLine = std::max(1, textRoom().width() / std::max(1, metrics.averageCharWidth()));
+            const QString &ocr = *clip.ocrText;
+            const qsizetype shown = ClipTextWell::partEnd(ocr, 0, 2 * recognisedLines * perLine, recognisedLines,
+                                                          ClipTextWell::shownLimit);
+            auto *recognised = plainLabel(ocr.left(shown), content);
             recognised->setObjectName(QStringLiteral("recognisedText"));
-            recognised->setFont(TextStyles::font(TextStyle::callout));
+            recognised->setFont(font);
             recognised->setWordWrap(true);
             recognised->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             recognised->setSizePolicy(wrappingPolicy());
-            recognised->setMaximumHeight(8 * QFontMetrics(recognised->font()).lineSpacing());
+            recognised->setMaximumHeight(recognisedLines * metrics.lineSpacing());
             recognised->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
             stack->addWidget(recognised);
         }
@@ -680,6 +667,38 @@ void ClipboardPreview::rebuildContent(const Clip &clip)
     m_content = content;
     m_singleStack->insertWidget(1, content);
     refreshPicture();
+    showMoreText();
+}
+
+QSize ClipboardPreview::textRoom() const
+{
+    // The pane's width less its margins, and the height it shows; a pane not laid out yet is
+    // taken at its own size.
+    const QWidget *view = m_scroll->viewport();
+    const int width = std::max({view->width(), m_scroll->width(), this->width(), minimumWidth()});
+    const QMargins margins = m_singleStack->contentsMargins();
+    return {width - margins.left() - margins.right(), std::max(view->height(), height() / 2)};
+}
+
+void ClipboardPreview::showMoreText()
+{
+    // Looked at once the layout that scrolled or grew the pane is over, however many signals
+    // asked meanwhile.
+    if (m_moreTextQueued || !m_textWell || m_textWell->showsAll())
+        return;
+    m_moreTextQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_moreTextQueued = false;
+            ClipTextWell *well = m_textWell;
+            if (!well || well->showsAll())
+                return;
+            const QWidget *view = m_scroll->viewport();
+            const int bottom = well->mapFrom(view, QPoint(0, view->height())).y();
+            well->showMore(bottom, view->height());
+        },
+        Qt::QueuedConnection);
 }
 
 void ClipboardPreview::refreshPicture()

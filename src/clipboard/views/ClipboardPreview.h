@@ -15,6 +15,7 @@
 
 class ClipImageCache;
 class ClipTagPicker;
+class ClipTextWell;
 class ClipTitleField;
 class ClipboardHistory;
 class ClipAppIcons;
@@ -25,6 +26,7 @@ class QAbstractButton;
 class QGridLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -99,6 +101,10 @@ private:
     void layoutSingleActions(const Clip &clip);
     void runSmartAction();
     void refreshPicture();
+    // The room a text clip's text is measured to: the well's width and the height the pane shows.
+    QSize textRoom() const;
+    // Lays out more of a long text once the reader nears the end of what shows.
+    void showMoreText();
     void tick();
     void notify(const QString &text);
     QString expiryText(const QDateTime &expiresAt) const;
@@ -123,7 +129,10 @@ private:
     QWidget *m_multiplePage;
 
     ClipTitleField *m_titleField;
+    QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
+    QPointer<ClipTextWell> m_textWell;
+    bool m_moreTextQueued = false;
     QVBoxLayout *m_singleStack;
     QWidget *m_details = nullptr;
     QLabel *m_expiryLabel = nullptr;

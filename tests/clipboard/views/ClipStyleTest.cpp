@@ -1,9 +1,13 @@
 #include "clipboard/views/ClipAppIcons.h"
 #include "clipboard/views/ClipColor.h"
+#include "clipboard/views/ClipRow.h"
 #include "clipboard/views/ClipThumbnail.h"
 #include "support/FakeDesktopEntries.h"
+#include "views/design/TextStyle.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -116,4 +120,79 @@ TEST(ClipAppIconsTest, FoundIconsAreKeptAndMissingOnesLookedUpAgain)
     EXPECT_FALSE(icons.icon(QString("org.example.Missing")));
     EXPECT_FALSE(icons.icon(QString("org.example.Missing")));
     EXPECT_EQ(entries.asked().count("org.example.Missing.desktop"), 2);
+}
+
+TEST(ClipRowTest, TagChipsFitTheMetaLineAndALongNameIsCutShortAsTheLast)
+{
+    const QFont font = TextStyles::font(TextStyle::caption2, QFont::DemiBold);
+    const QString longName = QStringLiteral("Quarterly figures for the regional offices, drafts and final versions, "
+                                            "kept for the annual tax audit");
+    ASSERT_EQ(longName.size(), 100);
+    const ClipTag work{QUuid::createUuid(), QStringLiteral("Work"), ShelfColor::blue};
+    const ClipTag audit{QUuid::createUuid(), longName, ShelfColor::orange};
+    const ClipTag later{QUuid::createUuid(), QStringLiteral("R&D"), ShelfColor::green};
+    const struct
+    {
+        const char *name;
+        QList<ClipTag> tags;
+        qreal room;
+        QStringList shown; // "…" stands for a name cut short
+    } cases[] = {
+        {"short names fit whole", {work, later}, 200, {"Work", "R&D"}},
+        {"a long name takes the rest, cut", {work, audit, later}, 200, {"Work", "…"}},
+        {"a long name first", {audit, work}, 120, {"…"}},
+        {"no room for a few letters", {audit}, 12, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qreal left = 50;
+        const QList<ClipRow::TagChip> chips = ClipRow::tagChips(c.tags, font, left, left + c.room, 20);
+        QStringList shown;
+        for (const ClipRow::TagChip &chip : chips) {
+            EXPECT_GE(chip.rect.left(), left);
+            EXPECT_LE(chip.rect.right(), left + c.room + 0.01);
+            EXPECT_LE(QFontMetricsF(font).horizontalAdvance(chip.text), chip.rect.width() - 2 * ClipRow::chipHorizontalPadding + 0.01);
+            shown.append(chip.text.endsWith(QStringLiteral("…")) ? QStringLiteral("…") : chip.text);
+        }
+        EXPECT_EQ(shown, c.shown);
+        if (!chips.isEmpty() && chips.last().text.endsWith(QStringLiteral("…"))) {
+            EXPECT_TRUE(longName.startsWith(chips.last().text.chopped(1)));
+            EXPECT_GT(chips.last().text.size(), 2);
+        }
+    }
+}
+
+TEST(ClipRowTest, ATitleTakesTwoLinesAtMostTheSecondCutShortEvenWithoutSpaces)
+{
+    const QFont font = TextStyles::font(TextStyle::callout);
+    const QFontMetrics metrics(font);
+    const int width = 150;
+    const struct
+    {
+        const char *name;
+        QString title;
+        QStringList lines; // "…" stands for a line cut short
+    } cases[] = {
+        {"short, ampersands kept", QStringLiteral("Fish & Chips"), {"Fish & Chips"}},
+        {"one line without spaces", QString(200'000, QLatin1Char('x')), {"x", "…"}},
+        {"words", QStringLiteral("the figures for March are in the shared folder, please look them over"), {"the", "…"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList lines = ClipRow::titleLines(c.title, font, width, 2);
+        QStringList shown;
+        for (const QString &line : lines) {
+            EXPECT_LE(metrics.horizontalAdvance(line), width);
+            EXPECT_FALSE(line.isEmpty());
+            shown.append(line.endsWith(QStringLiteral("…")) ? QStringLiteral("…") : line.left(c.lines.size() > 1 ? 3 : line.size()));
+        }
+        if (c.lines.size() > 1) {
+            ASSERT_EQ(shown.size(), 2);
+            EXPECT_TRUE(c.title.startsWith(lines.first()));
+            EXPECT_TRUE(shown.first().startsWith(c.lines.first()));
+            EXPECT_EQ(shown.last(), QStringLiteral("…"));
+        } else {
+            EXPECT_EQ(shown, c.lines);
+        }
+    }
 }

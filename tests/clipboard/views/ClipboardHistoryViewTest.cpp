@@ -4,6 +4,7 @@
 #include "clipboard/views/ClipListView.h"
 #include "clipboard/views/ClipNoticePill.h"
 #include "clipboard/views/ClipRow.h"
+#include "clipboard/views/HistoryOffBanner.h"
 #include "support/Artifacts.h"
 #include "support/EventLoopTurns.h"
 #include "support/QtPrinters.h"
@@ -466,6 +467,43 @@ TEST_F(ClipboardHistoryViewTest, TheBannerShowsWhileRecordingIsOffAndTurnsItOn)
     EXPECT_EQ(view().search(), "");
     settings.setShelfCollectClipboard(false);
     EXPECT_TRUE(shown("historyOffBanner"));
+}
+
+TEST_F(ClipboardHistoryViewTest, TheBannersTextAndButtonShowWholeAtEveryWidthOfThePanel)
+{
+    record({"apple"});
+    settings.setShelfCollectClipboard(false);
+    view().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view()));
+    const struct
+    {
+        int width;
+        bool beside;
+    } widths[] = {{ClipboardHistoryView::narrowestWidth, false}, {820, true}, {1400, true}};
+    for (const auto &c : widths) {
+        SCOPED_TRACE(c.width);
+        view().resize(c.width, 520);
+        QApplication::processEvents();
+        auto *banner = find<HistoryOffBanner>("historyOffBanner");
+        auto *text = find<QLabel>("historyOffText");
+        auto *button = find<QPushButton>("turnOnButton");
+        ASSERT_TRUE(banner && text && button);
+        EXPECT_EQ(banner->buttonBesideText(), c.beside);
+        // Apart, each inside the band, and each whole: the button at its size, the text with
+        // room for all its lines.
+        EXPECT_FALSE(text->geometry().intersects(button->geometry()));
+        EXPECT_TRUE(banner->rect().contains(text->geometry()));
+        EXPECT_TRUE(banner->rect().contains(button->geometry()));
+        EXPECT_GE(button->width(), button->sizeHint().width());
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+        EXPECT_GE(text->width(), text->minimumSizeHint().width());
+        EXPECT_EQ(banner->height(), banner->heightForWidth(banner->width()));
+        // The list starts under the band.
+        EXPECT_GE(find<QListView>("clipList")->mapTo(&view(), QPoint(0, 0)).y(),
+                  banner->mapTo(&view(), QPoint(0, banner->height())).y());
+        if (c.width == ClipboardHistoryView::narrowestWidth)
+            saveArtifact(view(), "clipboard-recording-off-narrowest");
+    }
 }
 
 TEST_F(ClipboardHistoryViewTest, TheSearchBarCountsListedClipsAndShowsTheFilterChip)

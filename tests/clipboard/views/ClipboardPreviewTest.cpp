@@ -4,6 +4,7 @@
 #include "ClipViewFixture.h"
 #include "clipboard/views/ClipTagChip.h"
 #include "clipboard/views/ClipTagPicker.h"
+#include "clipboard/views/ClipTextWell.h"
 #include "clipboard/views/ClipTitleField.h"
 #include "clipboard/views/ClipboardPreview.h"
 #include "support/EventLoopTurns.h"
@@ -11,10 +12,18 @@
 #include "support/QtPrinters.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -98,7 +107,7 @@ TEST_F(ClipboardPreviewTest, ShowsNothingOneClipOrTheNumberOfClips)
 
     preview->setClips({a});
     EXPECT_EQ(preview->state(), ClipboardPreview::State::single);
-    EXPECT_EQ(child<QLabel>(QStringLiteral("clipText"))->text(), QStringLiteral("first"));
+    EXPECT_EQ(child<ClipTextWell>(QStringLiteral("clipText"))->text(), QStringLiteral("first"));
 
     preview->setClips({a, b});
     EXPECT_EQ(preview->state(), ClipboardPreview::State::multiple);
@@ -257,9 +266,9 @@ TEST_F(ClipboardPreviewTest, TheContentFollowsTheKind)
     show({badColour});
     EXPECT_EQ(child<QWidget>(QStringLiteral("colorSwatch")), nullptr);
     show({code});
-    EXPECT_TRUE(monospaced(child<QLabel>(QStringLiteral("clipText"))->font()));
+    EXPECT_TRUE(monospaced(child<ClipTextWell>(QStringLiteral("clipText"))->font()));
     show({plain});
-    EXPECT_FALSE(monospaced(child<QLabel>(QStringLiteral("clipText"))->font()));
+    EXPECT_FALSE(monospaced(child<ClipTextWell>(QStringLiteral("clipText"))->font()));
 
     const Clip twoFiles = files({userFile(QStringLiteral("Report.pdf")), QStringLiteral("/gone/Notes.txt")});
     show({twoFiles});
@@ -281,7 +290,7 @@ TEST_F(ClipboardPreviewTest, TheTextWellIsAsHighAsItsTextWrappedAtItsWidth)
         pane->setClips({clip});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
-        auto *well = pane->findChild<QLabel *>(QStringLiteral("clipText"));
+        auto *well = pane->findChild<ClipTextWell *>(QStringLiteral("clipText"));
         ASSERT_NE(well, nullptr);
         EXPECT_EQ(well->height(), well->heightForWidth(well->width()));
     }
@@ -503,4 +512,165 @@ TEST_F(ClipboardPreviewTest, Screenshots)
         saveArtifact(frame, QString::fromUtf8(shot.name));
     }
     EXPECT_EQ(pane->state(), ClipboardPreview::State::empty);
+}
+
+namespace {
+
+// A server's log of at least `characters` characters, one request a line.
+QString logText(qsizetype characters)
+{
+    QString log;
+    log.reserve(characters + 100);
+    for (int line = 0; log.size() < characters; ++line)
+        log += QStringLiteral("2026-12-15 23:00:%1 INFO [worker-%2] request %3 handled in %4 ms\n")
+                   .arg(line % 60, 2, 10, QLatin1Char('0'))
+                   .arg(line % 8)
+                   .arg(line)
+                   .arg(line % 97);
+    return log;
+}
+
+// The lines the well's text is laid out in, and the widest of them.
+struct LaidOut
+{
+    int lines = 0;
+    qreal widest = 0;
+};
+LaidOut laidOut(const ClipTextWell &well)
+{
+    LaidOut result;
+    for (QTextBlock block = well.document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            ++result.lines;
+            result.widest = std::max(result.widest, layout->lineAt(i).naturalTextWidth());
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+TEST_F(ClipboardPreviewTest, AHugeTextIsLaidOutAPartAtATimeAsTheReaderScrollsUpToTheLimit)
+{
+    // Two million characters; what the pane does for it must not grow with them.
+    const Clip log = text(logText(2'000'000));
+    const Clip note = text(QStringLiteral("A short note"));
+    ClipboardPreview *pane = preview.release();
+    DarkFrame frame(pane, 280, 560);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    history.setClips({log, note});
+    // Focuses the clip and lets the pane settle.
+    const auto focus = [&](const Clip &clip) {
+        pane->setClips({clip});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(runDueTurns());
+        return pane->findChild<ClipTextWell *>(QStringLiteral("clipText"));
+    };
+
+    auto *scroll = pane->findChild<QScrollArea *>(QStringLiteral("previewScroll"));
+    ASSERT_NE(scroll, nullptr);
+    // Each focus on the log lays out one part, measured to the pane: what fills it twice over.
+    EXPECT_EQ(focus(note)->text(), QStringLiteral("A short note"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ClipTextWell *well = focus(log);
+        ASSERT_NE(well, nullptr);
+        EXPECT_GT(well->shownLength(), 0);
+        EXPECT_LE(well->shownLength(), well->partCharacters());
+        EXPECT_LE(well->partCharacters(), ClipTextWell::largestPart);
+        // The document holds only that part (and its closing paragraph mark).
+        EXPECT_EQ(well->document()->characterCount(), well->shownLength() + 1);
+        EXPECT_TRUE(log.text->startsWith(well->text()));
+        // It ends at a line's end and fills the pane's height at least.
+        EXPECT_EQ(well->text().back(), QLatin1Char('\n'));
+        EXPECT_GE(laidOut(*well).lines * well->fontMetrics().lineSpacing(), scroll->viewport()->height());
+        EXPECT_EQ(focus(note)->text(), QStringLiteral("A short note"));
+    }
+
+    // Scrolling to the end of what shows adds one part at a time, until the limit and an
+    // ellipsis.
+    ClipTextWell *well = focus(log);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    int parts = 1;
+    while (!well->showsAll() && parts < 100) {
+        const qsizetype before = well->shownLength();
+        bar->setValue(bar->maximum());
+        ASSERT_TRUE(runDueTurns());
+        ASSERT_GT(well->shownLength(), before);
+        EXPECT_LE(well->shownLength() - before, well->partCharacters());
+        ++parts;
+    }
+    ASSERT_TRUE(well->showsAll());
+    EXPECT_GT(parts, 2);
+    EXPECT_EQ(well->shownLength(), ClipTextWell::shownLimit);
+    EXPECT_EQ(well->text(), log.text->left(ClipTextWell::shownLimit) + QStringLiteral("…"));
+    EXPECT_EQ(well->height(), well->heightForWidth(well->width()));
+    // Once it all shows, scrolling lays out nothing more.
+    bar->setValue(0);
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(runDueTurns());
+    EXPECT_EQ(well->shownLength(), ClipTextWell::shownLimit);
+}
+
+TEST_F(ClipboardPreviewTest, OddTextsShowAsTheyAreWrappedInTheWellAndCopyAsShown)
+{
+    const QString noBreak = QStringLiteral("10") + QChar::Nbsp + QStringLiteral("km");
+    const QString oneLine = QString(200'000, QLatin1Char('x'));
+    const struct
+    {
+        const char *name;
+        QString value;
+        QString shown;
+    } cases[] = {
+        {"ampersands", QStringLiteral("Fish & Chips && R&D &amp; <b>bold</b>"), {}},
+        {"emoji", QStringLiteral("Done 👍🏽 ✅ 👨‍👩‍👧"), {}},
+        {"right to left", QStringLiteral("שלום עולם مرحبا بالعالم"), {}},
+        {"no-break space", noBreak, {}},
+        {"lines ending in returns", QStringLiteral("one\r\ntwo"), QStringLiteral("one\ntwo")},
+        // One line of 200,000 characters without a space: cut at the limit, broken into lines.
+        {"one long line", oneLine, oneLine.left(ClipTextWell::shownLimit) + QStringLiteral("…")},
+    };
+    ClipboardPreview *pane = preview.release();
+    DarkFrame frame(pane, 280, 560);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Clip clip = text(c.value);
+        history.setClips({clip});
+        pane->setClips({clip});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(runDueTurns());
+        auto *well = pane->findChild<ClipTextWell *>(QStringLiteral("clipText"));
+        ASSERT_NE(well, nullptr);
+        // The pane keeps its width and the text breaks into lines within the well.
+        EXPECT_EQ(pane->width(), 280);
+        const LaidOut lines = laidOut(*well);
+        EXPECT_LE(lines.widest, well->width() - 2 * ClipTextWell::padding);
+        // Everything shows, scrolled to, until the limit.
+        auto *bar = pane->findChild<QScrollArea *>(QStringLiteral("previewScroll"))->verticalScrollBar();
+        for (int i = 0; i < 100 && !well->showsAll(); ++i) {
+            const qsizetype before = well->shownLength();
+            bar->setValue(bar->maximum());
+            ASSERT_TRUE(runDueTurns());
+            ASSERT_GT(well->shownLength(), before);
+        }
+        const QString shown = c.shown.isNull() ? c.value : c.shown;
+        if (c.shown.isNull()) {
+            EXPECT_EQ(well->text(), c.value);
+        }
+        EXPECT_EQ(well->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'), shown);
+        if (c.value == oneLine) {
+            EXPECT_GT(laidOut(*well).lines, 100);
+        }
+
+        // What is selected is copied as it shows.
+        well->selectAll();
+        well->copy();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), shown);
+        if (QStringLiteral("ampersands") == QLatin1String(c.name))
+            saveArtifact(frame, QStringLiteral("clipboard-preview-ampersands"));
+    }
 }
