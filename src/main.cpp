@@ -7,6 +7,7 @@
 #include "ProcessServices.h"
 #include "library/catalog/LibraryContainer.h"
 #include "platform/core/Paths.h"
+#include "platform/core/QuitSignals.h"
 #include "platform/desktop/DesktopPortal.h"
 #include "shelf/feeds/ShelfInbox.h"
 #include "views/shell/App.h"
@@ -38,6 +39,11 @@ int main(int argc, char **argv)
     QDeadlineTimer deadline(QDeadlineTimer::Forever);
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [&] { deadline.setRemainingTime(Executors::quitBound); });
+    // Logging out, shutting down or a terminal's Ctrl+C quits as the Quit command does, saving
+    // what the features hold.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::requested, &application, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     ProcessServices services(application, shareSpool, socketPath);
     const auto shelves = ShelfFeature::create(services.shelfDependencies());
     const auto clipboard = ClipboardFeature::create(services.clipboardDependencies(*shelves));

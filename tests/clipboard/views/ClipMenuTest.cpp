@@ -140,7 +140,8 @@ TEST_F(ClipMenuTest, AddToShelfTakesTheTargetsInHistoryOrder)
 
     // Selected in another order than the history's.
     entry(*menuFor(picture, {both, picture, site}), QStringLiteral("addToShelfAction"))->trigger();
-    QTRY_COMPARE(shelved.size(), 1);
+    QTest::qWaitFor([&] { return shelved.size() == 1; });
+    ASSERT_EQ(shelved.size(), 1);
     const QList<ShelfItem> &items = shelved.first();
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items.at(0).content.kind, ShelfItem::Content::Kind::link);

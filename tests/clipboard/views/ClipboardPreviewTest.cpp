@@ -303,7 +303,7 @@ TEST_F(ClipboardPreviewTest, AnImageArrivesFromTheCacheAndAMissingOneStillShowsI
     QWidget *view = child<QWidget>(QStringLiteral("clipPicture"));
     ASSERT_NE(view, nullptr);
     // Decoded off the GUI thread; fitted to the pane's width.
-    QTRY_VERIFY(view->height() > 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->height() > 0; }));
     EXPECT_LE(view->height(), 200);
 
     const Clip gone = image({}, QStringLiteral("TOTAL 12.50"));
@@ -432,7 +432,8 @@ TEST_F(ClipboardPreviewTest, AddToShelfHandsOnTheItemsInOrderWithACopyOfThePictu
     preview->setClips({site, picture, both});
     press(QStringLiteral("addAllToShelfButton"));
     // The picture is copied off the GUI thread first.
-    QTRY_COMPARE(shelved.size(), 1);
+    QTest::qWaitFor([&] { return shelved.size() == 1; });
+    ASSERT_EQ(shelved.size(), 1);
     const QList<ShelfItem> &items = shelved.first();
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items.at(0).content, ShelfItem::Content::link(QUrl(QStringLiteral("https://example.org"))));
@@ -450,7 +451,8 @@ TEST_F(ClipboardPreviewTest, AddToShelfHandsOnTheItemsInOrderWithACopyOfThePictu
     // The next copy takes the next free name; the picture survives its clip.
     preview->setClips({picture});
     press(QStringLiteral("addToShelfButton"));
-    QTRY_COMPARE(shelved.size(), 2);
+    QTest::qWaitFor([&] { return shelved.size() == 2; });
+    ASSERT_EQ(shelved.size(), 2);
     EXPECT_EQ(QFileInfo(shelved.last().first().filePath()).fileName(), QStringLiteral("Image 2.png"));
     history.deleteClips({picture.id});
     EXPECT_TRUE(QFileInfo::exists(copy));
@@ -459,7 +461,8 @@ TEST_F(ClipboardPreviewTest, AddToShelfHandsOnTheItemsInOrderWithACopyOfThePictu
     const Clip notALink = link(QStringLiteral("not a url"));
     show({notALink});
     press(QStringLiteral("addToShelfButton"));
-    QTRY_COMPARE(shelved.size(), 3);
+    QTest::qWaitFor([&] { return shelved.size() == 3; });
+    ASSERT_EQ(shelved.size(), 3);
     EXPECT_TRUE(shelved.last().isEmpty());
     EXPECT_EQ(notices.takeLast(), QStringLiteral("Added to Shelf"));
 }
@@ -506,7 +509,7 @@ TEST_F(ClipboardPreviewTest, Screenshots)
         if (shot.clips.size() == 1 && shot.clips.first().kind == ClipKind::image) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QWidget *view = pane->findChild<QWidget *>(QStringLiteral("clipPicture"));
-            QTRY_VERIFY(view && view->height() > 0);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view && view->height() > 0; }));
         }
         QApplication::processEvents();
         saveArtifact(frame, QString::fromUtf8(shot.name));

@@ -167,7 +167,7 @@ TEST_F(ShelfExportSessionTest, EstimatesSettleWithFailuresAndFollowTheItems)
     session.refreshEstimates();
     EXPECT_FALSE(session.estimatesSettled());
     ASSERT_TRUE(settled.wait());
-    QTRY_VERIFY(session.estimatesSettled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.estimatesSettled(); }));
     EXPECT_FALSE(session.estimatesComplete());
     EXPECT_EQ(session.totalOriginalBytes(), 5);
     EXPECT_EQ(session.totalOutputBytes(), 7);
@@ -180,7 +180,7 @@ TEST_F(ShelfExportSessionTest, EstimatesSettleWithFailuresAndFollowTheItems)
 
     // A new preset starts over.
     session.setPreset(ExportPreset::original());
-    QTRY_VERIFY(session.estimates().contains(first));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.estimates().contains(first); }));
     session.clearEstimates();
     EXPECT_TRUE(session.estimates().isEmpty());
 }

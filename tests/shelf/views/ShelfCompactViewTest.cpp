@@ -241,8 +241,9 @@ TEST_F(ShelfCompactViewTest, ALateThumbnailForAnItemNoLongerShownIsDropped)
     // Three newer items push it out before its picture arrives.
     stack.setItems({gone, kept, words, note(QStringLiteral("more"))});
     EXPECT_EQ(stack.card(gone.id), nullptr);
-    QTRY_COMPARE(made.load(), 2);
-    QTRY_VERIFY(stack.card(kept.id)->thumbnail().has_value());
+    QTest::qWaitFor([&] { return made.load() == 2; });
+    ASSERT_EQ(made.load(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stack.card(kept.id)->thumbnail().has_value(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(stack.card(gone.id), nullptr);
     EXPECT_FALSE(stack.card(words.id)->thumbnail().has_value());

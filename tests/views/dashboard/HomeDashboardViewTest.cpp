@@ -130,7 +130,8 @@ TEST_F(HomeDashboardViewTest, AnEmptyLibraryShowsItsEmptyTextsInEachScanState)
 
     // Add Folder proposes the Downloads folder.
     QTest::mouseClick(recent->addFolderButton(), Qt::LeftButton);
-    QTRY_COMPARE(chooser.requests().size(), 1);
+    QTest::qWaitFor([&] { return chooser.requests().size() == 1; });
+    ASSERT_EQ(chooser.requests().size(), 1);
     EXPECT_TRUE(chooser.requests().first().startFolder.has_value());
 
     // With a folder but nothing recent: the same texts, no button.
@@ -286,12 +287,12 @@ TEST_F(HomeDashboardViewTest, ALateThumbnailForTheCardsEarlierFileIsDropped)
     ASSERT_EQ(card->file()->displayName(), QStringLiteral("slow.png"));
     EXPECT_FALSE(card->image().has_value());
     // The fast one arrives on its own card.
-    QTRY_VERIFY(cards[1]->image().has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards[1]->image().has_value(); }));
     EXPECT_EQ(cards[1]->image()->pixelColor(0, 0).rgb(), colorFor(QStringLiteral("fast.png")).rgb());
 
     // The first card now shows the fast file; the slow picture comes afterwards.
     card->setFile(cards[1]->file());
-    QTRY_VERIFY(card->image().has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->image().has_value(); }));
     releaseThumbnails();
     ASSERT_TRUE(QTest::qWaitFor([&] { return slowFinished() == 1; }));
     // Its answer crosses to this thread in posted events.
@@ -425,7 +426,8 @@ TEST_F(HomeDashboardViewTest, MakeSomeRoomPreviewsTheWorthwhileCardsWithTheirTot
 
     // A row lists its card's files.
     QTest::mouseClick(makeRoom->rows().first(), Qt::LeftButton);
-    QTRY_COMPARE(model->files().size(), 1);
+    QTest::qWaitFor([&] { return model->files().size() == 1; });
+    ASSERT_EQ(model->files().size(), 1);
     EXPECT_EQ(model->files().first()->id(), x);
     EXPECT_FALSE(model->showsHomeDashboard());
 
@@ -678,10 +680,10 @@ TEST_F(HomeDashboardViewTest, CardMenusActOnTheCardsFileAlone)
 
     // The card's actions button and a right click both pop the menu up.
     QTest::mouseClick(cards[0]->actionsButton(), Qt::LeftButton);
-    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() != nullptr; }));
     QApplication::activePopupWidget()->close();
     QTest::mousePress(view->downloadsTable()->rows().first(), Qt::RightButton);
-    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() != nullptr; }));
     EXPECT_NE(QApplication::activePopupWidget()->findChild<QAction *>(QStringLiteral("copyTextAction")), nullptr);
     QApplication::activePopupWidget()->close();
 }

@@ -41,7 +41,8 @@ TEST(HomePicturesTest, APictureIsMadeOnceAfterTheAskingAndOnlyLivingReceiversHea
     EXPECT_EQ(made, 0);
     gone.reset();
 
-    QTRY_COMPARE(keptCalls, 1);
+    QTest::qWaitFor([&] { return keptCalls == 1; });
+    ASSERT_EQ(keptCalls, 1);
     EXPECT_EQ(made, 1);
     EXPECT_EQ(goneCalls, 0);
 
@@ -65,7 +66,7 @@ TEST(HomePicturesTest, ALabelKeepsThePictureItWasGivenLastWhenAnEarlierOneComesL
     HomePictures::request(
         QStringLiteral("test/after-blue"), [] { return QPixmap(); }, &asker,
         [&blueMade](const QPixmap &) { blueMade = true; });
-    QTRY_VERIFY(blueMade);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blueMade; }));
     const std::optional<QPixmap> blue = HomePictures::symbol(clock, 16, Qt::blue, nullptr);
     ASSERT_TRUE(blue.has_value());
 
@@ -75,7 +76,7 @@ TEST(HomePicturesTest, ALabelKeepsThePictureItWasGivenLastWhenAnEarlierOneComesL
     EXPECT_EQ(label.pixmap().toImage(), blue->toImage());
 
     // The red clock is made now; the label still shows the blue one.
-    QTRY_VERIFY(HomePictures::symbol(clock, 16, Qt::red, nullptr).has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HomePictures::symbol(clock, 16, Qt::red, nullptr).has_value(); }));
     EXPECT_EQ(label.pixmap().toImage(), blue->toImage());
 }
 
@@ -118,13 +119,15 @@ TEST(HomePicturesTest, PicturesWaitForTheFirstFrameOfAPageThatAsks)
         QCoreApplication::processEvents();
     page.grab();
     EXPECT_EQ(page.madeAtFirstPaint, 0);
-    QTRY_COMPARE(made, 1);
+    QTest::qWaitFor([&] { return made == 1; });
+    ASSERT_EQ(made, 1);
 
     auto gone = std::make_unique<QWidget>();
     HomePictures::holdUntilPainted(gone.get());
     EXPECT_FALSE(HomePictures::request(QStringLiteral("test/after-gone"), make, nullptr, {}));
     gone.reset();
-    QTRY_COMPARE(made, 2);
+    QTest::qWaitFor([&] { return made == 2; });
+    ASSERT_EQ(made, 2);
 }
 
 // The warm-up runs once, from the application's start: a waiter hears of its end on the GUI

@@ -152,11 +152,12 @@ TEST_F(FileActionsMenuTest, MoveToTrashIsLastAndTrashesThePreparedFiles)
     EXPECT_TRUE(menu->actions().at(menu->actions().size() - 2)->isSeparator());
     item(*menu, "moveToTrashAction")->trigger();
     EXPECT_EQ(prepared, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(fileActions.calls.contains(QStringLiteral("trash /home/me/Downloads/a.pdf")), 5000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fileActions.calls.contains(QStringLiteral("trash /home/me/Downloads/a.pdf")); }, 5000));
     // The file plays its drop before it leaves.
-    QTRY_VERIFY_WITH_TIMEOUT(!model->trashingFileIDs().isEmpty(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->trashingFileIDs().isEmpty(); }, 5000));
     clock.advance(model->trashDropDuration());
-    QTRY_VERIFY_WITH_TIMEOUT(model->trashToast().has_value(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->trashToast().has_value(); }, 5000));
     EXPECT_EQ(model->trashToast()->message(), QStringLiteral("Moved \u201Ca.pdf\u201D to Trash"));
 }
 

@@ -157,18 +157,20 @@ TEST_F(FileKeyboardShortcutsTest, MoveToTrashByKeyAndUndo)
 {
     model->select(b);
     QTest::keyClick(window.grid, Qt::Key_Backspace, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(fileActions.calls.contains(QStringLiteral("trash /home/me/Downloads/b.pdf")), 5000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fileActions.calls.contains(QStringLiteral("trash /home/me/Downloads/b.pdf")); }, 5000));
     // The file plays its drop before it leaves.
-    QTRY_VERIFY_WITH_TIMEOUT(!model->trashingFileIDs().isEmpty(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->trashingFileIDs().isEmpty(); }, 5000));
     clock.advance(model->trashDropDuration());
-    QTRY_VERIFY_WITH_TIMEOUT(model->trashToast().has_value(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->trashToast().has_value(); }, 5000));
     EXPECT_TRUE(window.grid->keys.isEmpty());
 
     QTest::keyClick(window.grid, Qt::Key_Z, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        fileActions.calls.contains(QStringLiteral("put back /trash/b.pdf to /home/me/Downloads/b.pdf")), 5000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fileActions.calls.contains(QStringLiteral("put back /trash/b.pdf to /home/me/Downloads/b.pdf")); },
+        5000));
     // Nothing more to undo: the key goes on.
-    QTRY_VERIFY_WITH_TIMEOUT(model->lastTrashed().isEmpty(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->lastTrashed().isEmpty(); }, 5000));
     QTest::keyClick(window.grid, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(window.grid->keys, QList<int>{Qt::Key_Z});
 }

@@ -80,7 +80,7 @@ TEST_F(SelectionBarTest, EscapeIsDone)
     button(bar, "revealButton")->setFocus();
     QTest::keyClick(button(bar, "revealButton"), Qt::Key_Escape);
     // The button shows itself pressed for a moment before it acts.
-    QTRY_VERIFY_WITH_TIMEOUT(!model->isSelectionMode(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isSelectionMode(); }, 5000));
     EXPECT_TRUE(bar.isHidden());
 }
 

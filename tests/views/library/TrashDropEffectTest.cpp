@@ -74,11 +74,13 @@ TEST(TrashDropEffectTest, TrashingWidgetTakesNoClicksAndDropsAway)
     auto *effect = qobject_cast<TrashDropEffect *>(card->graphicsEffect());
     ASSERT_NE(effect, nullptr);
     EXPECT_TRUE(card->testAttribute(Qt::WA_TransparentForMouseEvents));
-    QTRY_COMPARE_WITH_TIMEOUT(effect->progress(), 1.0, 5000);
+    QTest::qWaitFor([&] { return qFuzzyCompare(1.0 + effect->progress(), 1.0 + 1.0); }, 5000);
+    ASSERT_DOUBLE_EQ(effect->progress(), 1.0);
 
     TrashDropEffect::apply(card, false, false);
     EXPECT_FALSE(card->testAttribute(Qt::WA_TransparentForMouseEvents));
-    QTRY_COMPARE_WITH_TIMEOUT(effect->progress(), 0.0, 5000);
+    QTest::qWaitFor([&] { return qFuzzyCompare(1.0 + effect->progress(), 1.0 + 0.0); }, 5000);
+    ASSERT_DOUBLE_EQ(effect->progress(), 0.0);
 }
 
 namespace {
@@ -107,7 +109,7 @@ TEST(TrashDropAnimationTest, FollowsTheModelsTrashingFiles)
     EXPECT_FALSE(animation.takesClicks(a));
     EXPECT_TRUE(animation.takesClicks(b));
     EXPECT_EQ(animation.frameFor(b), Frame{});
-    QTRY_VERIFY_WITH_TIMEOUT(!animation.isRunning(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !animation.isRunning(); }, 5000));
     EXPECT_EQ(animation.frameFor(a), TrashDropEffect::frame(1, false));
 
     // A second batch drops on its own; the first stays gone.
@@ -129,7 +131,7 @@ TEST(TrashDropAnimationTest, ReduceMotionFadesInPlace)
     const QUuid a = QUuid::createUuid();
     TrashDropAnimation animation(model, true);
     model.setTrashingFileIDs({a});
-    QTRY_VERIFY_WITH_TIMEOUT(!animation.isRunning(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !animation.isRunning(); }, 5000));
     EXPECT_EQ(animation.frameFor(a), TrashDropEffect::frame(1, true));
     EXPECT_DOUBLE_EQ(animation.frameFor(a).scale, 1);
 }

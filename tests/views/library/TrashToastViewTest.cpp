@@ -78,14 +78,15 @@ TEST_F(TrashToastViewTest, UndoPutsTheFilesBack)
     model->select(idOf(QStringLiteral("a.pdf")));
     model->requestTrashSelected();
     // The files play their drop before they leave.
-    QTRY_VERIFY_WITH_TIMEOUT(!model->trashingFileIDs().isEmpty(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->trashingFileIDs().isEmpty(); }, 5000));
     clock.advance(model->trashDropDuration());
-    QTRY_VERIFY_WITH_TIMEOUT(toast.isVisible(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast.isVisible(); }, 5000));
     ASSERT_TRUE(undo(toast)->isVisible());
 
     QTest::mouseClick(undo(toast), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        fileActions.calls.contains(QStringLiteral("put back /trash/a.pdf to /home/me/Downloads/a.pdf")), 5000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fileActions.calls.contains(QStringLiteral("put back /trash/a.pdf to /home/me/Downloads/a.pdf")); },
+        5000));
     EXPECT_FALSE(model->trashToast().has_value());
     EXPECT_TRUE(toast.isHidden());
 }

@@ -267,6 +267,24 @@ TEST_F(QuitWithWorkRunningTest, CtrlQEndsTheAppWithinFiveSecondsAndTheScriptWith
     quitWithCtrlQ();
 }
 
+TEST_F(QuitWithWorkRunningTest, SigtermQuitsInOrderAsCtrlQDoes)
+{
+    // What logging out or shutting down sends: the app quits as from its menu, in time, with a
+    // normal exit instead of dying of the signal.
+    startScript();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(alive(script));
+    QElapsedTimer quitting;
+    quitting.start();
+    ASSERT_EQ(::kill(pid_t(app.processId()), SIGTERM), 0);
+    ASSERT_TRUE(app.waitForFinished(5000)) << "still running after 5 s";
+    EXPECT_LT(quitting.elapsed(), 5000);
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << output().toStdString();
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ProcessGroup::gone(script); }, 1000)) << "the script's group is left";
+}
+
 TEST_F(QuitWithWorkRunningTest, AKilledAppTakesTheScriptAlong)
 {
     startScript();
