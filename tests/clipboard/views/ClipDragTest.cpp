@@ -107,7 +107,7 @@ TEST_F(ClipDragTest, PicturesCopiedLaterReachOnlyAContextThatIsStillThere)
     QObject context;
     ClipDrag::shelfItemsLater({picture}, history, &context, [&](const QList<ShelfItem> &items) { received = items; },
                               folder);
-    QTest::qWaitFor([&] { return received.size() == 1; });
+    (void)QTest::qWaitFor([&] { return received.size() == 1; });
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received.first().filePath(), folder + QStringLiteral("/Image.png"));
 

@@ -140,7 +140,7 @@ TEST_F(ClipMenuTest, AddToShelfTakesTheTargetsInHistoryOrder)
 
     // Selected in another order than the history's.
     entry(*menuFor(picture, {both, picture, site}), QStringLiteral("addToShelfAction"))->trigger();
-    QTest::qWaitFor([&] { return shelved.size() == 1; });
+    (void)QTest::qWaitFor([&] { return shelved.size() == 1; });
     ASSERT_EQ(shelved.size(), 1);
     const QList<ShelfItem> &items = shelved.first();
     ASSERT_EQ(items.size(), 4);

@@ -432,7 +432,7 @@ TEST_F(ClipboardPreviewTest, AddToShelfHandsOnTheItemsInOrderWithACopyOfThePictu
     preview->setClips({site, picture, both});
     press(QStringLiteral("addAllToShelfButton"));
     // The picture is copied off the GUI thread first.
-    QTest::qWaitFor([&] { return shelved.size() == 1; });
+    (void)QTest::qWaitFor([&] { return shelved.size() == 1; });
     ASSERT_EQ(shelved.size(), 1);
     const QList<ShelfItem> &items = shelved.first();
     ASSERT_EQ(items.size(), 4);
@@ -451,7 +451,7 @@ TEST_F(ClipboardPreviewTest, AddToShelfHandsOnTheItemsInOrderWithACopyOfThePictu
     // The next copy takes the next free name; the picture survives its clip.
     preview->setClips({picture});
     press(QStringLiteral("addToShelfButton"));
-    QTest::qWaitFor([&] { return shelved.size() == 2; });
+    (void)QTest::qWaitFor([&] { return shelved.size() == 2; });
     ASSERT_EQ(shelved.size(), 2);
     EXPECT_EQ(QFileInfo(shelved.last().first().filePath()).fileName(), QStringLiteral("Image 2.png"));
     history.deleteClips({picture.id});
@@ -461,7 +461,7 @@ TEST_F(ClipboardPreviewTest, AddToShelfHandsOnTheItemsInOrderWithACopyOfThePictu
     const Clip notALink = link(QStringLiteral("not a url"));
     show({notALink});
     press(QStringLiteral("addToShelfButton"));
-    QTest::qWaitFor([&] { return shelved.size() == 3; });
+    (void)QTest::qWaitFor([&] { return shelved.size() == 3; });
     ASSERT_EQ(shelved.size(), 3);
     EXPECT_TRUE(shelved.last().isEmpty());
     EXPECT_EQ(notices.takeLast(), QStringLiteral("Added to Shelf"));

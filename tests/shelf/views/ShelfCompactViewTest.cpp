@@ -18,11 +18,14 @@
 #include <QClipboard>
 #include <QFile>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <latch>
 
 namespace {
 
@@ -226,24 +229,32 @@ TEST(StackCard, AHugeNoteIsClippedBeforeItIsLaidOut)
 TEST_F(ShelfCompactViewTest, ALateThumbnailForAnItemNoLongerShownIsDropped)
 {
     std::atomic_int made = 0;
+    // The picture of the first item is held back until three newer items have pushed it out.
+    std::latch goneMayFinish(1);
     Executors executors;
-    ThumbnailService thumbnails(executors.io(), [&made](const QString &, const QSize &box) {
+    ThumbnailService thumbnails(executors.io(), [&](const QString &path, const QSize &box) {
         ++made;
+        if (path.endsWith(QStringLiteral("gone.png")))
+            goneMayFinish.wait();
         QImage image(box, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::red);
         return ThumbnailGenerator::Result{image, {}};
+    });
+    const auto release = qScopeGuard([&] {
+        if (!goneMayFinish.try_wait())
+            goneMayFinish.count_down();
     });
     FannedStack stack(&thumbnails);
     const ShelfItem gone = file(QStringLiteral("gone.png"));
     const ShelfItem kept = file(QStringLiteral("kept.png"));
     const ShelfItem words = note(QStringLiteral("words"));
     stack.setItems({gone});
-    // Three newer items push it out before its picture arrives.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made.load() == 1; }));
     stack.setItems({gone, kept, words, note(QStringLiteral("more"))});
     EXPECT_EQ(stack.card(gone.id), nullptr);
-    QTest::qWaitFor([&] { return made.load() == 2; });
-    ASSERT_EQ(made.load(), 2);
+    goneMayFinish.count_down();
     ASSERT_TRUE(QTest::qWaitFor([&] { return stack.card(kept.id)->thumbnail().has_value(); }));
+    EXPECT_EQ(made.load(), 2);
     QCoreApplication::processEvents();
     EXPECT_EQ(stack.card(gone.id), nullptr);
     EXPECT_FALSE(stack.card(words.id)->thumbnail().has_value());

@@ -130,7 +130,7 @@ TEST_F(HomeDashboardViewTest, AnEmptyLibraryShowsItsEmptyTextsInEachScanState)
 
     // Add Folder proposes the Downloads folder.
     QTest::mouseClick(recent->addFolderButton(), Qt::LeftButton);
-    QTest::qWaitFor([&] { return chooser.requests().size() == 1; });
+    (void)QTest::qWaitFor([&] { return chooser.requests().size() == 1; });
     ASSERT_EQ(chooser.requests().size(), 1);
     EXPECT_TRUE(chooser.requests().first().startFolder.has_value());
 
@@ -426,7 +426,7 @@ TEST_F(HomeDashboardViewTest, MakeSomeRoomPreviewsTheWorthwhileCardsWithTheirTot
 
     // A row lists its card's files.
     QTest::mouseClick(makeRoom->rows().first(), Qt::LeftButton);
-    QTest::qWaitFor([&] { return model->files().size() == 1; });
+    (void)QTest::qWaitFor([&] { return model->files().size() == 1; });
     ASSERT_EQ(model->files().size(), 1);
     EXPECT_EQ(model->files().first()->id(), x);
     EXPECT_FALSE(model->showsHomeDashboard());

@@ -41,7 +41,7 @@ TEST(HomePicturesTest, APictureIsMadeOnceAfterTheAskingAndOnlyLivingReceiversHea
     EXPECT_EQ(made, 0);
     gone.reset();
 
-    QTest::qWaitFor([&] { return keptCalls == 1; });
+    (void)QTest::qWaitFor([&] { return keptCalls == 1; });
     ASSERT_EQ(keptCalls, 1);
     EXPECT_EQ(made, 1);
     EXPECT_EQ(goneCalls, 0);
@@ -119,14 +119,14 @@ TEST(HomePicturesTest, PicturesWaitForTheFirstFrameOfAPageThatAsks)
         QCoreApplication::processEvents();
     page.grab();
     EXPECT_EQ(page.madeAtFirstPaint, 0);
-    QTest::qWaitFor([&] { return made == 1; });
+    (void)QTest::qWaitFor([&] { return made == 1; });
     ASSERT_EQ(made, 1);
 
     auto gone = std::make_unique<QWidget>();
     HomePictures::holdUntilPainted(gone.get());
     EXPECT_FALSE(HomePictures::request(QStringLiteral("test/after-gone"), make, nullptr, {}));
     gone.reset();
-    QTest::qWaitFor([&] { return made == 2; });
+    (void)QTest::qWaitFor([&] { return made == 2; });
     ASSERT_EQ(made, 2);
 }
 

@@ -74,12 +74,12 @@ TEST(TrashDropEffectTest, TrashingWidgetTakesNoClicksAndDropsAway)
     auto *effect = qobject_cast<TrashDropEffect *>(card->graphicsEffect());
     ASSERT_NE(effect, nullptr);
     EXPECT_TRUE(card->testAttribute(Qt::WA_TransparentForMouseEvents));
-    QTest::qWaitFor([&] { return qFuzzyCompare(1.0 + effect->progress(), 1.0 + 1.0); }, 5000);
+    (void)QTest::qWaitFor([&] { return qFuzzyCompare(1.0 + effect->progress(), 1.0 + 1.0); }, 5000);
     ASSERT_DOUBLE_EQ(effect->progress(), 1.0);
 
     TrashDropEffect::apply(card, false, false);
     EXPECT_FALSE(card->testAttribute(Qt::WA_TransparentForMouseEvents));
-    QTest::qWaitFor([&] { return qFuzzyCompare(1.0 + effect->progress(), 1.0 + 0.0); }, 5000);
+    (void)QTest::qWaitFor([&] { return qFuzzyCompare(1.0 + effect->progress(), 1.0 + 0.0); }, 5000);
     ASSERT_DOUBLE_EQ(effect->progress(), 0.0);
 }
 
