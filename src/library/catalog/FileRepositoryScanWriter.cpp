@@ -553,6 +553,8 @@ QList<QUuid> FileRepositoryScanWriter::reconcile(const QUuid &rootID, qint64 gen
         qCInfo(lcLibrary, "A folder's scan lost a batch on its way to the store: nothing is swept until its next scan");
         return {};
     }
+    if (sweep.kind == Sweep::Kind::swept)
+        return {};
     // Stale for this root: memberships its scan at `generation` neither stamped nor saw. Other
     // roots' scans never make a file stale here, whatever generation they stamp on the record.
     ModelContext &ctx = context();
@@ -562,12 +564,15 @@ QList<QUuid> FileRepositoryScanWriter::reconcile(const QUuid &rootID, qint64 gen
         Predicate::both(Predicate::equal(RootMembership::rootIDAttribute, rootID),
                         Predicate::less(RootMembership::lastSeenGenerationAttribute, generation)),
         staleIDs, fileIDs, [&sweep](const QUuid &membershipID) { return sweep.saw(membershipID); });
-    if (staleIDs.isEmpty())
+    if (staleIDs.isEmpty()) {
+        m_seen.markSwept(rootID, generation);
         return {};
+    }
     ctx.removeByID(RootMembership::modelSchema(), staleIDs);
     const QList<QUuid> deleted = RootMembershipSweep::deleteOrphans(ctx, fileIDs);
     stampSeen(rootID, generation, sweep);
     ctx.save();
+    m_seen.markSwept(rootID, generation);
     return deleted;
 }
 
@@ -587,7 +592,7 @@ QCoro::Task<QList<QUuid>> FileRepositoryScanWriter::reconcileAside(QUuid rootID,
     ModelContext &ctx = context();
     const Sweep sweep = m_seen.sweep(rootID, generation);
     if (m_storePath.isEmpty() || ctx.hasPendingWork(RootMembership::modelSchema())
-        || sweep.kind == Sweep::Kind::partial)
+        || sweep.kind == Sweep::Kind::partial || sweep.kind == Sweep::Kind::swept)
         co_return reconcile(rootID, generation, sweep);
     // Counted before the read begins: while the count stays, what the read found is what the
     // store holds.
@@ -637,11 +642,14 @@ QCoro::Task<QList<QUuid>> FileRepositoryScanWriter::reconcileAside(QUuid rootID,
     if (!stale || commits->load(std::memory_order_acquire) != sequence
         || ctx.hasPendingWork(RootMembership::modelSchema()) || now.kind != sweep.kind || now.ids != sweep.ids)
         co_return reconcile(rootID, generation, now);
-    if (stale->membershipIDs.isEmpty())
+    if (stale->membershipIDs.isEmpty()) {
+        m_seen.markSwept(rootID, generation);
         co_return QList<QUuid>();
+    }
     ctx.removeByID(RootMembership::modelSchema(), stale->membershipIDs);
     const QList<QUuid> deleted = RootMembershipSweep::deleteOrphans(ctx, stale->fileIDs);
     stampSeen(rootID, generation, now);
     ctx.save();
+    m_seen.markSwept(rootID, generation);
     co_return deleted;
 }

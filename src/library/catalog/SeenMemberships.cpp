@@ -14,6 +14,8 @@ void SeenMemberships::note(const IndexBatch &batch, const QList<QUuid> &unwritte
         root.ids = std::make_shared<QSet<QUuid>>();
         found = m_roots.insert(batch.rootID, std::move(root));
     }
+    if (found->swept)
+        return;
     // Shared with a sweep that may still read it beside the GUI thread: written on a copy then.
     if (found->ids.use_count() > 1)
         found->ids = std::make_shared<QSet<QUuid>>(*found->ids);
@@ -27,14 +29,15 @@ void SeenMemberships::markPartial(const QUuid &rootID, qint64 generation)
     if (found != m_roots.end() && generation < found->generation)
         return;
     if (found == m_roots.end() || generation > found->generation)
-        found = m_roots.insert(rootID, Root{generation, true, std::make_shared<QSet<QUuid>>()});
+        found = m_roots.insert(rootID, Root{generation, true, false, std::make_shared<QSet<QUuid>>()});
     found->partial = true;
 }
 
 bool SeenMemberships::saw(const QUuid &rootID, qint64 generation, const QUuid &membershipID) const
 {
     const auto found = m_roots.constFind(rootID);
-    return found != m_roots.cend() && found->generation == generation && found->ids->contains(membershipID);
+    return found != m_roots.cend() && found->generation == generation && found->ids
+        && found->ids->contains(membershipID);
 }
 
 SeenMemberships::Sweep SeenMemberships::sweep(const QUuid &rootID, qint64 generation) const
@@ -46,7 +49,20 @@ SeenMemberships::Sweep SeenMemberships::sweep(const QUuid &rootID, qint64 genera
     // newer one sweeps after it.
     if (found->generation > generation)
         return {Sweep::Kind::partial, nullptr};
-    return {found->partial ? Sweep::Kind::partial : Sweep::Kind::whole, found->ids};
+    if (found->partial)
+        return {Sweep::Kind::partial, nullptr};
+    if (found->swept)
+        return {Sweep::Kind::swept, nullptr};
+    return {Sweep::Kind::whole, found->ids};
+}
+
+void SeenMemberships::markSwept(const QUuid &rootID, qint64 generation)
+{
+    const auto found = m_roots.find(rootID);
+    if (found == m_roots.end() || found->generation != generation || found->partial)
+        return;
+    found->swept = true;
+    found->ids.reset();
 }
 
 void SeenMemberships::forget(const QUuid &rootID)

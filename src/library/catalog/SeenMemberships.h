@@ -28,6 +28,8 @@ public:
             // Some of the scan's batches were not noted, or a newer scan of the root has begun:
             // what the scan saw is not known.
             partial,
+            // Swept already: nothing of the root older than the generation is stale.
+            swept,
         };
         Kind kind = Kind::none;
         std::shared_ptr<const QSet<QUuid>> ids;
@@ -43,9 +45,12 @@ public:
     void markPartial(const QUuid &rootID, qint64 generation);
     // Whether a batch of the root's scan at `generation` saw the membership already.
     bool saw(const QUuid &rootID, qint64 generation, const QUuid &membershipID) const;
-    // What the sweep after the root's scan at `generation` may go by. What was noted stays, for
-    // another sweep of the same generation, until a newer scan of the root or forget().
+    // What the sweep after the root's scan at `generation` may go by.
     Sweep sweep(const QUuid &rootID, qint64 generation) const;
+    // The root's sweep at `generation` is saved: what its scan saw is let go. Every membership
+    // of the root older than the generation is then one the scan saw (the others went), so a
+    // later sweep of that generation finds nothing stale; later batches of it note nothing.
+    void markSwept(const QUuid &rootID, qint64 generation);
     // The root is gone.
     void forget(const QUuid &rootID);
 
@@ -54,6 +59,7 @@ private:
     {
         qint64 generation = 0;
         bool partial = false;
+        bool swept = false;
         std::shared_ptr<QSet<QUuid>> ids;
     };
 
