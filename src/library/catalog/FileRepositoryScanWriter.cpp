@@ -497,10 +497,21 @@ QCoro::Task<QList<FileRepositoryScanWriter::Searchable>> FileRepositoryScanWrite
 {
     if (!m_container || !m_container->acceptsOtherWriters() || context().hasChanges())
         co_return upsertSearchable(batch);
-    if (!m_aside)
-        m_aside = std::make_shared<ScanStoreWriter>(m_storePath, context().commitLog());
     if (namesSeenFile(batch))
         batch.unchanged.clear();
+    // A batch found as it was writes nothing: it needs no trip to the writer's thread, as long as
+    // no write of the writer's is on its way (which could have changed what was looked up).
+    if (!context().commitLog()->writesToTakeIn() && !batch.unchanged.isEmpty()) {
+        QList<QUuid> unwritten;
+        if (batchRootIsGone(batch))
+            co_return QList<Searchable>();
+        if (std::optional<QList<Searchable>> lookedUp = upsertLookedUp(batch, unwritten)) {
+            m_seen.note(batch, unwritten);
+            co_return *std::move(lookedUp);
+        }
+    }
+    if (!m_aside)
+        m_aside = std::make_shared<ScanStoreWriter>(m_storePath, context().commitLog());
     // The writer goes with the repository, which may go while the batch is written.
     const std::weak_ptr<ScanStoreWriter> aside = m_aside;
     const std::shared_ptr<ModelCommitLog> commits = context().commitLog();

@@ -60,7 +60,9 @@ public:
     // Creates or updates one record per scanned file (found by path; id and recognised text
     // survive) and its membership in the batch's root, stamped with the batch's generation;
     // saves. A record the scan finds unchanged is not written: its own generation stays that of
-    // the scan that last created or changed it. Returns the records in the batch's order. A
+    // the scan that last created or changed it. A batch that changes nothing writes nothing at
+    // all: its memberships are noted as seen for the reconcile instead of stamped, and nothing
+    // is saved. Returns the records in the batch's order. A
     // batch whose root is not in the store (removed while it was being scanned) is dropped:
     // nothing is changed and nothing returned.
     Records upsert(const IndexBatch &batch);
@@ -76,8 +78,9 @@ public:
     // catalogue and the records that are alive, then take in what it wrote. Batches handed in
     // one after another are written in that order. Written at once, as upsertSearchable(), for a
     // store in memory or not yet checked, or while the main context has pending work (which the
-    // save then takes along). A batch the writer could not write is written at once as well;
-    // throws what that write threw.
+    // save then takes along), and for a batch whose files were all looked up unchanged (it writes
+    // nothing). A batch the writer could not write is written at once as well; throws what that
+    // write threw.
     QCoro::Task<QList<Searchable>> upsertSearchableAside(IndexBatch batch);
     // Closes the store writer's connection and thread, once no batch is on its way: no connection
     // outlives the work it serves. A later batch opens them again. A batch being written gets
