@@ -600,20 +600,44 @@ QCoro::Task<bool> ScanCoordinator::storeBatch(IndexBatch &batch, std::optional<P
     // next batch. The index runs its work one job at a time in the order it was asked for, so a
     // root's writes stay in order without waiting for each other: the batch's write is queued at
     // once, behind the one before it, and the index never idles while the handler is away.
+    // Files found unchanged are only made sure of: the index holds them as they are, unless it
+    // lost their rows.
     SearchIndexService *index = m_services.searchIndex;
     if (index && !written.isEmpty()) {
         QList<SearchIndexService::Document> documents;
         documents.reserve(written.size());
-        for (FileRepository::Searchable &file : written)
-            documents.append({file.id, std::move(file.path), std::move(file.displayName), std::move(file.ocrText),
-                              std::move(file.downloadSource)});
-        m_hooks.noteIndexWrite();
+        qsizetype changed = 0;
+        for (FileRepository::Searchable &file : written) {
+            SearchIndexService::Document document{file.id, std::move(file.path), std::move(file.displayName),
+                                                  std::move(file.ocrText), std::move(file.downloadSource)};
+            if (file.unchanged)
+                documents.append(std::move(document));
+            else
+                documents.insert(changed++, std::move(document));
+        }
         // The write gets a copy of the list: the coordinator keeps its own hold, so that the list
         // is freed beside the GUI thread once the write is over, not where the write lets go.
-        QCoro::Task<> task = index->upsertBatch(documents);
+        QCoro::Task<> task = indexWrite(*index, documents.first(changed), documents.sliced(changed));
         write = PendingIndexWrite{std::move(task), std::move(documents)};
     }
     co_return true;
+}
+
+QCoro::Task<> ScanCoordinator::indexWrite(SearchIndexService &index, QList<SearchIndexService::Document> changed,
+                                          QList<SearchIndexService::Document> unchanged)
+{
+    // Both are queued at once, in this order; the task ends once both are over.
+    std::optional<QCoro::Task<>> written;
+    std::optional<QCoro::Task<>> madeSure;
+    m_hooks.noteIndexWrite(); // the index may lack some of the unchanged files too
+    if (!changed.isEmpty())
+        written.emplace(index.upsertBatch(std::move(changed)));
+    if (!unchanged.isEmpty())
+        madeSure.emplace(index.upsertMissing(std::move(unchanged)));
+    if (written)
+        co_await std::move(*written);
+    if (madeSure)
+        co_await std::move(*madeSure);
 }
 
 QCoro::Task<bool> ScanCoordinator::awaitIndexWrites(QUuid rootID, bool complete,

@@ -197,6 +197,10 @@ private:
     // error text) or when the coordinator or its repository went meanwhile. The caller awaits it
     // at once: the references stay valid.
     QCoro::Task<bool> storeBatch(IndexBatch &batch, std::optional<PendingIndexWrite> &write);
+    // Queues the index writes of a stored batch: the documents of the files it changed or added,
+    // and those of the files it found unchanged, which the index writes only when it lacks them.
+    QCoro::Task<> indexWrite(SearchIndexService &index, QList<SearchIndexService::Document> changed,
+                             QList<SearchIndexService::Document> unchanged);
     // Closes the repository's store writer once no scan runs and no batch is being stored.
     void closeStoreWriterWhenIdle();
     // Queues the batch's write behind the root's others and waits for the oldest while too many

@@ -190,6 +190,33 @@ TEST_F(LibraryViewModelTrashTest, MovedFilesLeaveTheLibraryAndComeBackWithUndo)
     EXPECT_FALSE(model->errorMessage());
 }
 
+// Ctrl+Z may come while the files still drop out (the undo list is set as the move begins): the
+// files put back are scanned after the move has forgotten their records, and come back into the
+// library, the index and the list, whether the undo came during the drop or once it was over.
+TEST_F(LibraryViewModelTrashTest, FilesPutBackWhileTheMoveStillRunsComeBack)
+{
+    scan({"alpha.txt", "bravo.txt", "charlie.txt"});
+    for (const bool duringDrop : {true, false}) {
+        SCOPED_TRACE(duringDrop ? "undone during the drop" : "undone after it");
+        QCoro::Task<> moving = model->moveToTrash({idOf(QStringLiteral("alpha.txt")), idOf(QStringLiteral("bravo.txt"))});
+        ASSERT_TRUE(model->canUndoTrash());
+        std::optional<QCoro::Task<>> undoing;
+        if (duringDrop)
+            undoing.emplace(model->undoTrash());
+        finish(std::move(moving));
+        if (!undoing)
+            undoing.emplace(model->undoTrash());
+        QCoro::waitFor(std::move(*undoing));
+        EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("alpha.txt"))));
+        EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("bravo.txt"))));
+        waitForScans();
+        EXPECT_EQ(storedNames(), (QStringList{"alpha.txt", "bravo.txt", "charlie.txt"}));
+        EXPECT_EQ(shownNames(), storedNames());
+        EXPECT_EQ(hits(QStringLiteral("bravo")), 1);
+        EXPECT_FALSE(model->errorMessage());
+    }
+}
+
 TEST_F(LibraryViewModelTrashTest, ChangedAndVanishedFilesAreHandledEachInTheirWay)
 {
     scan({"kept.txt", "changed-1.txt", "changed-2.txt", "vanished.txt", "gone.txt", "other.txt"});

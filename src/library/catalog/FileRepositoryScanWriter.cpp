@@ -241,8 +241,8 @@ QList<Searchable> writeRecords(ModelContext &ctx, const IndexBatch &batch, const
             result.append(
                 {row->id, file.path, StoredValueCoding::toText(row->values[ScannedAttributes::displayName]),
                  StoredValueCoding::toOptionalText(row->values[ScannedAttributes::ocrText]).value_or(QString()),
-                 StoredValueCoding::toOptionalText(row->values[ScannedAttributes::downloadSource])
-                     .value_or(QString())});
+                 StoredValueCoding::toOptionalText(row->values[ScannedAttributes::downloadSource]).value_or(QString()),
+                 true});
             continue;
         }
         if (record) {
@@ -287,10 +287,11 @@ QHash<QUuid, std::shared_ptr<RootMembership>> changedMemberships(ModelContext &c
 
 // Gives each written record its membership in the batch's root, with the batch's generation: the
 // changed ones as objects, those found as they were by one stamp of their rows, and new ones
-// inserted.
+// inserted. A batch that writes nothing else leaves the memberships found as they were unwritten,
+// and appends them to `unwritten` instead.
 void writeMemberships(ModelContext &ctx, const IndexBatch &batch, const QList<Searchable> &written,
                       const QHash<QUuid, StoredMembership> &storedByFile,
-                      QHash<QUuid, std::shared_ptr<RootMembership>> &byFile)
+                      QHash<QUuid, std::shared_ptr<RootMembership>> &byFile, QList<QUuid> &unwritten)
 {
     QList<std::shared_ptr<RootMembership>> membershipsSeen;
     QSet<const RootMembership *> membershipsStamped;
@@ -321,6 +322,13 @@ void writeMemberships(ModelContext &ctx, const IndexBatch &batch, const QList<Se
             ctx.insert(created);
             byFile.insert(fileID, created);
         }
+    }
+    if (!ctx.hasChanges()) {
+        // Nothing of the batch is written: its memberships are seen, not stamped.
+        for (const auto &membership : std::as_const(membershipsSeen))
+            unwritten.append(membership->id());
+        unwritten.append(rowsSeen);
+        return;
     }
     ctx.stamp(membershipsSeen, RootMembership::lastSeenGenerationAttribute, batch.generation);
     // The rows just read are written by rowid: nothing was saved since.
@@ -356,7 +364,7 @@ std::shared_ptr<StoredFileLookup> FileRepositoryScanWriter::storedFileLookup(con
 }
 
 std::optional<QList<FileRepositoryScanWriter::Searchable>> FileRepositoryScanWriter::upsertLookedUp(
-    const IndexBatch &batch)
+    const IndexBatch &batch, QList<QUuid> &unwritten)
 {
     if (batch.files.isEmpty() || batch.unchanged.size() != batch.files.size())
         return std::nullopt;
@@ -381,23 +389,26 @@ std::optional<QList<FileRepositoryScanWriter::Searchable>> FileRepositoryScanWri
     }
     QList<Searchable> result;
     result.reserve(batch.files.size());
-    QList<QUuid> rowsSeen;
-    QList<qint64> rowidsSeen;
     for (qsizetype i = 0; i < batch.files.size(); ++i) {
         const IndexBatch::Unchanged &found = *batch.unchanged[i];
         // Found unchanged: the stored name and download source are the file's.
         const IndexedFile &file = batch.files[i];
-        result.append(
-            {found.recordID, file.path, file.displayName, found.ocrText, file.downloadSource.value_or(QString())});
-        if (found.lastSeenGeneration != batch.generation) {
-            rowsSeen.append(found.membershipID);
-            rowidsSeen.append(found.membershipRowid);
-        }
+        result.append({found.recordID, file.path, file.displayName, found.ocrText,
+                       file.downloadSource.value_or(QString()), true});
+        // Nothing is written: the memberships are seen, not stamped.
+        if (found.lastSeenGeneration != batch.generation)
+            unwritten.append(found.membershipID);
     }
-    // The memberships were not written since they were read, so their rows are where they were.
-    ctx.stampRows<RootMembership>(rowsSeen, rowidsSeen, RootMembership::lastSeenGenerationAttribute, batch.generation);
-    ctx.save();
     return result;
+}
+
+bool FileRepositoryScanWriter::namesSeenFile(const IndexBatch &batch) const
+{
+    for (const std::optional<IndexBatch::Unchanged> &found : batch.unchanged) {
+        if (found && m_seen.saw(batch.rootID, batch.generation, found->membershipID))
+            return true;
+    }
+    return false;
 }
 
 Records FileRepositoryScanWriter::upsert(const IndexBatch &batch)
@@ -434,9 +445,25 @@ bool FileRepositoryScanWriter::batchRootIsGone(const IndexBatch &batch)
 
 QList<FileRepositoryScanWriter::Searchable> FileRepositoryScanWriter::upsertSearchable(const IndexBatch &batch)
 {
+    QList<QUuid> unwritten;
+    QList<Searchable> result;
+    if (namesSeenFile(batch)) {
+        IndexBatch plain = batch;
+        plain.unchanged.clear();
+        result = upsertSearchable(plain, unwritten);
+    } else {
+        result = upsertSearchable(batch, unwritten);
+    }
+    m_seen.note(batch, unwritten);
+    return result;
+}
+
+QList<FileRepositoryScanWriter::Searchable> FileRepositoryScanWriter::upsertSearchable(const IndexBatch &batch,
+                                                                                      QList<QUuid> &unwritten)
+{
     if (batchRootIsGone(batch))
         return {};
-    if (std::optional<QList<Searchable>> lookedUp = upsertLookedUp(batch))
+    if (std::optional<QList<Searchable>> lookedUp = upsertLookedUp(batch, unwritten))
         return *std::move(lookedUp);
     ModelContext &ctx = context();
     QStringList paths;
@@ -460,7 +487,7 @@ QList<FileRepositoryScanWriter::Searchable> FileRepositoryScanWriter::upsertSear
     QList<Searchable> result = writeRecords(ctx, batch, stored.rowsByPath, objectsByPath);
     QHash<QUuid, std::shared_ptr<RootMembership>> byFile =
         changedMemberships(ctx, batch, result, stored.membershipsByFile);
-    writeMemberships(ctx, batch, result, stored.membershipsByFile, byFile);
+    writeMemberships(ctx, batch, result, stored.membershipsByFile, byFile, unwritten);
     ctx.save();
     return result;
 }
@@ -470,6 +497,19 @@ QCoro::Task<QList<FileRepositoryScanWriter::Searchable>> FileRepositoryScanWrite
 {
     if (!m_container || !m_container->acceptsOtherWriters() || context().hasChanges())
         co_return upsertSearchable(batch);
+    if (namesSeenFile(batch))
+        batch.unchanged.clear();
+    // A batch found as it was writes nothing: it needs no trip to the writer's thread, as long as
+    // no write of the writer's is on its way (which could have changed what was looked up).
+    if (!context().commitLog()->writesToTakeIn() && !batch.unchanged.isEmpty()) {
+        QList<QUuid> unwritten;
+        if (batchRootIsGone(batch))
+            co_return QList<Searchable>();
+        if (std::optional<QList<Searchable>> lookedUp = upsertLookedUp(batch, unwritten)) {
+            m_seen.note(batch, unwritten);
+            co_return *std::move(lookedUp);
+        }
+    }
     if (!m_aside)
         m_aside = std::make_shared<ScanStoreWriter>(m_storePath, context().commitLog());
     // The writer goes with the repository, which may go while the batch is written.
@@ -482,6 +522,8 @@ QCoro::Task<QList<FileRepositoryScanWriter::Searchable>> FileRepositoryScanWrite
     co_await finished;
     if (writing.isCanceled() || writing.resultCount() == 0) {
         commits->writeTakenIn(); // dropped unwritten
+        if (!aside.expired())
+            m_seen.markPartial(batch.rootID, batch.generation);
         co_return QList<Searchable>();
     }
     // Written, perhaps, for a repository that is gone: it stays counted, and the catalogue
@@ -501,6 +543,7 @@ QCoro::Task<QList<FileRepositoryScanWriter::Searchable>> FileRepositoryScanWrite
     ctx.adoptWritten<FileRecord>(written.records);
     ctx.adoptWritten<RootMembership>(written.memberships);
     commits->writeTakenIn();
+    m_seen.note(batch, written.unwritten);
     co_return std::move(written.searchable);
 }
 
@@ -512,28 +555,56 @@ bool FileRepositoryScanWriter::closeAside(QDeadlineTimer deadline)
 
 QList<QUuid> FileRepositoryScanWriter::reconcile(const QUuid &rootID, qint64 generation)
 {
-    // Stale for this root: memberships its scan at `generation` did not stamp. Other roots'
-    // scans never make a file stale here, whatever generation they stamp on the record.
+    return reconcile(rootID, generation, m_seen.sweep(rootID, generation));
+}
+
+QList<QUuid> FileRepositoryScanWriter::reconcile(const QUuid &rootID, qint64 generation, const Sweep &sweep)
+{
+    if (sweep.kind == Sweep::Kind::partial) {
+        qCInfo(lcLibrary, "A folder's scan lost a batch on its way to the store: nothing is swept until its next scan");
+        return {};
+    }
+    if (sweep.kind == Sweep::Kind::swept)
+        return {};
+    // Stale for this root: memberships its scan at `generation` neither stamped nor saw. Other
+    // roots' scans never make a file stale here, whatever generation they stamp on the record.
     ModelContext &ctx = context();
     QList<QUuid> staleIDs, fileIDs;
     RootMembershipSweep::collect(
         ctx,
         Predicate::both(Predicate::equal(RootMembership::rootIDAttribute, rootID),
                         Predicate::less(RootMembership::lastSeenGenerationAttribute, generation)),
-        staleIDs, fileIDs);
-    if (staleIDs.isEmpty())
+        staleIDs, fileIDs, [&sweep](const QUuid &membershipID) { return sweep.saw(membershipID); });
+    if (staleIDs.isEmpty()) {
+        m_seen.markSwept(rootID, generation);
         return {};
+    }
     ctx.removeByID(RootMembership::modelSchema(), staleIDs);
     const QList<QUuid> deleted = RootMembershipSweep::deleteOrphans(ctx, fileIDs);
+    stampSeen(rootID, generation, sweep);
     ctx.save();
+    m_seen.markSwept(rootID, generation);
     return deleted;
+}
+
+void FileRepositoryScanWriter::stampSeen(const QUuid &rootID, qint64 generation, const Sweep &sweep)
+{
+    Q_UNUSED(rootID)
+    if (!sweep.ids || sweep.ids->isEmpty())
+        return;
+    // The sweep writes anyway: the memberships seen take the generation along, by one statement,
+    // so that the store alone tells what the scan saw from now on.
+    context().stampRows<RootMembership>(QList<QUuid>(sweep.ids->cbegin(), sweep.ids->cend()),
+                                        RootMembership::lastSeenGenerationAttribute, generation);
 }
 
 QCoro::Task<QList<QUuid>> FileRepositoryScanWriter::reconcileAside(QUuid rootID, qint64 generation)
 {
     ModelContext &ctx = context();
-    if (m_storePath.isEmpty() || ctx.hasPendingWork(RootMembership::modelSchema()))
-        co_return reconcile(rootID, generation);
+    const Sweep sweep = m_seen.sweep(rootID, generation);
+    if (m_storePath.isEmpty() || ctx.hasPendingWork(RootMembership::modelSchema())
+        || sweep.kind == Sweep::Kind::partial || sweep.kind == Sweep::Kind::swept)
+        co_return reconcile(rootID, generation, sweep);
     // Counted before the read begins: while the count stays, what the read found is what the
     // store holds.
     const std::shared_ptr<const ModelContext::CommitCounter> commits = ctx.commitCounter();
@@ -544,7 +615,7 @@ QCoro::Task<QList<QUuid>> FileRepositoryScanWriter::reconcileAside(QUuid rootID,
         QList<QUuid> fileIDs;
     };
     WorkerPool pool(1);
-    QFuture<std::optional<Stale>> read = pool.run([path = m_storePath, rootID, generation] {
+    QFuture<std::optional<Stale>> read = pool.run([path = m_storePath, rootID, generation, sweep] {
         const ModelSchema &schema = RootMembership::modelSchema();
         const auto column = [&schema](int attribute) { return u'"' + schema.attributes.at(attribute).name + u'"'; };
         try {
@@ -559,7 +630,10 @@ QCoro::Task<QList<QUuid>> FileRepositoryScanWriter::reconcileAside(QUuid rootID,
             Stale stale;
             QSet<QUuid> seen;
             while (select.step()) {
-                stale.membershipIDs.append(select.uuid(0));
+                const QUuid membershipID = select.uuid(0);
+                if (sweep.saw(membershipID))
+                    continue;
+                stale.membershipIDs.append(membershipID);
                 const QUuid fileID = select.uuid(1);
                 if (!seen.contains(fileID)) {
                     seen.insert(fileID);
@@ -574,13 +648,19 @@ QCoro::Task<QList<QUuid>> FileRepositoryScanWriter::reconcileAside(QUuid rootID,
     });
     // Awaited as a named future (see rootFileIDs()).
     std::optional<Stale> stale = co_await read;
+    // Batches taken in meanwhile may have seen more without writing (then the sweep reads again).
+    const Sweep now = m_seen.sweep(rootID, generation);
     if (!stale || commits->load(std::memory_order_acquire) != sequence
-        || ctx.hasPendingWork(RootMembership::modelSchema()))
-        co_return reconcile(rootID, generation);
-    if (stale->membershipIDs.isEmpty())
+        || ctx.hasPendingWork(RootMembership::modelSchema()) || now.kind != sweep.kind || now.ids != sweep.ids)
+        co_return reconcile(rootID, generation, now);
+    if (stale->membershipIDs.isEmpty()) {
+        m_seen.markSwept(rootID, generation);
         co_return QList<QUuid>();
+    }
     ctx.removeByID(RootMembership::modelSchema(), stale->membershipIDs);
     const QList<QUuid> deleted = RootMembershipSweep::deleteOrphans(ctx, stale->fileIDs);
+    stampSeen(rootID, generation, now);
     ctx.save();
+    m_seen.markSwept(rootID, generation);
     co_return deleted;
 }

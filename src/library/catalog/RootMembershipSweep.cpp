@@ -18,12 +18,14 @@ QList<QList<QUuid>> RootMembershipSweep::slices(const QList<QUuid> &ids)
 }
 
 void RootMembershipSweep::collect(ModelContext &context, const Predicate &predicate, QList<QUuid> &membershipIDs,
-                                  QList<QUuid> &fileIDs)
+                                  QList<QUuid> &fileIDs, const std::function<bool(const QUuid &)> &passOver)
 {
     // Only ids are needed: a root can hold hundreds of thousands of files.
     QSet<QUuid> seen;
     context.visitValues<RootMembership>(predicate, {RootMembership::fileIDAttribute},
                                         [&](const QUuid &id, const QList<StoredValue> &values) {
+                                            if (passOver && passOver(id))
+                                                return;
                                             membershipIDs.append(id);
                                             const QUuid fileID = StoredValueCoding::toUuid(values[0]);
                                             if (!seen.contains(fileID)) {

@@ -31,7 +31,7 @@ struct ScanStoreWriter::Shared
                 writer = std::make_unique<FileRepositoryScanWriter>(connection->context(), storePath);
             }
             QList<ModelContext::WrittenRows> rows = connection->context().writeTogether(
-                [&] { written.searchable = writer->upsertSearchable(batch); },
+                [&] { written.searchable = writer->upsertSearchable(batch, written.unwritten); },
                 {&FileRecord::modelSchema(), &RootMembership::modelSchema()});
             written.records = std::move(rows[0]);
             written.memberships = std::move(rows[1]);

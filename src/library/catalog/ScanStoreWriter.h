@@ -31,6 +31,8 @@ public:
         QList<Searchable> searchable;
         ModelContext::WrittenRows records;
         ModelContext::WrittenRows memberships;
+        // The memberships the batch saw and left unwritten (see SeenMemberships).
+        QList<QUuid> unwritten;
         std::optional<QString> failure;
     };
 

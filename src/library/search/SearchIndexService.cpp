@@ -103,6 +103,7 @@ const QString kUnindexFiles =
                     "SELECT 'delete', rowid, file_id, name, body, source, path FROM docs WHERE file_id IN ",
                     ";");
 const QString kDeleteFiles = withChunkPlaces("DELETE FROM docs WHERE file_id IN ", ";");
+const QString kPresentFiles = withChunkPlaces("SELECT file_id FROM docs WHERE file_id IN ", ";");
 const QString kLastRow = QStringLiteral("SELECT coalesce(max(rowid), 0) FROM docs;");
 const QString kInsertRow = QStringLiteral("INSERT INTO docs(file_id, path, name, body, source)\n"
                                           "VALUES (?, ?, ?, ?, ?);");
@@ -222,6 +223,8 @@ struct SearchIndexService::Connection
     void removeStoredRows(const QList<qint64> &rowids);
     void insertRows(const QList<const Document *> &documents, const QStringList &ids);
     void writeBatch(const QList<Document> &documents);
+    // The documents of files with no row, in their order; all of them when the read fails.
+    QList<Document> missing(QList<Document> documents);
     void deleteRows(const QList<QUuid> &fileIDs);
     void deleteAll();
     void rollBack();
@@ -643,6 +646,21 @@ QCoro::Task<> SearchIndexService::upsertBatch(QList<Document> documents)
     co_await done;
 }
 
+QCoro::Task<> SearchIndexService::upsertMissing(QList<Document> documents)
+{
+    if (documents.isEmpty())
+        co_return;
+    // Runs in the order queued like every job; a row written by a job before it is there.
+    QFuture<void> done = m_pool.run([connection = m_connection, documents = std::move(documents)]() mutable {
+        const QList<Document> absent = connection->missing(std::move(documents));
+        if (absent.isEmpty())
+            return;
+        connection->writeBatch(absent);
+        connection->recoverIfDamaged();
+    });
+    co_await done;
+}
+
 QCoro::Task<> SearchIndexService::remove(QList<QUuid> fileIDs)
 {
     if (fileIDs.isEmpty())
@@ -766,6 +784,39 @@ void SearchIndexService::Connection::writeBatch(const QList<Document> &documents
     removeStoredRows(replaced);
     insertRows(changed, changedIDs);
     commitOrRollBack();
+}
+
+QList<SearchIndexService::Document> SearchIndexService::Connection::missing(QList<Document> documents)
+{
+    if (!db)
+        return {};
+    QStringList ids;
+    ids.reserve(documents.size());
+    for (const Document &document : std::as_const(documents))
+        ids.append(UuidText::toString(document.fileID));
+    QSet<QString> present;
+    try {
+        // One read transaction for every chunk's statement.
+        db->execute(QStringLiteral("BEGIN;"));
+        for (qsizetype start = 0; start < ids.size(); start += kChunk) {
+            SqliteStatement &select = bindChunk(statement(kPresentFiles), ids, start, std::min(ids.size(), start + kChunk));
+            while (select.step())
+                present.insert(select.text(0));
+            select.reset();
+        }
+        db->execute(QStringLiteral("COMMIT;"));
+    } catch (const SqliteError &error) {
+        noteFailure(error);
+        rollBack();
+        qCWarning(lcStore) << "search index: could not read which files it holds:" << error.message();
+        return documents;
+    }
+    QList<Document> absent;
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        if (!present.contains(ids.at(i)))
+            absent.append(std::move(documents[i]));
+    }
+    return absent;
 }
 
 void SearchIndexService::Connection::deleteRows(const QList<QUuid> &fileIDs)

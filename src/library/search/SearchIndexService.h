@@ -61,6 +61,11 @@ public:
     // Replaces the rows of all listed files in one immediate transaction. Rows that fail to
     // write are skipped; when the transaction cannot begin nothing of the batch is written.
     QCoro::Task<> upsertBatch(QList<Document> documents);
+    // Writes, as upsertBatch() does, the documents of the files that have no row; those that
+    // have one are left as they are. For files a scan found unchanged: the index was written when
+    // they last changed, and they cost it a read, never a write, unless the index lost their rows
+    // (cleared, made afresh).
+    QCoro::Task<> upsertMissing(QList<Document> documents);
     // Deletes the rows of the listed files in one immediate transaction, all or nothing.
     QCoro::Task<> remove(QList<QUuid> fileIDs);
     // Deletes one file's row, as a removal of one.

@@ -151,7 +151,8 @@ TEST_F(FileRepositoryTest, AFailedUpsertStaysPendingForTheNextSave)
 }
 
 // A rescan whose save fails keeps the generations it saw pending: the reconcile after it
-// judges the files by them, so a file the rescan saw is not taken for gone.
+// judges the files by them, so a file the rescan saw is not taken for gone. (The file changed:
+// a rescan that changes nothing saves nothing.)
 TEST_F(FileRepositoryTest, AFailedRescanStillCountsForTheReconcile)
 {
     const auto root = addRoot(QStringLiteral("/d"));
@@ -161,7 +162,9 @@ TEST_F(FileRepositoryTest, AFailedRescanStillCountsForTheReconcile)
     const QString path = opened.container->path();
     SqliteDatabase(path).execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON RootMembership BEGIN "
                                                 "SELECT RAISE(ABORT, 'disk full'); END"));
-    EXPECT_THROW(repository->upsert(batch(root->id(), 2, {kept})), SqliteError);
+    IndexedFile keptChanged = kept;
+    keptChanged.byteSize += 1;
+    EXPECT_THROW(repository->upsert(batch(root->id(), 2, {keptChanged})), SqliteError);
     EXPECT_TRUE(context().hasChanges());
     SqliteDatabase(path).execute(QStringLiteral("DROP TRIGGER refuse"));
 

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -226,6 +227,46 @@ TEST_F(SearchIndexServiceTest, RescanningUnchangedFilesWritesNothing)
     EXPECT_EQ(find(QStringLiteral("report")).size(), 200); // the default limit
     m_index.reset();
     EXPECT_EQ(fileBytes(path()), filled);
+}
+
+// Files a scan found unchanged cost the index a read: those it holds are left as they are (even
+// when the document handed in differs), and only those it lacks, after a clear or in a fresh
+// index, are written; more files than one statement reads.
+TEST_F(SearchIndexServiceTest, MissingDocumentsAreWrittenAndHeldOnesLeftUnwritten)
+{
+    const QList<QList<Document>> batches = libraryBatches(400);
+    QList<Document> all;
+    for (const QList<Document> &batch : batches)
+        all.append(batch);
+    QList<Document> renamed = all;
+    for (Document &document : renamed)
+        document.name = QStringLiteral("zebra ") + document.name;
+
+    // Every file held: nothing is committed, and the rows keep their words.
+    for (const QList<Document> &batch : batches)
+        await(index().upsertBatch(batch));
+    auto observer = raw();
+    const qint64 version = observer->queryInt(QStringLiteral("PRAGMA data_version;"));
+    await(index().upsertMissing(renamed));
+    EXPECT_EQ(observer->queryInt(QStringLiteral("PRAGMA data_version;")), version) << "no write";
+    EXPECT_TRUE(find(QStringLiteral("zebra")).isEmpty());
+    EXPECT_EQ(find(QStringLiteral("report"), 1000).size(), 400);
+
+    // Some files lost: exactly those are written, with the document handed in.
+    await(index().remove(QList<QUuid>{idFor(7), idFor(160), idFor(399)}));
+    await(index().upsertMissing(renamed));
+    const QList<QUuid> rewritten = find(QStringLiteral("zebra"));
+    EXPECT_EQ(QSet<QUuid>(rewritten.begin(), rewritten.end()), (QSet<QUuid>{idFor(7), idFor(160), idFor(399)}));
+    EXPECT_EQ(rowCount(), 400);
+    expectInStep();
+
+    // A cleared index is filled again.
+    await(index().clear());
+    await(index().upsertMissing(all));
+    EXPECT_EQ(rowCount(), 400);
+    EXPECT_EQ(find(QStringLiteral("report"), 1000).size(), 400);
+    EXPECT_EQ(find(QStringLiteral("recognised")).size(), 80);
+    expectInStep();
 }
 
 // Within one batch only the changed rows are replaced, across more files than one statement
