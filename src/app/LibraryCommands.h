@@ -52,6 +52,8 @@ public:
     virtual void noteFileClick() = 0;
     // Before a context action on a file: selects it unless it is selected already.
     virtual void prepareContextAction(const QUuid &fileID) = 0;
+    // Written by the inspector: whether the pointer is over the details pane.
+    virtual void setPointerInDetails(bool inside) = 0;
 
     // Search and navigation.
 
@@ -83,6 +85,8 @@ public:
     virtual QCoro::Task<> copyTextFromSelectedImage() = 0;
     virtual void requestTrashSelected() = 0;
     virtual QCoro::Task<> undoTrash() = 0;
+    // The notice of the last move to the Trash has had its time: it goes.
+    virtual void dismissTrashToast() = 0;
     // The file's thumbnail at `size` points; none for a file that lives only in the cloud.
     virtual QCoro::Task<std::optional<QImage>> thumbnail(std::shared_ptr<FileRecord> file, QSizeF size) = 0;
 
