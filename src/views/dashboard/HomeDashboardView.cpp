@@ -100,7 +100,7 @@ HomeDashboardView::HomeDashboardView(LibraryViewModel &model, QWidget *parent)
     stack->setContentsMargins(kPageInsetH, kPageTop, kPageInsetH, kPageBottom);
     stack->setSpacing(kSectionGap);
 
-    m_hero = new HomeHero(m_library, page);
+    m_hero = new HomeHero(m_library.dashboard(), m_library.results(), m_library.indexing(), m_library, page);
     stack->addWidget(m_hero);
     m_strip = new HomeCategoryStrip(m_library.dashboard(), m_library, page);
     stack->addWidget(m_strip);
@@ -114,12 +114,13 @@ HomeDashboardView::HomeDashboardView(LibraryViewModel &model, QWidget *parent)
     left->setSpacing(kColumnGap);
     auto *recentCard = new HomeCard(0, page);
     recentCard->setObjectName(QStringLiteral("recentCard"));
-    m_recent = new HomeRecentSection(m_library, recentCard);
+    m_recent = new HomeRecentSection(m_library, m_library, recentCard);
     recentCard->stack()->addWidget(m_recent);
     left->addWidget(recentCard);
     m_downloadsCard = new HomeCard(12, page);
     m_downloadsCard->setObjectName(QStringLiteral("downloadsCard"));
-    m_downloads = new HomeDownloadsTable(m_library, m_downloadsCard);
+    m_downloads = new HomeDownloadsTable(m_library.dashboard(), m_library.selection(), m_library.trash(),
+                                         m_library.indexing(), m_library, m_library.clock(), m_downloadsCard);
     m_downloadsCard->stack()->addWidget(m_downloads);
     left->addWidget(m_downloadsCard);
     left->addStretch();
@@ -236,11 +237,11 @@ QWidget *HomeDashboardView::makeRightColumn(QWidget *parent)
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(kColumnGap);
     auto *makeRoom = new HomeCard(0, m_cleanupCards);
-    m_makeRoom = new HomeMakeRoomCard(m_library, makeRoom);
+    m_makeRoom = new HomeMakeRoomCard(m_library.dashboard(), m_library, makeRoom);
     makeRoom->stack()->addWidget(m_makeRoom);
     cards->addWidget(makeRoom);
     auto *browse = new HomeCard(0, m_cleanupCards);
-    m_browse = new HomeBrowseBySourceCard(m_library, browse);
+    m_browse = new HomeBrowseBySourceCard(m_library.dashboard(), m_library.indexing(), m_library, browse);
     browse->stack()->addWidget(m_browse);
     cards->addWidget(browse);
     layout->addWidget(m_cleanupCards);
@@ -296,7 +297,7 @@ RecentFilter HomeDashboardView::recentFilter() const
 
 qint64 HomeDashboardView::reclaimable() const
 {
-    return HomeMakeRoomCard::reclaimable(m_library);
+    return HomeMakeRoomCard::reclaimable(m_library.dashboard());
 }
 
 QMenu *HomeDashboardView::recentContextMenu(const std::shared_ptr<FileRecord> &file, QWidget *parent)
@@ -306,7 +307,7 @@ QMenu *HomeDashboardView::recentContextMenu(const std::shared_ptr<FileRecord> &f
     const std::optional<QUuid> image =
         file->category() == FileCategory::images ? std::optional<QUuid>(id) : std::nullopt;
     QMenu *menu = FileActionsMenu::create(
-        m_library, 1, [library = &m_library, id] { library->select(id); }, image, parent);
+        m_library, m_library, m_library.shelf(), 1, [library = &m_library, id] { library->select(id); }, image, parent);
     return menu;
 }
 
