@@ -1,5 +1,6 @@
 #include "views/shell/LibraryWindow.h"
 
+#include "app/LibraryViewModel.h"
 #include "views/library/FileKeyboardShortcuts.h"
 #include "views/shell/LibraryMenus.h"
 #include "views/shell/LibrarySplitView.h"
@@ -21,7 +22,7 @@ LibraryWindow::LibraryWindow(LibraryViewModel &library, QWidget *parent) : QMain
     connect(m_root->splitView(), &LibrarySplitView::settingsRequested, m_menus, &LibraryMenus::settingsRequested);
     connect(m_menus, &LibraryMenus::findRequested, m_root->splitView(), &LibrarySplitView::focusSearch);
     // The window's file keys and its clicks on empty space.
-    FileKeyboardShortcuts::install(library, this);
+    FileKeyboardShortcuts::install(library, library, library, this);
     resize(defaultSize);
 }
 
