@@ -9,6 +9,7 @@
 #include "domain/FolderRoot.h"
 #include "domain/SidebarTool.h"
 #include "domain/SortOption.h"
+#include "domain/ViewMode.h"
 
 #include <QCoro/QCoroTask>
 #include <QImage>
@@ -89,6 +90,12 @@ public:
     virtual void dismissTrashToast() = 0;
     // The file's thumbnail at `size` points; none for a file that lives only in the cloud.
     virtual QCoro::Task<std::optional<QImage>> thumbnail(std::shared_ptr<FileRecord> file, QSizeF size) = 0;
+
+    // The window's layout: grid or list, and whether the details show.
+
+    virtual void setViewMode(ViewMode mode) = 0;
+    // Shows the details when they are hidden, hides them when they show.
+    virtual void toggleInspector() = 0;
 
     // The folders.
 

@@ -223,6 +223,10 @@ public:
     // Puts the files of the last move back and rescans.
     QCoro::Task<> undoTrash() override;
     void dismissTrashToast() override { setTrashToast(std::nullopt); }
+
+    // The window's layout, which the observed state holds.
+    void setViewMode(ViewMode mode) override { LibraryState::setViewMode(mode); }
+    void toggleInspector() override { setShowInspector(!showInspector()); }
     // How long trashed files play their drop before they leave the lists: shorter when the
     // desktop asks for reduced motion.
     std::chrono::milliseconds trashDropDuration() const;
