@@ -203,7 +203,8 @@ QWidget *LibrarySplitView::buildHeader(QWidget *parent)
     titles->addWidget(m_subtitle);
     layout->addLayout(titles, 2);
 
-    m_toolbar = new ToolbarContentView(m_model, header);
+    m_toolbar =
+        new ToolbarContentView(m_model.navigation(), m_model.results(), m_model, m_model.clipboardHistory(), header);
     layout->addWidget(m_toolbar);
 
     m_search = new QLineEdit(header);

@@ -14,7 +14,7 @@ LibraryWindow::LibraryWindow(LibraryViewModel &library, QWidget *parent) : QMain
     setWindowTitle(titleFor({}));
     m_root = new RootView(library, RootView::splashTimeout, this);
     setCentralWidget(m_root);
-    m_menus = new LibraryMenus(library, *menuBar());
+    m_menus = new LibraryMenus(library.selection(), library, *menuBar());
     // The toolbar's shelf button does what the menu command does.
     connect(m_root->splitView(), &LibrarySplitView::toggleShelvesRequested, m_menus,
             &LibraryMenus::toggleShelvesRequested);
