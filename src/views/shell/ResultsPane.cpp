@@ -227,9 +227,9 @@ QWidget *ResultsPane::pageWidget(Page page) const
 
 QWidget *ResultsPane::makeHomeDashboard(QWidget *parent)
 {
-    auto *home = new HomeDashboardView(m_model, parent);
+    auto *home = new HomeDashboardView(m_model, m_model, m_model, m_model.shelf(), parent);
     // The details card shows the inspector of the selected file.
-    home->setDetailsFactory([](LibraryViewModel &model, QWidget *cardParent) -> QWidget * {
+    home->setDetailsFactory([&model = m_model](QWidget *cardParent) -> QWidget * {
         return new InspectorView(model.selection(), model.results(), model, model, cardParent);
     });
     return home;
