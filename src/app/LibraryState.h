@@ -193,7 +193,8 @@ public:
     void setRoots(const QList<std::shared_ptr<FolderRoot>> &value)
     {
         m_rootsRead.reset();
-        assign(m_navigationState.m_roots, value, &LibraryState::rootsChanged, noGroup, m_navigationState, NavigationState::Change::roots);
+        // rootsChanged has the navigation report the roots (see the constructor).
+        assign(m_navigationState.m_roots, value, &LibraryState::rootsChanged);
     }
     void setFiles(const Records &value)
     {
