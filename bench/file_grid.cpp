@@ -111,7 +111,7 @@ void BM_ScrollGrid(benchmark::State &state)
         return result;
     };
     BenchModel model(environment);
-    FileGridView grid(model);
+    FileGridView grid(model, model, model, model.shelf());
     grid.resize(kWindow);
     grid.show();
     QCoreApplication::processEvents();

@@ -160,7 +160,7 @@ Opening openDashboard(LibraryViewModel &model)
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = threadCpuMs();
-    HomeDashboardView view(model);
+    HomeDashboardView view(model, model, model, model.shelf());
     opening.built = double(timer.nsecsElapsed()) / 1e6;
     view.resize(1280, 860);
     {

@@ -141,7 +141,7 @@ int main(int argc, char **argv)
         for (int round = 0; round < rounds; ++round) {
             QElapsedTimer timer;
             timer.start();
-            auto *window = new SettingsWindow(library, services);
+            auto *window = new SettingsWindow(library, library, services);
             PaintWatch watch(window);
             if (opening.tab)
                 window->view()->showTab(*opening.tab);

@@ -55,6 +55,12 @@ public:
     bool isScanningDuplicates() const { return m_isScanningDuplicates; }
     const QList<DownloadSourceGroup> &downloadSources() const { return m_downloadSources; }
 
+    // Up to `limit` clean-up cards for the dashboard: the large enough priority kinds first,
+    // then the largest other cards.
+    QList<CleanupCard> homeCleanupPreviewCards(int limit) const;
+    static constexpr qint64 previewPriorityMinBytes = 1'000'000;
+    static constexpr qint64 previewOtherMinBytes = 5'000'000;
+
 Q_SIGNALS:
     void changed(DashboardState::Changes what);
 

@@ -9,6 +9,7 @@
 #include "domain/FolderRoot.h"
 #include "domain/SidebarTool.h"
 #include "domain/SortOption.h"
+#include "domain/ViewMode.h"
 
 #include <QCoro/QCoroTask>
 #include <QImage>
@@ -52,6 +53,8 @@ public:
     virtual void noteFileClick() = 0;
     // Before a context action on a file: selects it unless it is selected already.
     virtual void prepareContextAction(const QUuid &fileID) = 0;
+    // Written by the inspector: whether the pointer is over the details pane.
+    virtual void setPointerInDetails(bool inside) = 0;
 
     // Search and navigation.
 
@@ -83,8 +86,16 @@ public:
     virtual QCoro::Task<> copyTextFromSelectedImage() = 0;
     virtual void requestTrashSelected() = 0;
     virtual QCoro::Task<> undoTrash() = 0;
+    // The notice of the last move to the Trash has had its time: it goes.
+    virtual void dismissTrashToast() = 0;
     // The file's thumbnail at `size` points; none for a file that lives only in the cloud.
     virtual QCoro::Task<std::optional<QImage>> thumbnail(std::shared_ptr<FileRecord> file, QSizeF size) = 0;
+
+    // The window's layout: grid or list, and whether the details show.
+
+    virtual void setViewMode(ViewMode mode) = 0;
+    // Shows the details when they are hidden, hides them when they show.
+    virtual void toggleInspector() = 0;
 
     // The folders.
 

@@ -11,6 +11,10 @@ LibraryState::LibraryState(Clock *clock, QObject *parent)
     connect(m_statusTimer, &ClockTimer::timeout, this, [this] {
         assign(m_statusMessage, std::optional<QString>(), &LibraryState::statusMessageChanged);
     });
+    // Roots written in place (the same objects, a new state) are announced with rootsChanged
+    // alone: the navigation reports them too.
+    connect(this, &LibraryState::rootsChanged, this,
+            [this] { noteChanged(m_navigationState, NavigationState::Change::roots); });
 }
 
 LibraryState::~LibraryState() = default;
@@ -40,7 +44,7 @@ void LibraryState::setErrorMessage(const std::optional<QString> &message)
 
 void LibraryState::setTrashToast(const std::optional<TrashToast> &toast)
 {
-    assign(m_trashToast, toast, &LibraryState::trashToastChanged);
+    assign(m_trash.m_trashToast, toast, &LibraryState::trashToastChanged, noGroup, m_trash, TrashState::Change::toast);
 }
 
 void LibraryState::setStatusMessage(const std::optional<QString> &value)
@@ -84,4 +88,5 @@ void LibraryState::flushGroups()
     flushChanges(m_indexing);
     flushChanges(m_dashboard);
     flushChanges(m_selectionState);
+    flushChanges(m_trash);
 }

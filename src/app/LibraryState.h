@@ -5,6 +5,7 @@
 #include "app/NavigationState.h"
 #include "app/ResultsState.h"
 #include "app/SelectionState.h"
+#include "app/TrashState.h"
 #include "domain/CleanupCard.h"
 #include "domain/DownloadAgentGroup.h"
 #include "domain/DownloadSourceGroup.h"
@@ -43,9 +44,9 @@ struct ParsedQuery;
 // Related values also share a group signal (selectionChanged, navigationChanged,
 // indexingChanged, dashboardDataChanged), emitted once per operation that changed any of them.
 //
-// The results, the navigation, the indexing progress, the dashboard's data and the selection
-// are kept in small state objects of their own (results(), navigation(), indexing(),
-// dashboard(), selection()), so that a view can take just the one it shows; each has one
+// The results, the navigation, the indexing progress, the dashboard's data, the selection and
+// the moves to the Trash are kept in small state objects of their own (results(), navigation(),
+// indexing(), dashboard(), selection(), trash()), so that a view can take just the one it shows; each has one
 // `changed` signal that names what changed, once per operation.
 class LibraryState : public QObject
 {
@@ -77,6 +78,7 @@ public:
     const IndexingState &indexing() const { return m_indexing; }
     const DashboardState &dashboard() const { return m_dashboard; }
     const SelectionState &selection() const { return m_selectionState; }
+    const TrashState &trash() const { return m_trash; }
 
     // Observed state.
 
@@ -112,10 +114,10 @@ public:
     bool isScanningDuplicates() const { return m_dashboard.m_isScanningDuplicates; }
     const QList<DownloadSourceGroup> &downloadSources() const { return m_dashboard.m_downloadSources; }
     const std::optional<QString> &selectedSourceHost() const { return m_navigationState.m_selectedSourceHost; }
-    const QSet<QUuid> &trashingFileIDs() const { return m_trashingFileIDs; }
-    const std::optional<TrashToast> &trashToast() const { return m_trashToast; }
-    bool ocrBusy() const { return m_ocrBusy; }
-    const std::optional<QString> &ocrPreviewText() const { return m_ocrPreviewText; }
+    const QSet<QUuid> &trashingFileIDs() const { return m_trash.m_trashingFileIDs; }
+    const std::optional<TrashToast> &trashToast() const { return m_trash.m_trashToast; }
+    bool ocrBusy() const { return m_selectionState.m_ocrBusy; }
+    const std::optional<QString> &ocrPreviewText() const { return m_selectionState.m_ocrPreviewText; }
     // The first shown file that is selected, in display order; none when no shown file is.
     std::optional<QUuid> firstSelectedShown() const
     {
@@ -191,7 +193,8 @@ public:
     void setRoots(const QList<std::shared_ptr<FolderRoot>> &value)
     {
         m_rootsRead.reset();
-        assign(m_navigationState.m_roots, value, &LibraryState::rootsChanged, noGroup, m_navigationState, NavigationState::Change::roots);
+        // rootsChanged has the navigation report the roots (see the constructor).
+        assign(m_navigationState.m_roots, value, &LibraryState::rootsChanged);
     }
     void setFiles(const Records &value)
     {
@@ -239,6 +242,8 @@ public:
     void setSearchText(const QString &value) { assign(m_results.m_searchText, value, &LibraryState::searchTextChanged, noGroup, m_results, ResultsState::Change::searchText); }
     void setParsedQuery(const ParsedQuery &value);
     void setChips(const QList<FilterChip> &value) { assign(m_results.m_chips, value, &LibraryState::chipsChanged, noGroup, m_results, ResultsState::Change::chips); }
+    // The thumbnails were emptied: the results report it to the views that keep pictures.
+    void noteThumbnailsCleared() { noteChanged(m_results, ResultsState::Change::thumbnails); }
     void setSortOption(SortOption value) { assign(m_results.m_sortOption, value, &LibraryState::sortOptionChanged, noGroup, m_results, ResultsState::Change::sortOption); }
     void setIsIndexing(bool value) { assign(m_indexing.m_isIndexing, value, &LibraryState::isIndexingChanged, indexingGroup, m_indexing, IndexingState::Change::isIndexing); }
     void setIndexingCount(qint64 value)
@@ -309,16 +314,22 @@ public:
     }
     void setTrashingFileIDs(const QSet<QUuid> &value)
     {
-        assign(m_trashingFileIDs, value, &LibraryState::trashingFileIDsChanged);
+        assign(m_trash.m_trashingFileIDs, value, &LibraryState::trashingFileIDsChanged, noGroup, m_trash,
+               TrashState::Change::trashing);
     }
     void setLastTrashed(const QList<TrashedFile> &value)
     {
         assign(m_lastTrashed, value, &LibraryState::lastTrashedChanged);
     }
-    void setOcrBusy(bool value) { assign(m_ocrBusy, value, &LibraryState::ocrBusyChanged); }
+    void setOcrBusy(bool value)
+    {
+        assign(m_selectionState.m_ocrBusy, value, &LibraryState::ocrBusyChanged, noGroup, m_selectionState,
+               SelectionState::Change::ocrBusy);
+    }
     void setOcrPreviewText(const std::optional<QString> &value)
     {
-        assign(m_ocrPreviewText, value, &LibraryState::ocrPreviewTextChanged);
+        assign(m_selectionState.m_ocrPreviewText, value, &LibraryState::ocrPreviewTextChanged, noGroup,
+               m_selectionState, SelectionState::Change::ocrPreviewText);
     }
 
     // The roots' write count when the roots shown were read from the store; none once they
@@ -409,14 +420,11 @@ protected:
     IndexingState m_indexing;
     DashboardState m_dashboard;
     SelectionState m_selectionState;
+    TrashState m_trash;
     bool m_showInspector = true;
     std::optional<QString> m_statusMessage;
     bool m_showWelcome = false;
     std::optional<QString> m_errorMessage;
-    QSet<QUuid> m_trashingFileIDs;
-    std::optional<TrashToast> m_trashToast;
-    bool m_ocrBusy = false;
-    std::optional<QString> m_ocrPreviewText;
     QList<TrashedFile> m_lastTrashed;
 
 

@@ -101,7 +101,10 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
                                             FolderMaintenance::Services{*m_scans, *m_access, *m_indexer, *m_thumbnails,
                                                                         *m_storeJobs, environment.searchIndex},
                                             FolderMaintenance::Hooks{reload, noteWrite});
-    connect(m_thumbnails.get(), &ThumbnailService::cleared, this, &LibraryViewModel::thumbnailsCleared);
+    connect(m_thumbnails.get(), &ThumbnailService::cleared, this, [this] {
+        Q_EMIT thumbnailsCleared();
+        noteThumbnailsCleared();
+    });
     m_selection = std::make_unique<SelectionModel>(*this, m_clock, [this] { return m_repository.get(); });
     m_search = std::make_unique<SearchController>(*this, m_clock, m_environment.searchIndex, reload);
     m_navigation = std::make_unique<LibraryNavigation>(
@@ -267,39 +270,7 @@ QCoro::Task<> LibraryViewModel::clearCaches()
 
 QList<CleanupCard> LibraryViewModel::homeCleanupPreviewCards(int limit) const
 {
-    QList<CleanupCard> chosen;
-    if (limit <= 0)
-        return chosen;
-    QSet<CleanupCard::Kind> chosenKinds;
-    constexpr CleanupCard::Kind priority[] = {CleanupCard::Kind::largeFiles, CleanupCard::Kind::forgottenDownloads,
-                                              CleanupCard::Kind::oldScreenshots, CleanupCard::Kind::oldInstallers};
-    for (const CleanupCard::Kind kind : priority) {
-        if (chosen.size() >= limit)
-            break;
-        const auto card = std::find_if(cleanupCards().cbegin(), cleanupCards().cend(), [kind](const CleanupCard &c) {
-            return c.id == kind && c.byteSize >= previewPriorityMinBytes;
-        });
-        if (card != cleanupCards().cend()) {
-            chosen.append(*card);
-            chosenKinds.insert(kind);
-        }
-    }
-    if (chosen.size() < limit) {
-        QList<CleanupCard> rest;
-        for (const CleanupCard &card : cleanupCards()) {
-            if (!chosenKinds.contains(card.id) && card.byteSize >= previewOtherMinBytes)
-                rest.append(card);
-        }
-        std::stable_sort(rest.begin(), rest.end(),
-                         [](const CleanupCard &a, const CleanupCard &b) { return a.byteSize > b.byteSize; });
-        for (const CleanupCard &card : rest) {
-            if (chosen.size() >= limit)
-                break;
-            chosen.append(card);
-            chosenKinds.insert(card.id);
-        }
-    }
-    return chosen;
+    return m_dashboard.homeCleanupPreviewCards(limit);
 }
 
 void LibraryViewModel::openCleanupCard(const CleanupCard &card)

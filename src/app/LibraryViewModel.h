@@ -2,6 +2,7 @@
 
 #include "app/LibraryCommands.h"
 #include "app/LibraryEnvironment.h"
+#include "app/LibraryQueries.h"
 #include "app/LibraryState.h"
 #include "domain/CleanupCard.h"
 #include "domain/DownloadAgentGroup.h"
@@ -65,8 +66,9 @@ struct ResolvedFolder;
 //
 // This header names its parts and services only: the views that include it compile none of the
 // repository, the index or the scans. A view that shows one state object and asks for actions
-// can take that object and LibraryCommands instead.
-class LibraryViewModel : public LibraryState, public LibraryCommands
+// can take that object and LibraryCommands instead, and LibraryQueries for what it reads of the
+// selected files' records.
+class LibraryViewModel : public LibraryState, public LibraryCommands, public LibraryQueries
 {
     Q_OBJECT
 
@@ -102,7 +104,7 @@ public:
     // details pane (written by the inspector).
     double lastFileClickAt() const;
     bool pointerInDetails() const;
-    void setPointerInDetails(bool inside);
+    void setPointerInDetails(bool inside) override;
 
     // The owned preview driver, for the views that show Quick Look.
     PreviewCoordinator &preview() const;
@@ -136,11 +138,11 @@ public:
     // Finds the library's exact duplicates and refreshes the clean-up cards with them.
     QCoro::Task<> scanDuplicates() override;
 
-    static constexpr qint64 previewPriorityMinBytes = 1'000'000;
-    static constexpr qint64 previewOtherMinBytes = 5'000'000;
+    static constexpr qint64 previewPriorityMinBytes = DashboardState::previewPriorityMinBytes;
+    static constexpr qint64 previewOtherMinBytes = DashboardState::previewOtherMinBytes;
 
     // "No files indexed yet", or "1,234 files · 5.6 GB".
-    QString librarySummary() const;
+    QString librarySummary() const override;
     // The number of files of the category, 0 when unknown.
     qint64 count(FileCategory category) const;
 
@@ -169,10 +171,10 @@ public:
     void prepareContextAction(const QUuid &fileID) override;
     bool isSelected(const QUuid &fileID) const { return selectedFileIDs().contains(fileID); }
     // The primary file, from the results or the store.
-    std::shared_ptr<FileRecord> selectedFile() const;
+    std::shared_ptr<FileRecord> selectedFile() const override;
     // The selected files: the shown ones in display order, then the others from the store;
     // the primary file alone when that gives none.
-    Records selectedFiles() const;
+    Records selectedFiles() const override;
 
     // Search and navigation. Each returns at once and reloads the results in a task of its own.
 
@@ -220,6 +222,11 @@ public:
     QCoro::Task<> moveToTrash(QList<QUuid> fileIDs);
     // Puts the files of the last move back and rescans.
     QCoro::Task<> undoTrash() override;
+    void dismissTrashToast() override { setTrashToast(std::nullopt); }
+
+    // The window's layout, which the observed state holds.
+    void setViewMode(ViewMode mode) override { LibraryState::setViewMode(mode); }
+    void toggleInspector() override { setShowInspector(!showInspector()); }
     // How long trashed files play their drop before they leave the lists: shorter when the
     // desktop asks for reduced motion.
     std::chrono::milliseconds trashDropDuration() const;

@@ -15,8 +15,9 @@
 struct ParsedQuery;
 
 // The results the library window lists: the files in their order, how they are sorted and
-// shown, and the search that picked them. LibraryState writes it; the views read it and repaint
-// from `changed`, which names every value that changed and comes once per operation.
+// shown, and the search that picked them; and when the files' pictures were emptied.
+// LibraryState writes it; the views read it and repaint from `changed`, which names every value
+// that changed and comes once per operation.
 class ResultsState : public QObject
 {
     Q_OBJECT
@@ -31,6 +32,9 @@ public:
         searchText = 1 << 3,
         parsedQuery = 1 << 4,
         chips = 1 << 5,
+        // The files' pictures were emptied: views that keep pictures of files drop them and ask
+        // again. No value changes with it.
+        thumbnails = 1 << 6,
     };
     Q_DECLARE_FLAGS(Changes, Change)
     Q_FLAG(Changes)

@@ -1,4 +1,4 @@
-// The state objects the views observe (results, navigation, indexing, dashboard, selection): each reports
+// The state objects the views observe (results, navigation, indexing, dashboard, selection, trash): each reports
 // what changed in one signal per change, once per operation, and shares its lists with the model.
 
 #include "LibraryViewModelFixture.h"
@@ -29,6 +29,8 @@ public:
                          [this](DashboardState::Changes what) { m_dashboard.append(what.toInt()); });
         QObject::connect(&state.selection(), &SelectionState::changed, &m_context,
                          [this](SelectionState::Changes what) { m_selection.append(what.toInt()); });
+        QObject::connect(&state.trash(), &TrashState::changed, &m_context,
+                         [this](TrashState::Changes what) { m_trash.append(what.toInt()); });
     }
 
     // Every signal since the last call, as "object:bits", in object order; clears the log.
@@ -44,6 +46,7 @@ public:
         add("indexing", m_indexing);
         add("dashboard", m_dashboard);
         add("selection", m_selection);
+        add("trash", m_trash);
         return fired;
     }
 
@@ -54,6 +57,7 @@ private:
     QList<int> m_indexing;
     QList<int> m_dashboard;
     QList<int> m_selection;
+    QList<int> m_trash;
 };
 
 template <typename Flag>
@@ -100,6 +104,7 @@ TEST_F(LibraryStateChangesTest, EachValueReportsItsOwnAspectOnceOnItsOwnObject)
     const QUuid rootID = QUuid::createUuid();
     ParsedQuery query;
     query.keywords = QStringList{QStringLiteral("report")};
+    const TrashToast toast(1, QStringLiteral("a.txt"), true);
     const SetterCase cases[] = {
         {"files", [&](LibraryState &s) { s.setFiles(files); }, entry("results", R::files)},
         {"sort", [](LibraryState &s) { s.setSortOption(SortOption::nameAscending); }, entry("results", R::sortOption)},
@@ -139,6 +144,12 @@ TEST_F(LibraryStateChangesTest, EachValueReportsItsOwnAspectOnceOnItsOwnObject)
         {"primary file", [&](LibraryState &s) { s.setSelectedFileID(rootID); }, entry("selection", S::primary)},
         {"selected files", [&](LibraryState &s) { s.setSelectedFileIDs({rootID}); }, entry("selection", S::files)},
         {"selection mode", [](LibraryState &s) { s.setIsSelectionMode(true); }, entry("selection", S::mode)},
+        {"recognising", [](LibraryState &s) { s.setOcrBusy(true); }, entry("selection", S::ocrBusy)},
+        {"recognised text", [](LibraryState &s) { s.setOcrPreviewText(QStringLiteral("Invoice")); },
+         entry("selection", S::ocrPreviewText)},
+        {"trashing files", [&](LibraryState &s) { s.setTrashingFileIDs({rootID}); },
+         entry("trash", TrashState::Change::trashing)},
+        {"trash notice", [&](LibraryState &s) { s.setTrashToast(toast); }, entry("trash", TrashState::Change::toast)},
     };
     for (const SetterCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,6 +215,36 @@ TEST_F(LibraryStateChangesTest, AChangeMadeWhileAChangeIsReportedIsReportedOnIts
     EXPECT_EQ(state.sortOption(), SortOption::nameAscending);
     EXPECT_EQ(log.take(), (QStringList{entry("results", ResultsState::Change::sortOption),
                                        entry("navigation", NavigationState::Change::category)}));
+}
+
+// Roots the store changed in place are announced with the roots' own signal alone: the
+// navigation reports them as well, once per operation, and a new list of roots once too.
+TEST_F(LibraryStateChangesTest, RootsChangedInPlaceAreReportedByTheNavigation)
+{
+    const auto root = std::make_shared<FolderRoot>(QUuid::createUuid());
+    state.setRoots({root});
+    ChangeLog log(state);
+    const QString roots = entry("navigation", NavigationState::Change::roots);
+
+    Q_EMIT state.rootsChanged();
+    EXPECT_EQ(log.take(), QStringList{roots});
+    {
+        LibraryState::ChangeBatch batch(state);
+        Q_EMIT state.rootsChanged();
+        Q_EMIT state.rootsChanged();
+        state.setSelectedTool(SidebarTool::duplicates);
+    }
+    EXPECT_EQ(log.take(), QStringList{entry("navigation", NavigationState::Change::roots | NavigationState::Change::tool)});
+    state.setRoots({});
+    EXPECT_EQ(log.take(), QStringList{roots});
+}
+
+// Emptied thumbnails change no value: the results report them for the views that keep pictures.
+TEST_F(LibraryStateChangesTest, EmptiedThumbnailsAreReportedByTheResults)
+{
+    ChangeLog log(state);
+    state.noteThumbnailsCleared();
+    EXPECT_EQ(log.take(), QStringList{entry("results", ResultsState::Change::thumbnails)});
 }
 
 TEST_F(LibraryStateChangesTest, TheStateObjectsShowTheModelsValuesAndShareItsLists)

@@ -1,12 +1,14 @@
 #include "views/dashboard/DuplicateGroupListModel.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/DashboardState.h"
 #include "domain/ByteCountFormat.h"
 
-DuplicateGroupListModel::DuplicateGroupListModel(LibraryViewModel &model, QObject *parent)
-    : QAbstractListModel(parent), m_model(model)
+DuplicateGroupListModel::DuplicateGroupListModel(const DashboardState &dashboard, QObject *parent)
+    : QAbstractListModel(parent), m_dashboard(dashboard)
 {
-    connect(&m_model, &LibraryViewModel::duplicateGroupsChanged, this, [this] {
+    connect(&m_dashboard, &DashboardState::changed, this, [this](DashboardState::Changes what) {
+        if (!(what & DashboardState::Change::duplicateGroups))
+            return;
         beginResetModel();
         endResetModel();
     });
@@ -14,7 +16,7 @@ DuplicateGroupListModel::DuplicateGroupListModel(LibraryViewModel &model, QObjec
 
 int DuplicateGroupListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_model.duplicateGroups().size());
+    return parent.isValid() ? 0 : int(m_dashboard.duplicateGroups().size());
 }
 
 QVariant DuplicateGroupListModel::data(const QModelIndex &index, int role) const
@@ -38,7 +40,7 @@ QVariant DuplicateGroupListModel::data(const QModelIndex &index, int role) const
 
 std::optional<DuplicateGroup> DuplicateGroupListModel::group(int row) const
 {
-    const QList<DuplicateGroup> &groups = m_model.duplicateGroups();
+    const QList<DuplicateGroup> &groups = m_dashboard.duplicateGroups();
     if (row < 0 || row >= groups.size())
         return std::nullopt;
     return groups.at(row);

@@ -6,10 +6,10 @@
 
 #include <optional>
 
-class LibraryViewModel;
+class DashboardState;
 
-// The groups of the last duplicate scan as list rows, in the view model's order (largest
-// reclaimable space first); reset whenever the view model replaces its groups.
+// The groups of the last duplicate scan as list rows, in the dashboard's order (largest
+// reclaimable space first); reset whenever the dashboard's groups are replaced.
 class DuplicateGroupListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -17,7 +17,7 @@ class DuplicateGroupListModel : public QAbstractListModel
 public:
     enum Role { detailRole = Qt::UserRole + 1, groupIDRole };
 
-    explicit DuplicateGroupListModel(LibraryViewModel &model, QObject *parent = nullptr);
+    explicit DuplicateGroupListModel(const DashboardState &dashboard, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     // Display: "3 copies · 12.5 MB each"; detail: "Up to 25 MB reclaimable (logical)";
@@ -31,5 +31,5 @@ public:
     static QString reclaimableText(const DuplicateGroup &group);
 
 private:
-    LibraryViewModel &m_model;
+    const DashboardState &m_dashboard;
 };

@@ -1,6 +1,7 @@
 #include "views/dashboard/DuplicatesView.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/DashboardState.h"
+#include "app/LibraryCommands.h"
 #include "views/dashboard/DuplicateGroupDelegate.h"
 #include "views/dashboard/DuplicateGroupListModel.h"
 #include "views/design/Spacing.h"
@@ -16,14 +17,14 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
 
-DuplicatesView::DuplicatesView(LibraryViewModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+DuplicatesView::DuplicatesView(const DashboardState &dashboard, LibraryCommands &commands, QWidget *parent)
+    : QWidget(parent), m_dashboard(dashboard), m_commands(commands)
 {
     setObjectName(QStringLiteral("duplicatesPage"));
     setAccessibleName(QStringLiteral("Duplicates"));
@@ -58,11 +59,8 @@ DuplicatesView::DuplicatesView(LibraryViewModel &model, QWidget *parent) : QWidg
     m_spinner = new BusyIndicator(m_scan);
     m_spinner->hide();
     connect(m_scan, &QPushButton::clicked, this, [this] {
-        // The scan runs in the view model; the button does not wait for it.
-        [](QPointer<LibraryViewModel> model) -> QCoro::Task<> {
-            if (model)
-                co_await model->scanDuplicates();
-        }(QPointer<LibraryViewModel>(&m_model));
+        // The scan runs in the library; the button does not wait for it.
+        m_commands.scanDuplicates();
     });
     header->addWidget(m_scan, 0, Qt::AlignVCenter);
     layout->addLayout(header);
@@ -95,7 +93,7 @@ DuplicatesView::DuplicatesView(LibraryViewModel &model, QWidget *parent) : QWidg
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
     m_list->setCursor(Qt::PointingHandCursor);
-    m_groups = new DuplicateGroupListModel(m_model, m_list);
+    m_groups = new DuplicateGroupListModel(m_dashboard, m_list);
     m_list->setModel(m_groups);
     m_list->setItemDelegate(new DuplicateGroupDelegate(m_list));
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { showGroup(index.row()); });
@@ -107,8 +105,10 @@ DuplicatesView::DuplicatesView(LibraryViewModel &model, QWidget *parent) : QWidg
     m_content->addWidget(m_empty);
     layout->addWidget(m_content, 1);
 
-    connect(&m_model, &LibraryViewModel::duplicateGroupsChanged, this, &DuplicatesView::refresh);
-    connect(&m_model, &LibraryViewModel::isScanningDuplicatesChanged, this, &DuplicatesView::refresh);
+    connect(&m_dashboard, &DashboardState::changed, this, [this](DashboardState::Changes what) {
+        if (what & (DashboardState::Change::duplicateGroups | DashboardState::Change::isScanningDuplicates))
+            refresh();
+    });
     updateDivider();
     refresh();
 }
@@ -155,8 +155,8 @@ bool DuplicatesView::eventFilter(QObject *watched, QEvent *event)
 
 void DuplicatesView::refresh()
 {
-    const bool scanning = m_model.isScanningDuplicates();
-    const bool hasGroups = !m_model.duplicateGroups().isEmpty();
+    const bool scanning = m_dashboard.isScanningDuplicates();
+    const bool hasGroups = !m_dashboard.duplicateGroups().isEmpty();
 
     m_scan->setEnabled(!scanning);
     if (scanning) {
@@ -187,5 +187,5 @@ void DuplicatesView::centreSpinner()
 void DuplicatesView::showGroup(int row)
 {
     if (const std::optional<DuplicateGroup> group = m_groups->group(row))
-        m_model.showDuplicateGroup(*group);
+        m_commands.showDuplicateGroup(*group);
 }

@@ -5,7 +5,8 @@
 class BusyIndicator;
 class ContentUnavailableView;
 class DuplicateGroupListModel;
-class LibraryViewModel;
+class DashboardState;
+class LibraryCommands;
 class QListView;
 class QPushButton;
 class QStackedWidget;
@@ -13,13 +14,13 @@ class QStackedWidget;
 // The duplicates page: a header with the Scan button (a spinner, and disabled, while a scan
 // runs), then the groups of the last scan, a "Scanning for duplicates…" state while the first
 // scan runs, or a "No exact duplicates found" state. A click on a group shows its files; the
-// page deletes nothing. The scan itself runs off the GUI thread in the view model's scanner.
+// page deletes nothing. The scan itself runs off the GUI thread in the library's scanner.
 class DuplicatesView : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit DuplicatesView(LibraryViewModel &model, QWidget *parent = nullptr);
+    DuplicatesView(const DashboardState &dashboard, LibraryCommands &commands, QWidget *parent = nullptr);
 
     QPushButton *scanButton() const { return m_scan; }
     QListView *groupList() const { return m_list; }
@@ -37,7 +38,8 @@ private:
     void centreSpinner();
     void updateDivider();
 
-    LibraryViewModel &m_model;
+    const DashboardState &m_dashboard;
+    LibraryCommands &m_commands;
     QPushButton *m_scan = nullptr;
     QWidget *m_divider = nullptr;
     BusyIndicator *m_spinner = nullptr;

@@ -1,6 +1,8 @@
 #include "views/dashboard/HomeBrowseBySourceCard.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/DashboardState.h"
+#include "app/IndexingState.h"
+#include "app/LibraryCommands.h"
 #include "library/scan/DownloadAgent.h"
 #include "views/dashboard/AppSourceIcon.h"
 #include "views/dashboard/HomeDivider.h"
@@ -15,8 +17,9 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-HomeBrowseBySourceCard::HomeBrowseBySourceCard(LibraryViewModel &library, QWidget *parent)
-    : QWidget(parent), m_library(library)
+HomeBrowseBySourceCard::HomeBrowseBySourceCard(const DashboardState &dashboard, const IndexingState &indexing,
+                                               LibraryCommands &commands, QWidget *parent)
+    : QWidget(parent), m_dashboard(dashboard), m_indexing(indexing), m_commands(commands)
 {
     setObjectName(QStringLiteral("browseBySourceCard"));
     m_stack = new QVBoxLayout(this);
@@ -32,8 +35,11 @@ HomeBrowseBySourceCard::HomeBrowseBySourceCard(LibraryViewModel &library, QWidge
     m_emptyLabel->setWordWrap(true);
     m_stack->addWidget(m_emptyLabel);
 
-    connect(&m_library, &LibraryViewModel::downloadAppsChanged, this, &HomeBrowseBySourceCard::rebuild);
-    connect(&m_library, &LibraryViewModel::indexingChanged, this, &HomeBrowseBySourceCard::updateEmpty);
+    connect(&m_dashboard, &DashboardState::changed, this, [this](DashboardState::Changes what) {
+        if (what & DashboardState::Change::downloadApps)
+            rebuild();
+    });
+    connect(&m_indexing, &IndexingState::changed, this, &HomeBrowseBySourceCard::updateEmpty);
     rebuild();
 }
 
@@ -49,7 +55,7 @@ void HomeBrowseBySourceCard::rebuild()
     HomeRetire::all(m_content);
     m_rows.clear();
 
-    const auto groups = m_library.downloadApps().mid(0, kShownSources);
+    const auto groups = m_dashboard.downloadApps().mid(0, kShownSources);
     for (qsizetype index = 0; index < groups.size(); ++index) {
         const DownloadAgentGroup group = groups[index];
         // A site stands in for an application that the files did not record.
@@ -77,7 +83,7 @@ void HomeBrowseBySourceCard::rebuild()
         HomePictures::showSymbol(chevron, QStringLiteral("chevron.right"), 10,
                                  HomeLabel::color(HomeLabel::Tone::tertiary, palette()));
         row->row()->addWidget(chevron);
-        connect(row, &QAbstractButton::clicked, this, [this, group] { m_library.showDownloadApp(group); });
+        connect(row, &QAbstractButton::clicked, this, [this, group] { m_commands.showDownloadApp(group); });
         // Before the empty line, which stays last.
         m_stack->insertWidget(m_stack->count() - 1, row);
         m_content.append(row);
@@ -94,6 +100,6 @@ void HomeBrowseBySourceCard::rebuild()
 
 void HomeBrowseBySourceCard::updateEmpty()
 {
-    m_emptyLabel->setText(m_library.isIndexing() ? QStringLiteral("Looking for downloads…")
-                                                 : QStringLiteral("No downloads found yet."));
+    m_emptyLabel->setText(m_indexing.isIndexing() ? QStringLiteral("Looking for downloads…")
+                                                  : QStringLiteral("No downloads found yet."));
 }

@@ -5,7 +5,9 @@
 
 class HomeLabel;
 class HomePlainButton;
-class LibraryViewModel;
+class DashboardState;
+class IndexingState;
+class LibraryCommands;
 class QVBoxLayout;
 
 // The dashboard's "Browse by source": the four sources that brought the most downloads, each
@@ -19,7 +21,8 @@ class HomeBrowseBySourceCard : public QWidget
 public:
     static constexpr qsizetype kShownSources = 4;
 
-    explicit HomeBrowseBySourceCard(LibraryViewModel &library, QWidget *parent = nullptr);
+    HomeBrowseBySourceCard(const DashboardState &dashboard, const IndexingState &indexing, LibraryCommands &commands,
+                           QWidget *parent = nullptr);
 
     // "1 file", "1,234 files".
     static QString fileCountText(qsizetype count);
@@ -31,7 +34,9 @@ private:
     void rebuild();
     void updateEmpty();
 
-    LibraryViewModel &m_library;
+    const DashboardState &m_dashboard;
+    const IndexingState &m_indexing;
+    LibraryCommands &m_commands;
     QVBoxLayout *m_stack;
     QList<QWidget *> m_content;
     QList<HomePlainButton *> m_rows;

@@ -1,6 +1,9 @@
 #include "views/dashboard/HomeDashboardView.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/LibraryCommands.h"
+#include "app/LibraryPage.h"
+#include "app/LibraryQueries.h"
+#include "app/LibraryState.h"
 #include "views/common/MotionSettings.h"
 #include "views/dashboard/HomeBrowseBySourceCard.h"
 #include "views/dashboard/HomeCard.h"
@@ -73,9 +76,10 @@ void HomeDashboardView::bringIn(QWidget *widget, bool fromTrailingEdge)
         });
 }
 
-
-HomeDashboardView::HomeDashboardView(LibraryViewModel &model, QWidget *parent)
-    : QWidget(parent), m_library(model), m_columnMotion(model.clock())
+HomeDashboardView::HomeDashboardView(const LibraryState &state, LibraryCommands &commands,
+                                     const LibraryQueries &queries, ShelfControl *shelf, QWidget *parent)
+    : QWidget(parent), m_library(state), m_commands(commands), m_queries(queries), m_shelf(shelf),
+      m_columnMotion(state.clock())
 {
     setObjectName(QStringLiteral("homeDashboard"));
     setAccessibleName(QStringLiteral("Home"));
@@ -100,9 +104,9 @@ HomeDashboardView::HomeDashboardView(LibraryViewModel &model, QWidget *parent)
     stack->setContentsMargins(kPageInsetH, kPageTop, kPageInsetH, kPageBottom);
     stack->setSpacing(kSectionGap);
 
-    m_hero = new HomeHero(m_library, page);
+    m_hero = new HomeHero(m_library.dashboard(), m_library.results(), m_library.indexing(), m_queries, page);
     stack->addWidget(m_hero);
-    m_strip = new HomeCategoryStrip(m_library.dashboard(), m_library, page);
+    m_strip = new HomeCategoryStrip(m_library.dashboard(), m_commands, page);
     stack->addWidget(m_strip);
 
     auto *columns = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -114,12 +118,13 @@ HomeDashboardView::HomeDashboardView(LibraryViewModel &model, QWidget *parent)
     left->setSpacing(kColumnGap);
     auto *recentCard = new HomeCard(0, page);
     recentCard->setObjectName(QStringLiteral("recentCard"));
-    m_recent = new HomeRecentSection(m_library, recentCard);
+    m_recent = new HomeRecentSection(m_library, m_commands, recentCard);
     recentCard->stack()->addWidget(m_recent);
     left->addWidget(recentCard);
     m_downloadsCard = new HomeCard(12, page);
     m_downloadsCard->setObjectName(QStringLiteral("downloadsCard"));
-    m_downloads = new HomeDownloadsTable(m_library, m_downloadsCard);
+    m_downloads = new HomeDownloadsTable(m_library.dashboard(), m_library.selection(), m_library.trash(),
+                                         m_library.indexing(), m_commands, m_library.clock(), m_downloadsCard);
     m_downloadsCard->stack()->addWidget(m_downloads);
     left->addWidget(m_downloadsCard);
     left->addStretch();
@@ -133,16 +138,16 @@ HomeDashboardView::HomeDashboardView(LibraryViewModel &model, QWidget *parent)
 
     connect(m_recent, &HomeRecentSection::fileMenuRequested, this, &HomeDashboardView::showFileMenu);
     connect(m_downloads, &HomeDownloadsTable::fileMenuRequested, this, &HomeDashboardView::showFileMenu);
-    connect(&m_library, &LibraryViewModel::selectedFileIDChanged, this, &HomeDashboardView::updateRightColumn);
-    connect(&m_library, &LibraryViewModel::showInspectorChanged, this, &HomeDashboardView::updateRightColumn);
+    connect(&m_library, &LibraryState::selectedFileIDChanged, this, &HomeDashboardView::updateRightColumn);
+    connect(&m_library, &LibraryState::showInspectorChanged, this, &HomeDashboardView::updateRightColumn);
     // The page's own state lives for one visit: leaving the dashboard forgets the chosen filter.
     const auto leaveCheck = [this] {
-        if (!m_library.showsHomeDashboard())
+        if (!LibraryPage::showsHomeDashboard(m_library))
             m_recent->resetFilter();
     };
-    connect(&m_library, &LibraryViewModel::navigationChanged, this, leaveCheck);
-    connect(&m_library, &LibraryViewModel::searchTextChanged, this, leaveCheck);
-    connect(&m_library, &LibraryViewModel::parsedQueryChanged, this, leaveCheck);
+    connect(&m_library, &LibraryState::navigationChanged, this, leaveCheck);
+    connect(&m_library, &LibraryState::searchTextChanged, this, leaveCheck);
+    connect(&m_library, &LibraryState::parsedQueryChanged, this, leaveCheck);
     updateRightColumn();
     updateColumns();
 
@@ -236,11 +241,11 @@ QWidget *HomeDashboardView::makeRightColumn(QWidget *parent)
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(kColumnGap);
     auto *makeRoom = new HomeCard(0, m_cleanupCards);
-    m_makeRoom = new HomeMakeRoomCard(m_library, makeRoom);
+    m_makeRoom = new HomeMakeRoomCard(m_library.dashboard(), m_commands, makeRoom);
     makeRoom->stack()->addWidget(m_makeRoom);
     cards->addWidget(makeRoom);
     auto *browse = new HomeCard(0, m_cleanupCards);
-    m_browse = new HomeBrowseBySourceCard(m_library, browse);
+    m_browse = new HomeBrowseBySourceCard(m_library.dashboard(), m_library.indexing(), m_commands, browse);
     browse->stack()->addWidget(m_browse);
     cards->addWidget(browse);
     layout->addWidget(m_cleanupCards);
@@ -267,8 +272,8 @@ void HomeDashboardView::updateRightColumn()
 {
     const bool details = showsDetails();
     if (details && !m_details) {
-        QWidget *inspector = m_detailsFactory ? m_detailsFactory(m_library, nullptr) : new QWidget;
-        m_details = new HomeDetailsCard(m_library, inspector, m_rightColumn);
+        QWidget *inspector = m_detailsFactory ? m_detailsFactory(nullptr) : new QWidget;
+        m_details = new HomeDetailsCard(m_commands, inspector, m_rightColumn);
         m_rightColumn->layout()->addWidget(m_details);
         m_details->hide();
     }
@@ -296,7 +301,7 @@ RecentFilter HomeDashboardView::recentFilter() const
 
 qint64 HomeDashboardView::reclaimable() const
 {
-    return HomeMakeRoomCard::reclaimable(m_library);
+    return HomeMakeRoomCard::reclaimable(m_library.dashboard());
 }
 
 QMenu *HomeDashboardView::recentContextMenu(const std::shared_ptr<FileRecord> &file, QWidget *parent)
@@ -306,7 +311,7 @@ QMenu *HomeDashboardView::recentContextMenu(const std::shared_ptr<FileRecord> &f
     const std::optional<QUuid> image =
         file->category() == FileCategory::images ? std::optional<QUuid>(id) : std::nullopt;
     QMenu *menu = FileActionsMenu::create(
-        m_library, 1, [library = &m_library, id] { library->select(id); }, image, parent);
+        m_commands, m_queries, m_shelf, 1, [commands = &m_commands, id] { commands->select(id); }, image, parent);
     return menu;
 }
 

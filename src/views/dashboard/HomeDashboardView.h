@@ -17,7 +17,10 @@ class HomeDownloadsTable;
 class HomeHero;
 class HomeMakeRoomCard;
 class HomeRecentSection;
-class LibraryViewModel;
+class LibraryCommands;
+class LibraryQueries;
+class LibraryState;
+class ShelfControl;
 class QBoxLayout;
 class QMenu;
 class QScrollArea;
@@ -26,20 +29,23 @@ class QScrollArea;
 // then two columns: the recent files and the recent downloads on the left; on the right
 // (300 pixels wide) the details of the selected file while the details switch is on, else
 // "Make some room" and "Browse by source". Where the page is too narrow for both, the right
-// column goes under the left one. Everything it shows comes from the view model, and
-// every control calls one of its operations.
+// column goes under the left one. Everything it shows comes from the library's observed state,
+// and every control calls one of its commands.
 class HomeDashboardView : public QWidget
 {
     Q_OBJECT
 
 public:
     using RecentFilter = ::RecentFilter;
-    // Makes the details card's content (the inspector) for the model.
-    using DetailsFactory = std::function<QWidget *(LibraryViewModel &, QWidget *)>;
+    // Makes the details card's content (the inspector) under the parent given.
+    using DetailsFactory = std::function<QWidget *(QWidget *)>;
 
     static constexpr int kDetailsWidth = 300;
 
-    explicit HomeDashboardView(LibraryViewModel &model, QWidget *parent = nullptr);
+    // Shows `state`, acts through `commands`; the file menu reads the selected files from
+    // `queries` and adds them to `shelf` (none: its Add to Shelf is off).
+    HomeDashboardView(const LibraryState &state, LibraryCommands &commands, const LibraryQueries &queries,
+                      ShelfControl *shelf, QWidget *parent = nullptr);
 
     // The inspector of the details card; without one the card stays empty.
     void setDetailsFactory(DetailsFactory factory);
@@ -84,7 +90,10 @@ private:
     void updateColumns();
     void showFileMenu(const std::shared_ptr<FileRecord> &file, const QPoint &globalPos);
 
-    LibraryViewModel &m_library;
+    const LibraryState &m_library;
+    LibraryCommands &m_commands;
+    const LibraryQueries &m_queries;
+    ShelfControl *m_shelf;
     DetailsFactory m_detailsFactory;
     QScrollArea *m_scroll;
     QBoxLayout *m_columns;

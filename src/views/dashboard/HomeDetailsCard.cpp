@@ -1,6 +1,6 @@
 #include "views/dashboard/HomeDetailsCard.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/LibraryCommands.h"
 #include "views/dashboard/HomeCard.h"
 #include "views/dashboard/HomeLabel.h"
 #include "views/design/CardChrome.h"
@@ -50,8 +50,8 @@ protected:
 
 } // namespace
 
-HomeDetailsCard::HomeDetailsCard(LibraryViewModel &library, QWidget *inspector, QWidget *parent)
-    : QWidget(parent), m_library(library), m_inspector(inspector)
+HomeDetailsCard::HomeDetailsCard(LibraryCommands &commands, QWidget *inspector, QWidget *parent)
+    : QWidget(parent), m_commands(commands), m_inspector(inspector)
 {
     setObjectName(QStringLiteral("homeDetails"));
     new CardChrome(this, false);
@@ -67,7 +67,7 @@ HomeDetailsCard::HomeDetailsCard(LibraryViewModel &library, QWidget *inspector, 
     m_close->setObjectName(QStringLiteral("closeDetailsButton"));
     m_close->setToolTip(QStringLiteral("Close details (Esc)"));
     m_close->setAccessibleName(QStringLiteral("Close details"));
-    connect(m_close, &QToolButton::clicked, this, [this] { m_library.select(std::nullopt); });
+    connect(m_close, &QToolButton::clicked, this, [this] { m_commands.select(std::nullopt); });
     m_close->raise();
 }
 

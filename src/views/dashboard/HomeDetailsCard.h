@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class LibraryViewModel;
+class LibraryCommands;
 class QToolButton;
 class QVBoxLayout;
 
@@ -17,7 +17,7 @@ public:
     static constexpr int kMinimumInspectorHeight = 560;
 
     // `inspector` becomes the card's child; it shows the selection.
-    HomeDetailsCard(LibraryViewModel &library, QWidget *inspector, QWidget *parent = nullptr);
+    HomeDetailsCard(LibraryCommands &commands, QWidget *inspector, QWidget *parent = nullptr);
 
     QWidget *inspector() const { return m_inspector; }
     QToolButton *closeButton() const { return m_close; }
@@ -26,7 +26,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    LibraryViewModel &m_library;
+    LibraryCommands &m_commands;
     QWidget *m_inspector;
     QToolButton *m_close;
 };

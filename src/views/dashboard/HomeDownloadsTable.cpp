@@ -1,6 +1,10 @@
 #include "views/dashboard/HomeDownloadsTable.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/DashboardState.h"
+#include "app/IndexingState.h"
+#include "app/LibraryCommands.h"
+#include "app/SelectionState.h"
+#include "app/TrashState.h"
 #include "domain/SidebarTool.h"
 #include "views/dashboard/HomeDivider.h"
 #include "views/dashboard/HomeDownloadRow.h"
@@ -42,8 +46,11 @@ protected:
 
 } // namespace
 
-HomeDownloadsTable::HomeDownloadsTable(LibraryViewModel &library, QWidget *parent)
-    : QWidget(parent), m_library(library), m_gestures(new HomeFileGestures(library, this))
+HomeDownloadsTable::HomeDownloadsTable(const DashboardState &dashboard, const SelectionState &selection,
+                                       const TrashState &trash, const IndexingState &indexing,
+                                       LibraryCommands &commands, Clock &clock, QWidget *parent)
+    : QWidget(parent), m_dashboard(dashboard), m_selection(selection), m_trash(trash), m_indexing(indexing),
+      m_commands(commands), m_gestures(new HomeFileGestures(commands, clock, this))
 {
     setObjectName(QStringLiteral("downloadsTable"));
     connect(m_gestures, &HomeFileGestures::menuRequested, this, &HomeDownloadsTable::fileMenuRequested);
@@ -59,7 +66,7 @@ HomeDownloadsTable::HomeDownloadsTable(LibraryViewModel &library, QWidget *paren
     titleRow->addStretch();
     m_viewAll = new HomeLinkButton(QStringLiteral("View all"), this);
     m_viewAll->setObjectName(QStringLiteral("downloadsViewAll"));
-    connect(m_viewAll, &QPushButton::clicked, this, [this] { m_library.selectTool(SidebarTool::downloadedFrom); });
+    connect(m_viewAll, &QPushButton::clicked, this, [this] { m_commands.selectTool(SidebarTool::downloadedFrom); });
     titleRow->addWidget(m_viewAll, 0, Qt::AlignBaseline);
     stack->addLayout(titleRow);
 
@@ -78,10 +85,19 @@ HomeDownloadsTable::HomeDownloadsTable(LibraryViewModel &library, QWidget *paren
     m_emptyLabel->setContentsMargins(0, 8, 0, 8);
     stack->addWidget(m_emptyLabel);
 
-    connect(&m_library, &LibraryViewModel::recentDownloadsChanged, this, &HomeDownloadsTable::rebuild);
-    connect(&m_library, &LibraryViewModel::selectedFileIDsChanged, this, &HomeDownloadsTable::updateSelection);
-    connect(&m_library, &LibraryViewModel::trashingFileIDsChanged, this, &HomeDownloadsTable::updateTrashing);
-    connect(&m_library, &LibraryViewModel::indexingChanged, this, &HomeDownloadsTable::updateEmpty);
+    connect(&m_dashboard, &DashboardState::changed, this, [this](DashboardState::Changes what) {
+        if (what & DashboardState::Change::recentDownloads)
+            rebuild();
+    });
+    connect(&m_selection, &SelectionState::changed, this, [this](SelectionState::Changes what) {
+        if (what & SelectionState::Change::files)
+            updateSelection();
+    });
+    connect(&m_trash, &TrashState::changed, this, [this](TrashState::Changes what) {
+        if (what & TrashState::Change::trashing)
+            updateTrashing();
+    });
+    connect(&m_indexing, &IndexingState::changed, this, &HomeDownloadsTable::updateEmpty);
     rebuild();
 }
 
@@ -136,7 +152,7 @@ void HomeDownloadsTable::rebuild()
     HomeRetire::all(m_rows);
     HomeRetire::all(m_dividers);
 
-    const auto shown = m_library.recentDownloads().mid(0, kShownRows);
+    const auto shown = m_dashboard.recentDownloads().mid(0, kShownRows);
     for (qsizetype index = 0; index < shown.size(); ++index) {
         auto *row = new HomeDownloadRow(shown[index], m_body);
         connect(row, &HomeDownloadRow::actionsRequested, this,
@@ -174,7 +190,7 @@ void HomeDownloadsTable::updateTrashing()
 {
     for (HomeDownloadRow *row : m_rows) {
         // Only a row that is or was trashing has anything to change.
-        const bool trashing = m_library.trashingFileIDs().contains(row->file()->id());
+        const bool trashing = m_trash.isTrashing(row->file()->id());
         if (trashing || row->graphicsEffect())
             TrashDropEffect::apply(row, trashing);
     }
@@ -183,12 +199,12 @@ void HomeDownloadsTable::updateTrashing()
 void HomeDownloadsTable::updateSelection()
 {
     for (HomeDownloadRow *row : m_rows)
-        row->setSelected(m_library.isSelected(row->file()->id()));
+        row->setSelected(m_selection.isSelected(row->file()->id()));
 }
 
 void HomeDownloadsTable::updateEmpty()
 {
-    m_emptyLabel->setText(m_library.isIndexing()
+    m_emptyLabel->setText(m_indexing.isIndexing()
                               ? QStringLiteral("Looking for downloads…")
                               : QStringLiteral("Downloads with where-from metadata will show up here."));
 }

@@ -10,7 +10,12 @@
 class HomeDownloadRow;
 class HomeFileGestures;
 class HomeLabel;
-class LibraryViewModel;
+class Clock;
+class DashboardState;
+class IndexingState;
+class LibraryCommands;
+class SelectionState;
+class TrashState;
 class QPushButton;
 class QVBoxLayout;
 
@@ -24,7 +29,10 @@ class HomeDownloadsTable : public QWidget
 public:
     static constexpr qsizetype kShownRows = 5;
 
-    explicit HomeDownloadsTable(LibraryViewModel &library, QWidget *parent = nullptr);
+    // `clock` times the rows' long press.
+    HomeDownloadsTable(const DashboardState &dashboard, const SelectionState &selection, const TrashState &trash,
+                       const IndexingState &indexing, LibraryCommands &commands, Clock &clock,
+                       QWidget *parent = nullptr);
 
     QList<HomeDownloadRow *> rows() const { return m_rows; }
     QWidget *header() const { return m_header; }
@@ -47,7 +55,11 @@ private:
     void updateTrashing();
     void updateEmpty();
 
-    LibraryViewModel &m_library;
+    const DashboardState &m_dashboard;
+    const SelectionState &m_selection;
+    const TrashState &m_trash;
+    const IndexingState &m_indexing;
+    LibraryCommands &m_commands;
     HomeFileGestures *m_gestures;
     QPushButton *m_viewAll;
     QWidget *m_header;

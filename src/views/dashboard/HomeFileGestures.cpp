@@ -1,6 +1,6 @@
 #include "views/dashboard/HomeFileGestures.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/LibraryCommands.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -10,9 +10,9 @@
 #include <QUrl>
 #include <QWidget>
 
-HomeFileGestures::HomeFileGestures(LibraryViewModel &library, QObject *parent)
-    : QObject(parent), m_library(library),
-      m_tracker([this](const GestureTracker::Gesture &gesture) { handle(gesture); }, library.clock())
+HomeFileGestures::HomeFileGestures(LibraryCommands &commands, Clock &clock, QObject *parent)
+    : QObject(parent), m_commands(commands),
+      m_tracker([this](const GestureTracker::Gesture &gesture) { handle(gesture); }, clock)
 { }
 
 void HomeFileGestures::attach(QWidget *item, FileOf file)
@@ -83,14 +83,14 @@ void HomeFileGestures::handle(const GestureTracker::Gesture &gesture)
         return;
     switch (gesture.kind) {
     case GestureTracker::Kind::click:
-        m_library.click(gesture.fileID, gesture.modifiers);
+        m_commands.click(gesture.fileID, gesture.modifiers);
         break;
     case GestureTracker::Kind::doubleClick:
-        m_library.select(gesture.fileID);
-        m_library.openSelected();
+        m_commands.select(gesture.fileID);
+        m_commands.openSelected();
         break;
     case GestureTracker::Kind::longPress:
-        m_library.beginSelectionMode(gesture.fileID);
+        m_commands.beginSelectionMode(gesture.fileID);
         break;
     case GestureTracker::Kind::dragOut: {
         if (!m_pressedItem)

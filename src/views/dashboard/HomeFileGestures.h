@@ -10,7 +10,8 @@
 #include <functional>
 #include <memory>
 
-class LibraryViewModel;
+class Clock;
+class LibraryCommands;
 class QMimeData;
 class QWidget;
 
@@ -18,7 +19,7 @@ class QWidget;
 // click rules (Ctrl toggles, Shift extends), a double click selects the file alone and opens
 // it, a long press starts selection mode with it, dragging hands out that one file, and a
 // right click (or the menu key) asks for its menu. Items are watched through an event filter;
-// each press asks the item which file it shows at that moment.
+// each press asks the item which file it shows at that moment. `clock` times the long press.
 class HomeFileGestures : public QObject
 {
     Q_OBJECT
@@ -26,7 +27,7 @@ class HomeFileGestures : public QObject
 public:
     using FileOf = std::function<std::shared_ptr<FileRecord>()>;
 
-    HomeFileGestures(LibraryViewModel &library, QObject *parent = nullptr);
+    HomeFileGestures(LibraryCommands &commands, Clock &clock, QObject *parent = nullptr);
 
     void attach(QWidget *item, FileOf file);
     GestureTracker &tracker() { return m_tracker; }
@@ -43,7 +44,7 @@ protected:
 private:
     void handle(const GestureTracker::Gesture &gesture);
 
-    LibraryViewModel &m_library;
+    LibraryCommands &m_commands;
     GestureTracker m_tracker;
     QHash<QObject *, FileOf> m_items;
     std::shared_ptr<FileRecord> m_pressedFile;

@@ -1,13 +1,18 @@
 #include "views/dashboard/HomeHero.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/DashboardState.h"
+#include "app/IndexingState.h"
+#include "app/LibraryQueries.h"
+#include "app/ResultsState.h"
 #include "views/dashboard/HomeLabel.h"
 #include "views/design/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-HomeHero::HomeHero(LibraryViewModel &library, QWidget *parent) : QWidget(parent), m_library(library)
+HomeHero::HomeHero(const DashboardState &dashboard, const ResultsState &results, const IndexingState &indexing,
+                   const LibraryQueries &queries, QWidget *parent)
+    : QWidget(parent), m_indexing(indexing), m_queries(queries)
 {
     setObjectName(QStringLiteral("hero"));
     auto *stack = new QVBoxLayout(this);
@@ -36,9 +41,12 @@ HomeHero::HomeHero(LibraryViewModel &library, QWidget *parent) : QWidget(parent)
     line->addStretch();
     stack->addLayout(line);
 
-    connect(&m_library, &LibraryViewModel::dashboardDataChanged, this, &HomeHero::refresh);
-    connect(&m_library, &LibraryViewModel::filesChanged, this, &HomeHero::refresh);
-    connect(&m_library, &LibraryViewModel::indexingChanged, this, &HomeHero::refresh);
+    connect(&dashboard, &DashboardState::changed, this, &HomeHero::refresh);
+    connect(&results, &ResultsState::changed, this, [this](ResultsState::Changes what) {
+        if (what & ResultsState::Change::files)
+            refresh();
+    });
+    connect(&m_indexing, &IndexingState::changed, this, &HomeHero::refresh);
     refresh();
 }
 
@@ -61,7 +69,7 @@ QString HomeHero::status(bool isIndexing, const std::optional<QString> &indexing
 
 void HomeHero::refresh()
 {
-    m_summary->setText(m_library.librarySummary());
-    m_status->setText(status(m_library.isIndexing(), m_library.indexingMessage()));
+    m_summary->setText(m_queries.librarySummary());
+    m_status->setText(status(m_indexing.isIndexing(), m_indexing.indexingMessage()));
     setAccessibleName(m_summary->text() + QStringLiteral(" · ") + m_status->text());
 }

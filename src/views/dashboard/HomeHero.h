@@ -6,7 +6,10 @@
 #include <optional>
 
 class HomeLabel;
-class LibraryViewModel;
+class DashboardState;
+class IndexingState;
+class LibraryQueries;
+class ResultsState;
 
 // The top of the dashboard: the title, and the library summary with the scan status
 // ("1,234 files · 5.6 GB · Updated just now").
@@ -15,7 +18,10 @@ class HomeHero : public QWidget
     Q_OBJECT
 
 public:
-    explicit HomeHero(LibraryViewModel &library, QWidget *parent = nullptr);
+    // The summary follows the dashboard's data and the results (it counts the listed files until
+    // the library's count is known); the status follows the indexing progress.
+    HomeHero(const DashboardState &dashboard, const ResultsState &results, const IndexingState &indexing,
+             const LibraryQueries &queries, QWidget *parent = nullptr);
 
     QString summaryText() const;
     QString statusText() const;
@@ -26,7 +32,8 @@ public:
 private:
     void refresh();
 
-    LibraryViewModel &m_library;
+    const IndexingState &m_indexing;
+    const LibraryQueries &m_queries;
     HomeLabel *m_summary;
     HomeLabel *m_status;
 };

@@ -1,6 +1,7 @@
 #include "views/dashboard/HomeMakeRoomCard.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/DashboardState.h"
+#include "app/LibraryCommands.h"
 #include "domain/ByteCountFormat.h"
 #include "domain/SidebarTool.h"
 #include "views/dashboard/HomeDivider.h"
@@ -35,7 +36,8 @@ QLabel *symbolLabel(const QString &name, int side, const QColor &color, int fram
 
 } // namespace
 
-HomeMakeRoomCard::HomeMakeRoomCard(LibraryViewModel &library, QWidget *parent) : QWidget(parent), m_library(library)
+HomeMakeRoomCard::HomeMakeRoomCard(const DashboardState &dashboard, LibraryCommands &commands, QWidget *parent)
+    : QWidget(parent), m_dashboard(dashboard), m_commands(commands)
 {
     setObjectName(QStringLiteral("makeRoomCard"));
     m_stack = new QVBoxLayout(this);
@@ -46,14 +48,16 @@ HomeMakeRoomCard::HomeMakeRoomCard(LibraryViewModel &library, QWidget *parent) :
     title->setObjectName(QStringLiteral("makeRoomTitle"));
     m_stack->addWidget(title);
 
-    connect(&m_library, &LibraryViewModel::cleanupCardsChanged, this, &HomeMakeRoomCard::rebuild);
-    connect(&m_library, &LibraryViewModel::totalByteSizeChanged, this, &HomeMakeRoomCard::rebuild);
+    connect(&m_dashboard, &DashboardState::changed, this, [this](DashboardState::Changes what) {
+        if (what & (DashboardState::Change::cleanupCards | DashboardState::Change::totalByteSize))
+            rebuild();
+    });
     rebuild();
 }
 
-qint64 HomeMakeRoomCard::reclaimable(const LibraryViewModel &library)
+qint64 HomeMakeRoomCard::reclaimable(const DashboardState &dashboard)
 {
-    return CleanupCard::combinedByteSize(library.homeCleanupPreviewCards(kPreviewLimit));
+    return CleanupCard::combinedByteSize(dashboard.homeCleanupPreviewCards(kPreviewLimit));
 }
 
 double HomeMakeRoomCard::fraction(qint64 reclaimable, qint64 totalByteSize)
@@ -91,8 +95,8 @@ void HomeMakeRoomCard::rebuild()
         m_content.append(widget);
     };
 
-    const QList<CleanupCard> cards = m_library.homeCleanupPreviewCards(kPreviewLimit);
-    const qint64 total = reclaimable(m_library);
+    const QList<CleanupCard> cards = m_dashboard.homeCleanupPreviewCards(kPreviewLimit);
+    const qint64 total = reclaimable(m_dashboard);
     if (total < 1) {
         auto *nothing = new HomeLabel(QStringLiteral("Nothing obvious to clean right now."),
                                       TextStyles::font(TextStyle::callout), HomeLabel::Tone::secondary, this);
@@ -104,7 +108,7 @@ void HomeMakeRoomCard::rebuild()
         open->setAutoDefault(false);
         open->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         open->setMinimumSize(open->sizeHint() + QSize(16, 4));
-        connect(open, &QPushButton::clicked, this, [this] { m_library.selectTool(SidebarTool::cleanup); });
+        connect(open, &QPushButton::clicked, this, [this] { m_commands.selectTool(SidebarTool::cleanup); });
         add(open);
         return;
     }
@@ -123,7 +127,7 @@ void HomeMakeRoomCard::rebuild()
     m_bar = new QProgressBar(summary);
     m_bar->setObjectName(QStringLiteral("makeRoomBar"));
     m_bar->setRange(0, kBarSteps);
-    m_bar->setValue(int(std::lround(fraction(total, m_library.totalByteSize()) * kBarSteps)));
+    m_bar->setValue(int(std::lround(fraction(total, m_dashboard.totalByteSize()) * kBarSteps)));
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(6);
     m_bar->setAccessibleName(QStringLiteral("Share of the library to review"));
@@ -164,7 +168,7 @@ void HomeMakeRoomCard::rebuild()
                                             HomeLabel::Tone::secondary, row));
         row->row()->addWidget(symbolLabel(QStringLiteral("chevron.right"), 9,
                                           HomeLabel::color(HomeLabel::Tone::tertiary, palette()), 9, row));
-        connect(row, &QAbstractButton::clicked, this, [this, card] { m_library.openCleanupCard(card); });
+        connect(row, &QAbstractButton::clicked, this, [this, card] { m_commands.openCleanupCard(card); });
         rowStack->addWidget(row);
         m_rows.append(row);
         if (index < cards.size() - 1)
@@ -179,7 +183,7 @@ void HomeMakeRoomCard::rebuild()
     review->setAutoDefault(false);
     review->setMinimumHeight(32);
     review->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(review, &QPushButton::clicked, this, [this] { m_library.selectTool(SidebarTool::cleanup); });
+    connect(review, &QPushButton::clicked, this, [this] { m_commands.selectTool(SidebarTool::cleanup); });
     add(review);
 
     auto *footnote = new HomeLabel(QStringLiteral("You choose what gets deleted."),

@@ -7,7 +7,8 @@
 
 class HomeLabel;
 class HomePlainButton;
-class LibraryViewModel;
+class DashboardState;
+class LibraryCommands;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
@@ -23,10 +24,10 @@ class HomeMakeRoomCard : public QWidget
 public:
     static constexpr int kPreviewLimit = 4;
 
-    explicit HomeMakeRoomCard(LibraryViewModel &library, QWidget *parent = nullptr);
+    HomeMakeRoomCard(const DashboardState &dashboard, LibraryCommands &commands, QWidget *parent = nullptr);
 
     // The bytes the preview cards would free together, each file counted once (0 without cards).
-    static qint64 reclaimable(const LibraryViewModel &library);
+    static qint64 reclaimable(const DashboardState &dashboard);
     // The share of the bar: the reclaimable bytes over the largest of the library's size, the
     // reclaimable bytes and 1.
     static double fraction(qint64 reclaimable, qint64 totalByteSize);
@@ -39,7 +40,8 @@ public:
 private:
     void rebuild();
 
-    LibraryViewModel &m_library;
+    const DashboardState &m_dashboard;
+    LibraryCommands &m_commands;
     QVBoxLayout *m_stack;
     QList<QWidget *> m_content;
     QList<HomePlainButton *> m_rows;

@@ -1,6 +1,7 @@
 #include "views/dashboard/HomeRecentSection.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/LibraryCommands.h"
+#include "app/LibraryState.h"
 #include "platform/core/Logging.h"
 #include "views/dashboard/HomeChipButton.h"
 #include "views/dashboard/HomeFileGestures.h"
@@ -27,8 +28,9 @@ constexpr int kEmptyMinHeight = 180;
 
 } // namespace
 
-HomeRecentSection::HomeRecentSection(LibraryViewModel &library, QWidget *parent)
-    : QWidget(parent), m_library(library), m_gestures(new HomeFileGestures(library, this))
+HomeRecentSection::HomeRecentSection(const LibraryState &state, LibraryCommands &commands, QWidget *parent)
+    : QWidget(parent), m_state(state), m_commands(commands),
+      m_gestures(new HomeFileGestures(commands, state.clock(), this))
 {
     setObjectName(QStringLiteral("recentSection"));
     connect(m_gestures, &HomeFileGestures::menuRequested, this, &HomeRecentSection::fileMenuRequested);
@@ -39,11 +41,20 @@ HomeRecentSection::HomeRecentSection(LibraryViewModel &library, QWidget *parent)
     layout->addWidget(m_pickUp);
     layout->addWidget(m_empty);
 
-    connect(&m_library, &LibraryViewModel::recentPreviewsChanged, this, &HomeRecentSection::refresh);
-    connect(&m_library, &LibraryViewModel::selectionChanged, this, &HomeRecentSection::updateSelection);
-    connect(&m_library, &LibraryViewModel::trashingFileIDsChanged, this, &HomeRecentSection::updateTrashing);
-    connect(&m_library, &LibraryViewModel::indexingChanged, this, &HomeRecentSection::updateEmpty);
-    connect(&m_library, &LibraryViewModel::rootsChanged, this, &HomeRecentSection::updateEmpty);
+    connect(&m_state.dashboard(), &DashboardState::changed, this, [this](DashboardState::Changes what) {
+        if (what & DashboardState::Change::recentPreviews)
+            refresh();
+    });
+    connect(&m_state.selection(), &SelectionState::changed, this, &HomeRecentSection::updateSelection);
+    connect(&m_state.trash(), &TrashState::changed, this, [this](TrashState::Changes what) {
+        if (what & TrashState::Change::trashing)
+            updateTrashing();
+    });
+    connect(&m_state.indexing(), &IndexingState::changed, this, &HomeRecentSection::updateEmpty);
+    connect(&m_state.navigation(), &NavigationState::changed, this, [this](NavigationState::Changes what) {
+        if (what & NavigationState::Change::roots)
+            updateEmpty();
+    });
     refresh();
 }
 
@@ -63,7 +74,7 @@ QWidget *HomeRecentSection::makePickUp()
     header->addStretch();
     auto *viewAll = new HomeLinkButton(QStringLiteral("View all"), section);
     viewAll->setObjectName(QStringLiteral("recentViewAll"));
-    connect(viewAll, &QPushButton::clicked, this, [this] { m_library.selectCategory(FileCategory::recent); });
+    connect(viewAll, &QPushButton::clicked, this, [this] { m_commands.selectCategory(FileCategory::recent); });
     header->addWidget(viewAll, 0, Qt::AlignBaseline);
     stack->addLayout(header);
 
@@ -127,7 +138,7 @@ QWidget *HomeRecentSection::makeEmpty()
     m_addFolder->setDefault(true);
     m_addFolder->setAutoDefault(false);
     m_addFolder->setMinimumSize(m_addFolder->sizeHint() + QSize(24, 6));
-    connect(m_addFolder, &QPushButton::clicked, this, [this] { m_library.presentFolderPicker(true); });
+    connect(m_addFolder, &QPushButton::clicked, this, [this] { m_commands.presentFolderPicker(true); });
     stack->addSpacing(4);
     stack->addWidget(m_addFolder, 0, Qt::AlignHCenter);
     stack->addStretch();
@@ -141,14 +152,14 @@ HomeChipButton *HomeRecentSection::chip(RecentFilter filter) const
 
 RecentFilters::Records HomeRecentSection::filteredRecent() const
 {
-    return RecentFilters::filtered(m_library.recentPreviews(), m_filter, kShownFiles);
+    return RecentFilters::filtered(m_state.dashboard().recentPreviews(), m_filter, kShownFiles);
 }
 
 void HomeRecentSection::pressChip(RecentFilter filter)
 {
     if (lcShelf().isInfoEnabled()) {
         qint64 matches = 0;
-        for (const auto &file : m_library.recentPreviews())
+        for (const auto &file : m_state.dashboard().recentPreviews())
             matches += RecentFilters::keeps(filter, *file) ? 1 : 0;
         qCInfo(lcShelf, "home filter tapped: %s → %lld files", qUtf8Printable(caseName(filter)),
                static_cast<long long>(matches));
@@ -173,7 +184,7 @@ void HomeRecentSection::setFilter(RecentFilter filter)
 
 void HomeRecentSection::refresh()
 {
-    const bool hasRecent = !m_library.recentPreviews().isEmpty();
+    const bool hasRecent = !m_state.dashboard().recentPreviews().isEmpty();
     HomeVisibility::set(m_pickUp, hasRecent);
     HomeVisibility::set(m_empty, !hasRecent);
     updateEmpty();
@@ -195,7 +206,7 @@ void HomeRecentSection::fillGrid(bool replace)
             m_cards[index]->setFile(files[index]);
             continue;
         }
-        auto *card = new RecentCard(m_library, files[index], m_grid);
+        auto *card = new RecentCard(m_state.results(), m_commands, files[index], m_grid);
         card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         connect(card, &RecentCard::actionsRequested, this,
                 [this, card](const QPoint &globalPos) { Q_EMIT fileMenuRequested(card->file(), globalPos); });
@@ -222,7 +233,7 @@ void HomeRecentSection::updateTrashing()
 {
     for (RecentCard *card : m_cards) {
         // Only a card that is or was trashing has anything to change.
-        const bool trashing = m_library.trashingFileIDs().contains(card->file()->id());
+        const bool trashing = m_state.trash().isTrashing(card->file()->id());
         if (trashing || card->graphicsEffect())
             TrashDropEffect::apply(card, trashing);
     }
@@ -231,15 +242,15 @@ void HomeRecentSection::updateTrashing()
 void HomeRecentSection::updateSelection()
 {
     for (RecentCard *card : m_cards) {
-        card->setSelected(m_library.isSelected(card->file()->id()));
-        card->setShowsSelectionCheck(m_library.isSelectionMode());
+        card->setSelected(m_state.selection().isSelected(card->file()->id()));
+        card->setShowsSelectionCheck(m_state.selection().isSelectionMode());
     }
 }
 
 void HomeRecentSection::updateEmpty()
 {
-    m_emptyDescription->setText(m_library.isIndexing()
+    m_emptyDescription->setText(m_state.indexing().isIndexing()
                                     ? QStringLiteral("Indexing your folders…")
                                     : QStringLiteral("Open or change a file and it’ll show up here."));
-    HomeVisibility::set(m_addFolder, m_library.roots().isEmpty());
+    HomeVisibility::set(m_addFolder, m_state.navigation().roots().isEmpty());
 }

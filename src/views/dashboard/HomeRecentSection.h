@@ -8,7 +8,8 @@
 class HomeChipButton;
 class HomeFileGestures;
 class HomeLabel;
-class LibraryViewModel;
+class LibraryCommands;
+class LibraryState;
 class QGridLayout;
 class QPushButton;
 class RecentCard;
@@ -25,7 +26,9 @@ public:
     static constexpr qsizetype kShownFiles = 8;
     static constexpr qsizetype kPerRow = 4;
 
-    explicit HomeRecentSection(LibraryViewModel &library, QWidget *parent = nullptr);
+    // Shows the dashboard's recent files with the selection and the files going to the Trash, and
+    // the empty state by the indexing progress and the folder roots, all read from `state`.
+    HomeRecentSection(const LibraryState &state, LibraryCommands &commands, QWidget *parent = nullptr);
 
     RecentFilter filter() const { return m_filter; }
     // Presses a chip: logs the filter's match count, then shows the filter's files.
@@ -58,7 +61,8 @@ private:
     void updateEmpty();
     void setFilter(RecentFilter filter);
 
-    LibraryViewModel &m_library;
+    const LibraryState &m_state;
+    LibraryCommands &m_commands;
     HomeFileGestures *m_gestures;
     RecentFilter m_filter = RecentFilter::all;
     QWidget *m_pickUp = nullptr;

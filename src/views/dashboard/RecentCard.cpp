@@ -1,6 +1,7 @@
 #include "views/dashboard/RecentCard.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/LibraryCommands.h"
+#include "app/ResultsState.h"
 #include "domain/ByteCountFormat.h"
 #include "views/common/SelectionCheck.h"
 #include "views/dashboard/HomeDateFormat.h"
@@ -58,8 +59,9 @@ QString thumbnailKey(const FileRecord &file)
 
 } // namespace
 
-RecentCard::RecentCard(LibraryViewModel &library, std::shared_ptr<FileRecord> file, QWidget *parent)
-    : QWidget(parent), m_library(library)
+RecentCard::RecentCard(const ResultsState &results, LibraryCommands &commands, std::shared_ptr<FileRecord> file,
+                       QWidget *parent)
+    : QWidget(parent), m_commands(commands)
 {
     setObjectName(QStringLiteral("recentCard"));
     setAttribute(Qt::WA_Hover);
@@ -76,7 +78,9 @@ RecentCard::RecentCard(LibraryViewModel &library, std::shared_ptr<FileRecord> fi
     connect(m_actions, &QToolButton::clicked, this,
             [this] { Q_EMIT actionsRequested(m_actions->mapToGlobal(QPoint(0, m_actions->height()))); });
     // The thumbnails were emptied: the picture shown is stale, and is asked for again.
-    connect(&m_library, &LibraryViewModel::thumbnailsCleared, this, [this] {
+    connect(&results, &ResultsState::changed, this, [this](ResultsState::Changes what) {
+        if (!(what & ResultsState::Change::thumbnails))
+            return;
         m_image.reset();
         m_requestedKey.reset();
         update();
@@ -190,7 +194,7 @@ void RecentCard::loadThumbnail()
         return;
     m_requestedKey = key;
     const QUuid fileID = m_file->id();
-    QCoro::connect(m_library.thumbnail(m_file, QSizeF(kThumbnailPoints, kThumbnailPoints)), this,
+    QCoro::connect(m_commands.thumbnail(m_file, QSizeF(kThumbnailPoints, kThumbnailPoints)), this,
                    [this, fileID](const std::optional<QImage> &image) {
                        // The card shows another file now: this picture isn't its own.
                        if (!m_file || m_file->id() != fileID)

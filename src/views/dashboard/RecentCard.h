@@ -9,7 +9,8 @@
 #include <memory>
 #include <optional>
 
-class LibraryViewModel;
+class LibraryCommands;
+class ResultsState;
 class QPainter;
 class QToolButton;
 
@@ -24,7 +25,9 @@ class RecentCard : public QWidget
     Q_OBJECT
 
 public:
-    RecentCard(LibraryViewModel &library, std::shared_ptr<FileRecord> file, QWidget *parent = nullptr);
+    // `results` says when the thumbnails were emptied; `commands` gives the card's picture.
+    RecentCard(const ResultsState &results, LibraryCommands &commands, std::shared_ptr<FileRecord> file,
+               QWidget *parent = nullptr);
 
     const std::shared_ptr<FileRecord> &file() const { return m_file; }
     // Shows another file (or the same one, changed); the picture stays until the new one comes.
@@ -76,7 +79,7 @@ private:
     QRect cardRect() const;
     QRect thumbnailRect() const;
 
-    LibraryViewModel &m_library;
+    LibraryCommands &m_commands;
     std::shared_ptr<FileRecord> m_file;
     std::optional<QImage> m_image;
     // The file (and its version) the last thumbnail was asked for.

@@ -1,11 +1,11 @@
 #include "views/library/FileActionsMenu.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/LibraryCommands.h"
+#include "app/LibraryQueries.h"
 #include "app/ShelfControl.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QPointer>
 
 namespace FileActionsMenu {
 
@@ -27,70 +27,69 @@ QAction *addItem(QMenu *menu, const QString &name, const QString &title, std::fu
 
 } // namespace
 
-QMenu *create(LibraryViewModel &library, qint64 count, std::function<void()> prepare, std::optional<QUuid> imageFileID,
-              QWidget *parent)
+QMenu *create(LibraryCommands &commands, const LibraryQueries &queries, ShelfControl *shelf, qint64 count,
+              std::function<void()> prepare, std::optional<QUuid> imageFileID, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("fileActionsMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<LibraryViewModel> model(&library);
+    LibraryCommands *library = &commands;
     // Runs `prepare` and then the operation on the selection it made.
-    const auto onSelection = [model, prepare](void (*operation)(LibraryViewModel &)) {
-        return [model, prepare, operation] {
+    const auto onSelection = [library, prepare](void (*operation)(LibraryCommands &)) {
+        return [library, prepare, operation] {
             if (prepare)
                 prepare();
-            if (model)
-                operation(*model);
+            operation(*library);
         };
     };
 
     addItem(menu, QStringLiteral("openAction"), titled(count, QStringLiteral("Open"), QStringLiteral("Open %1 Items")),
-            onSelection([](LibraryViewModel &m) { m.openSelected(); }));
+            onSelection([](LibraryCommands &c) { c.openSelected(); }));
     addItem(menu, QStringLiteral("previewAction"), QStringLiteral("Preview"),
-            onSelection([](LibraryViewModel &m) { m.previewSelected(); }));
+            onSelection([](LibraryCommands &c) { c.previewSelected(); }));
     addItem(menu, QStringLiteral("revealAction"), QStringLiteral("Show in Folder"),
-            onSelection([](LibraryViewModel &m) { m.revealSelected(); }));
+            onSelection([](LibraryCommands &c) { c.revealSelected(); }));
     addItem(menu, QStringLiteral("copyPathAction"),
             titled(count, QStringLiteral("Copy Path"), QStringLiteral("Copy %1 Paths")),
-            onSelection([](LibraryViewModel &m) { m.copySelectedPath(); }));
+            onSelection([](LibraryCommands &c) { c.copySelectedPath(); }));
     if (count == 1 && imageFileID) {
         const QUuid image = *imageFileID;
-        addItem(menu, QStringLiteral("copyTextAction"), QStringLiteral("Copy Text"), [model, image] {
-            if (!model)
-                return;
+        addItem(menu, QStringLiteral("copyTextAction"), QStringLiteral("Copy Text"), [library, image] {
             // The image alone becomes the selection (which also leaves selection mode); the
-            // outcome shows in the model's status while the menu is long gone.
-            model->select(image);
-            model->copyTextFromSelectedImage();
+            // outcome shows in the library's status while the menu is long gone.
+            library->select(image);
+            library->copyTextFromSelectedImage();
         });
     }
-    QAction *addToShelf = addItem(
-        menu, QStringLiteral("addToShelfAction"),
-        titled(count, QStringLiteral("Add to Shelf"), QStringLiteral("Add %1 Items to Shelf")), [model, prepare] {
-            if (prepare)
-                prepare();
-            if (!model || !model->shelf())
-                return;
-            QStringList paths;
-            for (const auto &file : model->selectedFiles())
-                paths.append(file->normalizedPath());
-            if (!paths.isEmpty())
-                model->shelf()->addFiles(paths);
-        });
+    QAction *addToShelf =
+        addItem(menu, QStringLiteral("addToShelfAction"),
+                titled(count, QStringLiteral("Add to Shelf"), QStringLiteral("Add %1 Items to Shelf")),
+                [queries = &queries, shelf, prepare] {
+                    if (prepare)
+                        prepare();
+                    if (!shelf)
+                        return;
+                    QStringList paths;
+                    for (const auto &file : queries->selectedFiles())
+                        paths.append(file->normalizedPath());
+                    if (!paths.isEmpty())
+                        shelf->addFiles(paths);
+                });
     // Without shelves (before their controller exists) there is nowhere to add to.
-    addToShelf->setEnabled(library.shelf() != nullptr);
+    addToShelf->setEnabled(shelf != nullptr);
     menu->addSeparator();
     QAction *trash = addItem(menu, QStringLiteral("moveToTrashAction"),
                              titled(count, QStringLiteral("Move to Trash"), QStringLiteral("Move %1 Items to Trash")),
-                             onSelection([](LibraryViewModel &m) { m.requestTrashSelected(); }));
+                             onSelection([](LibraryCommands &c) { c.requestTrashSelected(); }));
     trash->setProperty("destructive", true);
     return menu;
 }
 
-void popup(LibraryViewModel &library, qint64 count, std::function<void()> prepare, std::optional<QUuid> imageFileID,
-           QWidget *parent, const QPoint &globalPosition)
+void popup(LibraryCommands &commands, const LibraryQueries &queries, ShelfControl *shelf, qint64 count,
+           std::function<void()> prepare, std::optional<QUuid> imageFileID, QWidget *parent,
+           const QPoint &globalPosition)
 {
-    create(library, count, std::move(prepare), imageFileID, parent)->popup(globalPosition);
+    create(commands, queries, shelf, count, std::move(prepare), imageFileID, parent)->popup(globalPosition);
 }
 
 } // namespace FileActionsMenu

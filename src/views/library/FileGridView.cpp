@@ -1,6 +1,7 @@
 #include "views/library/FileGridView.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/LibraryCommands.h"
+#include "app/LibraryState.h"
 #include "views/design/Surface.h"
 #include "views/library/FileActionsMenu.h"
 #include "views/library/FileGridAccessible.h"
@@ -18,18 +19,19 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollBar>
 #include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
 
-FileGridView::FileGridView(LibraryViewModel &model, QWidget *parent)
-    : QAbstractItemView(parent), m_model(model), m_files(new FileListModel(model, this)),
-      m_delegate(new FileTileDelegate(this)),
-      m_gestures([this](const GestureTracker::Gesture &g) { handle(g); }, model.clock()),
-      m_trash(new TrashDropAnimation(model, this)), m_rings(new SelectionRingMotion(model, this))
+FileGridView::FileGridView(const LibraryState &state, LibraryCommands &commands, const LibraryQueries &queries,
+                           ShelfControl *shelf, QWidget *parent)
+    : QAbstractItemView(parent), m_state(state), m_commands(commands), m_queries(queries), m_shelf(shelf),
+      m_files(new FileListModel(state, commands, this)), m_delegate(new FileTileDelegate(this)),
+      m_gestures([this](const GestureTracker::Gesture &g) { handle(g); }, state.clock()),
+      m_trash(new TrashDropAnimation(state.trash(), state.clock(), this)),
+      m_rings(new SelectionRingMotion(state.selection(), state.clock(), this))
 {
     FileGridAccessible::install();
     setObjectName(QStringLiteral("fileGrid"));
@@ -70,7 +72,10 @@ FileGridView::FileGridView(LibraryViewModel &model, QWidget *parent)
         relayout();
     });
     connect(m_trash, &TrashDropAnimation::frameChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(&m_model, &LibraryViewModel::isSelectionModeChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&m_state.selection(), &SelectionState::changed, this, [this](SelectionState::Changes what) {
+        if (what & SelectionState::Change::mode)
+            viewport()->update();
+    });
     // The check marks repaint where they are, not the whole tiles around them.
     connect(m_rings, &SelectionRingMotion::marksChanged, this, [this] {
         const QRect shown = viewport()->rect().translated(0, verticalOffset());
@@ -415,11 +420,11 @@ void FileGridView::mouseReleaseEvent(QMouseEvent *event)
         if (m_marquee) {
             // The selection stays as the rectangle last left it: the release counts as a click
             // on files, so the window's click-on-empty-space rule leaves it alone.
-            m_model.noteFileClick();
+            m_commands.noteFileClick();
             m_marquee.reset();
             viewport()->update();
         } else {
-            m_model.select(std::nullopt);
+            m_commands.select(std::nullopt);
         }
     }
     setHoverRow(rowAt(event->position().toPoint()));
@@ -437,7 +442,7 @@ void FileGridView::contextMenuEvent(QContextMenuEvent *event)
     // A right press has already asked for the menu through the gesture tracker; the menu key
     // asks for it over the primary selected file.
     if (event->reason() == QContextMenuEvent::Keyboard) {
-        const auto primary = m_model.selectedFileID();
+        const auto primary = m_state.selection().selectedFileID();
         const int row = primary ? m_files->rowOf(*primary) : -1;
         if (row >= 0) {
             scrollTo(m_files->index(row));
@@ -492,7 +497,7 @@ void FileGridView::updateMarquee(const QPoint &viewportPos, Qt::KeyboardModifier
         // The keys held when the band starts decide, once, whether it adds to the selection.
         Marquee marquee;
         if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier))
-            marquee.base = m_model.selectedFileIDs();
+            marquee.base = m_state.selection().selectedFileIDs();
         m_marquee = marquee;
     }
     const QPoint here = toContent(viewportPos);
@@ -503,7 +508,7 @@ void FileGridView::updateMarquee(const QPoint &viewportPos, Qt::KeyboardModifier
     for (int row : rowsIn(m_marquee->rect))
         selection.insert(m_files->fileID(row));
     viewport()->update();
-    m_model.setSelection(selection);
+    m_commands.setSelection(selection);
 }
 
 // Gestures.
@@ -515,15 +520,15 @@ void FileGridView::handle(const GestureTracker::Gesture &gesture)
         return;
     switch (gesture.kind) {
     case GestureTracker::Kind::click:
-        m_model.click(gesture.fileID, gesture.modifiers);
+        m_commands.click(gesture.fileID, gesture.modifiers);
         break;
     case GestureTracker::Kind::doubleClick:
-        m_model.select(gesture.fileID);
-        m_model.noteFileClick(); // this release is a click on the file too
-        m_model.openSelected();
+        m_commands.select(gesture.fileID);
+        m_commands.noteFileClick(); // this release is a click on the file too
+        m_commands.openSelected();
         break;
     case GestureTracker::Kind::longPress:
-        m_model.beginSelectionMode(gesture.fileID);
+        m_commands.beginSelectionMode(gesture.fileID);
         break;
     case GestureTracker::Kind::dragOut:
         if (const auto file = m_files->record(row))
@@ -539,8 +544,8 @@ FileGridView::MenuTarget FileGridView::menuTarget(const QUuid &fileID) const
 {
     MenuTarget target;
     target.fileID = fileID;
-    const bool selected = m_model.selectedFileIDs().contains(fileID);
-    target.count = selected ? std::max<qint64>(1, m_model.selectedFileIDs().size()) : 1;
+    const bool selected = m_state.selection().isSelected(fileID);
+    target.count = selected ? std::max<qint64>(1, m_state.selection().selectedFileIDs().size()) : 1;
     const int row = m_files->rowOf(fileID);
     if (target.count == 1 && row >= 0 && m_files->data(m_files->index(row), FileListModel::isImageRole).toBool())
         target.imageFileID = fileID;
@@ -550,12 +555,11 @@ FileGridView::MenuTarget FileGridView::menuTarget(const QUuid &fileID) const
 QMenu *FileGridView::contextMenu(const QUuid &fileID)
 {
     const MenuTarget target = menuTarget(fileID);
-    QPointer<LibraryViewModel> model(&m_model);
-    const auto prepare = [model, fileID] {
-        if (model && !model->selectedFileIDs().contains(fileID))
-            model->select(fileID);
+    const auto prepare = [state = &m_state, commands = &m_commands, fileID] {
+        if (!state->selection().isSelected(fileID))
+            commands->select(fileID);
     };
-    return FileActionsMenu::create(m_model, target.count, prepare, target.imageFileID, this);
+    return FileActionsMenu::create(m_commands, m_queries, m_shelf, target.count, prepare, target.imageFileID, this);
 }
 
 void FileGridView::openContextMenu(const QUuid &fileID, const QPoint &globalPos)

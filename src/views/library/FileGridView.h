@@ -14,7 +14,10 @@
 
 class FileListModel;
 class FileTileDelegate;
-class LibraryViewModel;
+class LibraryCommands;
+class LibraryQueries;
+class LibraryState;
+class ShelfControl;
 class QMenu;
 class QPainter;
 class SelectionRingMotion;
@@ -51,7 +54,11 @@ public:
         bool operator==(const MenuTarget &) const = default;
     };
 
-    explicit FileGridView(LibraryViewModel &model, QWidget *parent = nullptr);
+    // Shows the results with the selection and the moves to the Trash from `state`; clicks,
+    // gestures and the file menu act through `commands`; the menu's Add to Shelf reads the
+    // selected files from `queries` and hands them to `shelf` (none: the item is off).
+    FileGridView(const LibraryState &state, LibraryCommands &commands, const LibraryQueries &queries,
+                 ShelfControl *shelf, QWidget *parent = nullptr);
     ~FileGridView() override;
 
     FileListModel &files() const { return *m_files; }
@@ -123,7 +130,10 @@ private:
     void requestThumbnails();
     QPoint toContent(const QPoint &viewportPoint) const { return viewportPoint + QPoint(0, verticalOffset()); }
 
-    LibraryViewModel &m_model;
+    const LibraryState &m_state;
+    LibraryCommands &m_commands;
+    const LibraryQueries &m_queries;
+    ShelfControl *m_shelf;
     FileListModel *m_files;
     FileTileDelegate *m_delegate;
     GestureTracker m_gestures;

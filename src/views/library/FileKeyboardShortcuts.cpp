@@ -1,6 +1,9 @@
 #include "views/library/FileKeyboardShortcuts.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/LibraryCommands.h"
+#include "app/LibraryPage.h"
+#include "app/LibraryQueries.h"
+#include "app/LibraryState.h"
 #include "platform/core/Clock.h"
 
 #include <QAbstractSpinBox>
@@ -57,18 +60,20 @@ bool modalOpen()
 
 } // namespace
 
-FileKeyboardShortcuts *FileKeyboardShortcuts::install(LibraryViewModel &library, QWidget *window)
+FileKeyboardShortcuts *FileKeyboardShortcuts::install(const LibraryState &state, LibraryCommands &commands,
+                                                      const LibraryQueries &queries, QWidget *window)
 {
-    return install(library, window, library.clock());
+    return install(state, commands, queries, window, state.clock());
 }
 
-FileKeyboardShortcuts *FileKeyboardShortcuts::install(LibraryViewModel &library, QWidget *window, Clock &clock)
+FileKeyboardShortcuts *FileKeyboardShortcuts::install(const LibraryState &state, LibraryCommands &commands,
+                                                      const LibraryQueries &queries, QWidget *window, Clock &clock)
 {
     if (!window)
         return nullptr;
     if (auto *existing = window->findChild<FileKeyboardShortcuts *>(QString(), Qt::FindDirectChildrenOnly))
         return existing;
-    auto *filter = new FileKeyboardShortcuts(library, window, clock);
+    auto *filter = new FileKeyboardShortcuts(state, commands, queries, window, clock);
     qApp->installEventFilter(filter);
     return filter;
 }
@@ -79,25 +84,26 @@ void FileKeyboardShortcuts::remove(QWidget *window)
         delete window->findChild<FileKeyboardShortcuts *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-FileKeyboardShortcuts::FileKeyboardShortcuts(LibraryViewModel &library, QWidget *window, Clock &clock)
-    : QObject(window), m_library(&library), m_window(window), m_clock(clock)
+FileKeyboardShortcuts::FileKeyboardShortcuts(const LibraryState &state, LibraryCommands &commands,
+                                             const LibraryQueries &queries, QWidget *window, Clock &clock)
+    : QObject(window), m_state(&state), m_commands(commands), m_queries(queries), m_window(window), m_clock(clock)
 {
     setObjectName(QStringLiteral("fileKeyboardShortcuts"));
 }
 
-LibraryKeys::State FileKeyboardShortcuts::stateOf(const LibraryViewModel &library)
+LibraryKeys::State FileKeyboardShortcuts::stateOf(const LibraryState &library, const LibraryQueries &queries)
 {
     LibraryKeys::State state;
-    state.showsFileBrowser = library.showsFileBrowser();
-    state.canUndoTrash = !library.lastTrashed().isEmpty();
-    state.hasSelectedFiles = !library.selectedFiles().isEmpty();
-    state.isSelectionMode = library.isSelectionMode();
-    state.selectedCount = library.selectedFileIDs().size();
-    state.hasPrimary = library.selectedFileID().has_value();
+    state.showsFileBrowser = LibraryPage::showsFileBrowser(library.navigation(), library.results());
+    state.canUndoTrash = library.canUndoTrash();
+    state.hasSelectedFiles = !queries.selectedFiles().isEmpty();
+    state.isSelectionMode = library.selection().isSelectionMode();
+    state.selectedCount = library.selection().selectedFileIDs().size();
+    state.hasPrimary = library.selection().selectedFileID().has_value();
     return state;
 }
 
-void FileKeyboardShortcuts::perform(LibraryViewModel &library, LibraryKeys::Action action)
+void FileKeyboardShortcuts::perform(const LibraryState &state, LibraryCommands &library, LibraryKeys::Action action)
 {
     using LibraryKeys::Action;
     switch (action) {
@@ -119,7 +125,7 @@ void FileKeyboardShortcuts::perform(LibraryViewModel &library, LibraryKeys::Acti
         library.endSelectionMode();
         break;
     case Action::keepPrimaryOnly:
-        library.select(library.selectedFileID());
+        library.select(state.selection().selectedFileID());
         break;
     case Action::clearSelection:
         library.select(std::nullopt);
@@ -144,7 +150,7 @@ LibraryKeys::Action FileKeyboardShortcuts::decide(QObject *watched, const QKeyEv
     // Typing elsewhere costs no look at the model.
     if (focus.editingText || focus.modalOpen || !LibraryKeys::concerns(event.key()))
         return LibraryKeys::Action::none;
-    return LibraryKeys::decide(event.key(), event.modifiers(), capsLockOn(event), focus, stateOf(*m_library));
+    return LibraryKeys::decide(event.key(), event.modifiers(), capsLockOn(event), focus, stateOf(*m_state, m_queries));
 }
 
 void FileKeyboardShortcuts::mouseReleased(QObject *watched, const QMouseEvent &event)
@@ -163,16 +169,16 @@ void FileKeyboardShortcuts::mouseReleased(QObject *watched, const QMouseEvent &e
     if (isRowList(hit ? hit : target))
         return;
     const double stamp = m_clock.uptime();
-    QPointer<LibraryViewModel> library = m_library;
-    m_clock.callAfter(mouseUpDelay, m_library, [library, stamp] {
-        if (library)
-            library->clickEnded(stamp);
+    // A library gone meanwhile gets no call; a window gone meanwhile still passes the click on.
+    m_clock.callAfter(mouseUpDelay, nullptr, [state = m_state, commands = &m_commands, stamp] {
+        if (state)
+            commands->clickEnded(stamp);
     });
 }
 
 bool FileKeyboardShortcuts::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_library || !m_window)
+    if (!m_state || !m_window)
         return false;
     switch (event->type()) {
     case QEvent::ShortcutOverride: {
@@ -186,7 +192,7 @@ bool FileKeyboardShortcuts::eventFilter(QObject *watched, QEvent *event)
         const LibraryKeys::Action action = decide(watched, *static_cast<QKeyEvent *>(event));
         if (action == LibraryKeys::Action::none)
             return false;
-        perform(*m_library, action);
+        perform(*m_state, m_commands, action);
         return true;
     }
     case QEvent::MouseButtonRelease:

@@ -1,6 +1,7 @@
 #include "views/library/FileListModel.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/LibraryCommands.h"
+#include "app/LibraryState.h"
 #include "domain/ByteCountFormat.h"
 #include "domain/DateText.h"
 #include "platform/desktop/FileIcons.h"
@@ -40,19 +41,30 @@ QPixmap wellPixmap(const QImage &image, bool fills)
 
 } // namespace
 
-FileListModel::FileListModel(LibraryViewModel &model, QObject *parent)
-    : QAbstractListModel(parent), m_model(model), m_thumbnails(thumbnailCacheKilobytes)
+FileListModel::FileListModel(const LibraryState &state, LibraryCommands &commands, QObject *parent)
+    : QAbstractListModel(parent), m_state(state), m_thumbnails(thumbnailCacheKilobytes)
 {
-    m_source = [&model](std::shared_ptr<FileRecord> record, QSizeF size) {
-        return model.thumbnail(std::move(record), size);
+    m_source = [&commands](std::shared_ptr<FileRecord> record, QSizeF size) {
+        return commands.thumbnail(std::move(record), size);
     };
     m_place = currentPlace();
-    adopt(m_model.files());
-    connect(&m_model, &LibraryViewModel::filesChanged, this, &FileListModel::filesChanged);
-    connect(&m_model, &LibraryViewModel::selectedFileIDsChanged, this, [this] { allRowsChanged({selectedRole}); });
-    connect(&m_model, &LibraryViewModel::isSelectionModeChanged, this, [this] { allRowsChanged({selectionModeRole}); });
-    connect(&m_model, &LibraryViewModel::trashingFileIDsChanged, this, [this] { allRowsChanged({trashingRole}); });
-    connect(&m_model, &LibraryViewModel::thumbnailsCleared, this, &FileListModel::dropThumbnails);
+    adopt(m_state.results().files());
+    connect(&m_state.results(), &ResultsState::changed, this, [this](ResultsState::Changes what) {
+        if (what & ResultsState::Change::files)
+            filesChanged();
+        if (what & ResultsState::Change::thumbnails)
+            dropThumbnails();
+    });
+    connect(&m_state.selection(), &SelectionState::changed, this, [this](SelectionState::Changes what) {
+        if (what & SelectionState::Change::files)
+            allRowsChanged({selectedRole});
+        if (what & SelectionState::Change::mode)
+            allRowsChanged({selectionModeRole});
+    });
+    connect(&m_state.trash(), &TrashState::changed, this, [this](TrashState::Changes what) {
+        if (what & TrashState::Change::trashing)
+            allRowsChanged({trashingRole});
+    });
 }
 
 FileListModel::~FileListModel() = default;
@@ -156,11 +168,11 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     case locationRole:
         return file->normalizedPath();
     case selectedRole:
-        return m_model.selectedFileIDs().contains(file->id());
+        return m_state.selection().isSelected(file->id());
     case selectionModeRole:
-        return m_model.isSelectionMode();
+        return m_state.selection().isSelectionMode();
     case trashingRole:
-        return m_model.trashingFileIDs().contains(file->id());
+        return m_state.trash().isTrashing(file->id());
     case dimmedRole:
         return availability() == AvailabilityState::unavailable;
     case secondaryNameRole: {
@@ -242,8 +254,9 @@ QIcon FileListModel::icon(const FileRecord &file) const
 
 FileListModel::Place FileListModel::currentPlace() const
 {
-    return Place{m_model.selectedCategory(), m_model.selectedTool(), m_model.selectedRootID(),
-                 m_model.selectedSourceHost(), m_model.parsedQuery()};
+    const NavigationState &navigation = m_state.navigation();
+    return Place{navigation.selectedCategory(), navigation.selectedTool(), navigation.selectedRootID(),
+                 navigation.selectedSourceHost(), m_state.results().parsedQuery()};
 }
 
 void FileListModel::filesChanged()
@@ -257,7 +270,7 @@ void FileListModel::filesChanged()
     do {
         m_filesChangedAgain = false;
         // A copy, as the view model's list may be replaced while the change is passed on.
-        const Records next = m_model.files();
+        const Records next = m_state.results().files();
         const Place place = currentPlace();
         const bool elsewhere = place != m_place;
         m_place = place;

@@ -28,12 +28,14 @@
 #include <optional>
 #include <vector>
 
-class LibraryViewModel;
+class LibraryCommands;
+class LibraryState;
 
 // The library's result files as an item model, for the file grid and the file list: one row
-// per file of the view model's `files`, in its order, and the list's five columns (the grid
+// per file of the results' `files`, in their order, and the list's five columns (the grid
 // shows the first). Roles are computed from the record when asked; the selected, trashing and
-// selection-mode roles read the view model, and dataChanged follows its signals.
+// selection-mode roles read the selection and the moves to the Trash, and dataChanged follows
+// their state objects. Thumbnails are asked of `commands`.
 //
 // A new list for the same place (a reload, a scan batch, files going to the Trash) is passed
 // on as what changed: rows removed, moved and inserted, then dataChanged for the records that
@@ -89,7 +91,7 @@ public:
     // larger one, or one that moves most of the rows, is a reset.
     static constexpr int maxChangeSteps = IdListDiff::defaultMaxSteps;
 
-    explicit FileListModel(LibraryViewModel &model, QObject *parent = nullptr);
+    FileListModel(const LibraryState &state, LibraryCommands &commands, QObject *parent = nullptr);
     ~FileListModel() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -99,7 +101,6 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    LibraryViewModel &library() const { return m_model; }
     std::shared_ptr<FileRecord> record(int row) const;
     QUuid fileID(int row) const;
     // The row of the file, or -1.
@@ -166,7 +167,7 @@ private:
     void start(std::shared_ptr<FileRecord> record);
     void arrived(const std::shared_ptr<FileRecord> &record, const std::optional<QImage> &image);
 
-    LibraryViewModel &m_model;
+    const LibraryState &m_state;
     Records m_shown; // the rows; while a change is sent, the list before it
     Records m_next;  // while a change is sent, the list after it
     // What a change is worked out and sent with, kept from one change to the next.

@@ -1,6 +1,7 @@
 #include "views/library/FileListView.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/LibraryCommands.h"
+#include "app/LibraryState.h"
 #include "views/library/FileActionsMenu.h"
 #include "views/library/FileListDelegate.h"
 #include "views/library/FileListModel.h"
@@ -10,11 +11,12 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 
-FileListView::FileListView(LibraryViewModel &model, QWidget *parent)
-    : QTableView(parent), m_model(model), m_files(new FileListModel(model, this)),
-      m_delegate(new FileListDelegate(this)), m_trash(new TrashDropAnimation(model, this))
+FileListView::FileListView(const LibraryState &state, LibraryCommands &commands, const LibraryQueries &queries,
+                           ShelfControl *shelf, QWidget *parent)
+    : QTableView(parent), m_state(state), m_commands(commands), m_queries(queries), m_shelf(shelf),
+      m_files(new FileListModel(state, commands, this)), m_delegate(new FileListDelegate(this)),
+      m_trash(new TrashDropAnimation(state.trash(), state.clock(), this))
 {
     setObjectName(QStringLiteral("fileList"));
     setAccessibleName(QStringLiteral("Files"));
@@ -47,7 +49,10 @@ FileListView::FileListView(LibraryViewModel &model, QWidget *parent)
     connect(header, &QHeaderView::sectionResized, this, &FileListView::keepMinimumWidth);
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileListView::selectionToModel);
-    connect(&m_model, &LibraryViewModel::selectedFileIDsChanged, this, &FileListView::selectionFromModel);
+    connect(&m_state.selection(), &SelectionState::changed, this, [this](SelectionState::Changes what) {
+        if (what & SelectionState::Change::files)
+            selectionFromModel();
+    });
     connect(m_files, &QAbstractItemModel::modelReset, this, &FileListView::selectionFromModel);
     connect(m_files, &FileListModel::rowsChangedInPlace, this, &FileListView::selectionFromModel);
     connect(this, &QAbstractItemView::doubleClicked, this, &FileListView::open);
@@ -77,7 +82,7 @@ void FileListView::selectionFromModel()
     if (m_syncing)
         return;
     m_syncing = true;
-    const QSet<QUuid> &selected = m_model.selectedFileIDs();
+    const QSet<QUuid> &selected = m_state.selection().selectedFileIDs();
     QItemSelection selection;
     const int lastColumn = FileListModel::columnTotal - 1;
     int runStart = -1;
@@ -92,7 +97,7 @@ void FileListView::selectionFromModel()
         }
     }
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    if (const auto primary = m_model.selectedFileID()) {
+    if (const auto primary = m_state.selection().selectedFileID()) {
         const int row = m_files->rowOf(*primary);
         if (row >= 0)
             selectionModel()->setCurrentIndex(m_files->index(row, 0), QItemSelectionModel::NoUpdate);
@@ -109,7 +114,7 @@ void FileListView::selectionToModel()
     for (const QModelIndex &index : selectionModel()->selectedRows())
         ids.insert(m_files->fileID(index.row()));
     m_syncing = true;
-    m_model.setSelection(ids);
+    m_commands.setSelection(ids);
     m_syncing = false;
     // The model may settle on another set (it keeps only listed files); show what it holds.
     selectionFromModel();
@@ -122,11 +127,11 @@ QList<QUuid> FileListView::clickedFiles(int row) const
     const QUuid clicked = m_files->fileID(row);
     if (clicked.isNull())
         return {};
-    if (!m_model.selectedFileIDs().contains(clicked))
+    if (!m_state.selection().isSelected(clicked))
         return {clicked};
     QList<QUuid> ids;
-    for (const auto &file : m_model.files())
-        if (m_model.selectedFileIDs().contains(file->id()))
+    for (const auto &file : m_state.results().files())
+        if (m_state.selection().isSelected(file->id()))
             ids.append(file->id());
     return ids;
 }
@@ -157,7 +162,7 @@ void FileListView::contextMenuEvent(QContextMenuEvent *event)
     int row = -1;
     QPoint at = event->globalPos();
     if (event->reason() == QContextMenuEvent::Keyboard) {
-        if (const auto primary = m_model.selectedFileID())
+        if (const auto primary = m_state.selection().selectedFileID())
             row = m_files->rowOf(*primary);
         if (row >= 0)
             at = viewport()->mapToGlobal(visualRect(m_files->index(row, 0)).center());
@@ -173,13 +178,9 @@ QMenu *FileListView::contextMenu(const QList<QUuid> &fileIDs)
 {
     if (fileIDs.isEmpty())
         return nullptr;
-    QPointer<LibraryViewModel> model(&m_model);
     const QSet<QUuid> set(fileIDs.begin(), fileIDs.end());
-    const auto prepare = [model, set] {
-        if (model)
-            model->setSelection(set);
-    };
-    return FileActionsMenu::create(m_model, fileIDs.size(), prepare, imageFileID(fileIDs), this);
+    const auto prepare = [commands = &m_commands, set] { commands->setSelection(set); };
+    return FileActionsMenu::create(m_commands, m_queries, m_shelf, fileIDs.size(), prepare, imageFileID(fileIDs), this);
 }
 
 void FileListView::open(const QModelIndex &index)
@@ -187,6 +188,6 @@ void FileListView::open(const QModelIndex &index)
     const QList<QUuid> ids = clickedFiles(index.row());
     if (ids.isEmpty())
         return;
-    m_model.setSelection(QSet<QUuid>(ids.begin(), ids.end()));
-    m_model.openSelected();
+    m_commands.setSelection(QSet<QUuid>(ids.begin(), ids.end()));
+    m_commands.openSelected();
 }

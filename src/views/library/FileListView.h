@@ -8,7 +8,10 @@
 
 class FileListDelegate;
 class FileListModel;
-class LibraryViewModel;
+class LibraryCommands;
+class LibraryQueries;
+class LibraryState;
+class ShelfControl;
 class QMenu;
 class TrashDropAnimation;
 
@@ -29,7 +32,11 @@ public:
     };
     static constexpr ColumnWidth columnWidths[] = {{180, 280}, {80, 100}, {70, 90}, {120, 150}, {160, 240}};
 
-    explicit FileListView(LibraryViewModel &model, QWidget *parent = nullptr);
+    // Shows the results with the selection and the moves to the Trash from `state`; clicks and
+    // the file menu act through `commands`; the menu's Add to Shelf reads the selected files from
+    // `queries` and hands them to `shelf` (none: the item is off).
+    FileListView(const LibraryState &state, LibraryCommands &commands, const LibraryQueries &queries,
+                 ShelfControl *shelf, QWidget *parent = nullptr);
     ~FileListView() override;
 
     FileListModel &files() const { return *m_files; }
@@ -55,7 +62,10 @@ private:
     void open(const QModelIndex &index);
     void keepMinimumWidth(int column, int oldSize, int newSize);
 
-    LibraryViewModel &m_model;
+    const LibraryState &m_state;
+    LibraryCommands &m_commands;
+    const LibraryQueries &m_queries;
+    ShelfControl *m_shelf;
     FileListModel *m_files;
     FileListDelegate *m_delegate;
     TrashDropAnimation *m_trash;

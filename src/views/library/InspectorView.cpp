@@ -1,6 +1,9 @@
 #include "views/library/InspectorView.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/LibraryCommands.h"
+#include "app/LibraryQueries.h"
+#include "app/ResultsState.h"
+#include "app/SelectionState.h"
 #include "domain/ByteCountFormat.h"
 #include "domain/DateText.h"
 #include "platform/desktop/FileIcons.h"
@@ -47,7 +50,9 @@ QLabel *selectableLabel(const QFont &font, bool secondary, QWidget *parent)
 
 } // namespace
 
-InspectorView::InspectorView(LibraryViewModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+InspectorView::InspectorView(const SelectionState &selection, const ResultsState &results, LibraryCommands &commands,
+                             const LibraryQueries &queries, QWidget *parent)
+    : QWidget(parent), m_selection(selection), m_commands(commands), m_queries(queries)
 {
     setObjectName(QStringLiteral("inspector"));
     setAccessibleName(QStringLiteral("Details"));
@@ -63,7 +68,7 @@ InspectorView::InspectorView(LibraryViewModel &model, QWidget *parent) : QWidget
     m_empty->setObjectName(QStringLiteral("inspectorEmpty"));
     m_pages->addWidget(m_empty);
 
-    m_summary = new MultiSelectionSummary(m_model, m_pages);
+    m_summary = new MultiSelectionSummary(selection, results, commands, queries, m_pages);
     m_pages->addWidget(m_summary);
 
     m_sheet = new QScrollArea(m_pages);
@@ -77,21 +82,28 @@ InspectorView::InspectorView(LibraryViewModel &model, QWidget *parent) : QWidget
     m_sheet->widget()->setAutoFillBackground(false);
     m_pages->addWidget(m_sheet);
 
-    connect(&m_model, &LibraryViewModel::selectionChanged, this, &InspectorView::refresh);
-    connect(&m_model, &LibraryViewModel::filesChanged, this, &InspectorView::refresh);
-    connect(&m_model, &LibraryViewModel::ocrPreviewTextChanged, this, &InspectorView::refresh);
-    // The thumbnails were emptied: the file shown asks for its picture again.
-    connect(&m_model, &LibraryViewModel::thumbnailsCleared, this, [this] {
-        if (const std::shared_ptr<FileRecord> record = m_model.selectedFile(); record && m_shownID == record->id())
-            loadThumbnail(record);
+    connect(&m_selection, &SelectionState::changed, this, [this](SelectionState::Changes what) {
+        if (what & ~SelectionState::Changes(SelectionState::Change::ocrBusy))
+            refresh();
+        else
+            m_copyText->setBusy(m_selection.ocrBusy());
     });
-    connect(&m_model, &LibraryViewModel::ocrBusyChanged, this, [this] { m_copyText->setBusy(m_model.ocrBusy()); });
+    connect(&results, &ResultsState::changed, this, [this](ResultsState::Changes what) {
+        if (what & ResultsState::Change::files)
+            refresh();
+        // The thumbnails were emptied: the file shown asks for its picture again.
+        if (what & ResultsState::Change::thumbnails) {
+            if (const std::shared_ptr<FileRecord> record = m_queries.selectedFile();
+                record && m_shownID == record->id())
+                loadThumbnail(record);
+        }
+    });
     refresh();
 }
 
 InspectorView::~InspectorView()
 {
-    m_model.setPointerInDetails(false);
+    m_commands.setPointerInDetails(false);
 }
 
 QWidget *InspectorView::currentPage() const
@@ -169,7 +181,7 @@ QWidget *InspectorView::buildSheet()
     m_open->setDefault(true);
     m_open->setMinimumHeight(32);
     m_open->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(m_open, &QPushButton::clicked, this, [this] { m_model.openSelected(); });
+    connect(m_open, &QPushButton::clicked, this, [this] { m_commands.openSelected(); });
     actions->addWidget(m_open);
 
     auto *icons = new QHBoxLayout;
@@ -183,21 +195,21 @@ QWidget *InspectorView::buildSheet()
     connect(iconButton(QStringLiteral("eye"),
                        QStringLiteral("Preview (%1)").arg(shortcutText(QKeySequence(Qt::Key_Space))),
                        QStringLiteral("inspectorPreview")),
-            &QPushButton::clicked, this, [this] { m_model.previewSelected(); });
+            &QPushButton::clicked, this, [this] { m_commands.previewSelected(); });
     connect(
         iconButton(QStringLiteral("folder"), QStringLiteral("Show in Folder"), QStringLiteral("inspectorShowInFolder")),
-        &QPushButton::clicked, this, [this] { m_model.revealSelected(); });
+        &QPushButton::clicked, this, [this] { m_commands.revealSelected(); });
     connect(iconButton(QStringLiteral("link"),
                        QStringLiteral("Copy Path (%1)").arg(shortcutText(Qt::CTRL | Qt::ALT | Qt::Key_C)),
                        QStringLiteral("inspectorCopyPath")),
-            &QPushButton::clicked, this, [this] { m_model.copySelectedPath(); });
+            &QPushButton::clicked, this, [this] { m_commands.copySelectedPath(); });
     m_copyText =
         iconButton(QStringLiteral("text.viewfinder"), QStringLiteral("Copy Text"), QStringLiteral("inspectorCopyText"));
     connect(m_copyText, &QPushButton::clicked, this, &InspectorView::copyText);
     connect(iconButton(QStringLiteral("trash"),
                        QStringLiteral("Move to Trash (%1)").arg(shortcutText(Qt::CTRL | Qt::Key_Backspace)),
                        QStringLiteral("inspectorMoveToTrash")),
-            &QPushButton::clicked, this, [this] { m_model.requestTrashSelected(); });
+            &QPushButton::clicked, this, [this] { m_commands.requestTrashSelected(); });
     actions->addLayout(icons);
     stack->addLayout(actions);
     stack->addStretch();
@@ -238,30 +250,30 @@ void InspectorView::paintEvent(QPaintEvent *)
 
 void InspectorView::enterEvent(QEnterEvent *event)
 {
-    m_model.setPointerInDetails(true);
+    m_commands.setPointerInDetails(true);
     QWidget::enterEvent(event);
 }
 
 void InspectorView::leaveEvent(QEvent *event)
 {
-    m_model.setPointerInDetails(false);
+    m_commands.setPointerInDetails(false);
     QWidget::leaveEvent(event);
 }
 
 void InspectorView::hideEvent(QHideEvent *event)
 {
-    m_model.setPointerInDetails(false);
+    m_commands.setPointerInDetails(false);
     QWidget::hideEvent(event);
 }
 
 void InspectorView::refresh()
 {
-    if (m_model.selectedFileIDs().size() >= 2) {
+    if (m_selection.selectedFileIDs().size() >= 2) {
         m_pages->setCurrentWidget(m_summary);
         m_summary->refresh();
         return;
     }
-    const std::shared_ptr<FileRecord> record = m_model.selectedFile();
+    const std::shared_ptr<FileRecord> record = m_queries.selectedFile();
     if (!record) {
         m_pages->setCurrentWidget(m_empty);
         return;
@@ -303,7 +315,7 @@ void InspectorView::showFile(const FileRecord &record)
     m_factRows[Fact::status]->setVisible(!status.isEmpty());
 
     // The text of the running recognition, else what the record keeps.
-    const std::optional<QString> &fresh = m_model.ocrPreviewText();
+    const std::optional<QString> &fresh = m_selection.ocrPreviewText();
     const QString text = fresh ? *fresh : record.ocrText().value_or(QString());
     m_recognisedText->setText(text);
     m_recognised->setVisible(!text.isEmpty());
@@ -312,7 +324,7 @@ void InspectorView::showFile(const FileRecord &record)
     m_location->setExpanded(m_pathExpanded);
 
     m_copyText->setVisible(record.category() == FileCategory::images);
-    m_copyText->setBusy(m_model.ocrBusy());
+    m_copyText->setBusy(m_selection.ocrBusy());
 }
 
 void InspectorView::loadThumbnail(std::shared_ptr<FileRecord> record)
@@ -322,7 +334,7 @@ void InspectorView::loadThumbnail(std::shared_ptr<FileRecord> record)
     const quint64 request = ++m_thumbnailRequest;
     [](QPointer<InspectorView> self, std::shared_ptr<FileRecord> file, quint64 number) -> QCoro::Task<> {
         const std::optional<QImage> image =
-            co_await self->m_model.thumbnail(file, QSizeF(kThumbnailSide, kThumbnailSide));
+            co_await self->m_commands.thumbnail(file, QSizeF(kThumbnailSide, kThumbnailSide));
         if (self && self->m_thumbnailRequest == number)
             self->m_preview->setImage(image);
     }(QPointer<InspectorView>(this), std::move(record), request);
@@ -330,8 +342,6 @@ void InspectorView::loadThumbnail(std::shared_ptr<FileRecord> record)
 
 void InspectorView::copyText()
 {
-    [](QPointer<LibraryViewModel> model) -> QCoro::Task<> {
-        if (model)
-            co_await model->copyTextFromSelectedImage();
-    }(QPointer<LibraryViewModel>(&m_model));
+    // The recognition runs in the library; the button does not wait for it.
+    m_commands.copyTextFromSelectedImage();
 }

@@ -12,7 +12,10 @@ class ContentUnavailableView;
 class DisclosureSection;
 class InspectorIconButton;
 class InspectorPreview;
-class LibraryViewModel;
+class LibraryCommands;
+class LibraryQueries;
+class ResultsState;
+class SelectionState;
 class LineLimitedLabel;
 class MultiSelectionSummary;
 class QLabel;
@@ -22,8 +25,8 @@ class QStackedWidget;
 
 // The details pane of the library: "No Selection" when nothing is selected, the summary of
 // several selected files, or the sheet of one file: its preview, name, facts, recognised text,
-// location and actions. Every action works on the view model's selection, which is the file
-// shown. The pane tells the view model while the pointer is over it.
+// location and actions. Every action works on the library's selection, which is the file
+// shown. The pane tells the library while the pointer is over it.
 class InspectorView : public QWidget
 {
     Q_OBJECT
@@ -31,7 +34,10 @@ class InspectorView : public QWidget
 public:
     static constexpr int kThumbnailSide = 520;
 
-    explicit InspectorView(LibraryViewModel &model, QWidget *parent = nullptr);
+    // Shows the selection, with the selected files' records from `queries`, and repaints when
+    // the selection or the results change; its buttons act through `commands`.
+    InspectorView(const SelectionState &selection, const ResultsState &results, LibraryCommands &commands,
+                  const LibraryQueries &queries, QWidget *parent = nullptr);
     ~InspectorView() override;
 
     // The page shown: "inspectorEmpty", "multiSelectionSummary" or "inspectorSheet".
@@ -61,7 +67,9 @@ private:
     void loadThumbnail(std::shared_ptr<FileRecord> record);
     void copyText();
 
-    LibraryViewModel &m_model;
+    const SelectionState &m_selection;
+    LibraryCommands &m_commands;
+    const LibraryQueries &m_queries;
     QStackedWidget *m_pages = nullptr;
     ContentUnavailableView *m_empty = nullptr;
     MultiSelectionSummary *m_summary = nullptr;

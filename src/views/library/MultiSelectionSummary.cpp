@@ -1,19 +1,24 @@
 #include "views/library/MultiSelectionSummary.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/LibraryCommands.h"
+#include "app/LibraryQueries.h"
+#include "app/ResultsState.h"
+#include "app/SelectionState.h"
 #include "domain/ByteCountFormat.h"
 #include "platform/desktop/FileIcons.h"
+#include "views/common/FileIconFan.h"
 #include "views/design/Spacing.h"
 #include "views/design/SystemColor.h"
 #include "views/design/TextStyle.h"
-#include "views/common/FileIconFan.h"
 
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-MultiSelectionSummary::MultiSelectionSummary(LibraryViewModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+MultiSelectionSummary::MultiSelectionSummary(const SelectionState &selection, const ResultsState &results,
+                                             LibraryCommands &commands, const LibraryQueries &queries, QWidget *parent)
+    : QWidget(parent), m_commands(commands), m_queries(queries)
 {
     setObjectName(QStringLiteral("multiSelectionSummary"));
 
@@ -42,24 +47,27 @@ MultiSelectionSummary::MultiSelectionSummary(LibraryViewModel &model, QWidget *p
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(Spacing::s);
     layout->addWidget(m_buttons);
-    connect(addButton(QStringLiteral("Open"), QStringLiteral("summaryOpen")), &QPushButton::clicked, &m_model,
-            [this] { m_model.openSelected(); });
-    connect(addButton(QStringLiteral("Preview"), QStringLiteral("summaryPreview")), &QPushButton::clicked,
-            &m_model, [this] { m_model.previewSelected(); });
+    connect(addButton(QStringLiteral("Open"), QStringLiteral("summaryOpen")), &QPushButton::clicked, this,
+            [this] { m_commands.openSelected(); });
+    connect(addButton(QStringLiteral("Preview"), QStringLiteral("summaryPreview")), &QPushButton::clicked, this,
+            [this] { m_commands.previewSelected(); });
     connect(addButton(QStringLiteral("Show in Folder"), QStringLiteral("summaryShowInFolder")), &QPushButton::clicked,
-            &m_model, [this] { m_model.revealSelected(); });
-    connect(addButton(QStringLiteral("Copy Paths"), QStringLiteral("summaryCopyPaths")), &QPushButton::clicked,
-            &m_model, [this] { m_model.copySelectedPath(); });
+            this, [this] { m_commands.revealSelected(); });
+    connect(addButton(QStringLiteral("Copy Paths"), QStringLiteral("summaryCopyPaths")), &QPushButton::clicked, this,
+            [this] { m_commands.copySelectedPath(); });
     QPushButton *trash = addButton(QStringLiteral("Move to Trash"), QStringLiteral("summaryMoveToTrash"));
     QPalette destructive = trash->palette();
     destructive.setColor(QPalette::ButtonText, SystemColors::color(SystemColor::red, palette()));
     trash->setPalette(destructive);
-    connect(trash, &QPushButton::clicked, &m_model, [this] { m_model.requestTrashSelected(); });
+    connect(trash, &QPushButton::clicked, this, [this] { m_commands.requestTrashSelected(); });
 
     layout->addStretch();
 
-    connect(&m_model, &LibraryViewModel::selectionChanged, this, &MultiSelectionSummary::refresh);
-    connect(&m_model, &LibraryViewModel::filesChanged, this, &MultiSelectionSummary::refresh);
+    connect(&selection, &SelectionState::changed, this, &MultiSelectionSummary::refresh);
+    connect(&results, &ResultsState::changed, this, [this](ResultsState::Changes what) {
+        if (what & ResultsState::Change::files)
+            refresh();
+    });
     refresh();
 }
 
@@ -84,7 +92,7 @@ void MultiSelectionSummary::refresh()
     // Hidden, it reads nothing; showing it reads the selection again.
     if (!isVisible())
         return;
-    const LibraryViewModel::Records files = m_model.selectedFiles();
+    const QList<std::shared_ptr<FileRecord>> files = m_queries.selectedFiles();
     QList<FileIconFan::Entry> icons;
     qint64 totalBytes = 0;
     for (const auto &file : files) {

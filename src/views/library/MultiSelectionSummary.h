@@ -3,19 +3,24 @@
 #include <QWidget>
 
 class FileIconFan;
-class LibraryViewModel;
+class LibraryCommands;
+class LibraryQueries;
+class ResultsState;
+class SelectionState;
 class QLabel;
 class QPushButton;
 
 // What the inspector shows for two or more selected files: a fan of up to three of their
 // icons, how many they are and their total size, and buttons that act on the whole selection.
-// Reads the selected files from the view model at every change; keeps nothing of its own.
+// Reads the selected files again whenever the selection or the results change; keeps nothing
+// of its own.
 class MultiSelectionSummary : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit MultiSelectionSummary(LibraryViewModel &model, QWidget *parent = nullptr);
+    MultiSelectionSummary(const SelectionState &selection, const ResultsState &results, LibraryCommands &commands,
+                          const LibraryQueries &queries, QWidget *parent = nullptr);
 
     FileIconFan *iconFan() const { return m_fan; }
 
@@ -28,7 +33,8 @@ protected:
 private:
     QPushButton *addButton(const QString &title, const QString &name);
 
-    LibraryViewModel &m_model;
+    LibraryCommands &m_commands;
+    const LibraryQueries &m_queries;
     FileIconFan *m_fan = nullptr;
     QLabel *m_count = nullptr;
     QLabel *m_total = nullptr;

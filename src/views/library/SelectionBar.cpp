@@ -1,6 +1,8 @@
 #include "views/library/SelectionBar.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/LibraryCommands.h"
+#include "app/LibraryPage.h"
+#include "app/LibraryState.h"
 #include "views/design/Spacing.h"
 #include "views/design/SystemColor.h"
 #include "views/design/TextStyle.h"
@@ -31,8 +33,8 @@ QPushButton *addButton(QHBoxLayout *row, const QString &title, const QString &na
 
 } // namespace
 
-SelectionBar::SelectionBar(LibraryViewModel &model, QWidget *parent)
-    : FloatingCapsule(Shadow{14, 4, 0.14}, kPadding, parent), m_model(model)
+SelectionBar::SelectionBar(const LibraryState &state, LibraryCommands &commands, QWidget *parent)
+    : FloatingCapsule(Shadow{14, 4, 0.14}, kPadding, parent), m_state(state), m_commands(commands)
 {
     setObjectName(QStringLiteral("selectionBar"));
     setAccessibleName(QStringLiteral("Selection"));
@@ -41,7 +43,7 @@ SelectionBar::SelectionBar(LibraryViewModel &model, QWidget *parent)
     row->setSpacing(kSpacing);
     row->setContentsMargins(0, 0, 0, 0);
 
-    m_count = new SelectionCountLabel(model.clock(), this);
+    m_count = new SelectionCountLabel(state.clock(), this);
     m_count->setObjectName(QStringLiteral("selectionCount"));
     m_count->setFont(TextStyles::font(TextStyle::callout, QFont::DemiBold));
     row->addWidget(m_count, 0, Qt::AlignVCenter);
@@ -62,16 +64,24 @@ SelectionBar::SelectionBar(LibraryViewModel &model, QWidget *parent)
     m_done->setShortcut(QKeySequence(Qt::Key_Escape));
     static_cast<QVBoxLayout *>(layout())->addLayout(row);
 
-    connect(m_selectAll, &QPushButton::clicked, this, [this] { m_model.selectAll(); });
-    connect(m_reveal, &QPushButton::clicked, this, [this] { m_model.revealSelected(); });
-    connect(m_trash, &QPushButton::clicked, this, [this] { m_model.requestTrashSelected(); });
-    connect(m_done, &QPushButton::clicked, this, [this] { m_model.endSelectionMode(); });
+    connect(m_selectAll, &QPushButton::clicked, this, [this] { m_commands.selectAll(); });
+    connect(m_reveal, &QPushButton::clicked, this, [this] { m_commands.revealSelected(); });
+    connect(m_trash, &QPushButton::clicked, this, [this] { m_commands.requestTrashSelected(); });
+    connect(m_done, &QPushButton::clicked, this, [this] { m_commands.endSelectionMode(); });
 
-    connect(&model, &LibraryViewModel::selectionChanged, this, &SelectionBar::follow);
+    connect(&state.selection(), &SelectionState::changed, this, [this](SelectionState::Changes what) {
+        if (what & (SelectionState::Change::primary | SelectionState::Change::files | SelectionState::Change::mode))
+            follow();
+    });
     // Whether the file browser shows also hangs on the search.
-    connect(&model, &LibraryViewModel::navigationChanged, this, &SelectionBar::follow);
-    connect(&model, &LibraryViewModel::searchTextChanged, this, &SelectionBar::follow);
-    connect(&model, &LibraryViewModel::parsedQueryChanged, this, &SelectionBar::follow);
+    connect(&state.navigation(), &NavigationState::changed, this, [this](NavigationState::Changes what) {
+        if (what & ~NavigationState::Changes(NavigationState::Change::roots))
+            follow();
+    });
+    connect(&state.results(), &ResultsState::changed, this, [this](ResultsState::Changes what) {
+        if (what & (ResultsState::Change::searchText | ResultsState::Change::parsedQuery))
+            follow();
+    });
     hide();
     follow();
 }
@@ -83,17 +93,17 @@ QString SelectionBar::countText(qsizetype count)
 
 void SelectionBar::follow()
 {
-    const qsizetype count = m_model.selectedFileIDs().size();
+    const qsizetype count = m_state.selection().selectedFileIDs().size();
     // The count counts only while the mode goes on: a bar coming in shows its count at once.
-    const bool inMode = m_model.isSelectionMode();
+    const bool inMode = m_state.selection().isSelectionMode();
     m_count->setCount(count, m_wasInMode && inMode);
     m_wasInMode = inMode;
-    m_selectAll->setVisible(m_model.showsFileBrowser());
+    m_selectAll->setVisible(LibraryPage::showsFileBrowser(m_state.navigation(), m_state.results()));
     m_reveal->setEnabled(count > 0);
     m_trash->setEnabled(count > 0);
     if (!m_showsWithMode)
         return;
-    if (m_model.isSelectionMode()) {
+    if (m_state.selection().isSelectionMode()) {
         show();
         // Over the page, but under a trash notice, which is drawn above the bar.
         raise();

@@ -2,7 +2,8 @@
 
 #include "views/common/FloatingCapsule.h"
 
-class LibraryViewModel;
+class LibraryCommands;
+class LibraryState;
 class QPushButton;
 class SelectionCountLabel;
 
@@ -15,7 +16,9 @@ class SelectionBar : public FloatingCapsule
     Q_OBJECT
 
 public:
-    explicit SelectionBar(LibraryViewModel &model, QWidget *parent = nullptr);
+    // Follows the selection, and the page through the navigation and the search, of `state`;
+    // its buttons act through `commands`.
+    SelectionBar(const LibraryState &state, LibraryCommands &commands, QWidget *parent = nullptr);
 
     // "1 selected", "3 selected", "1,204 selected".
     static QString countText(qsizetype count);
@@ -26,7 +29,8 @@ public:
 private:
     void follow();
 
-    LibraryViewModel &m_model;
+    const LibraryState &m_state;
+    LibraryCommands &m_commands;
     SelectionCountLabel *m_count = nullptr;
     QPushButton *m_selectAll = nullptr;
     QPushButton *m_reveal = nullptr;

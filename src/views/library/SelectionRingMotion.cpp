@@ -1,13 +1,13 @@
 #include "views/library/SelectionRingMotion.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/SelectionState.h"
 #include "views/common/MotionSettings.h"
 
-SelectionRingMotion::SelectionRingMotion(LibraryViewModel &model, QObject *parent)
-    : QObject(parent), m_model(model), m_mode(model.clock(), this), m_fill(model.clock(), this),
-      m_modeOn(model.isSelectionMode()), m_selected(model.selectedFileIDs())
+SelectionRingMotion::SelectionRingMotion(const SelectionState &selection, Clock &clock, QObject *parent)
+    : QObject(parent), m_selection(selection), m_mode(clock, this), m_fill(clock, this),
+      m_modeOn(selection.isSelectionMode()), m_selected(selection.selectedFileIDs())
 {
-    connect(&model, &LibraryViewModel::selectionChanged, this, &SelectionRingMotion::follow);
+    connect(&selection, &SelectionState::changed, this, &SelectionRingMotion::follow);
 }
 
 bool SelectionRingMotion::isShown() const
@@ -30,13 +30,13 @@ qreal SelectionRingMotion::fill(const QUuid &fileID) const
         if (m_emptying.contains(fileID))
             return 1.0 - m_fill.progress();
     }
-    return m_model.selectedFileIDs().contains(fileID) ? 1.0 : 0.0;
+    return m_selection.isSelected(fileID) ? 1.0 : 0.0;
 }
 
 void SelectionRingMotion::follow()
 {
-    const bool modeOn = m_model.isSelectionMode();
-    const QSet<QUuid> &selected = m_model.selectedFileIDs();
+    const bool modeOn = m_selection.isSelectionMode();
+    const QSet<QUuid> &selected = m_selection.selectedFileIDs();
     if (modeOn != m_modeOn) {
         m_modeOn = modeOn;
         m_scales = !MotionSettings::reduced();

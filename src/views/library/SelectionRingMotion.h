@@ -6,13 +6,14 @@
 #include <QSet>
 #include <QUuid>
 
-class LibraryViewModel;
+class Clock;
+class SelectionState;
 
 // How the check marks of selection mode move, for views that paint them over their files: the
 // rings grow in from their centres as the mode starts and shrink away as it ends (a spring of
 // 0.25 s, damping 0.8), and a file picked or let go fills or empties its mark on a quicker
-// spring (0.2 s, damping 0.7). With reduced motion the marks only fade. It follows the model's
-// selection on the model's clock and says when the marks need painting again.
+// spring (0.2 s, damping 0.7). With reduced motion the marks only fade. It follows the
+// selection on the app's clock and says when the marks need painting again.
 class SelectionRingMotion : public QObject
 {
     Q_OBJECT
@@ -21,7 +22,7 @@ public:
     static MotionCurve modeSpring() { return MotionCurve::spring(0.25, 0.8); }
     static MotionCurve fillSpring() { return MotionCurve::spring(0.2, 0.7); }
 
-    explicit SelectionRingMotion(LibraryViewModel &model, QObject *parent = nullptr);
+    SelectionRingMotion(const SelectionState &selection, Clock &clock, QObject *parent = nullptr);
 
     // Whether marks are painted at all: in selection mode, and while they shrink away after it.
     bool isShown() const;
@@ -42,7 +43,7 @@ Q_SIGNALS:
 private:
     void follow();
 
-    LibraryViewModel &m_model;
+    const SelectionState &m_selection;
     ClockAnimation m_mode;
     ClockAnimation m_fill;
     bool m_modeOn = false;

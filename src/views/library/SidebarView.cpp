@@ -1,17 +1,19 @@
 #include "views/library/SidebarView.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/DashboardState.h"
+#include "app/IndexingState.h"
+#include "app/LibraryCommands.h"
+#include "app/NavigationState.h"
+#include "views/common/SidebarRow.h"
 #include "views/design/Surface.h"
 #include "views/design/Symbol.h"
 #include "views/design/SystemColor.h"
 #include "views/design/TextStyle.h"
-#include "views/common/SidebarRow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QToolButton>
@@ -46,7 +48,9 @@ QLabel *symbolLabel(const QString &symbol, SystemColor color, const QPalette &pa
 
 } // namespace
 
-SidebarView::SidebarView(LibraryViewModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+SidebarView::SidebarView(const NavigationState &navigation, const DashboardState &dashboard,
+                         const IndexingState &indexing, LibraryCommands &commands, QWidget *parent)
+    : QWidget(parent), m_navigation(navigation), m_dashboard(dashboard), m_indexing(indexing), m_commands(commands)
 {
     setObjectName(QStringLiteral("sidebar"));
     setAccessibleName(QStringLiteral("Sidebar"));
@@ -82,7 +86,7 @@ SidebarView::SidebarView(LibraryViewModel &model, QWidget *parent) : QWidget(par
     for (SidebarTool tool : collectionTools()) {
         auto *row = new SidebarRow(title(tool), symbol(tool), ::tint(tool), content);
         row->setObjectName(objectNameFor(QStringLiteral("tool"), caseName(tool)));
-        connect(row, &QAbstractButton::clicked, this, [this, tool] { m_model.selectTool(tool); });
+        connect(row, &QAbstractButton::clicked, this, [this, tool] { m_commands.selectTool(tool); });
         m_toolRows.insert(tool, row);
         list->addWidget(row);
     }
@@ -94,7 +98,7 @@ SidebarView::SidebarView(LibraryViewModel &model, QWidget *parent) : QWidget(par
     list->addLayout(m_folderLayout);
     m_addFolder = plainButton(QStringLiteral("plus"), QStringLiteral("Add Folder…"), content);
     m_addFolder->setObjectName(QStringLiteral("addFolderButton"));
-    connect(m_addFolder, &QToolButton::clicked, this, [this] { m_model.presentFolderPicker(false); });
+    connect(m_addFolder, &QToolButton::clicked, this, [this] { m_commands.presentFolderPicker(false); });
     auto *addLine = new QHBoxLayout;
     addLine->setContentsMargins(4, 0, 0, 0); // the symbol lines up with the rows' symbols
     addLine->addWidget(m_addFolder);
@@ -134,10 +138,17 @@ SidebarView::SidebarView(LibraryViewModel &model, QWidget *parent) : QWidget(par
     footerLayout->addLayout(status);
     outer->addWidget(footer);
 
-    connect(&m_model, &LibraryViewModel::rootsChanged, this, &SidebarView::rebuildFolders);
-    connect(&m_model, &LibraryViewModel::categoryCountsChanged, this, &SidebarView::updateCounts);
-    connect(&m_model, &LibraryViewModel::navigationChanged, this, &SidebarView::updateHighlights);
-    connect(&m_model, &LibraryViewModel::indexingChanged, this, [this] {
+    connect(&m_navigation, &NavigationState::changed, this, [this](NavigationState::Changes what) {
+        if (what & NavigationState::Change::roots)
+            rebuildFolders();
+        if (what & ~NavigationState::Changes(NavigationState::Change::roots))
+            updateHighlights();
+    });
+    connect(&m_dashboard, &DashboardState::changed, this, [this](DashboardState::Changes what) {
+        if (what & DashboardState::Change::categoryCounts)
+            updateCounts();
+    });
+    connect(&m_indexing, &IndexingState::changed, this, [this] {
         updateFooter();
         rebuildFolders(); // a scan changes a folder's state in place
     });
@@ -197,7 +208,7 @@ void SidebarView::addCategoryRow(QVBoxLayout *layout, FileCategory category)
 {
     auto *row = new SidebarRow(title(category), symbol(category), ::tint(category));
     row->setObjectName(objectNameFor(QStringLiteral("category"), caseName(category)));
-    connect(row, &QAbstractButton::clicked, this, [this, category] { m_model.selectCategory(category); });
+    connect(row, &QAbstractButton::clicked, this, [this, category] { m_commands.selectCategory(category); });
     m_categoryRows.insert(category, row);
     layout->addWidget(row);
 }
@@ -262,13 +273,13 @@ void SidebarView::rebuildFolders()
     for (const auto &entry : m_folderRows)
         delete entry.second;
     m_folderRows.clear();
-    for (const auto &root : m_model.roots()) {
+    for (const auto &root : m_navigation.roots()) {
         auto *row = new SidebarRow(root->displayName(), QStringLiteral("folder.fill"), Tint::blue);
         row->setObjectName(QStringLiteral("folderRow"));
         row->setTrailing(badgeFor(*root));
         row->setContextMenuPolicy(Qt::CustomContextMenu);
         const QUuid id = root->id();
-        connect(row, &QAbstractButton::clicked, this, [this, root] { m_model.selectRoot(*root); });
+        connect(row, &QAbstractButton::clicked, this, [this, root] { m_commands.selectRoot(*root); });
         connect(row, &QWidget::customContextMenuRequested, this,
                 [this, root, row](const QPoint &at) { folderMenu(root)->popup(row->mapToGlobal(at)); });
         m_folderLayout->addWidget(row);
@@ -302,13 +313,11 @@ QMenu *SidebarView::folderMenu(const std::shared_ptr<FolderRoot> &root)
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (fromCaseName<AccessState>(root->accessStateRaw()) == AccessState::needsReconnect) {
-        menu->addAction(QStringLiteral("Reconnect Folder"), this, [this, root] { m_model.reconnect(root); });
+        menu->addAction(QStringLiteral("Reconnect Folder"), this, [this, root] { m_commands.reconnect(root); });
     }
     QAction *remove = menu->addAction(QStringLiteral("Remove…"), this, [this, root] {
-        [](QPointer<LibraryViewModel> model, std::shared_ptr<FolderRoot> folder) -> QCoro::Task<> {
-            if (model)
-                co_await model->remove(folder);
-        }(QPointer<LibraryViewModel>(&m_model), root);
+        // The removal runs in the library; the menu does not wait for it.
+        m_commands.remove(root);
     });
     remove->setObjectName(QStringLiteral("removeFolderAction"));
     return menu;
@@ -319,34 +328,35 @@ void SidebarView::updateCounts()
     for (auto it = m_categoryRows.cbegin(); it != m_categoryRows.cend(); ++it) {
         const FileCategory category = it.key();
         const bool counted = category != FileCategory::home && category != FileCategory::recent;
-        it.value()->setCount(counted ? std::optional<qint64>(m_model.categoryCounts().value(category, 0))
+        it.value()->setCount(counted ? std::optional<qint64>(m_dashboard.categoryCounts().value(category, 0))
                                      : std::nullopt);
     }
 }
 
 void SidebarView::updateHighlights()
 {
-    const bool browsingCategory = !m_model.selectedRootID() && !m_model.selectedTool();
+    const bool browsingCategory = !m_navigation.selectedRootID() && !m_navigation.selectedTool();
     for (auto it = m_categoryRows.cbegin(); it != m_categoryRows.cend(); ++it) {
-        const bool selected = browsingCategory && m_model.selectedCategory() == it.key();
+        const bool selected = browsingCategory && m_navigation.selectedCategory() == it.key();
         it.value()->setHighlight(selected ? SidebarRow::Highlight::strong : SidebarRow::Highlight::none);
     }
     for (auto it = m_toolRows.cbegin(); it != m_toolRows.cend(); ++it) {
-        const bool selected = m_model.selectedTool() == it.key() && !m_model.selectedSourceHost();
+        const bool selected = m_navigation.selectedTool() == it.key() && !m_navigation.selectedSourceHost();
         it.value()->setHighlight(selected ? SidebarRow::Highlight::strong : SidebarRow::Highlight::none);
     }
     for (const auto &[id, row] : m_folderRows)
-        row->setHighlight(m_model.selectedRootID() == id ? SidebarRow::Highlight::light : SidebarRow::Highlight::none);
+        row->setHighlight(m_navigation.selectedRootID() == id ? SidebarRow::Highlight::light
+                                                              : SidebarRow::Highlight::none);
 }
 
 void SidebarView::updateFooter()
 {
-    const bool indexing = m_model.isIndexing();
+    const bool indexing = m_indexing.isIndexing();
     const QColor dot = SystemColors::color(indexing ? SystemColor::orange : SystemColor::green, palette());
     m_statusDot->setProperty("dotColor", dot);
     m_statusDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(dot.name()));
     if (indexing)
-        m_statusText->setText(m_model.indexingMessage().value_or(QStringLiteral("Indexing…")));
+        m_statusText->setText(m_indexing.indexingMessage().value_or(QStringLiteral("Indexing…")));
     else
         m_statusText->setText(QStringLiteral("Index up to date"));
 }

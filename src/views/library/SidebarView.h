@@ -12,7 +12,10 @@
 #include <memory>
 #include <utility>
 
-class LibraryViewModel;
+class DashboardState;
+class IndexingState;
+class LibraryCommands;
+class NavigationState;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -29,7 +32,10 @@ class SidebarView : public QWidget
     Q_OBJECT
 
 public:
-    explicit SidebarView(LibraryViewModel &model, QWidget *parent = nullptr);
+    // Lists the navigation's places and folder roots with the dashboard's counts and the indexing
+    // progress; its rows and menus act through `commands`.
+    SidebarView(const NavigationState &navigation, const DashboardState &dashboard, const IndexingState &indexing,
+                LibraryCommands &commands, QWidget *parent = nullptr);
     ~SidebarView() override;
 
     // The rows, for tests and accessibility: by category, by tool, by folder root id.
@@ -66,7 +72,10 @@ private:
     void updateFooter();
     QWidget *badgeFor(const FolderRoot &root);
 
-    LibraryViewModel &m_model;
+    const NavigationState &m_navigation;
+    const DashboardState &m_dashboard;
+    const IndexingState &m_indexing;
+    LibraryCommands &m_commands;
     QHash<FileCategory, SidebarRow *> m_categoryRows;
     QHash<SidebarTool, SidebarRow *> m_toolRows;
     QList<std::pair<QUuid, SidebarRow *>> m_folderRows;

@@ -1,17 +1,20 @@
 #include "views/library/TrashDropAnimation.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/TrashState.h"
 #include "views/common/MotionSettings.h"
 
-TrashDropAnimation::TrashDropAnimation(LibraryViewModel &model, QObject *parent)
-    : QObject(parent), m_model(model), m_animation(model.clock(), this)
+TrashDropAnimation::TrashDropAnimation(const TrashState &trash, Clock &clock, QObject *parent)
+    : QObject(parent), m_trash(trash), m_animation(clock, this)
 {
-    connect(&model, &LibraryViewModel::trashingFileIDsChanged, this, &TrashDropAnimation::follow);
+    connect(&trash, &TrashState::changed, this, [this](TrashState::Changes what) {
+        if (what & TrashState::Change::trashing)
+            follow();
+    });
     follow();
 }
 
-TrashDropAnimation::TrashDropAnimation(LibraryViewModel &model, bool reduceMotion, QObject *parent)
-    : TrashDropAnimation(model, parent)
+TrashDropAnimation::TrashDropAnimation(const TrashState &trash, Clock &clock, bool reduceMotion, QObject *parent)
+    : TrashDropAnimation(trash, clock, parent)
 {
     m_givenReduceMotion = reduceMotion;
     m_reduceMotion = reduceMotion;
@@ -24,7 +27,7 @@ bool TrashDropAnimation::reduceMotion() const
 
 void TrashDropAnimation::follow()
 {
-    const QSet<QUuid> &trashing = m_model.trashingFileIDs();
+    const QSet<QUuid> &trashing = m_trash.trashingFileIDs();
     // Files that are no longer trashing are gone (or back): forget them.
     m_earlier.intersect(trashing);
     m_dropping.intersect(trashing);
@@ -54,7 +57,7 @@ TrashDropEffect::Frame TrashDropAnimation::frameFor(const QUuid &fileID) const
 
 bool TrashDropAnimation::takesClicks(const QUuid &fileID) const
 {
-    return !m_model.trashingFileIDs().contains(fileID);
+    return !m_trash.trashingFileIDs().contains(fileID);
 }
 
 bool TrashDropAnimation::isRunning() const

@@ -9,21 +9,22 @@
 
 #include <optional>
 
-class LibraryViewModel;
+class Clock;
+class TrashState;
 
 // The drop of the files being moved to the Trash, for views that paint their files themselves
-// (the grid's and the list's delegates): it follows the model's trashing files, runs one drop
+// (the grid's and the list's delegates): it follows the trashing files, runs one drop
 // for each batch that starts, and tells the view when to paint again. A view paints each file
 // through TrashDropEffect::paint with `frameFor(id)` and ignores clicks where `takesClicks`
-// says no. The drop runs on the model's clock.
+// says no. The drop runs on the app's clock.
 class TrashDropAnimation : public QObject
 {
     Q_OBJECT
 
 public:
-    TrashDropAnimation(LibraryViewModel &model, bool reduceMotion, QObject *parent = nullptr);
+    TrashDropAnimation(const TrashState &trash, Clock &clock, bool reduceMotion, QObject *parent = nullptr);
     // With the app's motion setting, as it is when each drop starts.
-    explicit TrashDropAnimation(LibraryViewModel &model, QObject *parent = nullptr);
+    TrashDropAnimation(const TrashState &trash, Clock &clock, QObject *parent = nullptr);
 
     // The file's look now: resting unless it is being trashed.
     TrashDropEffect::Frame frameFor(const QUuid &fileID) const;
@@ -39,7 +40,7 @@ private:
     void follow();
     bool reduceMotion() const;
 
-    LibraryViewModel &m_model;
+    const TrashState &m_trash;
     std::optional<bool> m_givenReduceMotion;
     bool m_reduceMotion = false; // as it was when the running drop started
     QSet<QUuid> m_dropping; // the files of the running (or finished) drop

@@ -1,14 +1,15 @@
 #include "views/library/TrashToastView.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/LibraryCommands.h"
+#include "app/TrashState.h"
 #include "library/actions/TrashFeedback.h"
 #include "platform/core/ClockTimer.h"
-#include "views/design/ShortcutText.h"
-#include "views/design/Symbol.h"
-#include "views/design/TextStyle.h"
 #include "views/common/MiddleElidedLabel.h"
 #include "views/common/MotionSettings.h"
 #include "views/common/OneElementAccessible.h"
+#include "views/design/ShortcutText.h"
+#include "views/design/Symbol.h"
+#include "views/design/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,13 +27,14 @@ constexpr int kSymbolSide = 16;
 
 } // namespace
 
-TrashToastView::TrashToastView(LibraryViewModel &model, QWidget *parent)
-    : TrashToastView(model, TrashFeedback::toastDuration, parent)
+TrashToastView::TrashToastView(const TrashState &trash, LibraryCommands &commands, Clock &clock, QWidget *parent)
+    : TrashToastView(trash, commands, clock, TrashFeedback::toastDuration, parent)
 { }
 
-TrashToastView::TrashToastView(LibraryViewModel &model, std::chrono::milliseconds timeout, QWidget *parent)
-    : FloatingCapsule(Shadow{12, 4, 0.12}, kPadding, parent), m_model(&model), m_timeout(timeout),
-      m_bounce(model.clock())
+TrashToastView::TrashToastView(const TrashState &trash, LibraryCommands &commands, Clock &clock,
+                               std::chrono::milliseconds timeout, QWidget *parent)
+    : FloatingCapsule(Shadow{12, 4, 0.12}, kPadding, parent), m_trash(&trash), m_commands(commands), m_timeout(timeout),
+      m_bounce(clock)
 {
     OneElementAccessible::mark(this);
     setObjectName(QStringLiteral("trashToast"));
@@ -66,17 +68,20 @@ TrashToastView::TrashToastView(LibraryViewModel &model, std::chrono::millisecond
     row->addWidget(m_undo, 0, Qt::AlignVCenter);
     static_cast<QVBoxLayout *>(layout())->addLayout(row);
 
-    // The undo puts back the model's last move: only the notice of that move offers it.
+    // The undo puts back the library's last move: only the notice of that move offers it.
     connect(m_undo, &QPushButton::clicked, this, [this] {
         if (isCurrent())
-            m_model->undoTrash();
+            m_commands.undoTrash();
     });
 
-    m_timer = new ClockTimer(model.clock(), this);
+    m_timer = new ClockTimer(clock, this);
     m_timer->setObjectName(QStringLiteral("trashToastTimer"));
     connect(m_timer, &ClockTimer::timeout, this, &TrashToastView::expire);
 
-    connect(&model, &LibraryViewModel::trashToastChanged, this, &TrashToastView::follow);
+    connect(&trash, &TrashState::changed, this, [this](TrashState::Changes what) {
+        if (what & TrashState::Change::toast)
+            follow();
+    });
     hide();
     follow();
 }
@@ -84,13 +89,13 @@ TrashToastView::TrashToastView(LibraryViewModel &model, std::chrono::millisecond
 TrashToastView::~TrashToastView()
 {
     // Going away while the notice is still up ends its time at once.
-    if (m_model && m_timer->isActive())
+    if (m_trash && m_timer->isActive())
         expire();
 }
 
 void TrashToastView::follow()
 {
-    const std::optional<TrashToast> &toast = m_model->trashToast();
+    const std::optional<TrashToast> &toast = m_trash->trashToast();
     if (!toast && !m_shownID)
         return;
     if (m_shownID && !isCurrent()) {
@@ -114,15 +119,15 @@ void TrashToastView::follow()
 
 bool TrashToastView::isCurrent() const
 {
-    return m_model && m_shownID && m_model->trashToast() && m_model->trashToast()->id == *m_shownID;
+    return m_trash && m_shownID && m_trash->trashToast() && m_trash->trashToast()->id == *m_shownID;
 }
 
 void TrashToastView::end()
 {
     m_timer->stop();
-    if (m_model)
-        disconnect(m_model, nullptr, this, nullptr);
-    m_model.clear();
+    if (m_trash)
+        disconnect(m_trash, nullptr, this, nullptr);
+    m_trash.clear();
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -130,7 +135,7 @@ void TrashToastView::expire()
 {
     m_timer->stop();
     if (isCurrent())
-        m_model->setTrashToast(std::nullopt);
+        m_commands.dismissTrashToast();
 }
 
 int TrashToastView::bounceOffset(qreal progress)

@@ -9,7 +9,9 @@
 #include <optional>
 
 class ClockTimer;
-class LibraryViewModel;
+class Clock;
+class LibraryCommands;
+class TrashState;
 class MiddleElidedLabel;
 class QLabel;
 class QPushButton;
@@ -35,9 +37,12 @@ public:
     // The widest the capsule grows; a longer text loses characters from its middle.
     static constexpr int maximumCapsuleWidth = 420;
 
-    explicit TrashToastView(LibraryViewModel &model, QWidget *parent = nullptr);
+    // Shows the notice of `trash`; Undo and the notice's end go to `commands`. `clock` times the
+    // notice and the symbol's bounce.
+    TrashToastView(const TrashState &trash, LibraryCommands &commands, Clock &clock, QWidget *parent = nullptr);
     // With the time a notice stays (tests shorten it).
-    TrashToastView(LibraryViewModel &model, std::chrono::milliseconds timeout, QWidget *parent = nullptr);
+    TrashToastView(const TrashState &trash, LibraryCommands &commands, Clock &clock, std::chrono::milliseconds timeout,
+                   QWidget *parent = nullptr);
     // Takes the notice away when it is still the one this view was showing.
     ~TrashToastView() override;
 
@@ -57,13 +62,15 @@ protected:
 private:
     void follow();
     void expire();
-    // Whether the model still shows this view's notice.
+    // Whether the library still shows this view's notice.
     bool isCurrent() const;
     // The view's notice was replaced or taken away.
     void end();
     void bounce();
 
-    QPointer<LibraryViewModel> m_model;
+    // Let go of once the view's notice ends; the commands belong to the same library.
+    QPointer<const TrashState> m_trash;
+    LibraryCommands &m_commands;
     std::chrono::milliseconds m_timeout;
     QLabel *m_symbol = nullptr;
     MiddleElidedLabel *m_message = nullptr;

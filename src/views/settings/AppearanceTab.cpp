@@ -1,6 +1,6 @@
 #include "views/settings/AppearanceTab.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/LibraryCommands.h"
 #include "domain/ViewMode.h"
 #include "platform/core/Settings.h"
 #include "views/settings/SettingsSection.h"
@@ -35,8 +35,8 @@ QComboBox *addPicker(SettingsSection *section, const QString &title, const QStri
 
 } // namespace
 
-AppearanceTab::AppearanceTab(LibraryViewModel &library, Settings *settings, QWidget *parent)
-    : QWidget(parent), m_library(library), m_settings(settings)
+AppearanceTab::AppearanceTab(LibraryCommands &commands, Settings *settings, QWidget *parent)
+    : QWidget(parent), m_commands(commands), m_settings(settings)
 {
     auto *section = new SettingsSection;
     m_appearance = addPicker(section, QStringLiteral("Appearance"), QStringLiteral("appearancePicker"),
@@ -61,7 +61,7 @@ AppearanceTab::AppearanceTab(LibraryViewModel &library, Settings *settings, QWid
         if (m_settings)
             m_settings->setDefaultViewMode(value);
         if (const std::optional<ViewMode> mode = fromCaseName<ViewMode>(value))
-            m_library.setViewMode(*mode);
+            m_commands.setViewMode(*mode);
     });
     if (m_settings) {
         connect(m_settings, &Settings::appearanceChanged, this, &AppearanceTab::showStored);

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class LibraryViewModel;
+class LibraryCommands;
 class QComboBox;
 class Settings;
 
@@ -15,7 +15,7 @@ class AppearanceTab : public QWidget
 
 public:
     // Without `settings` the pickers show the defaults and store nothing.
-    AppearanceTab(LibraryViewModel &library, Settings *settings, QWidget *parent = nullptr);
+    AppearanceTab(LibraryCommands &commands, Settings *settings, QWidget *parent = nullptr);
 
     QComboBox *appearancePicker() const { return m_appearance; }
     QComboBox *defaultViewPicker() const { return m_defaultView; }
@@ -23,7 +23,7 @@ public:
 private:
     void showStored();
 
-    LibraryViewModel &m_library;
+    LibraryCommands &m_commands;
     Settings *m_settings;
     QComboBox *m_appearance;
     QComboBox *m_defaultView;

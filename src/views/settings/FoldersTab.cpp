@@ -1,6 +1,8 @@
 #include "views/settings/FoldersTab.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/IndexingState.h"
+#include "app/LibraryCommands.h"
+#include "app/NavigationState.h"
 #include "domain/DateText.h"
 #include "domain/FolderRoot.h"
 #include "views/common/MiddleElidedLabel.h"
@@ -15,15 +17,20 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-FoldersTab::FoldersTab(LibraryViewModel &library, QWidget *parent) : QWidget(parent), m_library(library)
+FoldersTab::FoldersTab(const NavigationState &navigation, const IndexingState &indexing, LibraryCommands &commands,
+                       QWidget *parent)
+    : QWidget(parent), m_navigation(navigation), m_commands(commands)
 {
     m_section = new SettingsSection;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(SettingsSection::page({m_section}, QStringLiteral("foldersPage")));
-    connect(&m_library, &LibraryViewModel::rootsChanged, this, &FoldersTab::rebuild);
+    connect(&m_navigation, &NavigationState::changed, this, [this](NavigationState::Changes what) {
+        if (what & NavigationState::Change::roots)
+            rebuild();
+    });
     // A scan changes a folder's state and its last scan in place.
-    connect(&m_library, &LibraryViewModel::indexingChanged, this, &FoldersTab::rebuild);
+    connect(&indexing, &IndexingState::changed, this, &FoldersTab::rebuild);
     rebuild();
 }
 
@@ -35,13 +42,13 @@ QString FoldersTab::lastScanText(const QDateTime &date)
 void FoldersTab::rebuild()
 {
     m_section->removeRows(0);
-    for (const std::shared_ptr<FolderRoot> &root : m_library.roots())
+    for (const std::shared_ptr<FolderRoot> &root : m_navigation.roots())
         m_section->addRow(rootRow(root));
     QHBoxLayout *line = nullptr;
     QWidget *row = SettingsSection::layoutRow(&line);
     auto *add = new QPushButton(QStringLiteral("Add Folder…"), row);
     add->setObjectName(QStringLiteral("addFolderButton"));
-    connect(add, &QPushButton::clicked, &m_library, [this] { m_library.presentFolderPicker(false); });
+    connect(add, &QPushButton::clicked, this, [this] { m_commands.presentFolderPicker(false); });
     line->addWidget(add);
     line->addStretch(1);
     m_section->addRow(row);
@@ -85,7 +92,7 @@ QWidget *FoldersTab::rootRow(const std::shared_ptr<FolderRoot> &root)
     if (needsReconnect) {
         auto *reconnect = new QPushButton(QStringLiteral("Reconnect"), row);
         reconnect->setObjectName(QStringLiteral("reconnectButton"));
-        connect(reconnect, &QPushButton::clicked, &m_library, [this, root] { m_library.reconnect(root); });
+        connect(reconnect, &QPushButton::clicked, this, [this, root] { m_commands.reconnect(root); });
         line->addWidget(reconnect);
     }
     auto *remove = new QPushButton(QStringLiteral("Remove…"), row);
@@ -115,7 +122,7 @@ void FoldersTab::askToRemove(const std::shared_ptr<FolderRoot> &root)
     connect(alert, &QMessageBox::finished, this, [this, alert, removeButton] {
         const std::shared_ptr<FolderRoot> root = std::exchange(m_rootPendingRemoval, nullptr);
         if (root && alert->clickedButton() == removeButton)
-            m_library.remove(root);
+            m_commands.remove(root);
     });
     m_removeAlert = alert;
     alert->open();

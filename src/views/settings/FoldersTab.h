@@ -7,7 +7,9 @@
 #include <memory>
 
 class FolderRoot;
-class LibraryViewModel;
+class IndexingState;
+class LibraryCommands;
+class NavigationState;
 #include <QMessageBox>
 class SettingsSection;
 
@@ -18,7 +20,10 @@ class FoldersTab : public QWidget
     Q_OBJECT
 
 public:
-    explicit FoldersTab(LibraryViewModel &library, QWidget *parent = nullptr);
+    // Lists the navigation's folder roots, again whenever a scan changes them in place; its
+    // buttons act through `commands`.
+    FoldersTab(const NavigationState &navigation, const IndexingState &indexing, LibraryCommands &commands,
+               QWidget *parent = nullptr);
 
     // The folder whose removal waits for the alert's answer.
     const std::shared_ptr<FolderRoot> &rootPendingRemoval() const { return m_rootPendingRemoval; }
@@ -33,7 +38,8 @@ private:
     void askToRemove(const std::shared_ptr<FolderRoot> &root);
     QWidget *rootRow(const std::shared_ptr<FolderRoot> &root);
 
-    LibraryViewModel &m_library;
+    const NavigationState &m_navigation;
+    LibraryCommands &m_commands;
     SettingsSection *m_section;
     std::shared_ptr<FolderRoot> m_rootPendingRemoval;
     QPointer<QMessageBox> m_removeAlert;

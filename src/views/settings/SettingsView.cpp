@@ -1,6 +1,7 @@
 #include "views/settings/SettingsView.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/LibraryCommands.h"
+#include "app/LibraryState.h"
 #include "views/design/Symbol.h"
 #include "views/settings/AboutTab.h"
 #include "views/settings/AppearanceTab.h"
@@ -34,8 +35,9 @@ constexpr std::array<TabInfo, 6> tabs{{
 
 } // namespace
 
-SettingsView::SettingsView(LibraryViewModel &library, SettingsServices services, QWidget *parent)
-    : QTabWidget(parent), m_library(library), m_services(std::move(services))
+SettingsView::SettingsView(const LibraryState &library, LibraryCommands &commands, SettingsServices services,
+                           QWidget *parent)
+    : QTabWidget(parent), m_library(library), m_commands(commands), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("settingsView"));
     setDocumentMode(true);
@@ -90,15 +92,15 @@ QWidget *SettingsView::make(SettingsTab tab)
 {
     switch (tab) {
     case SettingsTab::folders:
-        return new FoldersTab(m_library);
+        return new FoldersTab(m_library.navigation(), m_library.indexing(), m_commands);
     case SettingsTab::appearance:
-        return new AppearanceTab(m_library, m_services.settings);
+        return new AppearanceTab(m_commands, m_services.settings);
     case SettingsTab::shelf:
         return new ShelfSettingsTab(m_services);
     case SettingsTab::actions:
         return new ShelfActionsSettingsTab(m_services.recipes, m_services.folderChooser, m_services.files);
     case SettingsTab::index:
-        return new IndexTab(m_library.indexing(), m_library.dashboard(), m_library);
+        return new IndexTab(m_library.indexing(), m_library.dashboard(), m_commands);
     case SettingsTab::about:
         break;
     }

@@ -7,7 +7,8 @@
 
 #include <array>
 
-class LibraryViewModel;
+class LibraryCommands;
+class LibraryState;
 
 // The content of the settings window: six tabs in a fixed order (Folders, Appearance, Shelf,
 // Actions, Index, About). A tab's content is made the first time it shows, so opening the
@@ -17,7 +18,9 @@ class SettingsView : public QTabWidget
     Q_OBJECT
 
 public:
-    SettingsView(LibraryViewModel &library, SettingsServices services, QWidget *parent = nullptr);
+    // The library's tabs show the state objects of `library` and act through `commands`.
+    SettingsView(const LibraryState &library, LibraryCommands &commands, SettingsServices services,
+                 QWidget *parent = nullptr);
 
     // The tab's content, made now when it was not yet.
     QWidget *content(SettingsTab tab);
@@ -40,7 +43,8 @@ private:
     // The tabs' symbols in the palette's text colour.
     void paintIcons();
 
-    LibraryViewModel &m_library;
+    const LibraryState &m_library;
+    LibraryCommands &m_commands;
     const SettingsServices m_services;
     std::array<QWidget *, 6> m_holders{};
     std::array<QWidget *, 6> m_built{};

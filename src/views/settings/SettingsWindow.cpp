@@ -6,7 +6,8 @@
 
 #include <QVBoxLayout>
 
-SettingsWindow::SettingsWindow(LibraryViewModel &library, SettingsServices services, QWidget *parent)
+SettingsWindow::SettingsWindow(const LibraryState &library, LibraryCommands &commands, SettingsServices services,
+                               QWidget *parent)
     : QWidget(parent), m_settings(services.settings)
 {
     setObjectName(QStringLiteral("settingsWindow"));
@@ -14,7 +15,7 @@ SettingsWindow::SettingsWindow(LibraryViewModel &library, SettingsServices servi
     setFixedSize(fixedSize);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new SettingsView(library, std::move(services), this);
+    m_view = new SettingsView(library, commands, std::move(services), this);
     layout->addWidget(m_view);
     if (m_settings)
         connect(m_settings, &Settings::appearanceChanged, this, &SettingsWindow::applyAppearance);

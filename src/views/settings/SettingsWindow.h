@@ -5,7 +5,8 @@
 
 #include <QWidget>
 
-class LibraryViewModel;
+class LibraryCommands;
+class LibraryState;
 class SettingsView;
 
 // The settings window: the settings' tabs at a fixed 560 × 520, in the colours the stored
@@ -17,7 +18,8 @@ class SettingsWindow : public QWidget
 public:
     static constexpr QSize fixedSize{560, 520};
 
-    SettingsWindow(LibraryViewModel &library, SettingsServices services, QWidget *parent = nullptr);
+    SettingsWindow(const LibraryState &library, LibraryCommands &commands, SettingsServices services,
+                   QWidget *parent = nullptr);
 
     SettingsView *view() const { return m_view; }
 

@@ -135,7 +135,7 @@ void App::reopen()
 void App::showSettings(std::optional<SettingsTab> tab)
 {
     if (!m_settings) {
-        auto *window = new SettingsWindow(*m_library, m_settingsServices);
+        auto *window = new SettingsWindow(*m_library, *m_library, m_settingsServices);
         window->setWindowTitle(LibraryWindow::titleFor(QStringLiteral("Settings")));
         window->setAttribute(Qt::WA_DeleteOnClose);
         // On the screen it is asked for on (the tray's, the pointer's), all of it inside.

@@ -1,6 +1,7 @@
 #include "views/shell/LibraryMenus.h"
 
-#include "app/LibraryViewModel.h"
+#include "app/LibraryCommands.h"
+#include "app/SelectionState.h"
 
 #include <QAction>
 #include <QMenu>
@@ -18,7 +19,8 @@ QAction *addCommand(QMenu *menu, const QString &name, const QString &title, cons
 
 } // namespace
 
-LibraryMenus::LibraryMenus(LibraryViewModel &library, QMenuBar &bar) : QObject(&bar), m_library(library), m_bar(bar)
+LibraryMenus::LibraryMenus(const SelectionState &selection, LibraryCommands &commands, QMenuBar &bar)
+    : QObject(&bar), m_selection(selection), m_commands(commands), m_bar(bar)
 {
     QMenu *file = bar.addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
@@ -52,8 +54,11 @@ LibraryMenus::LibraryMenus(LibraryViewModel &library, QMenuBar &bar) : QObject(&
                                    QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
     connect(copyPath, &QAction::triggered, this, &LibraryMenus::copyPathRequested);
     // Copy Path follows the primary selection: enabled exactly while there is one.
-    const auto followSelection = [this, copyPath] { copyPath->setEnabled(m_library.selectedFileID().has_value()); };
-    connect(&m_library, &LibraryViewModel::selectedFileIDChanged, copyPath, followSelection);
+    const auto followSelection = [this, copyPath] { copyPath->setEnabled(m_selection.selectedFileID().has_value()); };
+    connect(&m_selection, &SelectionState::changed, copyPath, [followSelection](SelectionState::Changes what) {
+        if (what & SelectionState::Change::primary)
+            followSelection();
+    });
     followSelection();
     edit->addSeparator();
     connect(addCommand(edit, QStringLiteral("findAction"), QStringLiteral("Find"), QKeySequence(QKeySequence::Find)),
@@ -62,12 +67,12 @@ LibraryMenus::LibraryMenus(LibraryViewModel &library, QMenuBar &bar) : QObject(&
     QMenu *view = bar.addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("viewMenu"));
     connect(addCommand(view, QStringLiteral("gridAction"), QStringLiteral("Grid"), QKeySequence(Qt::CTRL | Qt::Key_1)),
-            &QAction::triggered, this, [this] { m_library.setViewMode(ViewMode::grid); });
+            &QAction::triggered, this, [this] { m_commands.setViewMode(ViewMode::grid); });
     connect(addCommand(view, QStringLiteral("listAction"), QStringLiteral("List"), QKeySequence(Qt::CTRL | Qt::Key_2)),
-            &QAction::triggered, this, [this] { m_library.setViewMode(ViewMode::list); });
+            &QAction::triggered, this, [this] { m_commands.setViewMode(ViewMode::list); });
     connect(addCommand(view, QStringLiteral("toggleDetailsAction"), QStringLiteral("Show or Hide Details"),
                        QKeySequence(Qt::CTRL | Qt::Key_I)),
-            &QAction::triggered, this, [this] { m_library.setShowInspector(!m_library.showInspector()); });
+            &QAction::triggered, this, [this] { m_commands.toggleInspector(); });
     connect(addCommand(view, QStringLiteral("refreshAction"), QStringLiteral("Refresh"),
                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)),
             &QAction::triggered, this, &LibraryMenus::refreshRequested);

@@ -2,7 +2,8 @@
 
 #include <QObject>
 
-class LibraryViewModel;
+class LibraryCommands;
+class SelectionState;
 class QAction;
 class QMenuBar;
 
@@ -15,7 +16,8 @@ class LibraryMenus : public QObject
     Q_OBJECT
 
 public:
-    LibraryMenus(LibraryViewModel &library, QMenuBar &bar);
+    // Copy Path follows `selection`; the View menu's commands go to `commands`.
+    LibraryMenus(const SelectionState &selection, LibraryCommands &commands, QMenuBar &bar);
 
     // The action of a command by its objectName, or null.
     QAction *action(const QString &name) const;
@@ -34,6 +36,7 @@ Q_SIGNALS:
     void newShelfRequested();
 
 private:
-    LibraryViewModel &m_library;
+    const SelectionState &m_selection;
+    LibraryCommands &m_commands;
     QMenuBar &m_bar;
 };

@@ -168,14 +168,14 @@ void LibrarySplitView::focusSearch()
 
 QWidget *LibrarySplitView::makeSidebar(QWidget *parent)
 {
-    auto *sidebar = new SidebarView(m_model, parent);
+    auto *sidebar = new SidebarView(m_model.navigation(), m_model.dashboard(), m_model.indexing(), m_model, parent);
     connect(sidebar, &SidebarView::settingsRequested, this, &LibrarySplitView::settingsRequested);
     return sidebar;
 }
 
 QWidget *LibrarySplitView::makeInspector(QWidget *parent)
 {
-    return new InspectorView(m_model, parent);
+    return new InspectorView(m_model.selection(), m_model.results(), m_model, m_model, parent);
 }
 
 QWidget *LibrarySplitView::buildHeader(QWidget *parent)
@@ -203,7 +203,8 @@ QWidget *LibrarySplitView::buildHeader(QWidget *parent)
     titles->addWidget(m_subtitle);
     layout->addLayout(titles, 2);
 
-    m_toolbar = new ToolbarContentView(m_model, header);
+    m_toolbar =
+        new ToolbarContentView(m_model.navigation(), m_model.results(), m_model, m_model.clipboardHistory(), header);
     layout->addWidget(m_toolbar);
 
     m_search = new QLineEdit(header);

@@ -1,5 +1,6 @@
 #include "views/shell/LibraryWindow.h"
 
+#include "app/LibraryViewModel.h"
 #include "views/library/FileKeyboardShortcuts.h"
 #include "views/shell/LibraryMenus.h"
 #include "views/shell/LibrarySplitView.h"
@@ -13,7 +14,7 @@ LibraryWindow::LibraryWindow(LibraryViewModel &library, QWidget *parent) : QMain
     setWindowTitle(titleFor({}));
     m_root = new RootView(library, RootView::splashTimeout, this);
     setCentralWidget(m_root);
-    m_menus = new LibraryMenus(library, *menuBar());
+    m_menus = new LibraryMenus(library.selection(), library, *menuBar());
     // The toolbar's shelf button does what the menu command does.
     connect(m_root->splitView(), &LibrarySplitView::toggleShelvesRequested, m_menus,
             &LibraryMenus::toggleShelvesRequested);
@@ -21,7 +22,7 @@ LibraryWindow::LibraryWindow(LibraryViewModel &library, QWidget *parent) : QMain
     connect(m_root->splitView(), &LibrarySplitView::settingsRequested, m_menus, &LibraryMenus::settingsRequested);
     connect(m_menus, &LibraryMenus::findRequested, m_root->splitView(), &LibrarySplitView::focusSearch);
     // The window's file keys and its clicks on empty space.
-    FileKeyboardShortcuts::install(library, this);
+    FileKeyboardShortcuts::install(library, library, library, this);
     resize(defaultSize);
 }
 

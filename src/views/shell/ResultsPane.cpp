@@ -227,10 +227,11 @@ QWidget *ResultsPane::pageWidget(Page page) const
 
 QWidget *ResultsPane::makeHomeDashboard(QWidget *parent)
 {
-    auto *home = new HomeDashboardView(m_model, parent);
+    auto *home = new HomeDashboardView(m_model, m_model, m_model, m_model.shelf(), parent);
     // The details card shows the inspector of the selected file.
-    home->setDetailsFactory(
-        [](LibraryViewModel &model, QWidget *cardParent) -> QWidget * { return new InspectorView(model, cardParent); });
+    home->setDetailsFactory([&model = m_model](QWidget *cardParent) -> QWidget * {
+        return new InspectorView(model.selection(), model.results(), model, model, cardParent);
+    });
     return home;
 }
 
@@ -241,7 +242,7 @@ QWidget *ResultsPane::makeCleanupPage(QWidget *parent)
 
 QWidget *ResultsPane::makeDuplicatesPage(QWidget *parent)
 {
-    return new DuplicatesView(m_model, parent);
+    return new DuplicatesView(m_model.dashboard(), m_model, parent);
 }
 
 QWidget *ResultsPane::makeDownloadedFromPage(QWidget *parent)
@@ -251,17 +252,17 @@ QWidget *ResultsPane::makeDownloadedFromPage(QWidget *parent)
 
 QWidget *ResultsPane::makeFileGrid(QWidget *parent)
 {
-    return new FileGridView(m_model, parent);
+    return new FileGridView(m_model, m_model, m_model, m_model.shelf(), parent);
 }
 
 QWidget *ResultsPane::makeFileList(QWidget *parent)
 {
-    return new FileListView(m_model, parent);
+    return new FileListView(m_model, m_model, m_model, m_model.shelf(), parent);
 }
 
 QWidget *ResultsPane::makeSelectionBar(QWidget *parent)
 {
-    auto *bar = new SelectionBar(m_model, parent);
+    auto *bar = new SelectionBar(m_model, m_model, parent);
     // The pane brings it in and takes it away.
     bar->setShowsWithMode(false);
     return bar;
@@ -270,7 +271,7 @@ QWidget *ResultsPane::makeSelectionBar(QWidget *parent)
 QWidget *ResultsPane::makeTrashToast(const TrashToast &, QWidget *parent)
 {
     // The view reads the notice from the model and keeps to the one it was made for.
-    return new TrashToastView(m_model, parent);
+    return new TrashToastView(m_model.trash(), m_model, m_model.clock(), parent);
 }
 
 QWidget *ResultsPane::buildFileBrowser()

@@ -1,7 +1,10 @@
 #include "views/shell/ToolbarContentView.h"
 
 #include "app/ClipboardHistoryControl.h"
-#include "app/LibraryViewModel.h"
+#include "app/LibraryCommands.h"
+#include "app/LibraryPage.h"
+#include "app/NavigationState.h"
+#include "app/ResultsState.h"
 #include "platform/core/Assert.h"
 #include "views/design/ShortcutText.h"
 #include "views/design/Symbol.h"
@@ -52,7 +55,11 @@ QString pickerTitle(SortOption option)
 
 } // namespace
 
-ToolbarContentView::ToolbarContentView(LibraryViewModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+ToolbarContentView::ToolbarContentView(const NavigationState &navigation, const ResultsState &results,
+                                       LibraryCommands &commands, ClipboardHistoryControl *clipboardHistory,
+                                       QWidget *parent)
+    : QWidget(parent), m_navigation(navigation), m_results(results), m_commands(commands),
+      m_clipboardHistory(clipboardHistory)
 {
     setObjectName(QStringLiteral("toolbarContent"));
     auto *layout = new QHBoxLayout(this);
@@ -79,8 +86,8 @@ ToolbarContentView::ToolbarContentView(LibraryViewModel &model, QWidget *parent)
     }
     m_viewModes->addButton(m_grid);
     m_viewModes->addButton(m_list);
-    connect(m_grid, &QToolButton::clicked, this, [this] { m_model.setViewMode(ViewMode::grid); });
-    connect(m_list, &QToolButton::clicked, this, [this] { m_model.setViewMode(ViewMode::list); });
+    connect(m_grid, &QToolButton::clicked, this, [this] { m_commands.setViewMode(ViewMode::grid); });
+    connect(m_list, &QToolButton::clicked, this, [this] { m_commands.setViewMode(ViewMode::list); });
     layout->addWidget(m_viewModePicker);
 
     // Sort: every order by its title, in the menu's order.
@@ -92,14 +99,14 @@ ToolbarContentView::ToolbarContentView(LibraryViewModel &model, QWidget *parent)
     for (SortOption option : CaseTraits<SortOption>::table.allCases())
         m_sort->addItem(pickerTitle(option), QVariant::fromValue(static_cast<int>(option)));
     connect(m_sort, &QComboBox::activated, this,
-            [this](int index) { m_model.setSort(static_cast<SortOption>(m_sort->itemData(index).toInt())); });
+            [this](int index) { m_commands.setSort(static_cast<SortOption>(m_sort->itemData(index).toInt())); });
     layout->addWidget(m_sort);
 
     m_clipboard = toolButton(this, QStringLiteral("clipboardButton"), QStringLiteral("Clipboard"),
                              QStringLiteral("Clipboard History — everything you copied, searchable (%1 in any app)")
                                  .arg(shortcutText(QKeySequence(Qt::META | Qt::ALT | Qt::Key_V))));
     connect(m_clipboard, &QToolButton::clicked, this, [this] {
-        ClipboardHistoryControl *history = m_model.clipboardHistory();
+        ClipboardHistoryControl *history = m_clipboardHistory;
         KAVVO_ASSERT(history, return);
         history->toggle();
     });
@@ -114,7 +121,7 @@ ToolbarContentView::ToolbarContentView(LibraryViewModel &model, QWidget *parent)
     m_details =
         toolButton(this, QStringLiteral("detailsButton"), QStringLiteral("Details"),
                    QStringLiteral("Show or hide details (%1)").arg(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_I))));
-    connect(m_details, &QToolButton::clicked, this, [this] { m_model.setShowInspector(!m_model.showInspector()); });
+    connect(m_details, &QToolButton::clicked, this, [this] { m_commands.toggleInspector(); });
     layout->addWidget(m_details);
 
     // As wide on every page, its controls at its end: the window's minimum size and the
@@ -123,11 +130,18 @@ ToolbarContentView::ToolbarContentView(LibraryViewModel &model, QWidget *parent)
     setMinimumWidth(minimumSizeHint().width());
 
     paintIcons();
-    for (auto changed : {&LibraryViewModel::navigationChanged, &LibraryViewModel::searchTextChanged,
-                         &LibraryViewModel::parsedQueryChanged})
-        connect(&m_model, changed, this, &ToolbarContentView::updateItems);
-    connect(&m_model, &LibraryViewModel::viewModeChanged, this, &ToolbarContentView::updateViewMode);
-    connect(&m_model, &LibraryViewModel::sortOptionChanged, this, &ToolbarContentView::updateSort);
+    connect(&m_navigation, &NavigationState::changed, this, [this](NavigationState::Changes what) {
+        if (what & ~NavigationState::Changes(NavigationState::Change::roots))
+            updateItems();
+    });
+    connect(&m_results, &ResultsState::changed, this, [this](ResultsState::Changes what) {
+        if (what & (ResultsState::Change::searchText | ResultsState::Change::parsedQuery))
+            updateItems();
+        if (what & ResultsState::Change::viewMode)
+            updateViewMode();
+        if (what & ResultsState::Change::sortOption)
+            updateSort();
+    });
     updateItems();
     updateViewMode();
     updateSort();
@@ -142,7 +156,7 @@ void ToolbarContentView::changeEvent(QEvent *event)
 
 void ToolbarContentView::updateItems()
 {
-    const bool browser = m_model.showsFileBrowser();
+    const bool browser = LibraryPage::showsFileBrowser(m_navigation, m_results);
     m_viewModePicker->setVisible(browser);
     m_sort->setVisible(browser);
     m_details->setVisible(browser);
@@ -150,12 +164,12 @@ void ToolbarContentView::updateItems()
 
 void ToolbarContentView::updateViewMode()
 {
-    (m_model.viewMode() == ViewMode::grid ? m_grid : m_list)->setChecked(true);
+    (m_results.viewMode() == ViewMode::grid ? m_grid : m_list)->setChecked(true);
 }
 
 void ToolbarContentView::updateSort()
 {
-    m_sort->setCurrentIndex(m_sort->findData(static_cast<int>(m_model.sortOption())));
+    m_sort->setCurrentIndex(m_sort->findData(static_cast<int>(m_results.sortOption())));
 }
 
 void ToolbarContentView::paintIcons()

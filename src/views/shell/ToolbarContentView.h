@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
-class LibraryViewModel;
+class ClipboardHistoryControl;
+class LibraryCommands;
+class NavigationState;
+class ResultsState;
 class QButtonGroup;
 class QComboBox;
 class QToolButton;
@@ -15,7 +18,11 @@ class ToolbarContentView : public QWidget
     Q_OBJECT
 
 public:
-    explicit ToolbarContentView(LibraryViewModel &model, QWidget *parent = nullptr);
+    // Follows the results' view mode and sort and, for which items show, the page the navigation
+    // and the search give; the pickers and the details button act through `commands`, the
+    // clipboard button on `clipboardHistory` (there always is one in the app).
+    ToolbarContentView(const NavigationState &navigation, const ResultsState &results, LibraryCommands &commands,
+                       ClipboardHistoryControl *clipboardHistory, QWidget *parent = nullptr);
 
     QWidget *viewModePicker() const { return m_viewModePicker; }
     QToolButton *gridButton() const { return m_grid; }
@@ -38,7 +45,10 @@ private:
     void updateSort();
     void paintIcons();
 
-    LibraryViewModel &m_model;
+    const NavigationState &m_navigation;
+    const ResultsState &m_results;
+    LibraryCommands &m_commands;
+    ClipboardHistoryControl *m_clipboardHistory;
     QWidget *m_viewModePicker = nullptr;
     QButtonGroup *m_viewModes = nullptr;
     QToolButton *m_grid = nullptr;

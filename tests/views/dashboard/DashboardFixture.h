@@ -68,7 +68,7 @@ protected:
     // A dashboard the size of the library window's results column, shown.
     std::unique_ptr<HomeDashboardView> showDashboard(QSize size = {1180, 900})
     {
-        auto view = std::make_unique<HomeDashboardView>(*model);
+        auto view = std::make_unique<HomeDashboardView>(*model, *model, *model, model->shelf());
         view->resize(size);
         view->show();
         QApplication::processEvents();

@@ -61,7 +61,7 @@ TEST_F(DuplicatesViewTest, AScanThatFindsNothingLeavesTheEmptyStateAndAnEnabledB
     addRoot(folder.path(),
             {writeFile(QStringLiteral("a.bin"), 1000, 'a'), writeFile(QStringLiteral("b.bin"), 1000, 'b')});
     reload();
-    DuplicatesView page(*model);
+    DuplicatesView page(model->dashboard(), *model);
     showPage(page);
     EXPECT_EQ(contentName(page), QStringLiteral("duplicatesEmpty"));
 
@@ -99,7 +99,7 @@ TEST_F(DuplicatesViewTest, ListsTheGroupsLargestFirstAndKeepsThemDuringTheNextSc
              writeFile(QStringLiteral("three-2.bin"), 1'000'000, 't'),
              writeFile(QStringLiteral("three-3.bin"), 1'000'000, 't')});
     reload();
-    DuplicatesView page(*model);
+    DuplicatesView page(model->dashboard(), *model);
     showPage(page);
     page.scanButton()->click();
     waitForScan();
@@ -136,7 +136,7 @@ TEST_F(DuplicatesViewTest, ClickingAnywhereOnARowListsTheGroupsFiles)
     reload();
     // Choosing the tool starts a scan: the page opens on it.
     model->selectTool(SidebarTool::duplicates);
-    DuplicatesView page(*model);
+    DuplicatesView page(model->dashboard(), *model);
     EXPECT_TRUE(model->isScanningDuplicates());
     EXPECT_EQ(contentName(page), QStringLiteral("duplicatesScanning"));
     EXPECT_FALSE(page.scanButton()->isEnabled());
@@ -168,7 +168,7 @@ TEST_F(DuplicatesViewTest, TheWindowKeepsHandlingEventsWhileTheScanRuns)
             {writeFile(QStringLiteral("large-1.bin"), size, 'x'), writeFile(QStringLiteral("large-2.bin"), size, 'x'),
              writeFile(QStringLiteral("large-3.bin"), size, 'x')});
     reload();
-    DuplicatesView page(*model);
+    DuplicatesView page(model->dashboard(), *model);
     showPage(page);
 
     int ticksWhileScanning = 0;

@@ -366,7 +366,7 @@ TEST_F(HomeDashboardViewTest, TheDetailsCardReplacesTheTwoCardsWhileTheSwitchIsO
     EXPECT_TRUE(view->browseBySourceCard()->isVisible());
 
     QWidget *made = nullptr;
-    view->setDetailsFactory([&made](LibraryViewModel &, QWidget *parent) {
+    view->setDetailsFactory([&made](QWidget *parent) {
         made = new QLabel(QStringLiteral("inspector"), parent);
         return made;
     });
@@ -551,7 +551,7 @@ TEST_F(HomeDashboardViewTest, TabVisitsTheControlsInTheOrderTheyShow)
                                 card(CleanupCard::Kind::duplicates, 2'000'000'000, ids.mid(2, 2))});
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *view = new HomeDashboardView(*model, &window);
+    auto *view = new HomeDashboardView(*model, *model, *model, model->shelf(), &window);
     layout->addWidget(view);
     auto *after = new QLineEdit(&window);
     after->setObjectName(QStringLiteral("afterThePage"));
@@ -579,7 +579,7 @@ TEST_F(HomeDashboardViewTest, TheLowerPartsShowInThePlacesKeptForThem)
 {
     addRoot(QStringLiteral("/home/u/Everything"), largeLibrary());
     reload();
-    HomeDashboardView view(*model);
+    HomeDashboardView view(*model, *model, *model, model->shelf());
     view.resize(1280, 900);
     view.show();
     auto *downloads = view.findChild<QWidget *>(QStringLiteral("downloadsCard"));
@@ -727,8 +727,7 @@ TEST_F(HomeDashboardViewTest, TheRightColumnSwapsOnItsSpring)
     addRoot(QStringLiteral("/home/u/Work"), {SeedFile(QStringLiteral("a.pdf"), 1'000, daysAgo(1))});
     reload();
     auto view = showDashboard();
-    view->setDetailsFactory(
-        [](LibraryViewModel &, QWidget *parent) { return new QLabel(QStringLiteral("inspector"), parent); });
+    view->setDetailsFactory([](QWidget *parent) { return new QLabel(QStringLiteral("inspector"), parent); });
     const auto opacityOf = [](QWidget *widget) {
         auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
         return effect ? effect->opacity() : 1.0;

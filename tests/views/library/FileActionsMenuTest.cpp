@@ -98,7 +98,7 @@ TEST_F(FileActionsMenuTest, ItemsForOneOrSeveralFiles)
     };
     for (const Row &row : rows) {
         QMenu *menu = FileActionsMenu::create(
-            *model, row.count, [] {}, row.imageFileID, &host);
+            *model, *model, model->shelf(), row.count, [] {}, row.imageFileID, &host);
         EXPECT_EQ(titles(*menu), row.expected) << row.name;
         for (const QAction *action : menu->actions()) {
             EXPECT_TRUE(action->isEnabled()) << row.name << " " << qPrintable(action->text());
@@ -114,7 +114,8 @@ TEST_F(FileActionsMenuTest, ItemsForOneOrSeveralFiles)
 TEST_F(FileActionsMenuTest, AddToShelfIsOffWithoutShelves)
 {
     ViewTestLibraryModel withoutShelves(LibraryEnvironment{});
-    std::unique_ptr<QMenu> menu(FileActionsMenu::create(withoutShelves, 1, [] {}));
+    std::unique_ptr<QMenu> menu(
+        FileActionsMenu::create(withoutShelves, withoutShelves, withoutShelves.shelf(), 1, [] {}));
     EXPECT_FALSE(item(*menu, "addToShelfAction")->isEnabled());
     EXPECT_TRUE(item(*menu, "openAction")->isEnabled());
 }
@@ -124,7 +125,7 @@ TEST_F(FileActionsMenuTest, EachItemPreparesOnceThenActsOnTheSelection)
     const QUuid a = idOf(QStringLiteral("a.pdf"));
     const QUuid b = idOf(QStringLiteral("b.pdf"));
 
-    std::unique_ptr<QMenu> menu(FileActionsMenu::create(*model, 2, preparing({a, b})));
+    std::unique_ptr<QMenu> menu(FileActionsMenu::create(*model, *model, model->shelf(), 2, preparing({a, b})));
     item(*menu, "copyPathAction")->trigger();
     EXPECT_EQ(prepared, 1);
     EXPECT_EQ(model->statusMessage(), QStringLiteral("2 paths copied."));
@@ -147,7 +148,7 @@ TEST_F(FileActionsMenuTest, EachItemPreparesOnceThenActsOnTheSelection)
 TEST_F(FileActionsMenuTest, MoveToTrashIsLastAndTrashesThePreparedFiles)
 {
     const QUuid a = idOf(QStringLiteral("a.pdf"));
-    std::unique_ptr<QMenu> menu(FileActionsMenu::create(*model, 1, preparing({a})));
+    std::unique_ptr<QMenu> menu(FileActionsMenu::create(*model, *model, model->shelf(), 1, preparing({a})));
     EXPECT_EQ(menu->actions().last(), item(*menu, "moveToTrashAction"));
     EXPECT_TRUE(menu->actions().at(menu->actions().size() - 2)->isSeparator());
     item(*menu, "moveToTrashAction")->trigger();
@@ -165,7 +166,7 @@ TEST_F(FileActionsMenuTest, AddToShelfHandsTheSelectedFilesToTheShelves)
 {
     const QUuid a = idOf(QStringLiteral("a.pdf"));
     const QUuid b = idOf(QStringLiteral("b.pdf"));
-    std::unique_ptr<QMenu> menu(FileActionsMenu::create(*model, 2, preparing({a, b})));
+    std::unique_ptr<QMenu> menu(FileActionsMenu::create(*model, *model, model->shelf(), 2, preparing({a, b})));
     item(*menu, "addToShelfAction")->trigger();
     EXPECT_EQ(prepared, 1);
     // In the order the files are shown (newest first).
@@ -182,7 +183,7 @@ TEST_F(FileActionsMenuTest, CopyTextSelectsTheImageAloneWithoutPreparing)
     model->click(image, Qt::NoModifier);
     ASSERT_EQ(model->selectedFileIDs().size(), 2);
 
-    std::unique_ptr<QMenu> menu(FileActionsMenu::create(*model, 1, preparing({a}), image));
+    std::unique_ptr<QMenu> menu(FileActionsMenu::create(*model, *model, model->shelf(), 1, preparing({a}), image));
     item(*menu, "copyTextAction")->trigger();
     EXPECT_EQ(prepared, 0);
     EXPECT_FALSE(model->isSelectionMode());

@@ -44,7 +44,7 @@ protected:
                  SeedFile(QStringLiteral("f-notes.txt"), 300, 6)});
         reload();
         showAll();
-        grid = std::make_unique<FileGridView>(*model);
+        grid = std::make_unique<FileGridView>(*model, *model, *model, model->shelf());
         grid->resize(700, 600);
         grid->show();
     }

@@ -76,7 +76,7 @@ protected:
         a = idOf(QStringLiteral("a.pdf"));
         b = idOf(QStringLiteral("b.pdf"));
         c = idOf(QStringLiteral("c.pdf"));
-        FileKeyboardShortcuts::install(*model, &window, clock);
+        FileKeyboardShortcuts::install(*model, *model, *model, &window, clock);
         activate(window);
         window.grid->setFocus();
     }
@@ -105,7 +105,7 @@ TEST_F(FileKeyboardShortcutsTest, InstallsOncePerWindow)
 {
     FileKeyboardShortcuts *first = window.findChild<FileKeyboardShortcuts *>();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(FileKeyboardShortcuts::install(*model, &window, clock), first);
+    EXPECT_EQ(FileKeyboardShortcuts::install(*model, *model, *model, &window, clock), first);
     EXPECT_EQ(window.findChildren<FileKeyboardShortcuts *>().size(), 1);
 }
 
@@ -207,7 +207,7 @@ TEST_F(FileKeyboardShortcutsTest, OtherWindowsAndDialogsKeepTheirKeys)
 TEST_F(FileKeyboardShortcutsTest, TwoLibraryWindowsEachActOnTheirOwnKeys)
 {
     FakeLibraryWindow second;
-    FileKeyboardShortcuts::install(*model, &second, clock);
+    FileKeyboardShortcuts::install(*model, *model, *model, &second, clock);
     activate(second);
     second.grid->setFocus();
     selectThree();

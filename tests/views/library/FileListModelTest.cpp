@@ -167,7 +167,7 @@ TEST_F(FileListModelTest, ANewListForTheSamePlaceIsPassedOnAsWhatChanged)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         model->setFiles(letters(c.before));
-        FileListModel files(*model);
+        FileListModel files(*model, *model);
         QAbstractItemModelTester tester(&files, QAbstractItemModelTester::FailureReportingMode::Fatal);
         RowSignals row(files);
 
@@ -182,7 +182,7 @@ TEST_F(FileListModelTest, ANewListForTheSamePlaceIsPassedOnAsWhatChanged)
 TEST_F(FileListModelTest, AListReplacedWhileAChangeIsPassedOnFollowsIt)
 {
     model->setFiles(letters("abcd"));
-    FileListModel files(*model);
+    FileListModel files(*model, *model);
     QAbstractItemModelTester tester(&files, QAbstractItemModelTester::FailureReportingMode::Fatal);
     RowSignals row(files);
     // A view that answers the removal by changing the list again.
@@ -208,7 +208,7 @@ TEST_F(FileListModelTest, AChangeOfMoreStepsThanAResetIsWorthIsAReset)
             after += name;
     }
     model->setFiles(letters(before));
-    FileListModel files(*model);
+    FileListModel files(*model, *model);
     RowSignals row(files);
     model->setFiles(letters(after));
     EXPECT_EQ(row.seen, QStringList{"reset"});
@@ -223,7 +223,7 @@ TEST_F(FileListModelTest, AnotherPlaceResetsAndAReloadOfTheSameOneChangesInPlace
     addRoot(QStringLiteral("/home/me/Documents"), {SeedFile(QStringLiteral("c.pdf"), 1'000, 5)});
     reload();
     model->selectCategory(FileCategory::all);
-    FileListModel files(*model);
+    FileListModel files(*model, *model);
     QSignalSpy listed(model.get(), &LibraryViewModel::filesChanged);
     ASSERT_TRUE(QTest::qWaitFor([&] { return files.rowCount() == 3; }, 10000));
     RowSignals row(files);
@@ -255,7 +255,7 @@ TEST_F(FileListModelTest, AnotherPlaceResetsAndAReloadOfTheSameOneChangesInPlace
 TEST_F(FileListModelTest, ListKeepsItsScrollPositionAndSelectionAcrossAChangeInPlace)
 {
     seed(60);
-    FileListView list(*model);
+    FileListView list(*model, *model, *model, model->shelf());
     list.resize(600, 300);
     list.show();
     const QUuid chosen = list.files().fileID(30);
@@ -287,7 +287,7 @@ TEST_F(FileListModelTest, ListKeepsItsScrollPositionAndSelectionAcrossAChangeInP
 TEST_F(FileListModelTest, ThumbnailsRunAFewAtATimeAndArriveOnTheirRow)
 {
     seed(10);
-    FileListModel files(*model);
+    FileListModel files(*model, *model);
     files.setThumbnailSource(held.source());
     QSignalSpy changed(&files, &QAbstractItemModel::dataChanged);
 
@@ -315,7 +315,7 @@ TEST_F(FileListModelTest, ThumbnailsRunAFewAtATimeAndArriveOnTheirRow)
 TEST_F(FileListModelTest, ClearingTheCachesDropsKeptThumbnailsAndAsksAgain)
 {
     seed(3);
-    FileListModel files(*model);
+    FileListModel files(*model, *model);
     files.setThumbnailSource(held.source());
     files.requestThumbnails(0, 2);
     for (int row = 0; row < 3; ++row)
@@ -338,7 +338,7 @@ TEST_F(FileListModelTest, ClearingTheCachesDropsKeptThumbnailsAndAsksAgain)
 TEST_F(FileListModelTest, LateThumbnailForAFileNoLongerShownIsDropped)
 {
     seed(4);
-    FileListModel files(*model);
+    FileListModel files(*model, *model);
     files.setThumbnailSource(held.source());
     files.requestThumbnails(0, 1);
     const QUuid leaving = files.fileID(0);
@@ -367,7 +367,7 @@ TEST_F(FileListModelTest, LateThumbnailForAFileNoLongerShownIsDropped)
 TEST_F(FileListModelTest, GridAsksOnlyForTheTilesOnScreen)
 {
     seed(60);
-    FileGridView grid(*model);
+    FileGridView grid(*model, *model, *model, model->shelf());
     grid.files().setThumbnailSource(held.source());
     grid.resize(700, 300);
     grid.show();
@@ -397,7 +397,7 @@ TEST_F(FileListModelTest, GridAsksOnlyForTheTilesOnScreen)
 TEST_F(FileListModelTest, GridPaintsThePictureOfTheFileItShowsNowAtItsSize)
 {
     seed(2);
-    FileGridView grid(*model);
+    FileGridView grid(*model, *model, *model, model->shelf());
     grid.files().setThumbnailSource(held.source());
     grid.resize(700, 500);
     grid.show();
@@ -448,7 +448,7 @@ TEST_F(FileListModelTest, GridPaintsThePictureOfTheFileItShowsNowAtItsSize)
 TEST_F(FileListModelTest, GridKeepsItsScrollPositionAndGrowsWithRowsAddedInPlace)
 {
     seed(60);
-    FileGridView grid(*model);
+    FileGridView grid(*model, *model, *model, model->shelf());
     grid.resize(700, 300);
     grid.show();
     grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() / 2);

@@ -43,7 +43,7 @@ protected:
         for (const auto &record : repository.allAvailableFiles())
             everything.fileIDs.append(record->id());
         model->showDownloadApp(everything);
-        list = std::make_unique<FileListView>(*model);
+        list = std::make_unique<FileListView>(*model, *model, *model, model->shelf());
         list->resize(900, 300);
         list->show();
     }

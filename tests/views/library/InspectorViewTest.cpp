@@ -151,7 +151,7 @@ protected:
 
 TEST_F(InspectorViewTest, ShowsNoSelectionTheSheetOrTheSummary)
 {
-    InspectorView inspector(*model);
+    InspectorView inspector(model->selection(), model->results(), *model, *model);
     show(inspector);
     EXPECT_EQ(inspector.currentPage()->objectName(), QStringLiteral("inspectorEmpty"));
     auto *empty = inspector.findChild<ContentUnavailableView *>(QStringLiteral("inspectorEmpty"));
@@ -177,7 +177,7 @@ TEST_F(InspectorViewTest, ShowsNoSelectionTheSheetOrTheSummary)
 
 TEST_F(InspectorViewTest, FactsShowWhenTheirConditionHolds)
 {
-    InspectorView inspector(*model);
+    InspectorView inspector(model->selection(), model->results(), *model, *model);
     show(inspector);
     selectByName(QStringLiteral("report.pdf"));
     saveArtifact(inspector, QStringLiteral("inspector-document"));
@@ -214,7 +214,7 @@ TEST_F(InspectorViewTest, FactsShowWhenTheirConditionHolds)
 
 TEST_F(InspectorViewTest, CopyTextOnlyForImagesAndBusyWhileRecognitionRuns)
 {
-    InspectorView inspector(*model);
+    InspectorView inspector(model->selection(), model->results(), *model, *model);
     show(inspector);
     selectByName(QStringLiteral("notes.txt"));
     EXPECT_EQ(
@@ -245,7 +245,7 @@ TEST_F(InspectorViewTest, CopyTextOnlyForImagesAndBusyWhileRecognitionRuns)
 
 TEST_F(InspectorViewTest, RecognisedTextComesFromTheRecognitionElseFromTheRecord)
 {
-    InspectorView inspector(*model);
+    InspectorView inspector(model->selection(), model->results(), *model, *model);
     show(inspector);
     auto *section = inspector.findChild<DisclosureSection *>(QStringLiteral("recognizedTextSection"));
     auto *text = inspector.findChild<QLabel *>(QStringLiteral("recognizedText"));
@@ -278,7 +278,7 @@ TEST_F(InspectorViewTest, RecognisedTextComesFromTheRecognitionElseFromTheRecord
 
 TEST_F(InspectorViewTest, TheLocationSectionKeepsItsStateFromFileToFile)
 {
-    InspectorView inspector(*model);
+    InspectorView inspector(model->selection(), model->results(), *model, *model);
     show(inspector);
     auto *location = inspector.findChild<DisclosureSection *>(QStringLiteral("locationSection"));
     auto *path = inspector.findChild<QLabel *>(QStringLiteral("inspectorPath"));
@@ -305,7 +305,7 @@ TEST_F(InspectorViewTest, ThePreviewFillsForImagesFitsOtherwiseAndDropsLateThumb
     EXPECT_EQ(InspectorPreview::imageRect(QSizeF(40, 20), box, true), QRectF(-46, 0, 360, 180));
     EXPECT_EQ(InspectorPreview::imageRect(QSizeF(40, 20), box, false), QRectF(12, 29, 244, 122));
 
-    InspectorView inspector(*model);
+    InspectorView inspector(model->selection(), model->results(), *model, *model);
     show(inspector);
     selectByName(QStringLiteral("photo.jpg"));
     ASSERT_TRUE(waitUntil([&] { return inspector.preview()->image().has_value(); }));
@@ -335,7 +335,7 @@ TEST_F(InspectorViewTest, ThePreviewFillsForImagesFitsOtherwiseAndDropsLateThumb
 
 TEST_F(InspectorViewTest, TheActionsWorkOnTheShownFile)
 {
-    InspectorView inspector(*model);
+    InspectorView inspector(model->selection(), model->results(), *model, *model);
     show(inspector);
     selectByName(QStringLiteral("photo.jpg"));
     const QString path = QStringLiteral("/home/me/Downloads/photo.jpg");
@@ -373,7 +373,7 @@ TEST_F(InspectorViewTest, CloudOnlyFilesShowTheirIcon)
 {
     record(QStringLiteral("notes.txt"))->setAvailability(AvailabilityState::cloudOnly);
     repository.save();
-    InspectorView inspector(*model);
+    InspectorView inspector(model->selection(), model->results(), *model, *model);
     show(inspector);
     selectByName(QStringLiteral("notes.txt"));
     settle();
@@ -383,7 +383,7 @@ TEST_F(InspectorViewTest, CloudOnlyFilesShowTheirIcon)
 
 TEST_F(InspectorViewTest, ThePointerOverThePaneIsToldToTheModel)
 {
-    auto inspector = std::make_unique<InspectorView>(*model);
+    auto inspector = std::make_unique<InspectorView>(model->selection(), model->results(), *model, *model);
     show(*inspector);
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
     QApplication::sendEvent(inspector.get(), &enter);
@@ -399,7 +399,7 @@ TEST_F(InspectorViewTest, ThePointerOverThePaneIsToldToTheModel)
 
 TEST_F(InspectorViewTest, TheSummaryCountsTotalsAndFansTheSelectedFiles)
 {
-    InspectorView inspector(*model);
+    InspectorView inspector(model->selection(), model->results(), *model, *model);
     show(inspector);
     const QUuid report = idOf(QStringLiteral("report.pdf"));
     const QUuid photo = idOf(QStringLiteral("photo.jpg"));
@@ -437,7 +437,7 @@ TEST_F(InspectorViewTest, TheSummaryCountsTotalsAndFansTheSelectedFiles)
 
 TEST_F(InspectorViewTest, TheSummarysButtonsActOnTheWholeSelection)
 {
-    InspectorView inspector(*model);
+    InspectorView inspector(model->selection(), model->results(), *model, *model);
     show(inspector);
     model->setSelection({idOf(QStringLiteral("report.pdf")), idOf(QStringLiteral("notes.txt"))});
     settle();

@@ -61,7 +61,7 @@ QStringList cellNames(QAccessibleInterface *view)
 
 TEST_F(LibraryAccessibilityTest, EachTileOfTheGridIsReadAsNameSizeAndDate)
 {
-    FileGridView grid(*model);
+    FileGridView grid(*model, *model, *model, model->shelf());
     grid.resize(700, 600);
     grid.show();
     QAccessibleInterface *view = QAccessible::queryAccessibleInterface(&grid);
@@ -96,7 +96,7 @@ TEST_F(LibraryAccessibilityTest, EachTileOfTheGridIsReadAsNameSizeAndDate)
 
 TEST_F(LibraryAccessibilityTest, TheListsNameCellReadsNameSizeAndDateAndTheOtherCellsTheirText)
 {
-    FileListView list(*model);
+    FileListView list(*model, *model, *model, model->shelf());
     list.resize(900, 300);
     list.show();
     const FileListModel &rows = *qobject_cast<FileListModel *>(list.model());
@@ -122,7 +122,7 @@ TEST_F(LibraryAccessibilityTest, TheTrashNoticeIsOneElementWithItsTextAndUndoAsI
     QWidget host;
     host.resize(800, 500);
     host.show();
-    TrashToastView toast(*model, &host);
+    TrashToastView toast(model->trash(), *model, model->clock(), &host);
     model->setTrashToast(TrashToast(1, QStringLiteral("Report.pdf"), true));
     ASSERT_TRUE(toast.isVisible());
 
@@ -139,7 +139,7 @@ TEST_F(LibraryAccessibilityTest, TheTrashNoticeIsOneElementWithItsTextAndUndoAsI
 
     // A notice of several files offers no undo when it can't be put back.
     model->setTrashToast(TrashToast(3, std::nullopt, false));
-    TrashToastView later(*model, &host);
+    TrashToastView later(model->trash(), *model, model->clock(), &host);
     QAccessibleInterface *laterNotice = QAccessible::queryAccessibleInterface(&later);
     ASSERT_NE(laterNotice, nullptr);
     EXPECT_EQ(laterNotice->text(QAccessible::Name), QStringLiteral("Moved 3 items to Trash"));

@@ -49,7 +49,7 @@ protected:
 TEST_F(SelectionBarTest, FollowsSelectionModeInTheFileBrowser)
 {
     model->selectCategory(FileCategory::all);
-    SelectionBar bar(*model, &host);
+    SelectionBar bar(*model, *model, &host);
     EXPECT_TRUE(bar.isHidden());
 
     model->beginSelectionMode(idOf(QStringLiteral("a.pdf")));
@@ -73,7 +73,7 @@ TEST_F(SelectionBarTest, FollowsSelectionModeInTheFileBrowser)
 
 TEST_F(SelectionBarTest, EscapeIsDone)
 {
-    SelectionBar bar(*model, &host);
+    SelectionBar bar(*model, *model, &host);
     host.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     model->beginSelectionMode(idOf(QStringLiteral("a.pdf")));
@@ -88,7 +88,7 @@ TEST_F(SelectionBarTest, OffersNoSelectAllOutsideTheFileBrowser)
 {
     // A long press on a dashboard card starts selection mode on the home dashboard.
     ASSERT_FALSE(model->showsFileBrowser());
-    SelectionBar bar(*model, &host);
+    SelectionBar bar(*model, *model, &host);
     model->beginSelectionMode(idOf(QStringLiteral("c.png")));
     ASSERT_TRUE(bar.isVisible());
     EXPECT_FALSE(button(bar, "selectAllButton")->isVisible());
@@ -99,7 +99,7 @@ TEST_F(SelectionBarTest, OffersNoSelectAllOutsideTheFileBrowser)
 TEST_F(SelectionBarTest, ButtonsActOnThePickedFiles)
 {
     model->selectCategory(FileCategory::all);
-    SelectionBar bar(*model, &host);
+    SelectionBar bar(*model, *model, &host);
     model->beginSelectionMode(idOf(QStringLiteral("a.pdf")));
     model->click(idOf(QStringLiteral("b.pdf")), Qt::NoModifier);
     EXPECT_EQ(countText(bar), QStringLiteral("2 selected"));
@@ -230,7 +230,7 @@ TEST_F(SelectionBarTest, TheCountCountsToItsNewValueOnASpring)
 TEST_F(SelectionBarTest, TheBarsCountFollowsTheSelectionOnTheModelsClock)
 {
     model->selectCategory(FileCategory::all);
-    SelectionBar bar(*model, &host);
+    SelectionBar bar(*model, *model, &host);
     model->beginSelectionMode(idOf(QStringLiteral("a.pdf")));
     auto *label = bar.findChild<SelectionCountLabel *>(QStringLiteral("selectionCount"));
     ASSERT_TRUE(label);
@@ -253,7 +253,7 @@ TEST_F(SelectionBarTest, TheCheckMarksMoveOnTheirSpringsAndOnlyFadeWithReducedMo
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(reduced ? "reduced" : "moving");
         MotionSettings::setReduced(reduced);
-        SelectionRingMotion rings(*model);
+        SelectionRingMotion rings(model->selection(), model->clock());
         int marksChanged = 0;
         QSet<QUuid> fillsChanged;
         QObject::connect(&rings, &SelectionRingMotion::marksChanged, [&] { ++marksChanged; });

@@ -37,7 +37,7 @@ protected:
         pictures = addRoot(QStringLiteral("/home/me/Pictures"),
                            {SeedFile(QStringLiteral("cat.png"), 9'000, 4, FileCategory::images)});
         pictures->setAccessState(AccessState::needsReconnect);
-        sidebar = std::make_unique<SidebarView>(*model);
+        sidebar = std::make_unique<SidebarView>(model->navigation(), model->dashboard(), model->indexing(), *model);
         sidebar->resize(240, 720);
         sidebar->show();
         reload();
@@ -245,7 +245,7 @@ TEST_F(SidebarViewTest, TabMovesThroughTheSidebarInItsVisualOrder)
 TEST_F(SidebarViewTest, FooterShowsTheIndexStatus)
 {
     IndexingModel indexing;
-    SidebarView footerOnly(indexing);
+    SidebarView footerOnly(indexing.navigation(), indexing.dashboard(), indexing.indexing(), indexing);
     auto *text = footerOnly.findChild<QLabel *>(QStringLiteral("indexStatusText"));
     auto *dot = footerOnly.findChild<QWidget *>(QStringLiteral("indexStatusDot"));
     const QColor green = dot->property("dotColor").value<QColor>();
@@ -299,7 +299,7 @@ TEST_F(SidebarOneFolderTest, TheOnlyFolderShowsEveryStateItTakes)
     auto root = addRoot(folder, {SeedFile(QStringLiteral("a.pdf"))});
     root->setBookmarkData(*Bookmark::create(folder));
     repository.save();
-    sidebar = std::make_unique<SidebarView>(*model);
+    sidebar = std::make_unique<SidebarView>(model->navigation(), model->dashboard(), model->indexing(), *model);
     sidebar->show();
     // The badge the row shows, each time it changes; the sidebar rebuilds its rows first.
     QStringList shown;
@@ -312,7 +312,7 @@ TEST_F(SidebarOneFolderTest, TheOnlyFolderShowsEveryStateItTakes)
         if (shown.isEmpty() || shown.last() != kind)
             shown.append(kind);
     };
-    QObject::connect(model.get(), &LibraryViewModel::rootsChanged, sidebar.get(), look);
+    QObject::connect(&model->navigation(), &NavigationState::changed, sidebar.get(), look);
     reload();
 
     // Its folder cannot be opened: the row says so, as the store and the menu do.

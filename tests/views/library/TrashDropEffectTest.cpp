@@ -100,7 +100,7 @@ TEST(TrashDropAnimationTest, FollowsTheModelsTrashingFiles)
     TrashingModel model;
     const QUuid a = QUuid::createUuid();
     const QUuid b = QUuid::createUuid();
-    TrashDropAnimation animation(model, false);
+    TrashDropAnimation animation(model.trash(), model.clock(), false);
     EXPECT_EQ(animation.frameFor(a), Frame{});
     EXPECT_TRUE(animation.takesClicks(a));
 
@@ -129,7 +129,7 @@ TEST(TrashDropAnimationTest, ReduceMotionFadesInPlace)
 {
     TrashingModel model;
     const QUuid a = QUuid::createUuid();
-    TrashDropAnimation animation(model, true);
+    TrashDropAnimation animation(model.trash(), model.clock(), true);
     model.setTrashingFileIDs({a});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !animation.isRunning(); }, 5000));
     EXPECT_EQ(animation.frameFor(a), TrashDropEffect::frame(1, true));
@@ -175,7 +175,7 @@ TEST(TrashDropAnimationTest, DropsOnTheModelsClockAndAsksTheMotionSettingAtEachS
     LibraryEnvironment environment;
     environment.clock = &clock;
     TrashingModel model(environment);
-    TrashDropAnimation animation(model);
+    TrashDropAnimation animation(model.trash(), model.clock());
     int frames = 0;
     QObject::connect(&animation, &TrashDropAnimation::frameChanged, [&frames] { ++frames; });
     for (const bool reduced : {false, true}) {

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(TrashToastViewTest, ShowsWhatWasMovedAndUndoOnlyWhenItCanBePutBack)
 {
-    TrashToastView toast(*model, &host);
+    TrashToastView toast(model->trash(), *model, model->clock(), &host);
     EXPECT_TRUE(toast.isHidden());
 
     model->setTrashToast(TrashToast(1, QStringLiteral("Report.pdf"), true));
@@ -60,7 +60,7 @@ TEST_F(TrashToastViewTest, ShowsWhatWasMovedAndUndoOnlyWhenItCanBePutBack)
     // A later notice has a view of its own; the first keeps its text while it goes.
     toast.hide();
     model->setTrashToast(TrashToast(3, std::nullopt, false));
-    TrashToastView later(*model, &host);
+    TrashToastView later(model->trash(), *model, model->clock(), &host);
     EXPECT_EQ(shownMessage(later), QStringLiteral("Moved 3 items to Trash"));
     EXPECT_FALSE(undo(later)->isVisible());
     EXPECT_EQ(shownMessage(toast), QStringLiteral("Moved \u201CReport.pdf\u201D to Trash"));
@@ -74,7 +74,7 @@ TEST_F(TrashToastViewTest, UndoPutsTheFilesBack)
 {
     addRoot(QStringLiteral("/home/me/Downloads"), {SeedFile(QStringLiteral("a.pdf"))});
     reload();
-    TrashToastView toast(*model, &host);
+    TrashToastView toast(model->trash(), *model, model->clock(), &host);
     model->select(idOf(QStringLiteral("a.pdf")));
     model->requestTrashSelected();
     // The files play their drop before they leave.
@@ -93,7 +93,7 @@ TEST_F(TrashToastViewTest, UndoPutsTheFilesBack)
 
 TEST_F(TrashToastViewTest, LongNameLosesItsMiddleOnOneLine)
 {
-    TrashToastView toast(*model, &host);
+    TrashToastView toast(model->trash(), *model, model->clock(), &host);
     const QString name = QStringLiteral("Quarterly report for the board of directors, final version, "
                                         "with all appendices and the signed cover letter.pdf");
     model->setTrashToast(TrashToast(1, name, true));
@@ -111,12 +111,12 @@ TEST_F(TrashToastViewTest, LongNameLosesItsMiddleOnOneLine)
 TEST_F(TrashToastViewTest, StaysSixSecondsByDefault)
 {
     EXPECT_EQ(TrashFeedback::toastDuration, 6s);
-    EXPECT_EQ(TrashToastView(*model).timeout(), 6s);
+    EXPECT_EQ(TrashToastView(model->trash(), *model, model->clock()).timeout(), 6s);
 }
 
 TEST_F(TrashToastViewTest, TakesTheNoticeAwayWhenItsTimeIsUp)
 {
-    TrashToastView toast(*model, 60ms, &host);
+    TrashToastView toast(model->trash(), *model, model->clock(), 60ms, &host);
     model->setTrashToast(TrashToast(2, std::nullopt, true));
     clock.advance(59ms);
     EXPECT_TRUE(model->trashToast().has_value());
@@ -127,7 +127,7 @@ TEST_F(TrashToastViewTest, TakesTheNoticeAwayWhenItsTimeIsUp)
 
 TEST_F(TrashToastViewTest, ANoticeKeepsItsTimeAndAReplacedOneLetsGo)
 {
-    TrashToastView toast(*model, 10s, &host);
+    TrashToastView toast(model->trash(), *model, model->clock(), 10s, &host);
     model->setTrashToast(TrashToast(1, QStringLiteral("a.txt"), true));
     clock.advance(300ms);
 
@@ -147,7 +147,7 @@ TEST_F(TrashToastViewTest, ANoticeKeepsItsTimeAndAReplacedOneLetsGo)
     EXPECT_FALSE(timer(toast)->isActive());
     EXPECT_EQ(shownMessage(toast), QStringLiteral("Moved \u201Ca.txt\u201D to Trash"));
     EXPECT_TRUE(toast.testAttribute(Qt::WA_TransparentForMouseEvents));
-    TrashToastView nextView(*model, 10s, &host);
+    TrashToastView nextView(model->trash(), *model, model->clock(), 10s, &host);
     EXPECT_FALSE(nextView.testAttribute(Qt::WA_TransparentForMouseEvents));
     clock.advance(10s - 1ms);
     ASSERT_TRUE(model->trashToast().has_value());
@@ -164,13 +164,13 @@ TEST_F(TrashToastViewTest, ASecondNoticeStaysItsFullTimeAfterTheFirstViewGoes)
     constexpr auto timeout = 600ms;
     constexpr auto apart = 400ms;
     constexpr auto fade = 350ms;
-    auto first = std::make_unique<TrashToastView>(*model, timeout, &host);
+    auto first = std::make_unique<TrashToastView>(model->trash(), *model, model->clock(), timeout, &host);
     model->setTrashToast(TrashToast(1, QStringLiteral("a.txt"), true));
     clock.advance(apart);
 
     const TrashToast second(1, QStringLiteral("b.txt"), true);
     model->setTrashToast(second);
-    TrashToastView secondView(*model, timeout, &host);
+    TrashToastView secondView(model->trash(), *model, model->clock(), timeout, &host);
     undo(*first)->click();
     ASSERT_TRUE(model->trashToast());
     EXPECT_EQ(model->trashToast()->id, second.id) << "the first notice's Undo puts nothing back";
@@ -192,7 +192,7 @@ TEST_F(TrashToastViewTest, ASecondNoticeStaysItsFullTimeAfterTheFirstViewGoes)
 
 TEST_F(TrashToastViewTest, GoingAwayEndsTheNoticeItShows)
 {
-    auto toast = std::make_unique<TrashToastView>(*model, 10s, &host);
+    auto toast = std::make_unique<TrashToastView>(model->trash(), *model, model->clock(), 10s, &host);
     model->setTrashToast(TrashToast(1, QStringLiteral("a.txt"), true));
     toast.reset();
     EXPECT_FALSE(model->trashToast().has_value());
@@ -210,7 +210,7 @@ TEST_F(TrashToastViewTest, TheSymbolBouncesEachTimeTheNoticeShows)
     for (const bool reduced : {false, true}) {
         SCOPED_TRACE(reduced ? "reduced" : "moving");
         MotionSettings::setReduced(reduced);
-        TrashToastView toast(*model, &host);
+        TrashToastView toast(model->trash(), *model, model->clock(), &host);
         EXPECT_EQ(toast.landed(), 0);
         model->setTrashToast(TrashToast(1, QStringLiteral("Report.pdf"), false));
         ASSERT_TRUE(toast.isVisible());

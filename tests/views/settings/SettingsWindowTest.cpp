@@ -32,7 +32,7 @@ class SettingsWindowTest : public SettingsFixture
 protected:
     std::unique_ptr<SettingsWindow> openWindow()
     {
-        auto window = std::make_unique<SettingsWindow>(*model, services);
+        auto window = std::make_unique<SettingsWindow>(*model, *model, services);
         window->show();
         return window;
     }

@@ -46,7 +46,7 @@ protected:
     LibraryEnvironment environment;
     SelectableLibrary library{environment};
     QMainWindow window;
-    LibraryMenus menus{library, *window.menuBar()};
+    LibraryMenus menus{library.selection(), library, *window.menuBar()};
 };
 
 TEST_F(LibraryMenusTest, MenusHoldTheCommandsWithTheirShortcutsAndNoNewWindow)

@@ -131,7 +131,7 @@ TEST_F(OwnWindowsAbovePanelsTest, TheChooserAnAlertAndTheSettingsOpenAboveAnExpa
     EXPECT_TRUE(QTest::qWaitFor([&] { return stacksAbove(alert, panel); }, 5000));
     alert.close();
 
-    SettingsWindow settings(*model, services);
+    SettingsWindow settings(*model, *model, services);
     settings.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return stacksAbove(settings, panel); }, 5000));
