@@ -492,17 +492,16 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr
                 ahead = walkAhead();
             ReadFiles read;
             read.files.reserve(step.portions.size() * StretchReader::kPortion);
-            // Mostly read by now. The portions still running are waited for together: one
-            // future for the stretch, whose end alone is posted to this thread, never one for
-            // each portion.
-            if (std::any_of(step.portions.cbegin(), step.portions.cend(),
-                            [](const QFuture<ReadFiles> &portion) { return !portion.isFinished(); })) {
-                const QFuture<void> reading(QtFuture::whenAll(step.portions.begin(), step.portions.end()));
-                co_await reading;
-                if (indexer.expired())
-                    co_return;
-            }
             for (QFuture<ReadFiles> &portion : step.portions) {
+                // Mostly read by now: only a portion still running is waited for. (Not with
+                // QtFuture::whenAll: its continuations run on the pool's threads and crashed
+                // there now and then at Qt 6.4.)
+                if (!portion.isFinished()) {
+                    const QFuture<void> reading(portion);
+                    co_await reading;
+                    if (indexer.expired())
+                        co_return;
+                }
                 if (portion.isCanceled()) {
                     dropped = true;
                     break;
