@@ -24,7 +24,7 @@
 #include "support/FakeFolderChooser.h"
 #include "support/FakePrimarySelection.h"
 #include "support/FakeSystemClipboard.h"
-#include "support/OpenboxSession.h"
+#include "support/x11/OpenboxSession.h"
 #include "support/TempHome.h"
 
 #include <QDir>

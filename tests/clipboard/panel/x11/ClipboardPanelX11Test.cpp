@@ -15,7 +15,7 @@
 #include "support/FakeDesktopServices.h"
 #include "support/FakeSystemClipboard.h"
 #include "support/ManualClock.h"
-#include "support/OpenboxSession.h"
+#include "support/x11/OpenboxSession.h"
 #include "support/TempHome.h"
 
 #include <QApplication>

@@ -13,7 +13,7 @@
 #include "platform/x11/SourceAppsX11.h"
 #include "platform/x11/X11Layers.h"
 #include "platform/x11/XConnection.h"
-#include "support/TestSelectionOwner.h"
+#include "support/x11/TestSelectionOwner.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

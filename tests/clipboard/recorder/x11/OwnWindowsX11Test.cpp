@@ -9,7 +9,7 @@
 #include "platform/x11/WindowDesktopFile.h"
 #include "platform/x11/X11Layers.h"
 #include "platform/x11/XConnection.h"
-#include "support/OtherClientWindows.h"
+#include "support/x11/OtherClientWindows.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>

@@ -12,7 +12,7 @@
 #include "platform/core/SystemClock.h"
 #include "platform/x11/SelectionReaderX11.h"
 #include "platform/x11/X11Layers.h"
-#include "support/TestSelectionOwner.h"
+#include "support/x11/TestSelectionOwner.h"
 
 using namespace std::chrono_literals;
 

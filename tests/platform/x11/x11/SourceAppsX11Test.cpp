@@ -5,7 +5,7 @@
 #include "platform/x11/SourceAppsX11.h"
 #include "platform/x11/X11Layers.h"
 #include "platform/x11/XConnection.h"
-#include "support/OtherClientWindows.h"
+#include "support/x11/OtherClientWindows.h"
 
 #include <optional>
 

@@ -12,7 +12,7 @@
 #include "platform/x11/SelectionWatcher.h"
 #include "platform/x11/X11Layers.h"
 #include "shelf/triggers/ShelfDragMonitor.h"
-#include "support/XdndOwner.h"
+#include "support/x11/XdndOwner.h"
 
 #include <memory>
 #include <vector>

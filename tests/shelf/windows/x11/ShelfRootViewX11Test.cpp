@@ -5,7 +5,7 @@
 #include "shelf/views/ShelfViewState.h"
 #include "shelf/windows/ShelfPanel.h"
 #include "support/ManualClock.h"
-#include "support/TextDragSource.h"
+#include "support/x11/TextDragSource.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -23,7 +23,7 @@
 #include "shelf/windows/DropReceiverView.h"
 #include "shelf/windows/TopDropZone.h"
 #include "support/ManualClock.h"
-#include "support/TextDragSource.h"
+#include "support/x11/TextDragSource.h"
 
 using namespace std::chrono_literals;
 

@@ -10,7 +10,7 @@
 #include "platform/x11/X11Layers.h"
 #include "platform/x11/XConnection.h"
 #include "support/FakeSystemClipboard.h"
-#include "support/OtherClientWindows.h"
+#include "support/x11/OtherClientWindows.h"
 #include "views/settings/ClipboardSettingsSection.h"
 
 #include <QMenu>

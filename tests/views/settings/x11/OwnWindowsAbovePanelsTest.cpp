@@ -12,7 +12,7 @@
 #include "shelf/views/ShelfRootView.h"
 #include "shelf/windows/ShelfPanel.h"
 #include "support/Artifacts.h"
-#include "support/OpenboxSession.h"
+#include "support/x11/OpenboxSession.h"
 #include "views/settings/SettingsWindow.h"
 
 #include <QApplication>

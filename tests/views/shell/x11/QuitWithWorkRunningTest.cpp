@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/desktop/InstanceChannel.h"
-#include "support/OpenboxSession.h"
+#include "support/x11/OpenboxSession.h"
 #include "support/ProcessGroup.h"
 
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/WindowManagerProbe.h"
+#include "support/x11/WindowManagerProbe.h"
 
 #include <QProcess>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "support/TestSelectionOwner.h"
+#include "support/x11/TestSelectionOwner.h"
 
 #include <algorithm>
 #include <cstdlib>

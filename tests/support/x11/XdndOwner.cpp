@@ -1,4 +1,4 @@
-#include "support/XdndOwner.h"
+#include "support/x11/XdndOwner.h"
 
 #include <cstdlib>
 #include <cstring>
