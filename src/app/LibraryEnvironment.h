@@ -37,9 +37,6 @@ struct LibraryEnvironment
     ThumbnailService::Generator thumbnailGenerator;
     // Whether the desktop asks for reduced motion; empty for the desktop's own setting.
     std::function<bool()> reduceMotion;
-    // Gives the memory freed by a scan back to the system, once the library has been quiet a
-    // while after it; called on a pool thread. Empty for the allocator's own.
-    std::function<void()> giveBackMemory;
     // The app's preview window; previews show nothing without it.
     PreviewPanel::Provider previewPanel;
     ShelfControl *shelf = nullptr;

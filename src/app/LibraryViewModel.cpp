@@ -23,10 +23,8 @@
 #include "library/tools/DuplicateScanner.h"
 #include "platform/core/AppError.h"
 #include "platform/core/CallStack.h"
-#include "platform/core/ClockTimer.h"
 #include "platform/core/Executors.h"
 #include "platform/core/FileTimes.h"
-#include "platform/core/FreedMemory.h"
 #include "platform/core/Logging.h"
 #include "platform/core/PathRules.h"
 #include "platform/core/SystemClock.h"
@@ -43,7 +41,6 @@
 #include <QCoro/QCoroFuture>
 #include <QLocale>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <chrono>
@@ -123,24 +120,6 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
                                   }},
         TrashController::Hooks{[this] { return selectedFiles(); }, [this] { return reloadResults(true); },
                                [this] { return refresh(); }});
-
-    // A scan frees much in small blocks, which the allocator would keep for a scan that may not
-    // come: once the library has been quiet a while after one, that memory goes back.
-    m_memoryGiveBack = new ClockTimer(m_clock, this);
-    m_memoryGiveBack->setInterval(std::chrono::milliseconds(memoryGiveBackAfterMs));
-    connect(m_memoryGiveBack, &ClockTimer::timeout, this, [this] {
-        if (isIndexing())
-            return;
-        QThreadPool::globalInstance()->start(m_environment.giveBackMemory
-                                                 ? m_environment.giveBackMemory
-                                                 : std::function<void()>(&FreedMemory::giveBack));
-    });
-    connect(this, &LibraryState::isIndexingChanged, this, [this] {
-        if (isIndexing())
-            m_memoryGiveBack->stop();
-        else
-            m_memoryGiveBack->start();
-    });
 }
 
 Executors &LibraryViewModel::executors() const

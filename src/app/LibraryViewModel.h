@@ -31,7 +31,6 @@
 #include <optional>
 
 class Clock;
-class ClockTimer;
 class DuplicateScanner;
 class Executors;
 class FileActions;
@@ -181,8 +180,6 @@ public:
 
     // How long the search field must be still before its text is parsed.
     static constexpr int searchDebounceMs = 200;
-    // How long the library stays quiet after a scan before the memory the scan freed goes back.
-    static constexpr int memoryGiveBackAfterMs = 6000;
     // The search field's text: shown at once, parsed into criteria and chips 0.2 s after the
     // last change. A non-blank text on the dashboard or a tool page moves to All Files.
     void updateSearch(const QString &text) override;
@@ -303,8 +300,6 @@ protected:
     const std::unique_ptr<SoundSink> m_ownSound; // the same
     SoundSink &m_sound;
     Clock &m_clock;
-    // Gives back the memory a scan freed, once the library was quiet a while after it.
-    ClockTimer *m_memoryGiveBack = nullptr;
 
     // The parts the operations above forward to.
     std::unique_ptr<SelectionModel> m_selection;

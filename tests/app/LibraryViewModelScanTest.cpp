@@ -18,10 +18,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -162,35 +160,6 @@ TEST_F(LibraryViewModelScanTest, AddedFolderIsScannedIntoStoreIndexAndResults)
     waitForScans();
     EXPECT_EQ(storedNames(), (QStringList{"alpha.txt", "beta.txt", "gamma.txt"}));
     EXPECT_EQ(model->indexingCount(), 3);
-}
-
-TEST_F(LibraryViewModelScanTest, TheMemoryAScanFreedGoesBackOnceTheLibraryWasQuietAWhile)
-{
-    std::atomic_int givenBack = 0;
-    environment.giveBackMemory = [&givenBack] { ++givenBack; };
-    useSearchIndex(index);
-    model->attach(*container);
-    write(QStringLiteral("alpha.txt"));
-    add(tree.path());
-    waitForScans();
-    clock.advance(std::chrono::milliseconds(LibraryViewModel::memoryGiveBackAfterMs - 1));
-    QThreadPool::globalInstance()->waitForDone();
-    EXPECT_EQ(givenBack, 0);
-
-    // A scan that begins within the quiet time puts it off until after its own end.
-    write(QStringLiteral("beta.txt"));
-    QCoro::waitFor(model->refresh());
-    waitForScans();
-    clock.advance(std::chrono::milliseconds(LibraryViewModel::memoryGiveBackAfterMs - 1));
-    QThreadPool::globalInstance()->waitForDone();
-    EXPECT_EQ(givenBack, 0);
-    clock.advance(std::chrono::milliseconds(1));
-    QThreadPool::globalInstance()->waitForDone();
-    EXPECT_EQ(givenBack, 1);
-    // Once only, until the next scan.
-    clock.advance(std::chrono::milliseconds(LibraryViewModel::memoryGiveBackAfterMs * 2));
-    QThreadPool::globalInstance()->waitForDone();
-    EXPECT_EQ(givenBack, 1);
 }
 
 TEST_F(LibraryViewModelScanTest, FoldersThatCannotBeOpenedNeedReconnecting)
