@@ -130,8 +130,8 @@ public:
     void importShelfItems(const QList<ShelfItemImport> &items);
 
     QList<Clip> results(const ClipQuery &query) const;
-    // The same matches worked out on the CPU executor over the clips as they are now: the
-    // future's continuations run on the caller's thread only through a context object. A newer
+    // The same matches worked out on the CPU executor over the clips as they are now; the future
+    // finishes on the caller's thread (await it with a watcher there). A newer
     // call makes an older one still running stop: its future gives nothing, as does one dropped
     // at shutdown (cancelled).
     QFuture<std::optional<QList<Clip>>> resultsLater(const ClipQuery &query) const;

@@ -4,9 +4,11 @@
 #include "platform/core/WorkerPool.h"
 
 #include <QFutureWatcher>
+#include <QPromise>
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -262,14 +264,31 @@ QFuture<std::optional<QList<Clip>>> ClipboardHistorySearch::resultsLater(const Q
                                        folding = m_folding, latest = m_latestSearch, serial] {
         return searchAway(clips, tagNames, query, kept, folding, *latest, serial);
     });
-    return work.then(this, [this](Outcome outcome) {
+    // A watcher rather than a continuation: Qt 6.4 may run a continuation attached to a future
+    // that finishes on another thread at that moment twice, and aborts when its context is gone.
+    // The promise, dropped with the watcher unfinished, cancels the future it gave.
+    auto promise = std::make_shared<QPromise<std::optional<QList<Clip>>>>();
+    promise->start();
+    auto *watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, promise] {
+        watcher->deleteLater();
+        const QFuture<Outcome> done = watcher->future();
+        if (done.isCanceled() || done.resultCount() == 0) {
+            promise->addResult(std::nullopt);
+            promise->finish();
+            return;
+        }
+        Outcome outcome = done.result();
         // Kept for the next search, unless the clip changed again and is being folded anew.
         for (auto &[id, made] : outcome.fresh) {
             if (!m_folding.contains(id))
                 m_folded.insert(id, std::move(made));
         }
-        return std::move(outcome.found);
+        promise->addResult(std::move(outcome.found));
+        promise->finish();
     });
+    watcher->setFuture(work);
+    return promise->future();
 }
 
 ClipboardHistorySearch::Outcome ClipboardHistorySearch::searchAway(const QList<Clip> &clips,

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -441,14 +442,23 @@ void ClipboardHistoryView::refresh(AfterListing after)
     // that come after a newer one was asked for (or after a listing here) are dropped.
     m_awaitedSearch = listing;
     m_awaitedAfter = after;
-    m_history.resultsLater(query).then(this, [this, listing, after](std::optional<QList<Clip>> found) {
-        if (listing != m_listing || !found)
+    // Taken by a watcher, so the matches always come on a later turn, even when the worker ends
+    // first, and never after the view is gone.
+    auto *watcher = new QFutureWatcher<std::optional<QList<Clip>>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, listing, after] {
+        watcher->deleteLater();
+        const QFuture<std::optional<QList<Clip>>> done = watcher->future();
+        if (listing != m_listing || done.isCanceled() || done.resultCount() == 0)
+            return;
+        std::optional<QList<Clip>> found = done.result();
+        if (!found)
             return;
         m_awaitedSearch.reset();
         list(ordered(std::move(*found)));
         if (after == AfterListing::selectFirst)
             selectFirst();
     });
+    watcher->setFuture(m_history.resultsLater(query));
 }
 
 void ClipboardHistoryView::historyChanged()

@@ -5,9 +5,8 @@
 #include "views/settings/RecipeEditor.h"
 #include "views/settings/SettingsSection.h"
 
-#include <QFuture>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -123,13 +122,16 @@ void ShelfActionsSettingsTab::listScripts()
     // Listing only reads the Scripts folder, whose path any thread may compute. A listing the
     // pool drops (it is shutting down) changes nothing.
     const ShelfRecipeStore *store = m_store;
-    const QPointer<ShelfActionsSettingsTab> self(this);
-    m_files->run([store] { return store->availableScripts(); }).then(this, [self](const QStringList &scripts) {
-        if (!self)
+    auto *watcher = new QFutureWatcher<QStringList>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QFuture<QStringList> listed = watcher->future();
+        if (listed.isCanceled() || listed.resultCount() == 0)
             return;
-        self->m_scripts = scripts;
-        for (RecipeEditor *editor : std::as_const(self->m_order))
-            editor->setScripts(scripts);
-        Q_EMIT self->scriptsListed();
+        m_scripts = listed.result();
+        for (RecipeEditor *editor : std::as_const(m_order))
+            editor->setScripts(m_scripts);
+        Q_EMIT scriptsListed();
     });
+    watcher->setFuture(m_files->run([store] { return store->availableScripts(); }));
 }
