@@ -3,6 +3,7 @@
 #include "preview/PreviewPanel.h"
 #include "preview/ThumbnailService.h"
 
+#include <chrono>
 #include <functional>
 
 class ClipboardHistoryControl;
@@ -37,6 +38,10 @@ struct LibraryEnvironment
     ThumbnailService::Generator thumbnailGenerator;
     // Whether the desktop asks for reduced motion; empty for the desktop's own setting.
     std::function<bool()> reduceMotion;
+    // Gives the memory freed by a scan back to the system once the library has been quiet
+    // `giveBackMemoryAfter` after it; called on a pool thread. Empty for the allocator's own.
+    std::function<void()> giveBackMemory;
+    std::chrono::milliseconds giveBackMemoryAfter{6000};
     // The app's preview window; previews show nothing without it.
     PreviewPanel::Provider previewPanel;
     ShelfControl *shelf = nullptr;

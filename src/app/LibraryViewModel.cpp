@@ -25,6 +25,7 @@
 #include "platform/core/CallStack.h"
 #include "platform/core/Executors.h"
 #include "platform/core/FileTimes.h"
+#include "platform/core/FreedMemory.h"
 #include "platform/core/Logging.h"
 #include "platform/core/PathRules.h"
 #include "platform/core/SystemClock.h"
@@ -41,6 +42,8 @@
 #include <QCoro/QCoroFuture>
 #include <QLocale>
 #include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -120,6 +123,26 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
                                   }},
         TrashController::Hooks{[this] { return selectedFiles(); }, [this] { return reloadResults(true); },
                                [this] { return refresh(); }});
+
+    // A scan frees much in small blocks, which the allocator would keep for a scan that may not
+    // come: once the library has been quiet a while after one, that memory goes back. A timer of
+    // wall time, not of the app's clock: it moves nothing on screen.
+    m_memoryGiveBack = new QTimer(this);
+    m_memoryGiveBack->setSingleShot(true);
+    m_memoryGiveBack->setInterval(m_environment.giveBackMemoryAfter);
+    connect(m_memoryGiveBack, &QTimer::timeout, this, [this] {
+        if (isIndexing())
+            return;
+        QThreadPool::globalInstance()->start(m_environment.giveBackMemory
+                                                 ? m_environment.giveBackMemory
+                                                 : std::function<void()>(&FreedMemory::giveBack));
+    });
+    connect(this, &LibraryState::isIndexingChanged, this, [this] {
+        if (isIndexing())
+            m_memoryGiveBack->stop();
+        else
+            m_memoryGiveBack->start();
+    });
 }
 
 Executors &LibraryViewModel::executors() const

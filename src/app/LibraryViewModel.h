@@ -31,6 +31,7 @@
 #include <optional>
 
 class Clock;
+class QTimer;
 class DuplicateScanner;
 class Executors;
 class FileActions;
@@ -300,6 +301,8 @@ protected:
     const std::unique_ptr<SoundSink> m_ownSound; // the same
     SoundSink &m_sound;
     Clock &m_clock;
+    // Gives back the memory a scan freed, once the library was quiet a while after it.
+    QTimer *m_memoryGiveBack = nullptr;
 
     // The parts the operations above forward to.
     std::unique_ptr<SelectionModel> m_selection;

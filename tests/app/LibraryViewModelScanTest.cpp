@@ -18,8 +18,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -765,6 +767,49 @@ TEST_F(LibraryViewModelScanTest, StartUpShowsTheStoredLibraryBeforeItsRescan)
     EXPECT_EQ(atRescan->recent, 5);
     ASSERT_TRUE(QTest::qWaitFor([&next] { return !next.isIndexing(); }, 10'000));
     EXPECT_EQ(next.librarySummary(), summary);
+}
+
+// A scan frees much that the allocator would keep: once the library has been quiet for the
+// given time after a scan, that memory goes back, once per scan and never while one runs.
+TEST_F(LibraryViewModelScanTest, TheMemoryAScanFreedGoesBackOnceTheLibraryIsQuietAfterIt)
+{
+    std::atomic_int givenBack = 0;
+    LibraryEnvironment environment;
+    environment.fileActions = &fileActions;
+    environment.clipboard = &clipboard;
+    environment.folderChooser = &chooser;
+    environment.sound = &sound;
+    environment.clock = &clock;
+    environment.thumbnailGenerator = [](const QString &, const QSize &) { return ThumbnailGenerator::Result{}; };
+    environment.searchIndex = &index;
+    environment.giveBackMemory = [&givenBack] { ++givenBack; };
+    environment.giveBackMemoryAfter = std::chrono::milliseconds(0);
+    TestableLibraryViewModel next(environment);
+    next.attach(*container);
+    QList<int> atScanStarts;
+    QObject::connect(&next, &LibraryViewModel::isIndexingChanged, &next, [&] {
+        if (next.isIndexing())
+            atScanStarts.append(givenBack);
+    });
+    const auto settled = [&] {
+        QThreadPool::globalInstance()->waitForDone();
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        QThreadPool::globalInstance()->waitForDone();
+    };
+
+    write(QStringLiteral("alpha.txt"));
+    QCoro::waitFor(next.addFolder(folder(tree.path())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !next.isIndexing() && givenBack == 1; }, 20'000));
+    settled();
+    EXPECT_EQ(givenBack, 1);
+
+    write(QStringLiteral("beta.txt"));
+    QCoro::waitFor(next.refresh());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !next.isIndexing() && givenBack == 2; }, 20'000));
+    settled();
+    EXPECT_EQ(givenBack, 2);
+    EXPECT_EQ(atScanStarts, (QList<int>{0, 1}));
 }
 
 TEST_F(LibraryViewModelScanTest, ARootThatGoesAwayWhileWatchedNeedsReconnectingAtOnce)
