@@ -55,11 +55,12 @@ public:
     // Moves the selected files to the Trash in a task of its own; nothing without a selection.
     void requestTrashSelected();
     // Moves each file that is still the indexed one to the Trash, removes the moved ones from
-    // the lists, the index and the store, and shows the notice.
+    // the lists, the index and the store, and shows the notice (none when an undo took the files
+    // back meanwhile).
     QCoro::Task<> moveToTrash(QList<QUuid> fileIDs);
     // Puts the files of the last move back and rescans, once every move under way has forgotten
     // its records: a rescan beside a move could find the files put back as the records the move
-    // is about to delete. A move whose files went back while it ran shows no notice.
+    // is about to delete.
     QCoro::Task<> undoTrash();
     // How long trashed files play their drop before they leave the lists: shorter when the
     // desktop asks for reduced motion.
