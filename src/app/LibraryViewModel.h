@@ -219,9 +219,11 @@ public:
     // Moves the selected files to the Trash in a task of its own; nothing without a selection.
     void requestTrashSelected() override;
     // Moves each file that is still the indexed one to the Trash, removes the moved ones from
-    // the lists, the index and the store, and shows the notice.
+    // the lists, the index and the store, and shows the notice (none when an undo took the files
+    // back meanwhile).
     QCoro::Task<> moveToTrash(QList<QUuid> fileIDs);
-    // Puts the files of the last move back and rescans.
+    // Puts the files of the last move back and rescans, once every move under way has deleted
+    // its records.
     QCoro::Task<> undoTrash() override;
     void dismissTrashToast() override { setTrashToast(std::nullopt); }
 

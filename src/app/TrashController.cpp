@@ -9,15 +9,34 @@
 #include "platform/core/AppError.h"
 #include "platform/core/Clock.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPointer>
+#include <QPromise>
+#include <QScopeGuard>
 
 #include <utility>
 
 using ChangeBatch = LibraryState::ChangeBatch;
 
+struct TrashController::Move
+{
+    Move() { forgotten.start(); }
+
+    // Finishes once the move has deleted its records from the store, or ended without.
+    QPromise<void> forgotten;
+    // Its files went back while it ran.
+    bool undone = false;
+};
+
 TrashController::TrashController(LibraryState &state, Clock &clock, Services services, Hooks hooks, QObject *parent)
     : QObject(parent), m_state(state), m_clock(clock), m_services(std::move(services)), m_hooks(std::move(hooks))
 {
+}
+
+TrashController::~TrashController()
+{
+    for (const auto &move : std::as_const(m_moves))
+        move->forgotten.finish();
 }
 
 void TrashController::requestTrashSelected()
@@ -68,6 +87,15 @@ QCoro::Task<> TrashController::moveToTrash(QList<QUuid> fileIDs)
 
     QPointer<TrashController> self(this);
     if (!removed.isEmpty()) {
+        // Until its records are forgotten, an undo holds its rescan back (see undoTrash()).
+        const auto move = std::make_shared<Move>();
+        m_moves.append(move);
+        m_lastMove = move;
+        const auto settled = qScopeGuard([self, move] {
+            move->forgotten.finish();
+            if (self)
+                self->m_moves.removeOne(move);
+        });
         m_state.setLastTrashed(trashed);
         co_await animateOut(removed);
         if (!self)
@@ -82,10 +110,14 @@ QCoro::Task<> TrashController::moveToTrash(QList<QUuid> fileIDs)
                 co_return;
         }
         forget(removed);
-        m_state.setTrashToast(
-            TrashToast(int(removed.size()),
-                       removed.size() == 1 ? std::optional<QString>(removed.first()->displayName()) : std::nullopt,
-                       !trashed.isEmpty()));
+        move->forgotten.finish();
+        m_moves.removeOne(move);
+        // An undo took the files back meanwhile: there is nothing left to tell or undo.
+        if (!move->undone)
+            m_state.setTrashToast(TrashToast(
+                int(removed.size()),
+                removed.size() == 1 ? std::optional<QString>(removed.first()->displayName()) : std::nullopt,
+                !trashed.isEmpty()));
         co_await m_hooks.reload();
         if (!self)
             co_return;
@@ -172,6 +204,15 @@ QCoro::Task<> TrashController::undoTrash()
     }
     if (entries.isEmpty())
         co_return;
+    if (const std::shared_ptr<Move> move = m_lastMove.lock())
+        move->undone = true;
+    // The files go back at once, but a move still under way deletes their records once its drop
+    // and its index removal are over: a rescan before that would find the files as those records
+    // and leave them out of the library once deleted. The rescan waits for the moves that run
+    // now, and then finds the files anew.
+    QList<QFuture<void>> forgetting;
+    for (const auto &move : std::as_const(m_moves))
+        forgetting.append(move->forgotten.future());
     QStringList failures;
     for (const LibraryState::TrashedFile &entry : entries) {
         try {
@@ -185,5 +226,11 @@ QCoro::Task<> TrashController::undoTrash()
     else if (failures.size() > 1)
         m_state.setErrorMessage(QStringLiteral("%1 files couldn\u2019t be put back. ").arg(failures.size())
                                 + failures.first());
+    QPointer<TrashController> self(this);
+    for (const QFuture<void> &forgotten : std::as_const(forgetting)) {
+        co_await forgotten;
+        if (!self)
+            co_return;
+    }
     co_await m_hooks.refresh();
 }

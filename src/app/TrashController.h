@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class Clock;
 class FileActions;
@@ -48,13 +49,18 @@ public:
     };
 
     TrashController(LibraryState &state, Clock &clock, Services services, Hooks hooks, QObject *parent = nullptr);
+    // An undo waiting for a move resumes, and does nothing more.
+    ~TrashController() override;
 
     // Moves the selected files to the Trash in a task of its own; nothing without a selection.
     void requestTrashSelected();
     // Moves each file that is still the indexed one to the Trash, removes the moved ones from
-    // the lists, the index and the store, and shows the notice.
+    // the lists, the index and the store, and shows the notice (none when an undo took the files
+    // back meanwhile).
     QCoro::Task<> moveToTrash(QList<QUuid> fileIDs);
-    // Puts the files of the last move back and rescans.
+    // Puts the files of the last move back and rescans, once every move under way has forgotten
+    // its records: a rescan beside a move could find the files put back as the records the move
+    // is about to delete.
     QCoro::Task<> undoTrash();
     // How long trashed files play their drop before they leave the lists: shorter when the
     // desktop asks for reduced motion.
@@ -62,6 +68,9 @@ public:
     static constexpr std::chrono::milliseconds reducedTrashDropDuration{150};
 
 private:
+    // A move from the moment its files are in the Trash until it has forgotten their records.
+    struct Move;
+
     // Plays the drop of the trashed records, then takes them out of every list and the selection.
     QCoro::Task<> animateOut(Records records);
     // Takes the records out of every list and the selection.
@@ -73,4 +82,8 @@ private:
     Clock &m_clock;
     const Services m_services;
     const Hooks m_hooks;
+    // The moves that have not forgotten their records yet, oldest first.
+    QList<std::shared_ptr<Move>> m_moves;
+    // The move whose files the undo list holds, while it runs.
+    std::weak_ptr<Move> m_lastMove;
 };

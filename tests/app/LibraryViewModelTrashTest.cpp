@@ -193,10 +193,7 @@ TEST_F(LibraryViewModelTrashTest, MovedFilesLeaveTheLibraryAndComeBackWithUndo)
 // Ctrl+Z may come while the files still drop out (the undo list is set as the move begins): the
 // files put back are scanned after the move has forgotten their records, and come back into the
 // library, the index and the list, whether the undo came during the drop or once it was over.
-// Known fault, not fixed yet: on a busy machine (about one run in six beside eight busy
-// processes) the files put back stay out of the library after the rescan that the undo starts.
-// Run with --gtest_also_run_disabled_tests --gtest_repeat=30 beside a loaded machine to see it.
-TEST_F(LibraryViewModelTrashTest, DISABLED_FilesPutBackWhileTheMoveStillRunsComeBack)
+TEST_F(LibraryViewModelTrashTest, FilesPutBackWhileTheMoveStillRunsComeBack)
 {
     scan({"alpha.txt", "bravo.txt", "charlie.txt"});
     for (const bool duringDrop : {true, false}) {
@@ -218,6 +215,31 @@ TEST_F(LibraryViewModelTrashTest, DISABLED_FilesPutBackWhileTheMoveStillRunsCome
         EXPECT_EQ(hits(QStringLiteral("bravo")), 1);
         EXPECT_FALSE(model->errorMessage());
     }
+}
+
+// The same with the steps in the order that loses files when the undo's rescan does not wait:
+// the move is held in its drop until whatever the undo started has ended, and only then deletes
+// its records.
+TEST_F(LibraryViewModelTrashTest, FilesPutBackDuringTheDropComeBackWhenTheMoveEndsLast)
+{
+    scan({"alpha.txt", "bravo.txt", "charlie.txt"});
+    QCoro::Task<> moving = model->moveToTrash({idOf(QStringLiteral("alpha.txt")), idOf(QStringLiteral("bravo.txt"))});
+    QCoro::Task<> undoing = model->undoTrash();
+    EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("alpha.txt"))));
+    EXPECT_TRUE(QFileInfo::exists(pathOf(QStringLiteral("bravo.txt"))));
+    // The clock stands still: the move stays in its drop while any scan runs to its end.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !model->isIndexing(); }, 20'000));
+    EXPECT_EQ(storedNames(), (QStringList{"alpha.txt", "bravo.txt", "charlie.txt"})) << "nothing deleted yet";
+
+    finish(std::move(moving));
+    QCoro::waitFor(std::move(undoing));
+    waitForScans();
+    EXPECT_EQ(storedNames(), (QStringList{"alpha.txt", "bravo.txt", "charlie.txt"}));
+    EXPECT_EQ(shownNames(), storedNames());
+    EXPECT_EQ(hits(QStringLiteral("alpha")), 1);
+    EXPECT_FALSE(model->trashToast()) << "the files are back: nothing to undo";
+    EXPECT_FALSE(model->canUndoTrash());
+    EXPECT_FALSE(model->errorMessage());
 }
 
 TEST_F(LibraryViewModelTrashTest, ChangedAndVanishedFilesAreHandledEachInTheirWay)

@@ -7,13 +7,17 @@
 #include "domain/IndexedFile.h"
 #include "library/actions/TrashFeedback.h"
 #include "library/catalog/LibraryContainer.h"
+#include "library/search/SearchIndexService.h"
+#include "platform/core/WorkerPool.h"
 #include "store/ModelContainer.h"
 #include "support/FakeFileActions.h"
 #include "support/FakeSoundSink.h"
+#include "support/JobLatch.h"
 #include "support/ManualClock.h"
 #include "library/catalog/FileRepository.h"
 
 #include <QCoro/QCoroTask>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -49,7 +53,7 @@ protected:
     {
         trash = std::make_unique<TrashController>(
             state, clock,
-            TrashController::Services{[this] { return &repository; }, nullptr, fileActions, sound,
+            TrashController::Services{[this] { return &repository; }, searchIndex, fileActions, sound,
                                       [this] { return reduceMotion; }},
             TrashController::Hooks{[this] { return selected; },
                                    [this]() -> QCoro::Task<> {
@@ -58,6 +62,7 @@ protected:
                                    },
                                    [this]() -> QCoro::Task<> {
                                        ++refreshes;
+                                       storedAtRefresh = storedNames();
                                        co_return;
                                    }});
     }
@@ -76,6 +81,14 @@ protected:
             names.append(record->displayName());
         return names;
     }
+    QStringList storedNames() const
+    {
+        QStringList names;
+        for (const auto &record : repository.allAvailableFiles())
+            names.append(record->displayName());
+        names.sort();
+        return names;
+    }
 
     ManualClock clock;
     LibraryState state;
@@ -88,7 +101,32 @@ protected:
     LibraryState::Records selected;
     int reloads = 0;
     int refreshes = 0;
+    // The records the store held when the rescan was asked for.
+    QStringList storedAtRefresh;
+    SearchIndexService *searchIndex = nullptr;
     std::unique_ptr<TrashController> trash;
+};
+
+// With a full-text index whose queue the test can hold, so that a move can be stopped in its
+// index removal, between its drop and the deletion of its records.
+class TrashControllerIndexTest : public TrashControllerTest
+{
+protected:
+    TrashControllerIndexTest() : index(queue, indexDir.filePath(QStringLiteral("search.sqlite")))
+    {
+        searchIndex = &index;
+        makeTrash();
+    }
+    ~TrashControllerIndexTest() override
+    {
+        latch.release();
+        trash.reset();
+    }
+
+    QTemporaryDir indexDir;
+    WorkerPool queue{1, WorkerPool::Threads::keptForLife};
+    SearchIndexService index;
+    JobLatch latch;
 };
 
 TEST_F(TrashControllerTest, MovedFilesPlayTheirDropThenLeaveTheListsTheSelectionAndTheStore)
@@ -161,6 +199,50 @@ TEST_F(TrashControllerTest, UndoPutsTheLastMoveBackAndRescans)
     // Nothing left to put back: no rescan.
     QCoro::waitFor(trash->undoTrash());
     EXPECT_EQ(refreshes, 1);
+}
+
+// Ctrl+Z may come before the move has deleted the records of its files: the files go back at
+// once, but the rescan that brings them back waits until the move has deleted those records, or
+// it would find the files as the records about to go and the library would lose them.
+TEST_F(TrashControllerIndexTest, AnUndoDuringTheMoveRescansOnceTheMoveHasDeletedItsRecords)
+{
+    struct Case
+    {
+        const char *when;
+        const char *name;
+        bool pastTheDrop; // held in its index removal rather than in its drop
+    };
+    const Case cases[] = {{"undone during the drop", "a.txt", false}, {"undone during the index removal", "b.txt", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.when);
+        const QString name = QLatin1String(c.name);
+        refreshes = 0;
+        QUuid id;
+        for (const auto &record : repository.allAvailableFiles())
+            if (record->displayName() == name)
+                id = record->id();
+        auto move = trash->moveToTrash({id});
+        if (c.pastTheDrop) {
+            queue.run([this] { latch.wait(); });
+            clock.advance(trash->trashDropDuration());
+            EXPECT_FALSE(shownNames().contains(name)) << "the drop is over";
+        }
+        auto undo = trash->undoTrash();
+        EXPECT_EQ(fileActions.calls.last(), QStringLiteral("put back /trash/%1 to /home/me/%1").arg(name));
+        EXPECT_EQ(refreshes, 0) << "no rescan while the move still holds the record";
+        EXPECT_TRUE(storedNames().contains(name));
+
+        if (c.pastTheDrop)
+            latch.release();
+        else
+            clock.advance(trash->trashDropDuration());
+        QCoro::waitFor(std::move(move));
+        QCoro::waitFor(std::move(undo));
+        EXPECT_EQ(refreshes, 1);
+        EXPECT_FALSE(storedAtRefresh.contains(name)) << "the rescan finds the file anew";
+        EXPECT_FALSE(state.trashToast()) << "nothing is left to undo";
+        EXPECT_TRUE(state.lastTrashed().isEmpty());
+    }
 }
 
 TEST_F(TrashControllerTest, ReducedMotionShortensTheDrop)
