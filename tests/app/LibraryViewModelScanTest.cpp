@@ -73,6 +73,14 @@ protected:
 
     void add(const QString &path) { QCoro::waitFor(model->addFolder(folder(path))); }
 
+    // The services of the fixture's model, with the full-text index, for a model of a test's own.
+    LibraryEnvironment environmentWithIndex()
+    {
+        LibraryEnvironment services = environment;
+        services.searchIndex = &index;
+        return services;
+    }
+
     void waitForScans()
     {
         ASSERT_TRUE(QTest::qWaitFor([this] { return !model->isIndexing(); }, 20'000));
@@ -725,15 +733,7 @@ TEST_F(LibraryViewModelScanTest, StartUpShowsTheStoredLibraryBeforeItsRescan)
     const QString summary = model->librarySummary();
 
     // The next start: a new model over the same store, on the dashboard.
-    LibraryEnvironment environment;
-    environment.fileActions = &fileActions;
-    environment.clipboard = &clipboard;
-    environment.folderChooser = &chooser;
-    environment.sound = &sound;
-    environment.clock = &clock;
-    environment.thumbnailGenerator = [](const QString &, const QSize &) { return ThumbnailGenerator::Result{}; };
-    environment.searchIndex = &index;
-    TestableLibraryViewModel next(environment);
+    TestableLibraryViewModel next(environmentWithIndex());
     next.attach(*container);
     // What the window shows when the roots arrive (the splash goes then) and when the rescan
     // starts.
@@ -774,17 +774,10 @@ TEST_F(LibraryViewModelScanTest, StartUpShowsTheStoredLibraryBeforeItsRescan)
 TEST_F(LibraryViewModelScanTest, TheMemoryAScanFreedGoesBackOnceTheLibraryIsQuietAfterIt)
 {
     std::atomic_int givenBack = 0;
-    LibraryEnvironment environment;
-    environment.fileActions = &fileActions;
-    environment.clipboard = &clipboard;
-    environment.folderChooser = &chooser;
-    environment.sound = &sound;
-    environment.clock = &clock;
-    environment.thumbnailGenerator = [](const QString &, const QSize &) { return ThumbnailGenerator::Result{}; };
-    environment.searchIndex = &index;
-    environment.giveBackMemory = [&givenBack] { ++givenBack; };
-    environment.giveBackMemoryAfter = std::chrono::milliseconds(0);
-    TestableLibraryViewModel next(environment);
+    LibraryEnvironment giving = environmentWithIndex();
+    giving.giveBackMemory = [&givenBack] { ++givenBack; };
+    giving.giveBackMemoryAfter = std::chrono::milliseconds(0);
+    TestableLibraryViewModel next(giving);
     next.attach(*container);
     QList<int> atScanStarts;
     QObject::connect(&next, &LibraryViewModel::isIndexingChanged, &next, [&] {
