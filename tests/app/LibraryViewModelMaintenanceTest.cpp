@@ -14,6 +14,7 @@
 #include "store/ModelContext.h"
 #include "store/SqliteDatabase.h"
 #include "support/TempHome.h"
+#include "support/StoredNames.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -84,14 +85,7 @@ protected:
         QCoro::waitFor(model->reloadResults(true));
     }
 
-    QStringList storedNames() const
-    {
-        QStringList names;
-        for (const auto &record : repository.allAvailableFiles())
-            names.append(record->displayName());
-        names.sort();
-        return names;
-    }
+    QStringList storedNames() const { return ::storedNames(repository); }
 
     qsizetype hits(const QString &word) { return QCoro::waitFor(index.search(word, 100)).size(); }
 

@@ -12,6 +12,7 @@
 #include "platform/fs/Bookmark.h"
 #include "store/ModelContainer.h"
 #include "store/SqliteDatabase.h"
+#include "support/StoredNames.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -113,14 +114,7 @@ protected:
         return nullptr;
     }
 
-    QStringList storedNames() const
-    {
-        QStringList names;
-        for (const auto &record : repository.allAvailableFiles())
-            names.append(record->displayName());
-        names.sort();
-        return names;
-    }
+    QStringList storedNames() const { return ::storedNames(repository); }
 
     qsizetype hitCount(const QString &word) { return QCoro::waitFor(index.search(word, 1000)).size(); }
 

@@ -10,6 +10,7 @@
 #include "store/ModelContainer.h"
 #include "store/SqliteDatabase.h"
 #include "support/TempHome.h"
+#include "support/StoredNames.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -107,14 +108,7 @@ protected:
         QCoro::waitFor(std::move(move));
     }
 
-    QStringList storedNames() const
-    {
-        QStringList names;
-        for (const auto &record : repository.allAvailableFiles())
-            names.append(record->displayName());
-        names.sort();
-        return names;
-    }
+    QStringList storedNames() const { return ::storedNames(repository); }
 
     QStringList shownNames() const
     {

@@ -15,6 +15,7 @@
 #include "support/JobLatch.h"
 #include "support/ManualClock.h"
 #include "library/catalog/FileRepository.h"
+#include "support/StoredNames.h"
 
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
@@ -81,14 +82,7 @@ protected:
             names.append(record->displayName());
         return names;
     }
-    QStringList storedNames() const
-    {
-        QStringList names;
-        for (const auto &record : repository.allAvailableFiles())
-            names.append(record->displayName());
-        names.sort();
-        return names;
-    }
+    QStringList storedNames() const { return ::storedNames(repository); }
 
     ManualClock clock;
     LibraryState state;
