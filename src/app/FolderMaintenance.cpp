@@ -178,6 +178,7 @@ QCoro::Task<QList<QUuid>> FolderMaintenance::removeRootInPortions(std::shared_pt
     // What is left of the root (nothing, unless the store changed under the portions) and the
     // root itself, in the last save.
     deleted.append(m_repository->removeRoot(root));
+    m_repository->forgetScans(rootID);
     co_return deleted;
 }
 

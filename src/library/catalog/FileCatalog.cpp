@@ -361,13 +361,18 @@ bool FileCatalog::lent() const
     return m_lending->out.load(std::memory_order_acquire) > 0;
 }
 
-void FileCatalog::takeBack()
+void FileCatalog::askLoansBack()
 {
-    std::unique_lock lock(m_lending->mutex);
     for (const auto &weakStop : m_lending->stops) {
         if (const auto stop = weakStop.lock())
             stop->store(true, std::memory_order_relaxed);
     }
+}
+
+void FileCatalog::takeBack()
+{
+    std::unique_lock lock(m_lending->mutex);
+    askLoansBack();
     m_lending->returned.wait(lock, [this] { return m_lending->out.load(std::memory_order_acquire) == 0; });
 }
 
@@ -389,10 +394,7 @@ QCoro::Task<> FileCatalog::readyToLend()
         // The loans that can stop short are asked back; the others end on their own.
         {
             const std::lock_guard lock(m_lending->mutex);
-            for (const auto &weakStop : m_lending->stops) {
-                if (const auto stop = weakStop.lock())
-                    stop->store(true, std::memory_order_relaxed);
-            }
+            askLoansBack();
         }
         auto waiter = std::make_shared<QPromise<void>>();
         waiter->start();

@@ -131,6 +131,8 @@ private:
     bool lent() const;
     // Whether the table must change before it is read as the context sees the library.
     bool changesWaiting() const { return !m_keptAside.isEmpty() || !m_touched.isEmpty(); }
+    // Asks the loans that may stop short to stop; the lending's mutex is held.
+    void askLoansBack();
     // Asks the loans that may stop short to stop, and blocks until every loan is back.
     void takeBack();
     // The last loan came back: the changes kept aside meanwhile are applied.

@@ -581,15 +581,14 @@ QList<QUuid> FileRepositoryScanWriter::reconcile(const QUuid &rootID, qint64 gen
     }
     ctx.removeByID(RootMembership::modelSchema(), staleIDs);
     const QList<QUuid> deleted = RootMembershipSweep::deleteOrphans(ctx, fileIDs);
-    stampSeen(rootID, generation, sweep);
+    stampSeen(generation, sweep);
     ctx.save();
     m_seen.markSwept(rootID, generation);
     return deleted;
 }
 
-void FileRepositoryScanWriter::stampSeen(const QUuid &rootID, qint64 generation, const Sweep &sweep)
+void FileRepositoryScanWriter::stampSeen(qint64 generation, const Sweep &sweep)
 {
-    Q_UNUSED(rootID)
     if (!sweep.ids || sweep.ids->isEmpty())
         return;
     // The sweep writes anyway: the memberships seen take the generation along, by one statement,
@@ -659,7 +658,7 @@ QCoro::Task<QList<QUuid>> FileRepositoryScanWriter::reconcileAside(QUuid rootID,
     }
     ctx.removeByID(RootMembership::modelSchema(), stale->membershipIDs);
     const QList<QUuid> deleted = RootMembershipSweep::deleteOrphans(ctx, stale->fileIDs);
-    stampSeen(rootID, generation, now);
+    stampSeen(generation, now);
     ctx.save();
     m_seen.markSwept(rootID, generation);
     co_return deleted;

@@ -104,6 +104,8 @@ public:
     // of the event loop should. Reads from the context, as reconcile() does, when memberships
     // have pending work, the store is in memory, or a save lands while the read runs.
     QCoro::Task<QList<QUuid>> reconcileAside(QUuid rootID, qint64 generation);
+    // The root is gone from the library: what its scans saw is let go.
+    void forgetScans(const QUuid &rootID) { m_seen.forget(rootID); }
 
 private:
     using Sweep = SeenMemberships::Sweep;
@@ -112,7 +114,7 @@ private:
     // reconcile() by what the sweep says the scan saw.
     QList<QUuid> reconcile(const QUuid &rootID, qint64 generation, const Sweep &sweep);
     // A reconcile that deletes stale memberships writes the seen ones' generation along.
-    void stampSeen(const QUuid &rootID, qint64 generation, const Sweep &sweep);
+    void stampSeen(qint64 generation, const Sweep &sweep);
     // Whether the batch's root is gone from the store, in which case the batch is dropped.
     bool batchRootIsGone(const IndexBatch &batch);
     // upsertSearchable() for a batch whose every file was looked up as unchanged, with nothing
