@@ -114,9 +114,11 @@ struct Criteria
     QStringList distinctKeywords;
     QString phrase;
     bool ranked = false;
-    // The ranked position of each slot (the last one when an id is ranked twice), found once
-    // per ranked id rather than once per matching record.
-    std::vector<qint64> positions;
+    // The ranked position of each ranked slot (the last one when an id is ranked twice), found
+    // once per ranked id rather than once per matching record. Kept by slot for the few hundred
+    // ranked ids alone: an array over every slot would be megabytes, freshly mapped for each
+    // search, whose page faults alone took tens of milliseconds on a busy machine.
+    QHash<size_t, qint64> positions;
     // The names that contain each of the first keywords, each found by one search of every
     // name; a long pasted text's further keywords are tested only on what passes these.
     std::vector<std::vector<quint8>> nameMarks;
@@ -155,10 +157,10 @@ Criteria criteriaFor(const FileCatalogTable &table, FileCategory category, const
     criteria.phrase = criteria.keywords.join(u' ');
     if (rankedIDs) {
         criteria.ranked = true;
-        criteria.positions.assign(table.entries().size(), std::numeric_limits<qint64>::max());
+        criteria.positions.reserve(rankedIDs->size());
         for (qsizetype i = 0; i < rankedIDs->size(); ++i) {
             if (const qsizetype slot = table.slotOf(rankedIDs->at(i)); slot >= 0)
-                criteria.positions[size_t(slot)] = i;
+                criteria.positions.insert(size_t(slot), i);
         }
     }
     criteria.nameMarks.resize(size_t(std::min(criteria.distinctKeywords.size(), markedKeywords)));
@@ -228,7 +230,7 @@ inline bool matchesKeywords(const Criteria &c, const Entry &r, size_t slot,
 inline qint64 placeOf(const Criteria &c, const Entry &r, size_t slot)
 {
     if (c.ranked)
-        return c.positions[slot];
+        return c.positions.value(slot, std::numeric_limits<qint64>::max());
     if (c.keywords.isEmpty())
         return 0;
     const QStringView name = c.table.foldedName(r);
