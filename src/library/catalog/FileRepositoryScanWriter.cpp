@@ -20,6 +20,9 @@
 #include <QCoro/QCoroFuture>
 #include <QHash>
 #include <QSet>
+#include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -316,9 +319,8 @@ void writeMemberships(ModelContext &ctx, const IndexBatch &batch, const QList<Se
                     rowidsSeen.append(found->rowid);
             }
         } else {
-            std::shared_ptr<RootMembership> created(new RootMembership(TimeOrderedUuid::create(), batch.rootID,
-                                                                       fileID, batch.files[i].relativePath,
-                                                                       batch.generation));
+            std::shared_ptr<RootMembership> created(new RootMembership(TimeOrderedUuid::create(), batch.rootID, fileID,
+                                                                       batch.files[i].relativePath, batch.generation));
             ctx.insert(created);
             byFile.insert(fileID, created);
         }
@@ -337,6 +339,68 @@ void writeMemberships(ModelContext &ctx, const IndexBatch &batch, const QList<Se
                                       batch.generation);
     else
         ctx.stampRows<RootMembership>(rowsSeen, RootMembership::lastSeenGenerationAttribute, batch.generation);
+}
+
+// The first and last rowid of a root's memberships, (1, 0) when it has none; nothing when the
+// store cannot be read.
+std::optional<std::pair<qint64, qint64>> membershipRowids(const QString &storePath, const QUuid &rootID)
+{
+    const ModelSchema &schema = RootMembership::modelSchema();
+    const QString rootColumn = schema.attributes.at(RootMembership::rootIDAttribute).name;
+    try {
+        StoreReadConnection reader(storePath);
+        std::pair<qint64, qint64> bounds;
+        for (const bool first : {true, false}) {
+            SqliteStatement select = reader.prepare(
+                QStringLiteral("SELECT rowid FROM \"%1\" WHERE \"%2\" = ?1 ORDER BY rowid %3 LIMIT 1")
+                    .arg(schema.entityName, rootColumn, first ? QStringLiteral("ASC") : QStringLiteral("DESC")));
+            select.bindValue(1, StoredValueCoding::fromUuid(rootID));
+            if (!select.step())
+                return std::pair<qint64, qint64>(1, 0);
+            (first ? bounds.first : bounds.second) = select.int64(0);
+        }
+        return bounds;
+    } catch (const std::exception &error) {
+        qCWarning(lcLibrary) << "Could not read the stale files of a folder aside:" << error.what();
+        return std::nullopt;
+    }
+}
+
+// A membership of a root that its scan neither stamped nor saw.
+struct StaleRow
+{
+    QUuid membershipID;
+    QUuid fileID;
+};
+
+// The stale memberships of a root among the rowids from `from` to `to`, in rowid order; nothing
+// when the store cannot be read.
+std::optional<QList<StaleRow>> staleRows(const QString &storePath, const QUuid &rootID, qint64 generation,
+                                         const SeenMemberships::Sweep &sweep, qint64 from, qint64 to)
+{
+    const ModelSchema &schema = RootMembership::modelSchema();
+    const auto column = [&schema](int attribute) { return u'"' + schema.attributes.at(attribute).name + u'"'; };
+    try {
+        StoreReadConnection reader(storePath);
+        SqliteStatement select = reader.prepare(
+            QStringLiteral("SELECT %1, %2 FROM \"%3\" WHERE %4 = ?1 AND %5 < ?2 AND rowid BETWEEN ?3 AND ?4")
+                .arg(column(RootMembership::idAttribute), column(RootMembership::fileIDAttribute), schema.entityName,
+                     column(RootMembership::rootIDAttribute), column(RootMembership::lastSeenGenerationAttribute)));
+        select.bindValue(1, StoredValueCoding::fromUuid(rootID));
+        select.bindValue(2, StoredValue(generation));
+        select.bind(3, from);
+        select.bind(4, to);
+        QList<StaleRow> rows;
+        while (select.step()) {
+            const QUuid membershipID = select.uuid(0);
+            if (!sweep.saw(membershipID))
+                rows.append({membershipID, select.uuid(1)});
+        }
+        return rows;
+    } catch (const std::exception &error) {
+        qCWarning(lcLibrary) << "Could not read the stale files of a folder aside:" << error.what();
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -613,40 +677,46 @@ QCoro::Task<QList<QUuid>> FileRepositoryScanWriter::reconcileAside(QUuid rootID,
         QList<QUuid> membershipIDs;
         QList<QUuid> fileIDs;
     };
-    WorkerPool pool(1);
-    QFuture<std::optional<Stale>> read = pool.run([path = m_storePath, rootID, generation, sweep] {
-        const ModelSchema &schema = RootMembership::modelSchema();
-        const auto column = [&schema](int attribute) { return u'"' + schema.attributes.at(attribute).name + u'"'; };
-        try {
-            StoreReadConnection reader(path);
-            SqliteStatement select =
-                reader.prepare(QStringLiteral("SELECT %1, %2 FROM \"%3\" WHERE %4 = ?1 AND %5 < ?2")
-                                   .arg(column(RootMembership::idAttribute), column(RootMembership::fileIDAttribute),
-                                        schema.entityName, column(RootMembership::rootIDAttribute),
-                                        column(RootMembership::lastSeenGenerationAttribute)));
-            select.bindValue(1, StoredValueCoding::fromUuid(rootID));
-            select.bindValue(2, StoredValue(generation));
-            Stale stale;
-            QSet<QUuid> seen;
-            while (select.step()) {
-                const QUuid membershipID = select.uuid(0);
-                if (sweep.saw(membershipID))
-                    continue;
-                stale.membershipIDs.append(membershipID);
-                const QUuid fileID = select.uuid(1);
-                if (!seen.contains(fileID)) {
-                    seen.insert(fileID);
-                    stale.fileIDs.append(fileID);
+    // A root's memberships mostly lie in one stretch of rowids: several readers each take a part
+    // of it, so each touches a part of the table's pages and parses and looks up a part of the
+    // ids. Each reads its own snapshot; the commit count tells below that they all read the same.
+    const int parts = std::clamp(QThread::idealThreadCount() / 2, 1, 4);
+    WorkerPool pool(parts);
+    QFuture<std::optional<std::pair<qint64, qint64>>> bounding =
+        pool.run([path = m_storePath, rootID] { return membershipRowids(path, rootID); });
+    // Awaited as named futures (see rootFileIDs()).
+    const std::optional<std::pair<qint64, qint64>> bounds = co_await bounding;
+    std::optional<Stale> stale;
+    if (bounds) {
+        const auto [low, high] = *bounds;
+        QList<QFuture<std::optional<QList<StaleRow>>>> reads;
+        if (high >= low) {
+            const qint64 span = (high - low) / parts + 1;
+            for (qint64 from = low; from <= high; from += span) {
+                const qint64 to = std::min(high, from + span - 1);
+                reads.append(pool.run([path = m_storePath, rootID, generation, sweep, from, to] {
+                    return staleRows(path, rootID, generation, sweep, from, to);
+                }));
+            }
+        }
+        // The parts follow one another in rowid order, as one read of the whole would go.
+        stale.emplace();
+        QSet<QUuid> seenFiles;
+        for (QFuture<std::optional<QList<StaleRow>>> &read : reads) {
+            const std::optional<QList<StaleRow>> rows = co_await read;
+            if (!rows)
+                stale.reset();
+            if (!stale)
+                continue;
+            for (const StaleRow &row : *rows) {
+                stale->membershipIDs.append(row.membershipID);
+                if (!seenFiles.contains(row.fileID)) {
+                    seenFiles.insert(row.fileID);
+                    stale->fileIDs.append(row.fileID);
                 }
             }
-            return std::optional<Stale>(std::move(stale));
-        } catch (const std::exception &error) {
-            qCWarning(lcLibrary) << "Could not read the stale files of a folder aside:" << error.what();
-            return std::optional<Stale>();
         }
-    });
-    // Awaited as a named future (see rootFileIDs()).
-    std::optional<Stale> stale = co_await read;
+    }
     // Batches taken in meanwhile may have seen more without writing (then the sweep reads again).
     const Sweep now = m_seen.sweep(rootID, generation);
     if (!stale || commits->load(std::memory_order_acquire) != sequence

@@ -177,6 +177,39 @@ TEST_F(FileRepositoryRootPortionsTest, AReconcileReadAsideDeletesWhatTheScanDidN
     EXPECT_TRUE(QCoro::waitFor(repository->reconcileAside(a->id(), 2)).isEmpty()) << "nothing stale is left";
 }
 
+// The read aside goes over the root's memberships in parts: stale files anywhere among them are
+// found, first and last included, while another root's memberships lie in between.
+TEST_F(FileRepositoryRootPortionsTest, AReconcileReadAsideFindsStaleFilesAnywhereInTheRoot)
+{
+    const auto a = addRoot(QStringLiteral("/a"));
+    const auto b = addRoot(QStringLiteral("/b"));
+    QList<IndexedFile> files;
+    for (int i = 0; i < 300; ++i)
+        files.append(scanned(QStringLiteral("/a/f%1.txt").arg(i), "/a"));
+    Records added;
+    QList<IndexedFile> others;
+    for (int part = 0; part < 6; ++part) {
+        added.append(repository->upsert(batch(a->id(), 1, files.mid(part * 50, 50))));
+        others.append(scanned(QStringLiteral("/b/g%1.txt").arg(part), "/b"));
+        repository->upsert(batch(b->id(), 1, {others.constLast()}));
+    }
+    const QSet<int> unseen{0, 49, 50, 74, 75, 76, 149, 150, 151, 224, 225, 226, 298, 299};
+    QList<IndexedFile> seen;
+    for (int i = 0; i < files.size(); ++i) {
+        if (!unseen.contains(i))
+            seen.append(files[i]);
+    }
+    repository->upsert(batch(a->id(), 2, seen));
+
+    QSet<QUuid> expected;
+    for (const int i : unseen)
+        expected.insert(added[i]->id());
+    EXPECT_EQ(setOf(QCoro::waitFor(repository->reconcileAside(a->id(), 2))), expected);
+    reopen();
+    EXPECT_EQ(QCoro::waitFor(repository->rootFileIDs(a->id())).size(), 300 - unseen.size());
+    EXPECT_EQ(QCoro::waitFor(repository->rootFileIDs(b->id())).size(), 6);
+}
+
 // What was read aside is dropped when a save lands meanwhile or work is pending: the scan that
 // wrote may have seen files again.
 TEST_F(FileRepositoryRootPortionsTest, AReconcileReadAsideKeepsWhatTheScanSawMeanwhile)
