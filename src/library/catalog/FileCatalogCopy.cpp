@@ -194,6 +194,15 @@ public:
     // `count` items of `itemSize` bytes, checked against what is left before anything is made.
     bool fits(quint64 count, size_t itemSize) const { return count <= quint64(m_end - m_at) / itemSize; }
 
+    // Passes over `count` items of `itemSize` bytes, which another reader takes.
+    bool skip(quint64 count, size_t itemSize)
+    {
+        if (!fits(count, itemSize))
+            return false;
+        m_at += count * itemSize;
+        return true;
+    }
+
     // `count` items into `items`, which is made to hold them.
     template <typename T, size_t N>
     bool takeChunks(FileCatalogChunks<T, N> &items, quint64 count)
@@ -400,19 +409,50 @@ std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qin
 
     auto table = std::make_shared<FileCatalogTable>();
     FileCatalogTable &t = *table;
+    // The large parts come first, each of a size the header gives: each is found and then taken
+    // on a thread of its own, beside the rest. On a busy machine the copy then gets a share of
+    // the cores for each part instead of one, and most of its time goes to the system handing
+    // out the parts' fresh pages, which goes on side by side too.
     Reader in(data, header.payloadSize);
-    if (header.entryCount >= quint64(UINT32_MAX) || !in.takeChunks(t.m_entries, header.entryCount))
+    if (header.entryCount >= quint64(UINT32_MAX))
         return nullptr;
-    // The ids' lookup is filled from the entries beside the reading of the rest, which leaves
-    // both alone.
+    Reader entriesIn = in;
+    if (!in.skip(header.entryCount, sizeof(Entry)))
+        return nullptr;
+    Reader ownersIn = in;
+    if (!in.skip(header.ownerCount, sizeof(FileCatalogTable::NameOwner)))
+        return nullptr;
+    Reader namesIn = in;
+    if (!in.skip(header.nameChars, sizeof(QChar)))
+        return nullptr;
+    Reader displayIn = in;
+    if (!in.skip(header.displayChars, sizeof(QChar)))
+        return nullptr;
+    // The ids' lookup is filled from the entries once they are taken, beside the rest.
+    bool entriesTaken = false;
     bool idsUnique = false;
-    std::thread indexing([&t, &idsUnique, count = header.entryCount] { idsUnique = fillIdShards(t, count); });
-    const auto indexed = qScopeGuard([&indexing] {
-        if (indexing.joinable())
-            indexing.join();
+    bool ownersTaken = false;
+    bool namesTaken = false;
+    std::vector<std::thread> parts;
+    // Joined before anything the threads use goes, on every way out.
+    const auto taken = qScopeGuard([&parts] {
+        for (std::thread &part : parts) {
+            if (part.joinable())
+                part.join();
+        }
     });
-    if (!in.takeChunks(t.m_nameOwners, header.ownerCount) || !in.takeText(t.m_names, header.nameChars, true)
-        || !in.takeText(t.m_displayNames, header.displayChars, true))
+    parts.emplace_back([&t, &entriesIn, &entriesTaken, &idsUnique, count = header.entryCount] {
+        entriesTaken = entriesIn.takeChunks(t.m_entries, count);
+        if (entriesTaken)
+            idsUnique = fillIdShards(t, count);
+    });
+    parts.emplace_back([&t, &ownersIn, &ownersTaken, count = header.ownerCount] {
+        ownersTaken = ownersIn.takeChunks(t.m_nameOwners, count);
+    });
+    parts.emplace_back([&t, &namesIn, &namesTaken, chars = header.nameChars] {
+        namesTaken = namesIn.takeText(t.m_names, chars, true);
+    });
+    if (!displayIn.takeText(t.m_displayNames, header.displayChars, true))
         return nullptr;
     if (!in.fits(header.stringCount, sizeof(quint32)))
         return nullptr;
@@ -448,6 +488,11 @@ std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qin
     if (!in.atEnd() || qsizetype(header.lastUseCount) != t.m_lastUses.size())
         return nullptr;
 
+    for (std::thread &part : parts)
+        part.join();
+    if (!entriesTaken || !ownersTaken || !namesTaken)
+        return nullptr;
+
     // Every place an entry or an owner names lies inside what the copy holds, whatever it says.
     const auto names = quint64(t.m_names.size());
     const auto displayNames = quint64(t.m_displayNames.size());
@@ -478,7 +523,6 @@ std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qin
             ++withLastUse;
         }
     }
-    indexing.join();
     if (!idsUnique)
         return nullptr; // an id twice
     if (dead != header.deadSlots || withText != t.m_texts.size() || withLastUse != t.m_lastUses.size() || header.unusedNameText > names
