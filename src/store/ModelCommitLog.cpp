@@ -8,6 +8,7 @@ qint64 ModelCommitLog::add(Note note, const std::unique_lock<std::mutex> &held)
     (void)held;
     // Counted once the commit is over, so a reader that sees the new count reads what it wrote.
     const qint64 sequence = m_counter->fetch_add(1, std::memory_order_acq_rel) + 1;
+    const std::lock_guard log(m_logMutex);
     m_log.push_back({sequence, std::move(note)});
     while (m_log.size() > kLength) {
         m_floor = m_log.front().sequence;
@@ -18,7 +19,7 @@ qint64 ModelCommitLog::add(Note note, const std::unique_lock<std::mutex> &held)
 
 std::optional<QSet<QUuid>> ModelCommitLog::writtenSince(qint64 sequence, const QList<QUuid> &ids) const
 {
-    const std::lock_guard lock(m_mutex);
+    const std::lock_guard log(m_logMutex);
     if (sequence < m_floor)
         return std::nullopt;
     QSet<QUuid> written;

@@ -54,7 +54,9 @@ public:
                         const ModelSchema *noNewOrChanged = nullptr) const;
 
     // Those of `ids` that a save counted after `sequence` wrote; none when the log no longer
-    // reaches back that far (every id may have been written).
+    // reaches back that far (every id may have been written). A save being committed meanwhile is
+    // not waited for (its commit may take a while on a busy disk): it counts as one that begins
+    // after the call.
     std::optional<QSet<QUuid>> writtenSince(qint64 sequence, const QList<QUuid> &ids) const;
 
     // Writes of another connection that the main context has yet to take in (see
@@ -72,7 +74,10 @@ private:
         Note note;
     };
 
-    mutable std::mutex m_mutex;
+    mutable std::mutex m_mutex; // held through each commit and its note
+    // Guards the log itself, taken briefly: by add() under m_mutex, and by a reader that need
+    // not wait for a commit under way.
+    mutable std::mutex m_logMutex;
     std::shared_ptr<Counter> m_counter = std::make_shared<Counter>(0);
     std::deque<Counted> m_log;
     // Saves up to this one are no longer in the log.

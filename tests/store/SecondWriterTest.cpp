@@ -7,10 +7,14 @@
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -135,6 +139,31 @@ TEST_F(SecondWriterTest, ARecordDeletedBeforeItIsTakenInIsNotBroughtBack)
     followed = {};
     main().adoptWritten<FileRecord>(late);
     EXPECT_EQ(followed.saved, QList<QUuid>{other->id()});
+}
+
+// Taking in what the other connection wrote never waits for a commit under way on a third one
+// (which can take a while on a busy disk): the GUI thread goes on meanwhile.
+TEST_F(SecondWriterTest, TakingInDoesNotWaitForACommitUnderWay)
+{
+    auto record = makeRecord(QStringLiteral("/a/file"));
+    const ModelContext::WrittenRows rows = writeSecond([&] { second().insert(record); second().save(); });
+    // A commit begins elsewhere and lasts until the taking in is over, or ten seconds at most.
+    std::promise<void> begun;
+    std::promise<void> over;
+    std::thread committing([log = main().commitLog(), &begun, future = over.get_future()] {
+        const std::unique_lock held = log->hold();
+        begun.set_value();
+        future.wait_for(std::chrono::seconds(10));
+    });
+    begun.get_future().wait();
+    QElapsedTimer timer;
+    timer.start();
+    main().adoptWritten<FileRecord>(rows);
+    const qint64 waited = timer.elapsed();
+    over.set_value();
+    committing.join();
+    EXPECT_LT(waited, 5000);
+    EXPECT_EQ(followed.saved, QList<QUuid>{record->id()});
 }
 
 TEST_F(SecondWriterTest, BothConnectionsCountTheirSavesInOneLog)
