@@ -32,6 +32,15 @@ QSet<QUuid> setOf(const QList<QUuid> &ids)
     return QSet<QUuid>(ids.begin(), ids.end());
 }
 
+// "/a/f0.txt" onwards, `count` files of the root at "/a".
+QList<IndexedFile> filesInA(int count)
+{
+    QList<IndexedFile> files;
+    for (int i = 0; i < count; ++i)
+        files.append(scanned(QStringLiteral("/a/f%1.txt").arg(i), "/a"));
+    return files;
+}
+
 QSet<QUuid> idsOf(const Records &records)
 {
     QSet<QUuid> ids;
@@ -46,9 +55,7 @@ TEST_F(FileRepositoryRootPortionsTest, ARemovalStoppedAnywhereLeavesNoOrphanAndC
 {
     const auto a = addRoot(QStringLiteral("/a"));
     const auto b = addRoot(QStringLiteral("/b"));
-    QList<IndexedFile> files;
-    for (int i = 0; i < 1200; ++i)
-        files.append(scanned(QStringLiteral("/a/f%1.txt").arg(i), "/a"));
+    const QList<IndexedFile> files = filesInA(1200);
     const QSet<QUuid> inA = idsOf(repository->upsert(batch(a->id(), 1, files)));
     // Every third file is also in b, and stays.
     QList<IndexedFile> shared;
@@ -105,9 +112,7 @@ TEST_F(FileRepositoryRootPortionsTest, MarkingFilesUnavailableTellsEachChangeOnc
 {
     const auto a = addRoot(QStringLiteral("/a"));
     const auto b = addRoot(QStringLiteral("/b"));
-    QList<IndexedFile> files;
-    for (int i = 0; i < 600; ++i)
-        files.append(scanned(QStringLiteral("/a/f%1.txt").arg(i), "/a"));
+    const QList<IndexedFile> files = filesInA(600);
     repository->upsert(batch(a->id(), 1, files));
     const auto other = repository->upsert(batch(b->id(), 1, {scanned(QStringLiteral("/b/y.txt"), "/b")}));
     const QList<QUuid> ids = QCoro::waitFor(repository->rootFileIDs(a->id()));
@@ -156,9 +161,7 @@ TEST_F(FileRepositoryRootPortionsTest, AReconcileReadAsideDeletesWhatTheScanDidN
 {
     const auto a = addRoot(QStringLiteral("/a"));
     const auto b = addRoot(QStringLiteral("/b"));
-    QList<IndexedFile> files;
-    for (int i = 0; i < 300; ++i)
-        files.append(scanned(QStringLiteral("/a/f%1.txt").arg(i), "/a"));
+    const QList<IndexedFile> files = filesInA(300);
     const Records added = repository->upsert(batch(a->id(), 1, files));
     // The scan at generation 2 sees every file but the first ten; the second one is also in b.
     repository->upsert(batch(a->id(), 2, files.mid(10)));
@@ -183,9 +186,7 @@ TEST_F(FileRepositoryRootPortionsTest, AReconcileReadAsideFindsStaleFilesAnywher
 {
     const auto a = addRoot(QStringLiteral("/a"));
     const auto b = addRoot(QStringLiteral("/b"));
-    QList<IndexedFile> files;
-    for (int i = 0; i < 300; ++i)
-        files.append(scanned(QStringLiteral("/a/f%1.txt").arg(i), "/a"));
+    const QList<IndexedFile> files = filesInA(300);
     Records added;
     QList<IndexedFile> others;
     for (int part = 0; part < 6; ++part) {
