@@ -657,8 +657,7 @@ void FileRepositoryScanWriter::stampSeen(qint64 generation, const Sweep &sweep)
         return;
     // The sweep writes anyway: the memberships seen take the generation along, by one statement,
     // so that the store alone tells what the scan saw from now on.
-    context().stampRows<RootMembership>(QList<QUuid>(sweep.ids->cbegin(), sweep.ids->cend()),
-                                        RootMembership::lastSeenGenerationAttribute, generation);
+    context().stampRows<RootMembership>(sweep.ids->values(), RootMembership::lastSeenGenerationAttribute, generation);
 }
 
 QCoro::Task<QList<QUuid>> FileRepositoryScanWriter::reconcileAside(QUuid rootID, qint64 generation)

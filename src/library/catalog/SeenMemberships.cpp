@@ -11,14 +11,14 @@ void SeenMemberships::note(const IndexBatch &batch, const QList<QUuid> &unwritte
         // A scan's first batch counts its own files only: a later one noted first means the
         // batches before it went elsewhere (another repository), unnoted.
         root.partial = batch.totalSeen > batch.files.size();
-        root.ids = std::make_shared<QSet<QUuid>>();
+        root.ids = std::make_shared<MembershipIdSet>();
         found = m_roots.insert(batch.rootID, std::move(root));
     }
     if (found->swept)
         return;
     // Shared with a sweep that may still read it beside the GUI thread: written on a copy then.
     if (found->ids.use_count() > 1)
-        found->ids = std::make_shared<QSet<QUuid>>(*found->ids);
+        found->ids = std::make_shared<MembershipIdSet>(*found->ids);
     for (const QUuid &id : unwritten)
         found->ids->insert(id);
 }
@@ -29,7 +29,7 @@ void SeenMemberships::markPartial(const QUuid &rootID, qint64 generation)
     if (found != m_roots.end() && generation < found->generation)
         return;
     if (found == m_roots.end() || generation > found->generation)
-        found = m_roots.insert(rootID, Root{generation, true, false, std::make_shared<QSet<QUuid>>()});
+        found = m_roots.insert(rootID, Root{generation, true, false, std::make_shared<MembershipIdSet>()});
     found->partial = true;
 }
 

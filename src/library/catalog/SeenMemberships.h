@@ -1,10 +1,10 @@
 #pragma once
 
 #include "domain/IndexBatch.h"
+#include "library/catalog/MembershipIdSet.h"
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QUuid>
 
 #include <memory>
@@ -32,7 +32,7 @@ public:
             swept,
         };
         Kind kind = Kind::none;
-        std::shared_ptr<const QSet<QUuid>> ids;
+        std::shared_ptr<const MembershipIdSet> ids;
 
         bool saw(const QUuid &membershipID) const { return ids && ids->contains(membershipID); }
     };
@@ -60,7 +60,7 @@ private:
         qint64 generation = 0;
         bool partial = false;
         bool swept = false;
-        std::shared_ptr<QSet<QUuid>> ids;
+        std::shared_ptr<MembershipIdSet> ids;
     };
 
     QHash<QUuid, Root> m_roots;
