@@ -319,8 +319,9 @@ void writeMemberships(ModelContext &ctx, const IndexBatch &batch, const QList<Se
                     rowidsSeen.append(found->rowid);
             }
         } else {
-            std::shared_ptr<RootMembership> created(new RootMembership(TimeOrderedUuid::create(), batch.rootID, fileID,
-                                                                       batch.files[i].relativePath, batch.generation));
+            std::shared_ptr<RootMembership> created(new RootMembership(TimeOrderedUuid::create(), batch.rootID,
+                                                                       fileID, batch.files[i].relativePath,
+                                                                       batch.generation));
             ctx.insert(created);
             byFile.insert(fileID, created);
         }
@@ -683,8 +684,12 @@ QCoro::Task<QList<QUuid>> FileRepositoryScanWriter::reconcileAside(QUuid rootID,
     WorkerPool pool(parts);
     QFuture<std::optional<std::pair<qint64, qint64>>> bounding =
         pool.run([path = m_storePath, rootID] { return membershipRowids(path, rootID); });
+    // The writer may go while the store is read: nothing of it is touched then.
+    const std::weak_ptr<const bool> alive = m_lifetime;
     // Awaited as named futures (see rootFileIDs()).
     const std::optional<std::pair<qint64, qint64>> bounds = co_await bounding;
+    if (alive.expired())
+        co_return QList<QUuid>();
     std::optional<Stale> stale;
     if (bounds) {
         const auto [low, high] = *bounds;
@@ -703,6 +708,8 @@ QCoro::Task<QList<QUuid>> FileRepositoryScanWriter::reconcileAside(QUuid rootID,
         QSet<QUuid> seenFiles;
         for (QFuture<std::optional<QList<StaleRow>>> &read : reads) {
             const std::optional<QList<StaleRow>> rows = co_await read;
+            if (alive.expired())
+                co_return QList<QUuid>();
             if (!rows)
                 stale.reset();
             if (!stale)

@@ -133,4 +133,6 @@ private:
     std::shared_ptr<ScanStoreWriter> m_aside;
     // What the scans saw and left unwritten, for their reconciles (the GUI thread's writer only).
     SeenMemberships m_seen;
+    // Held weakly by work that resumes after a wait, which then finds the writer gone.
+    std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
 };

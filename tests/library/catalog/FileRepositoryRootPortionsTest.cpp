@@ -211,6 +211,20 @@ TEST_F(FileRepositoryRootPortionsTest, AReconcileReadAsideFindsStaleFilesAnywher
     EXPECT_EQ(QCoro::waitFor(repository->rootFileIDs(b->id())).size(), 6);
 }
 
+// The repository may go while its sweep reads aside: the sweep then ends with nothing, touching
+// nothing of it.
+TEST_F(FileRepositoryRootPortionsTest, AReconcileReadAsideOutlivedByItsRepositoryEndsWithNothing)
+{
+    const auto a = addRoot(QStringLiteral("/a"));
+    const QList<IndexedFile> files = filesInA(300);
+    repository->upsert(batch(a->id(), 1, files));
+    repository->upsert(batch(a->id(), 2, files.mid(10)));
+
+    QCoro::Task<QList<QUuid>> reconciling = repository->reconcileAside(a->id(), 2);
+    repository.reset();
+    EXPECT_TRUE(QCoro::waitFor(std::move(reconciling)).isEmpty());
+}
+
 // What was read aside is dropped when a save lands meanwhile or work is pending: the scan that
 // wrote may have seen files again.
 TEST_F(FileRepositoryRootPortionsTest, AReconcileReadAsideKeepsWhatTheScanSawMeanwhile)
