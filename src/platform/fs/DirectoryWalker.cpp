@@ -8,7 +8,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,14 +24,14 @@ namespace {
 
 constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO | STATX_BTIME;
 
-bool isAscii(const std::string &bytes)
+bool isAscii(std::string_view bytes)
 {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // The name as text; nothing when it is not valid UTF-8. A leading byte order mark is part of
 // the name and is kept (the decoder would drop it, and the path would name another file).
-std::optional<QString> decodeName(const std::string &bytes)
+std::optional<QString> decodeName(std::string_view bytes)
 {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
@@ -64,30 +68,37 @@ struct DirectoryWalker::OpenFolder
     const int fd;
 };
 
-// One open folder: its descriptor, its path and its entries in byte order of their names.
+// One open folder: its descriptor, its path and its entries in byte order of their names. The
+// names are kept one after the other in one block, each ended by a NUL, so that a folder of any
+// size costs two allocations however many names it holds.
 struct DirectoryWalker::Listing
 {
     struct Name
     {
-        std::string bytes;
+        std::uint32_t offset = 0; // into `text`
+        std::uint32_t size = 0;
         unsigned char type = DT_UNKNOWN; // as the listing gives it
     };
 
     std::shared_ptr<const OpenFolder> folder;
     QString path;
     qsizetype pathBytes = 0; // of the path as the file system takes it
+    std::string text;
     std::vector<Name> names;
     std::size_t nextIndex = 0;
 
     int fd() const { return folder->fd; }
 
+    std::string_view bytes(const Name &name) const { return {text.data() + name.offset, name.size}; }
+    const char *cString(const Name &name) const { return text.c_str() + name.offset; }
+
     bool contains(const QString &name) const
     {
-        const QByteArray bytes = QFile::encodeName(name);
-        const std::string key(bytes.constData(), std::size_t(bytes.size()));
+        const QByteArray encoded = QFile::encodeName(name);
+        const std::string_view key(encoded.constData(), std::size_t(encoded.size()));
         const auto at = std::lower_bound(names.begin(), names.end(), key,
-                                         [](const Name &entry, const std::string &text) { return entry.bytes < text; });
-        return at != names.end() && at->bytes == key;
+                                         [this](const Name &entry, std::string_view k) { return bytes(entry) < k; });
+        return at != names.end() && bytes(*at) == key;
     }
 };
 
@@ -157,26 +168,30 @@ std::unique_ptr<DirectoryWalker::Listing> DirectoryWalker::list(int parentFd, co
     listing->folder = std::make_shared<const OpenFolder>(fd);
     listing->path = path;
     listing->pathBytes = QFile::encodeName(path).size();
-    // The names are read through a descriptor of their own, whose buffer goes once they are
-    // read; the folder's descriptor stays for what is looked up in it.
-    const int readFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (readFd < 0)
-        return nullptr;
-    DIR *dir = ::fdopendir(readFd);
-    if (!dir) {
-        ::close(readFd);
-        return nullptr;
-    }
+    // The names are read straight from the descriptor (whose offset nothing else uses: what is
+    // looked up in the folder later goes by name), into a buffer the walk keeps for every folder.
     // An error part-way through keeps the names read until then.
-    while (const dirent *entry = ::readdir(dir)) {
-        const char *entryName = entry->d_name;
-        if (entryName[0] == '.' && (entryName[1] == '\0' || (entryName[1] == '.' && entryName[2] == '\0')))
-            continue;
-        listing->names.push_back({entryName, entry->d_type});
+    if (m_listBuffer.empty())
+        m_listBuffer.resize(kListBufferBytes);
+    for (;;) {
+        const ssize_t read = ::getdents64(fd, m_listBuffer.data(), m_listBuffer.size());
+        if (read <= 0)
+            break;
+        for (ssize_t at = 0; at < read;) {
+            const auto *entry = reinterpret_cast<const struct dirent64 *>(m_listBuffer.data() + at);
+            at += entry->d_reclen;
+            const char *entryName = entry->d_name;
+            if (entryName[0] == '.' && (entryName[1] == '\0' || (entryName[1] == '.' && entryName[2] == '\0')))
+                continue;
+            const std::size_t size = std::strlen(entryName);
+            listing->names.push_back({std::uint32_t(listing->text.size()), std::uint32_t(size), entry->d_type});
+            listing->text.append(entryName, size + 1);
+        }
     }
-    ::closedir(dir);
     std::sort(listing->names.begin(), listing->names.end(),
-              [](const Listing::Name &a, const Listing::Name &b) { return a.bytes < b.bytes; });
+              [&folder = std::as_const(*listing)](const Listing::Name &a, const Listing::Name &b) {
+                  return folder.bytes(a) < folder.bytes(b);
+              });
     return listing;
 }
 
@@ -236,7 +251,7 @@ bool DirectoryWalker::next(Entry &entry)
             continue;
         }
         const Listing::Name &listed = folder.names[folder.nextIndex++];
-        const std::string &bytes = listed.bytes;
+        const std::string_view bytes = folder.bytes(listed);
         if (bytes.front() == '.')
             continue;
         // The walk reaches any depth through folder descriptors, but nothing else can use a
@@ -269,7 +284,7 @@ bool DirectoryWalker::next(Entry &entry)
                 entry.folder.reset();
         } else {
             struct statx stx = {};
-            if (::statx(folder.fd(), bytes.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxMask, &stx) != 0)
+            if (::statx(folder.fd(), folder.cString(listed), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kStatxMask, &stx) != 0)
                 continue; // gone since the folder was listed, or not ours to look at
             entry.kind = Kind::other;
             if (stx.stx_mask & STATX_TYPE) {

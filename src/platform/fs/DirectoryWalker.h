@@ -85,4 +85,6 @@ private:
     bool m_lastIsDirectory = false;
     bool m_pendingListed = false;
     bool m_passedOverLongPath = false; // logged once per walk
+    static constexpr std::size_t kListBufferBytes = 32 * 1024;
+    std::vector<char> m_listBuffer; // what the system lists of a folder, a part at a time
 };
