@@ -69,8 +69,9 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
       m_catalogQueue(m_executors.serialQueue(QStringLiteral("library catalogue"))),
       m_access(environment.folderChooser ? std::make_unique<FolderAccessService>(*environment.folderChooser)
                                          : std::make_unique<FolderAccessService>()),
-      m_indexer(
-          std::make_unique<FileIndexer>(m_executors.serialQueue(QStringLiteral("library scans")), m_executors.cpu())),
+      m_indexer(std::make_unique<FileIndexer>(
+          m_executors.serialQueue(QStringLiteral("library scans")),
+          m_executors.pool(QStringLiteral("library scan reads"), FileIndexer::attributeThreads()))),
       m_thumbnails(makeThumbnails(m_executors.io(), environment.thumbnailGenerator)),
       m_ocr(std::make_unique<OCRService>(m_executors.serialQueue(QStringLiteral("text recognition")))),
       m_duplicateScanner(std::make_unique<DuplicateScanner>(m_executors.io())),

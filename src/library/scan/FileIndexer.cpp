@@ -18,6 +18,7 @@
 #include <QCoro/QCoroTimer>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -556,6 +557,11 @@ QCoro::Task<> FileIndexer::runScan(std::shared_ptr<ScanTask> task, std::weak_ptr
         if (indexer.expired())
             co_return;
     }
+}
+
+int FileIndexer::attributeThreads()
+{
+    return std::max(1, QThread::idealThreadCount() - 2);
 }
 
 QString FileIndexer::unreadableFolderMessage()

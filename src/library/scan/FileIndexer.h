@@ -38,6 +38,10 @@ public:
     using BatchHandler = std::function<QCoro::Task<>(IndexBatch batch)>;
 
     static constexpr int kBatchSize = 150;
+    // How many threads `attributes` should have: a core fewer than the machine for the walk, and
+    // one more for the thread that takes the batches in. Reads on every core would leave those
+    // two, on which the whole scan waits, to wait for a core now and then.
+    static int attributeThreads();
     // The error of the one batch of a folder that cannot be read.
     static QString unreadableFolderMessage();
 

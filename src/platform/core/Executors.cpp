@@ -34,8 +34,17 @@ Executors::~Executors()
 
 WorkerPool &Executors::serialQueue(const QString &name)
 {
+    return add(name, std::make_unique<WorkerPool>(1, WorkerPool::Threads::keptForLife));
+}
+
+WorkerPool &Executors::pool(const QString &name, int threads)
+{
+    return add(name, std::make_unique<WorkerPool>(std::max(1, threads)));
+}
+
+WorkerPool &Executors::add(const QString &name, std::unique_ptr<WorkerPool> pool)
+{
     QMutexLocker lock(&m_mutex);
-    auto pool = std::make_unique<WorkerPool>(1, WorkerPool::Threads::keptForLife);
     if (m_shutDown)
         pool->close();
     m_queues.push_back({name, std::move(pool)});

@@ -139,6 +139,38 @@ TEST(ExecutorsTest, ShuttingDownWithStuckJobsReturnsWithinTheSharedDeadline)
     EXPECT_FALSE(queuedRan);
 }
 
+// A narrower pool runs no more jobs at once than it was given threads, and is one of the
+// executors that shut down together.
+TEST(ExecutorsTest, ANarrowerPoolRunsAtMostItsThreadsAndShutsDownWithTheRest)
+{
+    JobLatch latch;
+    std::atomic<int> running = 0;
+    std::atomic<int> most = 0;
+    std::atomic<int> ended = 0;
+    QStringList leftBehind;
+    {
+        Executors executors;
+        WorkerPool &reads = executors.pool(QStringLiteral("reads"), 2);
+        for (int i = 0; i < 5; ++i)
+            reads.run([&] {
+                const int now = ++running;
+                int seen = most.load();
+                while (now > seen && !most.compare_exchange_weak(seen, now)) { }
+                latch.wait();
+                --running;
+                ++ended;
+            });
+        ASSERT_TRUE(eventually([&] { return running.load() == 2; }));
+        QThread::msleep(100);
+        EXPECT_EQ(running.load(), 2);
+        leftBehind = executors.shutDown(QDeadlineTimer(200));
+    }
+    EXPECT_EQ(leftBehind, QStringList{QStringLiteral("reads")});
+    EXPECT_EQ(most.load(), 2);
+    latch.release();
+    ASSERT_TRUE(eventually([&] { return ended.load() == 2; })); // the three queued were dropped
+}
+
 TEST(ExecutorsTest, NoWorkIsTakenAfterShutdown)
 {
     Executors executors;
