@@ -89,6 +89,36 @@ TEST(DirectoryWalker, WalksDepthFirstInByteOrderWithoutFollowingLinksOrShowingHi
     EXPECT_EQ(walk(root + QStringLiteral("/")).size(), 10);
 }
 
+// A folder whose listing takes the system several reads: every name comes, once, in order, and
+// a folder's own lookups see all of them.
+TEST(DirectoryWalker, ListsAFolderTooLargeForOneReadWhole)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QString padding(60, QLatin1Char('n')); // some 80 bytes a name: 3,000 names pass 200 KB
+    QStringList expected;
+    for (int i = 2999; i >= 0; --i) {
+        const QString name = QStringLiteral("%1 %2.txt").arg(i, 4, 10, QLatin1Char('0')).arg(padding);
+        touch(root + QStringLiteral("/many/") + name);
+        expected.prepend(QStringLiteral("many/") + name + QStringLiteral(":file"));
+    }
+    touch(root + QStringLiteral("/many/zz/inner.txt"));
+    expected.prepend(QStringLiteral("many:dir"));
+    expected << QStringLiteral("many/zz:dir") << QStringLiteral("many/zz/inner.txt:file");
+
+    const QString first = QStringLiteral("0000 %1.txt").arg(padding);
+    const QString last = QStringLiteral("2999 %1.txt").arg(padding);
+    bool foundBoth = false;
+    EXPECT_EQ(walk(root,
+                   [&](DirectoryWalker &walker, const DirectoryWalker::Entry &entry) {
+                       if (entry.name == QLatin1String("many"))
+                           foundBoth = walker.hasChild(first) && walker.hasChild(last)
+                               && !walker.hasChild(QStringLiteral("3000 %1.txt").arg(padding));
+                   }),
+              expected);
+    EXPECT_TRUE(foundBoth);
+}
+
 TEST(DirectoryWalker, GivesEachNameExactlyAsItIsOnDisk)
 {
     QTemporaryDir dir;
