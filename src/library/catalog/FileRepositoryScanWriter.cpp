@@ -319,9 +319,8 @@ void writeMemberships(ModelContext &ctx, const IndexBatch &batch, const QList<Se
                     rowidsSeen.append(found->rowid);
             }
         } else {
-            std::shared_ptr<RootMembership> created(new RootMembership(TimeOrderedUuid::create(), batch.rootID,
-                                                                       fileID, batch.files[i].relativePath,
-                                                                       batch.generation));
+            std::shared_ptr<RootMembership> created(new RootMembership(TimeOrderedUuid::create(), batch.rootID, fileID,
+                                                                       batch.files[i].relativePath, batch.generation));
             ctx.insert(created);
             byFile.insert(fileID, created);
         }
