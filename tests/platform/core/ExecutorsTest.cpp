@@ -168,7 +168,10 @@ TEST(ExecutorsTest, ANarrowerPoolRunsAtMostItsThreadsAndShutsDownWithTheRest)
     EXPECT_EQ(leftBehind, QStringList{QStringLiteral("reads")});
     EXPECT_EQ(most.load(), 2);
     latch.release();
-    ASSERT_TRUE(eventually([&] { return ended.load() == 2; })); // the three queued were dropped
+    ASSERT_TRUE(eventually([&] { return ended.load() == 2; }));
+    // The three still queued at the shutdown were dropped: none runs once the latch is open.
+    QThread::msleep(100);
+    EXPECT_EQ(ended.load(), 2);
 }
 
 TEST(ExecutorsTest, NoWorkIsTakenAfterShutdown)
