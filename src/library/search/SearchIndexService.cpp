@@ -74,6 +74,12 @@ const char *const kSchema[] = {
 );)",
 };
 
+// How many segments of a size the full-text table gathers before it merges them.
+constexpr int kAutomerge = 16;
+const QString kStoredAutomerge =
+    QStringLiteral("SELECT coalesce((SELECT v FROM docs_fts_config WHERE k = 'automerge'), 0);");
+const QString kSetAutomerge = QStringLiteral("INSERT INTO docs_fts(docs_fts, rank) VALUES ('automerge', %1);");
+
 // The log is folded back into the file once it grew by this many pages (32 MB), as often as the
 // automatic checkpoints that the schema's pragmas ask for would do it.
 constexpr int kCheckpointFrames = 8192;
@@ -377,6 +383,17 @@ void SearchIndexService::prepareSchema(SqliteDatabase &db)
         } catch (const SqliteError &error) {
             qCWarning(lcStore) << "search index: schema statement failed:" << error.message();
         }
+    }
+    // The full-text table merges its segments once 16 of a size are there instead of 4: a scan
+    // writes a segment for each batch, and merging them four at a time rewrote every term
+    // about twice as often (a million documents took a quarter longer to write), while a search
+    // over the few more segments takes a few per cent longer. Kept in the table's own settings,
+    // so written only when they differ.
+    try {
+        if (db.queryInt(kStoredAutomerge) != kAutomerge)
+            db.execute(kSetAutomerge.arg(kAutomerge));
+    } catch (const SqliteError &error) {
+        qCWarning(lcStore) << "search index: cannot set how segments merge:" << error.message();
     }
     // Written once: marking the file on every open would rewrite its first page each time.
     try {

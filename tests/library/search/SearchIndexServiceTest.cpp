@@ -1020,6 +1020,17 @@ TEST_F(SearchIndexServiceTest, AnUnmarkedIndexIsKeptAndMarked)
     EXPECT_FALSE(QFileInfo::exists(path() + QStringLiteral(".corrupt")));
 }
 
+// An index made with the full-text table's default merging merges like a new one from its next
+// opening on, and keeps its rows.
+TEST_F(SearchIndexServiceTest, AnIndexMergingFourSegmentsAtATimeIsSetToSixteen)
+{
+    await(index().upsertBatch({kInvoice}));
+    m_index.reset();
+    raw()->execute(QStringLiteral("DELETE FROM docs_fts_config WHERE k = 'automerge';"));
+    EXPECT_EQ(find(QStringLiteral("invoice")), QList<QUuid>{kInvoice.fileID});
+    EXPECT_EQ(raw()->queryInt(QStringLiteral("SELECT v FROM docs_fts_config WHERE k = 'automerge';")), 16);
+}
+
 // Quitting waits on the index's thread for a moment at most, however much work is queued or
 // however long a statement waits; what was dropped is refilled by the next scan.
 TEST_F(SearchIndexServiceTest, DestroyingTheServiceWaitsForItsWorkOnlyAMoment)
