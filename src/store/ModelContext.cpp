@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -668,15 +669,26 @@ void ModelContext::writePending(const ModelSchema &schema, Entity &state)
         upd.bindValue(3, stamp.value);
         upd.execute();
     }
+    state.insertedValues.clear();
     if (!state.inserted.empty()) {
         QStringList marks(columns, QStringLiteral("?"));
         SqliteStatement &ins =
             statement(QStringLiteral("INSERT OR REPLACE INTO ") + table + QStringLiteral(" (") + columnList(schema)
                       + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + u')');
+        // A save inside writeTogether() keeps the values it wrote, which writeTogether() hands on:
+        // making them again (ids turned into text, strings copied) cost as much as binding them.
+        if (m_together)
+            state.insertedValues.reserve(qsizetype(state.inserted.size()));
         for (const auto &model : state.inserted) {
-            for (int c = 0; c < columns; ++c)
-                ins.bindValue(c + 1, model->storedValue(c));
+            QList<StoredValue> values;
+            values.reserve(columns);
+            for (int c = 0; c < columns; ++c) {
+                values.append(model->storedValue(c));
+                ins.bindValue(c + 1, values.constLast());
+            }
             ins.execute();
+            if (m_together)
+                state.insertedValues.append(std::move(values));
         }
     }
     if (!state.updated.isEmpty()) {
@@ -814,6 +826,7 @@ void ModelContext::finishSave(const std::unique_lock<std::mutex> &held)
         state.deleted.clear();
         state.inserted.clear();
         state.insertedIDs.clear();
+        state.insertedValues.clear();
         state.updated.clear();
         state.stamps.clear();
         state.stamped.clear();
@@ -855,8 +868,14 @@ QList<ModelContext::WrittenRows> ModelContext::writeTogether(const std::function
                 rows.ids.append(model.id());
                 rows.values.append(std::move(values));
             };
-            for (const auto &model : state.inserted)
-                take(*model);
+            if (state.insertedValues.size() == qsizetype(state.inserted.size())) {
+                for (const auto &model : state.inserted)
+                    rows.ids.append(model->id());
+                rows.values = std::exchange(state.insertedValues, {});
+            } else {
+                for (const auto &model : state.inserted)
+                    take(*model);
+            }
             for (const auto &model : std::as_const(state.updated))
                 take(*model);
             for (const Entity::Stamp &stamp : state.stamps)

@@ -244,6 +244,8 @@ private:
         std::vector<ModelChangeListener *> listeners;
         std::vector<std::shared_ptr<PersistentModel>> inserted;
         QSet<QUuid> insertedIDs;
+        // Inside writeTogether(): the values each of `inserted` was written with, in its order.
+        QList<QList<StoredValue>> insertedValues;
         QHash<QUuid, std::shared_ptr<PersistentModel>> updated;
         // Deleted objects, or none for rows deleted by id while no object stood for them.
         QHash<QUuid, std::shared_ptr<PersistentModel>> deleted;

@@ -208,3 +208,22 @@ TEST_F(SecondWriterTest, WorkIsOneTransactionThatFailsWhole)
     main().save(); // the main context's own change is still pending, and saved now
     EXPECT_EQ(stored(second(), record->id())->byteSize(), 1);
 }
+
+// What is handed on is what the last save wrote: an object saved by work that failed and changed
+// before the next work goes over with its new values.
+TEST_F(SecondWriterTest, TheRowsHandedOnAreThoseTheLastSaveWrote)
+{
+    auto added = makeRecord(QStringLiteral("/a/added"), 7);
+    EXPECT_THROW(writeSecond([&] {
+        second().insert(added);
+        second().save();
+        throw std::runtime_error("the work failed");
+    }),
+                 std::runtime_error);
+    added->setByteSize(8);
+    const ModelContext::WrittenRows rows = writeSecond([&] { second().save(); });
+    ASSERT_EQ(rows.ids, QList<QUuid>{added->id()});
+    main().adoptWritten<FileRecord>(rows);
+    EXPECT_EQ(followed.sizes.value(added->id()), 8);
+    EXPECT_EQ(stored(main(), added->id())->byteSize(), 8);
+}
