@@ -386,7 +386,7 @@ void SearchIndexService::prepareSchema(SqliteDatabase &db)
     }
     // The full-text table merges its segments once 16 of a size are there instead of 4: a scan
     // writes a segment for each batch, and merging them four at a time rewrote every term
-    // about twice as often (a million documents took a quarter longer to write), while a search
+    // about twice as often (a million documents took a third longer to write), while a search
     // over the few more segments takes a few per cent longer. Kept in the table's own settings,
     // so written only when they differ.
     try {
