@@ -868,14 +868,10 @@ QList<ModelContext::WrittenRows> ModelContext::writeTogether(const std::function
                 rows.ids.append(model.id());
                 rows.values.append(std::move(values));
             };
-            if (state.insertedValues.size() == qsizetype(state.inserted.size())) {
-                for (const auto &model : state.inserted)
-                    rows.ids.append(model->id());
-                rows.values = std::exchange(state.insertedValues, {});
-            } else {
-                for (const auto &model : state.inserted)
-                    take(*model);
-            }
+            // The inserted objects the save wrote, with the values it bound (see writePending()).
+            for (qsizetype i = 0; i < state.insertedValues.size(); ++i)
+                rows.ids.append(state.inserted[size_t(i)]->id());
+            rows.values = std::exchange(state.insertedValues, {});
             for (const auto &model : std::as_const(state.updated))
                 take(*model);
             for (const Entity::Stamp &stamp : state.stamps)
