@@ -7,6 +7,7 @@
 #include "clipboard/engine/ClipboardHistory.h"
 #include "clipboard/engine/ClipboardStorage.h"
 #include "platform/core/Executors.h"
+#include "platform/core/HeapMemory.h"
 #include "platform/desktop/SystemClipboard.h"
 #include "support/NullClipboard.h"
 
@@ -16,7 +17,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <malloc.h>
 
 namespace {
 
@@ -173,12 +173,12 @@ void BM_LoadedHistoryMemory(benchmark::State &state)
 {
     History &h = history();
     for (auto _ : state) {
-        malloc_trim(0);
-        const size_t heapBefore = mallinfo2().uordblks;
+        HeapMemory::giveBack();
+        const size_t heapBefore = HeapMemory::inUse();
         const qint64 rssBefore = residentBytes();
         auto loaded = std::make_unique<ClipboardHistory>(h.folder, h.board, h.executors);
-        malloc_trim(0);
-        state.counters["heap_MB"] = double(mallinfo2().uordblks - heapBefore) / 1e6;
+        HeapMemory::giveBack();
+        state.counters["heap_MB"] = double(HeapMemory::inUse() - heapBefore) / 1e6;
         state.counters["rss_MB"] = double(residentBytes() - rssBefore) / 1e6;
     }
 }

@@ -31,6 +31,7 @@
 #include "library/search/QueryParser.h"
 #include "library/search/SearchIndexService.h"
 #include "platform/core/BackgroundRelease.h"
+#include "platform/core/HeapMemory.h"
 #include "store/SqliteDatabase.h"
 #include "support/BenchExecutors.h"
 #include "support/BenchFigures.h"
@@ -53,7 +54,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
-#include <malloc.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -549,17 +549,12 @@ int main(int argc, char **argv)
     double catalogueReadMs = 0;
     double catalogueBytesPerFile = 0;
     {
-        // Blocks in use, small and large (the large ones are mapped on their own).
-        const auto heapInUse = [] {
-            const struct mallinfo2 info = mallinfo2();
-            return info.uordblks + info.hblkhd;
-        };
-        const size_t heapBefore = heapInUse();
+        const size_t heapBefore = HeapMemory::inUse();
         QElapsedTimer timer;
         timer.start();
         const auto table = FileCatalog::readStore(dataFolder + u'/' + LibraryContainer::fileName());
         catalogueReadMs = double(timer.nsecsElapsed()) / 1e6;
-        catalogueBytesPerFile = double(heapInUse() - heapBefore) / double(std::max<qsizetype>(1, table->size()));
+        catalogueBytesPerFile = double(HeapMemory::inUse() - heapBefore) / double(std::max<qsizetype>(1, table->size()));
     }
     // The same from the catalogue's copy, when there is one that matches the store.
     double copyReadMs = -1;

@@ -4,6 +4,7 @@
 #include "library/catalog/FileCatalogCopy.h"
 #include "library/catalog/FileRepository.h"
 #include "library/catalog/LibraryContainer.h"
+#include "platform/core/HeapMemory.h"
 #include "store/SqliteDatabase.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 namespace {
 
@@ -278,14 +278,14 @@ void BM_FirstQueryAfterOpening(benchmark::State &state)
         state.PauseTiming();
         if (!fromCopy)
             QFile::remove(copyPath);
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = HeapMemory::inUse();
         auto opened = LibraryContainer::open(l.dir.path());
         {
             FileRepository repository(*opened.container);
             state.ResumeTiming();
             benchmark::DoNotOptimize(repository.query(FileCategory::all, {}, SortOption::modifiedDescending, cutoff));
             state.PauseTiming();
-            state.counters["kept_MB"] = double(mallinfo2().uordblks - before) / 1e6;
+            state.counters["kept_MB"] = double(HeapMemory::inUse() - before) / 1e6;
         } // closing writes the copy the next opening reads
         opened = {};
         state.ResumeTiming();

@@ -25,7 +25,7 @@
 #include "platform/core/CallStack.h"
 #include "platform/core/Executors.h"
 #include "platform/core/FileTimes.h"
-#include "platform/core/FreedMemory.h"
+#include "platform/core/HeapMemory.h"
 #include "platform/core/Logging.h"
 #include "platform/core/PathRules.h"
 #include "platform/core/SystemClock.h"
@@ -136,7 +136,7 @@ LibraryViewModel::LibraryViewModel(LibraryEnvironment environment, QObject *pare
             return;
         QThreadPool::globalInstance()->start(m_environment.giveBackMemory
                                                  ? m_environment.giveBackMemory
-                                                 : std::function<void()>(&FreedMemory::giveBack));
+                                                 : std::function<void()>(&HeapMemory::giveBack));
     });
     connect(this, &LibraryState::isIndexingChanged, this, [this] {
         if (isIndexing())

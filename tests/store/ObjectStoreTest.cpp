@@ -3,6 +3,7 @@
 #include "domain/RootMembership.h"
 #include "domain/StandardOrder.h"
 #include "library/catalog/LibraryContainer.h"
+#include "platform/core/HeapMemory.h"
 #include "store/SqliteDatabase.h"
 #include "store/SqliteError.h"
 #include "store/SqliteStatement.h"
@@ -20,24 +21,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's own count (its allocator interface, which g++ ships no header for).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
-
 namespace {
-
-// The bytes the heap has handed out and not been given back.
-size_t heapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
 
 std::shared_ptr<FileRecord> makeRecord(const QString &path, qint64 size = 10, double modified = 1000.0)
 {
@@ -153,9 +137,9 @@ TEST_F(ObjectStoreTest, ReleasedObjectsGiveTheirMemoryBackAtOnce)
         ASSERT_EQ(records.size(), count);
         for (const auto &record : records)
             ids.append(record->id());
-        const size_t held = heapInUse();
+        const size_t held = HeapMemory::inUse();
         records.clear();
-        const size_t released = held - std::min(held, heapInUse());
+        const size_t released = held - std::min(held, HeapMemory::inUse());
         EXPECT_GE(released, count * sizeof(FileRecord)) << "each record's own memory is back on the heap";
     }
     {
