@@ -217,19 +217,24 @@ public:
         return true;
     }
 
-    // With `room`, the text keeps room for more names (untouched, it costs no memory).
-    bool takeText(QString &text, quint64 chars, bool room = false)
+    bool takeText(QString &text, quint64 chars)
     {
         if (!fits(chars, sizeof(QChar)))
             return false;
-        // The names of a large library are tens of megabytes: made untouched, advised, then filled.
-        if (room) {
-            text = QString();
-            text.reserve(qsizetype(chars) + FileCatalogTable::roomFor(qsizetype(chars)));
-            text.resize(qsizetype(chars));
-        } else {
-            text = QString(qsizetype(chars), Qt::Uninitialized);
-        }
+        text = QString(qsizetype(chars), Qt::Uninitialized);
+        if (chars > 0)
+            std::memcpy(text.data(), m_at, chars * sizeof(QChar));
+        m_at += chars * sizeof(QChar);
+        return true;
+    }
+
+    // The names of a large library are tens of megabytes: made untouched, advised, then filled.
+    bool takeText(GrowingText &text, quint64 chars)
+    {
+        if (!fits(chars, sizeof(QChar)))
+            return false;
+        text = GrowingText();
+        text.resize(qsizetype(chars));
         LargeMemory::adviseHugePages(text.data(), chars * sizeof(QChar));
         if (chars > 0)
             std::memcpy(text.data(), m_at, chars * sizeof(QChar));
@@ -329,8 +334,8 @@ bool FileCatalogCopy::write(const FileCatalogTable &table, qint64 token, const Q
         Output out(file);
         out.putChunks(table.m_entries);
         out.putChunks(table.m_nameOwners);
-        out.put(table.m_names.constData(), size_t(table.m_names.size()) * sizeof(QChar));
-        out.put(table.m_displayNames.constData(), size_t(table.m_displayNames.size()) * sizeof(QChar));
+        out.put(table.m_names.data(), size_t(table.m_names.size()) * sizeof(QChar));
+        out.put(table.m_displayNames.data(), size_t(table.m_displayNames.size()) * sizeof(QChar));
         for (size_t i = 1; i < table.m_strings.size(); ++i)
             out.putText(table.m_strings[i]);
         for (auto it = table.m_texts.cbegin(); it != table.m_texts.cend(); ++it) {
@@ -450,9 +455,9 @@ std::shared_ptr<FileCatalogTable> FileCatalogCopy::read(const QString &path, qin
         ownersTaken = ownersIn.takeChunks(t.m_nameOwners, count);
     });
     parts.emplace_back([&t, &namesIn, &namesTaken, chars = header.nameChars] {
-        namesTaken = namesIn.takeText(t.m_names, chars, true);
+        namesTaken = namesIn.takeText(t.m_names, chars);
     });
-    if (!displayIn.takeText(t.m_displayNames, header.displayChars, true))
+    if (!displayIn.takeText(t.m_displayNames, header.displayChars))
         return nullptr;
     if (!in.fits(header.stringCount, sizeof(quint32)))
         return nullptr;

@@ -97,19 +97,8 @@ void FileCatalogTable::reserve(qsizetype size)
 
 void FileCatalogTable::squeeze()
 {
-    // The texts give back what was reserved for far more names, and keep some room to grow.
-    const auto keepRoom = [](QString &text) {
-        const qsizetype wanted = text.size() + roomFor(text.size());
-        if (text.capacity() >= text.size() + roomFor(text.size()) / 2 && text.capacity() <= 2 * wanted)
-            return;
-        QString kept;
-        kept.reserve(wanted);
-        kept.append(text);
-        text = std::move(kept);
-    };
-    keepRoom(m_names);
-    keepRoom(m_displayNames);
-    // Room reserved for far more entries than came is given back.
+    // Room reserved for far more entries than came is given back. The texts' unused room holds
+    // no memory until it is written.
     for (QHash<QUuid, quint32> &shard : m_slots) {
         if (shard.capacity() > 2 * shard.size() + 64)
             shard.squeeze();
@@ -181,7 +170,7 @@ void FileCatalogTable::put(const Values &values)
         entry.nameSize = quint32(name.size());
         bool hasUpper = false;
         m_names.resize(m_names.size() + name.size() + 1);
-        char16_t *out = reinterpret_cast<char16_t *>(m_names.data()) + entry.nameAt;
+        char16_t *out = m_names.data() + entry.nameAt;
         for (const QChar c : name) {
             const char16_t u = c.unicode();
             const bool upper = u >= u'A' && u <= u'Z';
@@ -202,8 +191,8 @@ void FileCatalogTable::put(const Values &values)
                 m_unusedNameText += old->nameSize + 1;
             entry.nameAt = quint32(m_names.size());
             entry.nameSize = quint32(folding.size());
-            m_names += folding;
-            m_names += QChar(u'\0');
+            m_names.append(folding);
+            m_names.append(QChar(u'\0'));
             m_nameOwners.push_back({entry.nameAt, slot});
         }
     }
@@ -215,7 +204,7 @@ void FileCatalogTable::put(const Values &values)
     } else {
         entry.displayAt = quint32(m_displayNames.size());
         entry.displaySize = quint32(name.size());
-        m_displayNames += name;
+        m_displayNames.append(name);
     }
     if (old && !old->displayIsFolded && entry.displayAt != old->displayAt)
         m_unusedDisplayText += old->displaySize;
@@ -246,7 +235,7 @@ void FileCatalogTable::remove(const QUuid &id)
 
 void FileCatalogTable::compactNames()
 {
-    QString names, displayNames;
+    GrowingText names, displayNames;
     names.reserve(m_names.size() - m_unusedNameText);
     displayNames.reserve(m_displayNames.size() - m_unusedDisplayText);
     m_nameOwners.clear();
@@ -256,13 +245,13 @@ void FileCatalogTable::compactNames()
             continue;
         const QStringView name = foldedName(entry);
         entry.nameAt = quint32(names.size());
-        names += name;
-        names += QChar(u'\0');
+        names.append(name);
+        names.append(QChar(u'\0'));
         m_nameOwners.push_back({entry.nameAt, quint32(slot)});
         if (!entry.displayIsFolded) {
-            const QStringView display = QStringView(m_displayNames).mid(entry.displayAt, entry.displaySize);
+            const QStringView display = m_displayNames.view().mid(entry.displayAt, entry.displaySize);
             entry.displayAt = quint32(displayNames.size());
-            displayNames += display;
+            displayNames.append(display);
         }
     }
     m_names = std::move(names);
@@ -350,7 +339,7 @@ void FileCatalogTable::markNamesIn(QStringView keyword, std::vector<quint8> &mar
     if (firstOwner >= endOwner)
         return;
     const qsizetype end = endOwner < m_nameOwners.size() ? qsizetype(m_nameOwners[endOwner].at) : m_names.size();
-    const QStringView names = QStringView(m_names).first(end);
+    const QStringView names = m_names.view().first(end);
     // Matches come in the order of the text, so the name each lies in is found by walking the
     // owners forward from the last one.
     size_t owner = firstOwner;

@@ -3,6 +3,7 @@
 #include "domain/AvailabilityState.h"
 #include "domain/FileCategory.h"
 #include "library/catalog/FileCatalogChunks.h"
+#include "platform/core/GrowingText.h"
 
 #include <QHash>
 #include <QString>
@@ -81,9 +82,6 @@ public:
 
     // Creates or replaces the entry of the record, with its current values.
     void put(const FileRecord &record) { put(valuesOf(record)); }
-    // The spare characters a name text of `chars` keeps for the names of files put later, so that
-    // one new file never copies every name of a large library into a larger block.
-    static qsizetype roomFor(qsizetype chars) { return chars / 16 + 4096; }
     void put(const Values &values);
     // Leaves a dead slot where the record's entry was; nothing when it has none.
     void remove(const QUuid &id);
@@ -112,10 +110,10 @@ public:
     QStringView displayName(const Entry &entry) const
     {
         return entry.displayIsFolded ? foldedName(entry)
-                                     : QStringView(m_displayNames).mid(entry.displayAt, entry.displaySize);
+                                     : m_displayNames.view().mid(entry.displayAt, entry.displaySize);
     }
     // The display name with case and diacritics removed.
-    QStringView foldedName(const Entry &entry) const { return QStringView(m_names).mid(entry.nameAt, entry.nameSize); }
+    QStringView foldedName(const Entry &entry) const { return m_names.view().mid(entry.nameAt, entry.nameSize); }
     // An interned text (source or agent); index 0 is the empty text.
     const QString &text(quint32 index) const { return m_strings[index]; }
     // The number of interned texts; indexes run below it.
@@ -167,9 +165,9 @@ private:
     QHash<QUuid, double> m_lastUses;
     // Every folded name, each followed by a NUL (which no file name holds), written as entries
     // are put; the text of a replaced or removed name stays until the next compaction.
-    QString m_names;
+    GrowingText m_names;
     // The display names that differ from their folded form, one after the other.
-    QString m_displayNames;
+    GrowingText m_displayNames;
     qsizetype m_unusedNameText = 0;
     qsizetype m_unusedDisplayText = 0;
     struct NameOwner
