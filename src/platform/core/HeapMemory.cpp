@@ -9,13 +9,6 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
-#if defined(KAVVO_WITH_JEMALLOC) && !defined(__SANITIZE_ADDRESS__)
-// jemalloc's settings, read at the first allocation. A thread of its own gives the pages of freed
-// blocks back as they age; without it that happens during later allocations, which then took up
-// to twice as long on the GUI thread (painting the clipboard panel as copies arrived).
-const char *malloc_conf = "background_thread:true";
-#endif
-
 #define KAVVO_STRINGIFY_(x) #x
 #define KAVVO_STRINGIFY(x) KAVVO_STRINGIFY_(x)
 
