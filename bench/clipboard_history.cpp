@@ -17,7 +17,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-
 namespace {
 
 constexpr int kClips = 5'000;

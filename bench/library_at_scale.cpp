@@ -554,7 +554,8 @@ int main(int argc, char **argv)
         timer.start();
         const auto table = FileCatalog::readStore(dataFolder + u'/' + LibraryContainer::fileName());
         catalogueReadMs = double(timer.nsecsElapsed()) / 1e6;
-        catalogueBytesPerFile = double(HeapMemory::inUse() - heapBefore) / double(std::max<qsizetype>(1, table->size()));
+        catalogueBytesPerFile =
+            double(HeapMemory::inUse() - heapBefore) / double(std::max<qsizetype>(1, table->size()));
     }
     // The same from the catalogue's copy, when there is one that matches the store.
     double copyReadMs = -1;
