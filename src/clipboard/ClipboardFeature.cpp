@@ -181,7 +181,7 @@ void ClipboardFeature::moveClipboardShelf()
     }
     if (!shelf)
         return;
-    const QList<ShelfItem> items = shelf->items();
+    const ShelfItems items = shelf->items();
     QList<ShelfItemImport> imports;
     for (const ShelfItem &item : items)
         imports.append(importOf(item));

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "shelf/model/ShelfItem.h"
+#include "shelf/model/ShelfItems.h"
 
 #include <QList>
 #include <QStringList>
 
-// What a list of shelf items shows, for comparing in tests: a text item's text, else the file
+// What shelf items show, for comparing in tests: a text item's text, else the file
 // or link's name.
-inline QStringList texts(const QList<ShelfItem> &items)
+inline QStringList texts(const ShelfItems &items)
 {
     QStringList list;
     for (const ShelfItem &item : items)

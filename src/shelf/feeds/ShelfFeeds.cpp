@@ -123,7 +123,7 @@ QList<ShelfItem> ShelfFeeds::itemsToProcess(const ShelfStore &shelf, const std::
         return *only;
     const QSet<QUuid> &selection = shelf.selection();
     if (selection.isEmpty())
-        return shelf.items();
+        return shelf.items().toList();
     QList<ShelfItem> chosen;
     for (const ShelfItem &item : shelf.items()) {
         if (selection.contains(item.id))

@@ -278,7 +278,7 @@ bool ShelfExportSession::estimatesSettled() const
 
 QCoro::Task<> ShelfExportSession::exportItems()
 {
-    const QList<ShelfItem> items = m_items.snapshot();
+    const ShelfItems items = m_items.snapshot();
     if (items.isEmpty())
         co_return;
     QPointer<ShelfExportSession> self(this);

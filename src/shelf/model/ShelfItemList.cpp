@@ -44,7 +44,7 @@ qsizetype ShelfItemList::indexOf(const QUuid &id) const
     return -1;
 }
 
-bool ShelfItemList::assign(const QList<ShelfItem> &items)
+bool ShelfItemList::assign(const ShelfItems &items)
 {
     if (m_items == items) {
         // Same values: keep sharing the caller's storage, as an assignment would.
@@ -74,8 +74,6 @@ void ShelfItemList::append(const QList<ShelfItem> &batch, qsizetype dropFront)
     if (kept > 0) {
         const int first = static_cast<int>(m_items.size());
         beginInsertRows({}, first, first + static_cast<int>(kept) - 1);
-        // Grown by the list's own steps: reserving the exact size would move every item on
-        // every add.
         m_items.append(batch.mid(fromBatch));
         endInsertRows();
     }
@@ -106,7 +104,7 @@ QList<ShelfItemList::Removed> ShelfItemList::remove(const QSet<QUuid> &ids)
                 kept.append(item);
         }
         beginResetModel();
-        m_items = std::move(kept);
+        m_items = ShelfItems(kept);
         endResetModel();
     } else {
         // From the back, so that the rows of the runs still to go keep their numbers.
@@ -157,13 +155,12 @@ void ShelfItemList::restore(QList<Removed> removed)
         while (next < m_items.size())
             list.append(m_items.at(next++));
         beginResetModel();
-        m_items = std::move(list);
+        m_items = ShelfItems(list);
         endResetModel();
     } else {
         for (const Block &block : std::as_const(blocks)) {
             beginInsertRows({}, static_cast<int>(block.at), static_cast<int>(block.at + block.items.size() - 1));
-            m_items.insert(block.at, block.items.size(), ShelfItem());
-            std::copy(block.items.cbegin(), block.items.cend(), m_items.begin() + block.at);
+            m_items.insert(block.at, block.items);
             endInsertRows();
         }
     }
@@ -187,7 +184,7 @@ bool ShelfItemList::replace(qsizetype row, const ShelfItem &item)
 {
     if (row < 0 || row >= m_items.size() || m_items.at(row) == item)
         return false;
-    m_items[row] = item;
+    m_items.replace(row, item);
     const QModelIndex changed = index(static_cast<int>(row));
     Q_EMIT dataChanged(changed, changed);
     Q_EMIT itemsChanged();

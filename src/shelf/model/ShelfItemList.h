@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shelf/model/ShelfItem.h"
+#include "shelf/model/ShelfItems.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -36,17 +37,17 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    const QList<ShelfItem> &items() const { return m_items; }
+    const ShelfItems &items() const { return m_items; }
     // A copy of the items that another thread may read while this list goes on changing (the
-    // list's storage is shared until either side writes).
-    QList<ShelfItem> snapshot() const { return m_items; }
+    // blocks are shared until either side writes, and a write copies only the blocks it touches).
+    ShelfItems snapshot() const { return m_items; }
     qsizetype size() const { return m_items.size(); }
     bool isEmpty() const { return m_items.isEmpty(); }
     // The row of the item, or -1.
     qsizetype indexOf(const QUuid &id) const;
 
     // Replaces the whole list (a reset); true when it differed.
-    bool assign(const QList<ShelfItem> &items);
+    bool assign(const ShelfItems &items);
     // Drops the first `dropFront` items of the list followed by the batch, then appends what is
     // left of the batch: at most one removal and one insertion, whatever the batch's size.
     void append(const QList<ShelfItem> &batch, qsizetype dropFront = 0);
@@ -68,5 +69,5 @@ Q_SIGNALS:
     void itemsChanged();
 
 private:
-    QList<ShelfItem> m_items;
+    ShelfItems m_items;
 };

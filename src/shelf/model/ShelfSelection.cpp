@@ -17,12 +17,12 @@ void ShelfSelection::setSelected(const QSet<QUuid> &selected)
     changing([&] { m_selection.setSelected(selected); });
 }
 
-void ShelfSelection::click(const QUuid &id, Qt::KeyboardModifiers modifiers, const QList<ShelfItem> &order)
+void ShelfSelection::click(const QUuid &id, Qt::KeyboardModifiers modifiers, const ShelfItems &order)
 {
     changing([&] { m_selection.click(id, modifiers, order, &ShelfItem::id); });
 }
 
-void ShelfSelection::selectAll(const QList<ShelfItem> &order)
+void ShelfSelection::selectAll(const ShelfItems &order)
 {
     changing([&] { m_selection.selectAll(order, &ShelfItem::id); });
 }

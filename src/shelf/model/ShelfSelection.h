@@ -2,6 +2,7 @@
 
 #include "domain/AnchoredSelection.h"
 #include "shelf/model/ShelfItem.h"
+#include "shelf/model/ShelfItems.h"
 
 #include <QList>
 #include <QObject>
@@ -29,8 +30,8 @@ public:
     // Updates the selection for a click on the item, whose shelf order is `order`: Ctrl toggles
     // the item, Shift selects the range from the anchor, a plain click selects only the item
     // (or nothing, when it was the only one).
-    void click(const QUuid &id, Qt::KeyboardModifiers modifiers, const QList<ShelfItem> &order);
-    void selectAll(const QList<ShelfItem> &order);
+    void click(const QUuid &id, Qt::KeyboardModifiers modifiers, const ShelfItems &order);
+    void selectAll(const ShelfItems &order);
     // Unselects the items (gone from the shelf).
     void forget(const QSet<QUuid> &ids);
 

@@ -112,7 +112,7 @@ bool isFile(const ShelfItem &item)
 
 // The shelf file's bytes for the items. It works on a snapshot and touches no model, so it
 // may run on a writer's queue as well as here.
-QByteArray encodeShelfFile(const QList<ShelfItem> &items, QString *error)
+QByteArray encodeShelfFile(const ShelfItems &items, QString *error)
 {
     Json records = Json::array();
     for (const ShelfItem &item : items) {
@@ -152,7 +152,7 @@ QByteArray encodeShelfFile(const QList<ShelfItem> &items, QString *error)
 
 // Encodes the items and writes them over the shelf file; the failure, if any. Touches no
 // model, so it runs on the writer's queue as well as here.
-std::optional<QString> writeShelfFile(const QString &path, const QList<ShelfItem> &items)
+std::optional<QString> writeShelfFile(const QString &path, const ShelfItems &items)
 {
     QString error;
     const QByteArray bytes = encodeShelfFile(items, &error);
@@ -167,7 +167,7 @@ struct ShelfStore::PendingWrite
 {
     QMutex mutex;
     // Set while a write is queued and has not taken them yet.
-    std::optional<QList<ShelfItem>> items;
+    std::optional<ShelfItems> items;
 };
 
 ShelfStore::ShelfStore(const QUuid &id, const QString &name, ShelfColor color, ShelfKind kind, bool isPinned,
@@ -272,7 +272,7 @@ void ShelfStore::setOnMetadataChange(std::function<void()> callback)
     Q_EMIT onMetadataChangeChanged();
 }
 
-void ShelfStore::setItems(const QList<ShelfItem> &items)
+void ShelfStore::setItems(const ShelfItems &items)
 {
     m_items->assign(items);
     if (!m_isRestoring)
@@ -374,7 +374,7 @@ QList<QUrl> ShelfStore::dragURLs() const
 
 void ShelfStore::countFileRows(int first, int last)
 {
-    const QList<ShelfItem> &items = m_items->items();
+    const ShelfItems &items = m_items->items();
     for (int row = std::max(first, 0); row <= last && row < items.size(); ++row) {
         const ShelfItem &item = items.at(row);
         if (!isFile(item) || m_filePathOf.contains(item.id))
@@ -387,7 +387,7 @@ void ShelfStore::countFileRows(int first, int last)
 
 void ShelfStore::uncountFileRows(int first, int last)
 {
-    const QList<ShelfItem> &items = m_items->items();
+    const ShelfItems &items = m_items->items();
     for (int row = std::max(first, 0); row <= last && row < items.size(); ++row) {
         const auto known = m_filePathOf.constFind(items.at(row).id);
         if (known == m_filePathOf.cend())
@@ -408,7 +408,7 @@ void ShelfStore::recountFiles()
 
 void ShelfStore::add(const QList<ShelfItem> &newItems)
 {
-    const QList<ShelfItem> &items = m_items->items();
+    const ShelfItems &items = m_items->items();
     QSet<QString> seen;
     QList<ShelfItem> batch;
     for (const ShelfItem &item : newItems) {
@@ -631,7 +631,7 @@ void ShelfStore::persist()
     // large list, a long text) is freed on the queue's thread.
     QFuture<std::optional<QString>> writing =
         m_writer->run([pending = m_pendingWrite, path = *m_saveURL]() -> std::optional<QString> {
-            std::optional<QList<ShelfItem>> items;
+            std::optional<ShelfItems> items;
             {
                 QMutexLocker lock(&pending->mutex);
                 items.swap(pending->items);

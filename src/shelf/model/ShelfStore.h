@@ -99,9 +99,9 @@ public:
     const std::function<void()> &onMetadataChange() const { return m_onMetadataChange; }
     void setOnMetadataChange(std::function<void()> callback);
 
-    const QList<ShelfItem> &items() const { return m_items->items(); }
+    const ShelfItems &items() const { return m_items->items(); }
     // Stores the list and writes the shelf file, even when the list is unchanged.
-    void setItems(const QList<ShelfItem> &items);
+    void setItems(const ShelfItems &items);
 
     const ExportPreset &preset() const { return m_export->preset(); }
     void setPreset(const ExportPreset &preset);

@@ -57,7 +57,7 @@ void ShelfStore::copy(const QList<ShelfItem> &items)
 
 void ShelfStore::copySelection()
 {
-    const QList<ShelfItem> &all = m_items->items();
+    const ShelfItems &all = m_items->items();
     QList<ShelfItem> chosen;
     for (const ShelfItem &item : all) {
         if (m_selection->contains(item.id))

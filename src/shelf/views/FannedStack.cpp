@@ -55,7 +55,7 @@ FannedStack::Placement FannedStack::placement(int index, int count)
     return placement;
 }
 
-void FannedStack::setItems(const QList<ShelfItem> &all)
+void FannedStack::setItems(const ShelfItems &all)
 {
     const QList<ShelfItem> shown = all.mid(std::max<qsizetype>(0, all.size() - kMaxCards));
     const int count = int(shown.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shelf/model/ShelfItem.h"
+#include "shelf/model/ShelfItems.h"
 #include "shelf/views/StackCard.h"
 
 #include <QCoro/QCoroTask>
@@ -60,7 +61,7 @@ public:
 
     // Shows these items (at most the last three are kept), oldest first. Cards of items that
     // stay keep their pictures.
-    void setItems(const QList<ShelfItem> &items);
+    void setItems(const ShelfItems &items);
     QList<ShelfItem> items() const;
     // The card of an item now in the pile.
     const StackCard *card(const QUuid &id) const;

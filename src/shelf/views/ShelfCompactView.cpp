@@ -212,7 +212,7 @@ bool ShelfCompactView::isImageFile(const QString &path)
     return image;
 }
 
-QString ShelfCompactView::countLabel(const QList<ShelfItem> &items)
+QString ShelfCompactView::countLabel(const ShelfItems &items)
 {
     const qsizetype n = items.size();
     const auto all = [&items](ShelfItem::Content::Kind kind) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "shelf/model/ShelfItem.h"
+#include "shelf/model/ShelfItems.h"
 #include "shelf/views/ShelfViewServices.h"
 
 class FannedStack;
@@ -42,7 +43,7 @@ public:
 
     // "N Images", "N Files", "N Links", "N Notes" or "N Items" ("1 Image" … for one), by
     // what the items are; a file is an image when the type of its extension is an image type.
-    static QString countLabel(const QList<ShelfItem> &items);
+    static QString countLabel(const ShelfItems &items);
     // Whether a file's extension names an image type.
     static bool isImageFile(const QString &path);
 

@@ -222,7 +222,7 @@ int ShelfGrid::rowOf(const QUuid &id) const
 {
     if (!m_shelf)
         return -1;
-    const QList<ShelfItem> &items = m_shelf->items();
+    const ShelfItems &items = m_shelf->items();
     for (int row = 0; row < items.size(); ++row) {
         if (items.at(row).id == id)
             return row;
@@ -333,7 +333,7 @@ void ShelfGrid::captureBeforeEdit()
     if (m_captured || !m_shelf)
         return;
     m_captured = true;
-    const QList<ShelfItem> &items = m_shelf->items();
+    const ShelfItems &items = m_shelf->items();
     m_itemsBefore = items;
     m_before.clear();
     m_before.reserve(items.size());
@@ -356,7 +356,7 @@ void ShelfGrid::collectLeaving(int first, int last)
 {
     if (!m_shelf)
         return;
-    const QList<ShelfItem> &items = m_shelf->items();
+    const ShelfItems &items = m_shelf->items();
     for (int row = std::max(0, first); row <= last && row < items.size(); ++row) {
         m_goingNow.append(leavingOf(items.at(row)));
     }
@@ -371,7 +371,7 @@ void ShelfGrid::startItemsMotion()
     QMetaObject::invokeMethod(this, [this] { m_editOpen = false; }, Qt::QueuedConnection);
 
     const bool reduced = MotionSettings::reduced();
-    const QList<ShelfItem> &items = m_shelf->items();
+    const ShelfItems &items = m_shelf->items();
     QSet<QUuid> onShelf;
     onShelf.reserve(items.size());
     QHash<QUuid, Motion> motions;
@@ -634,7 +634,7 @@ void ShelfGrid::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(viewport());
     const QRect visible = event->rect().translated(0, verticalScrollBar()->value());
-    const QList<ShelfItem> &items = m_shelf->items();
+    const ShelfItems &items = m_shelf->items();
     const qreal ratio = viewport()->devicePixelRatioF();
     const ShelfGridLayout layout = gridLayout();
     const int pitch = ShelfItemTile::cellHeight() + rowSpacing;
@@ -752,7 +752,7 @@ void ShelfGrid::requestThumbnails(int firstRow, int lastRow)
 {
     if (!m_thumbnailService || !m_shelf)
         return;
-    const QList<ShelfItem> &items = m_shelf->items();
+    const ShelfItems &items = m_shelf->items();
     for (int row = std::max(0, firstRow); row <= lastRow && row < items.size(); ++row) {
         if (m_requested.size() >= maxThumbnailRequests)
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shelf/model/ShelfItem.h"
+#include "shelf/model/ShelfItems.h"
 #include "shelf/views/ShelfGridKeys.h"
 #include "shelf/views/ShelfGridLayout.h"
 #include "shelf/views/ShelfItemMenu.h"
@@ -266,7 +267,7 @@ private:
     bool m_captured = false;
     bool m_wasReset = false;
     QHash<QUuid, TileLook> m_before;
-    QList<ShelfItem> m_itemsBefore;
+    ShelfItems m_itemsBefore;
     QList<Leaving> m_goingNow;
     // An edit of the items just moved, whose curve may still be told by what follows it.
     bool m_editOpen = false;

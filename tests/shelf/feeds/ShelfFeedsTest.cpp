@@ -279,7 +279,7 @@ TEST_F(ShelfFeedsTest, ARunReportsItsFilesItsMessageOrItsFailureOnTheShelf)
     feeds.start();
     const Shelf shelf = shelves->newShelf();
     shelf->add({ShelfItem::text(QStringLiteral("x"))});
-    const QList<ShelfItem> before = shelf->items();
+    const ShelfItems before = shelf->items();
     const ShelfRecipe recipe{QUuid::createUuid(), QStringLiteral("Pack"), QStringLiteral("archivebox"), {}};
 
     // No files: only the message.

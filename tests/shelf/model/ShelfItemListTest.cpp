@@ -142,7 +142,7 @@ TEST_F(ShelfItemListTest, RemovalsReportEachRunAndRestoreThemInPlace)
     for (const Case &c : cases) {
         list.assign({});
         fill(QStringLiteral("ABCDEFG"));
-        const QList<ShelfItem> before = list.items();
+        const ShelfItems before = list.items();
 
         const QList<ShelfItemList::Removed> removed = list.remove(idsOf(QString::fromLatin1(c.removed)));
         EXPECT_EQ(letters(), QString::fromLatin1(c.left)) << c.removed;
@@ -181,7 +181,7 @@ TEST_F(ShelfItemListTest, ManyScatteredRunsResetInsteadOfReportingEach)
             everyOther += letter;
     }
     fill(all);
-    const QList<ShelfItem> before = list.items();
+    const ShelfItems before = list.items();
     const QList<ShelfItemList::Removed> removed = list.remove(idsOf(everyOther));
     EXPECT_EQ(log, QStringList({"reset"}));
     EXPECT_EQ(changes, 1);
@@ -240,7 +240,7 @@ TEST_F(ShelfItemListTest, AnEditChangesItsRowOnly)
 TEST_F(ShelfItemListTest, AnAssignmentResetsOnlyWhenTheListDiffers)
 {
     fill(QStringLiteral("AB"));
-    const QList<ShelfItem> same = list.items();
+    const ShelfItems same = list.items();
     EXPECT_FALSE(list.assign(same));
     EXPECT_TRUE(log.isEmpty());
     EXPECT_TRUE(list.assign({ShelfItem::text(QStringLiteral("Z"))}));
@@ -248,7 +248,7 @@ TEST_F(ShelfItemListTest, AnAssignmentResetsOnlyWhenTheListDiffers)
     EXPECT_EQ(changes, 1);
 
     // A snapshot keeps what it saw while the list goes on.
-    const QList<ShelfItem> snapshot = list.snapshot();
+    const ShelfItems snapshot = list.snapshot();
     list.append({ShelfItem::text(QStringLiteral("Y"))});
     EXPECT_EQ(snapshot.size(), 1);
     EXPECT_EQ(list.size(), 2);

@@ -65,7 +65,7 @@ protected:
         return texts(reread.items());
     }
 
-    static QStringList texts(const QList<ShelfItem> &items)
+    static QStringList texts(const ShelfItems &items)
     {
         QStringList result;
         for (const ShelfItem &item : items)

@@ -177,7 +177,7 @@ TEST(ShelfStore, MaxItemsDropsTheOldest)
 TEST(ShelfStore, RemoveShowsTheCountAndUndoPutsItemsBack)
 {
     auto shelf = shelfWith(texts({"A", "B", "C", "D", "E"}));
-    const QList<ShelfItem> all = shelf->items();
+    const ShelfItems all = shelf->items();
     shelf->setSelection({all[1].id, all[3].id});
     shelf->removeSelected();
     EXPECT_EQ(titles(*shelf), QStringList({"A", "C", "E"}));
@@ -206,7 +206,7 @@ TEST(ShelfStore, UndoAfterClearPutsTheItemsAtTheEnd)
     EXPECT_EQ(titles(*shelf), QStringList({"B"}));
 
     shelf->add(texts({"X", "Y", "Z"}));
-    const QList<ShelfItem> items = shelf->items();
+    const ShelfItems items = shelf->items();
     shelf->remove({items[2], items[3]}); // Y, Z
     shelf->remove(shelf->items().at(0)); // B: only this removal can be undone
     shelf->undoRemove();
@@ -231,7 +231,7 @@ TEST(ShelfStore, RemovingNothingKeepsTheUndoRecordAndShowsNoNotice)
 TEST(ShelfStore, ClickSelection)
 {
     auto shelf = shelfWith(texts({"1", "2", "3", "4", "5", "6"}));
-    const QList<ShelfItem> items = shelf->items();
+    const ShelfItems items = shelf->items();
     const auto click = [&](int number, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         shelf->click(items.at(number - 1), modifiers);
         return selectedTitles(*shelf);
