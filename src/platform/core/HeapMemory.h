@@ -2,7 +2,8 @@
 
 #include <cstddef>
 
-// The process's heap: glibc's malloc, or the sanitizers' own allocator under them.
+// The process's heap, whichever allocator serves it: jemalloc, glibc's malloc where the build
+// leaves jemalloc out, or the sanitizers' own under them.
 namespace HeapMemory {
 
 // Gives the system back the free memory the allocator holds, in every arena. A scan of a large
