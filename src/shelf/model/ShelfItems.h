@@ -82,7 +82,6 @@ public:
         const ShelfItems *m_items = nullptr;
         qsizetype m_index = 0;
     };
-    using iterator = const_iterator;
 
     ShelfItems() = default;
     // Made from a list, as when a shelf's items are set whole.
@@ -90,16 +89,12 @@ public:
     ShelfItems(std::initializer_list<ShelfItem> items);
 
     qsizetype size() const { return m_size; }
-    qsizetype count() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
-    bool empty() const { return m_size == 0; }
 
     const ShelfItem &at(qsizetype index) const;
     const ShelfItem &operator[](qsizetype index) const { return at(index); }
     const ShelfItem &first() const { return at(0); }
     const ShelfItem &last() const { return at(m_size - 1); }
-    const ShelfItem &constFirst() const { return first(); }
-    const ShelfItem &constLast() const { return last(); }
 
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, m_size}; }
