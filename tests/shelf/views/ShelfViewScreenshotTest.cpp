@@ -10,7 +10,9 @@ TEST_F(ShelfViewFixture, Screenshots)
 {
     const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
     const QString suffix = scale == QLatin1String("1") ? QString() : QStringLiteral("@") + scale + QLatin1Char('x');
+    // The tiles and the count move on the fixture's clock: each picture shows them at rest.
     const auto save = [&](const QString &name) {
+        clock.advance(std::chrono::seconds(2));
         QCoreApplication::processEvents();
         shot(QStringLiteral("shelf-expanded-") + name + suffix);
     };
