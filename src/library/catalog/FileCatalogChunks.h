@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/core/IndexedIterator.h"
 #include "platform/core/LargeMemory.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -66,38 +66,7 @@ public:
         return std::min(chunkSize, m_size - std::min(m_size, index * chunkSize));
     }
 
-    class const_iterator
-    {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = T;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const T *;
-        using reference = const T &;
-
-        const_iterator() = default;
-        const_iterator(const FileCatalogChunks *items, std::size_t at) : m_items(items), m_at(at) { }
-        const T &operator*() const { return (*m_items)[m_at]; }
-        const T *operator->() const { return &(*m_items)[m_at]; }
-        const_iterator &operator++()
-        {
-            ++m_at;
-            return *this;
-        }
-        const_iterator operator++(int)
-        {
-            const_iterator before = *this;
-            ++m_at;
-            return before;
-        }
-        bool operator==(const const_iterator &other) const { return m_at == other.m_at; }
-        // The place of the item it stands at.
-        std::size_t index() const { return m_at; }
-
-    private:
-        const FileCatalogChunks *m_items = nullptr;
-        std::size_t m_at = 0;
-    };
+    using const_iterator = IndexedIterator<FileCatalogChunks, T, std::size_t>;
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, m_size}; }
 

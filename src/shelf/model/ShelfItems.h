@@ -1,10 +1,9 @@
 #pragma once
 
+#include "platform/core/IndexedIterator.h"
 #include "shelf/model/ShelfItem.h"
 
 #include <QList>
-
-#include <iterator>
 
 // The items of a shelf in order, kept in blocks of a few thousand. A shelf can hold a hundred
 // thousand items, and its file is written from a copy while the shelf goes on changing: a copy
@@ -19,69 +18,7 @@ public:
     using reference = const ShelfItem &;
     using const_reference = const ShelfItem &;
 
-    class const_iterator
-    {
-    public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = ShelfItem;
-        using difference_type = qsizetype;
-        using pointer = const ShelfItem *;
-        using reference = const ShelfItem &;
-
-        const_iterator() = default;
-
-        reference operator*() const { return m_items->at(m_index); }
-        pointer operator->() const { return &m_items->at(m_index); }
-        reference operator[](difference_type n) const { return m_items->at(m_index + n); }
-        const_iterator &operator++()
-        {
-            ++m_index;
-            return *this;
-        }
-        const_iterator operator++(int)
-        {
-            const_iterator was = *this;
-            ++m_index;
-            return was;
-        }
-        const_iterator &operator--()
-        {
-            --m_index;
-            return *this;
-        }
-        const_iterator operator--(int)
-        {
-            const_iterator was = *this;
-            --m_index;
-            return was;
-        }
-        const_iterator &operator+=(difference_type n)
-        {
-            m_index += n;
-            return *this;
-        }
-        const_iterator &operator-=(difference_type n)
-        {
-            m_index -= n;
-            return *this;
-        }
-        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
-        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
-        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
-        friend difference_type operator-(const const_iterator &a, const const_iterator &b)
-        {
-            return a.m_index - b.m_index;
-        }
-        friend bool operator==(const const_iterator &a, const const_iterator &b) { return a.m_index == b.m_index; }
-        friend auto operator<=>(const const_iterator &a, const const_iterator &b) { return a.m_index <=> b.m_index; }
-
-    private:
-        friend class ShelfItems;
-        const_iterator(const ShelfItems *items, qsizetype index) : m_items(items), m_index(index) { }
-
-        const ShelfItems *m_items = nullptr;
-        qsizetype m_index = 0;
-    };
+    using const_iterator = IndexedIterator<ShelfItems, ShelfItem, qsizetype>;
 
     ShelfItems() = default;
     // Made from a list, as when a shelf's items are set whole.
