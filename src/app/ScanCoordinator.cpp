@@ -525,7 +525,7 @@ QCoro::Task<> ScanCoordinator::take(IndexBatch batch, QFuture<void> previous)
 void ScanCoordinator::closeStoreWriterWhenIdle()
 {
     if (m_repository && m_storing.empty() && m_folderScanRootIDs.isEmpty() && !m_state.isIndexing())
-        m_repository->closeAside();
+        m_repository->releaseAside();
 }
 
 QFuture<void> ScanCoordinator::storing(const QUuid &rootID) const

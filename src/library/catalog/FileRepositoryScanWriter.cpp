@@ -574,8 +574,10 @@ QCoro::Task<QList<FileRepositoryScanWriter::Searchable>> FileRepositoryScanWrite
             co_return *std::move(lookedUp);
         }
     }
-    if (!m_aside)
+    if (!m_aside) {
+        releaseAside(); // forgets the writers let go whose threads have ended
         m_aside = std::make_shared<ScanStoreWriter>(m_storePath, context().commitLog());
+    }
     // The writer goes with the repository, which may go while the batch is written.
     const std::weak_ptr<ScanStoreWriter> aside = m_aside;
     const std::shared_ptr<ModelCommitLog> commits = context().commitLog();
@@ -613,8 +615,21 @@ QCoro::Task<QList<FileRepositoryScanWriter::Searchable>> FileRepositoryScanWrite
 
 bool FileRepositoryScanWriter::closeAside(QDeadlineTimer deadline)
 {
-    const std::shared_ptr<ScanStoreWriter> aside = std::exchange(m_aside, nullptr);
-    return !aside || aside->stop(deadline);
+    releaseAside();
+    bool ended = true;
+    for (const std::shared_ptr<ScanStoreWriter> &writer : std::exchange(m_released, {}))
+        ended = writer->stop(deadline) && ended;
+    return ended;
+}
+
+void FileRepositoryScanWriter::releaseAside()
+{
+    if (m_aside) {
+        m_aside->close();
+        m_released.push_back(std::exchange(m_aside, nullptr));
+    }
+    std::erase_if(m_released,
+                  [](const std::shared_ptr<ScanStoreWriter> &writer) { return writer->ended(QDeadlineTimer(0)); });
 }
 
 QList<QUuid> FileRepositoryScanWriter::reconcile(const QUuid &rootID, qint64 generation)

@@ -11,6 +11,7 @@
 #include <QUuid>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ModelContainer;
 class ModelContext;
@@ -85,7 +86,12 @@ public:
     // Closes the store writer's connection and thread, once no batch is on its way: no connection
     // outlives the work it serves. A later batch opens them again. A batch being written gets
     // until `deadline`, and is then left to commit on its own (ScanStoreWriter::stop()): false.
+    // Waits for the writers let go before as well.
     bool closeAside(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    // Closes the store writer as closeAside() does, when the scans are over, without waiting for
+    // its thread to end: closing its connection waits for a checkpoint of the log that may still
+    // be copying a large scan's last pages.
+    void releaseAside();
     // Looks scanned files up in the store on the scan's threads, over read connections of its
     // own, for the scan to hand to upsertSearchable() with its batches (IndexBatch::unchanged):
     // a file found unchanged then costs its batch no read of the store. What was looked up is
@@ -131,6 +137,8 @@ private:
     // Empty for a store in memory.
     QString m_storePath;
     std::shared_ptr<ScanStoreWriter> m_aside;
+    // Writers let go by releaseAside() whose threads may not have ended yet.
+    std::vector<std::shared_ptr<ScanStoreWriter>> m_released;
     // What the scans saw and left unwritten, for their reconciles (the GUI thread's writer only).
     SeenMemberships m_seen;
     // Held weakly by work that resumes after a wait, which then finds the writer gone.

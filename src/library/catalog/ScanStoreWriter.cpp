@@ -75,30 +75,41 @@ ScanStoreWriter::~ScanStoreWriter()
     stop(QDeadlineTimer(WorkerPool::shutdownGrace));
 }
 
-bool ScanStoreWriter::stop(QDeadlineTimer deadline)
+void ScanStoreWriter::close()
 {
-    if (!m_thread)
-        return true;
-    QThread *const thread = std::exchange(m_thread, nullptr);
-    QObject *const receiver = std::exchange(m_receiver, nullptr);
+    if (!m_thread || std::exchange(m_closed, true))
+        return;
     // The batches queued behind the one being written find the writer stopping and break their
     // promises; the last event closes the connection on its thread and ends the thread.
     m_shared->stopping = true;
     QMetaObject::invokeMethod(
-        receiver,
+        m_receiver,
         [shared = m_shared] {
             shared->close();
             QThread::currentThread()->quit();
         },
         Qt::QueuedConnection);
-    if (thread->wait(deadline)) {
-        delete receiver;
-        delete thread;
+}
+
+bool ScanStoreWriter::ended(QDeadlineTimer deadline)
+{
+    if (!m_thread)
         return true;
-    }
+    if (!m_thread->wait(deadline))
+        return false;
+    delete std::exchange(m_receiver, nullptr);
+    delete std::exchange(m_thread, nullptr);
+    return true;
+}
+
+bool ScanStoreWriter::stop(QDeadlineTimer deadline)
+{
+    close();
+    if (ended(deadline))
+        return true;
     // The thread and its receiver go once the write is over; nothing here waits for that.
     qCWarning(lcStore) << "store writer: left a batch being written at shutdown";
-    std::thread([thread, receiver] {
+    std::thread([thread = std::exchange(m_thread, nullptr), receiver = std::exchange(m_receiver, nullptr)] {
         thread->wait();
         delete receiver;
         delete thread;
@@ -111,7 +122,7 @@ QFuture<ScanStoreWriter::Written> ScanStoreWriter::upsert(IndexBatch batch)
     auto promise = std::make_shared<QPromise<Written>>();
     QFuture<Written> future = promise->future();
     promise->start();
-    if (!m_receiver) { // stopped: finished without a result, as a batch dropped unwritten
+    if (m_closed) { // closed: finished without a result, as a batch dropped unwritten
         promise->finish();
         return future;
     }

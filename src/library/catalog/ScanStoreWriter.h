@@ -44,9 +44,13 @@ public:
 
     QFuture<Written> upsert(IndexBatch batch);
 
-    // Takes no batch from now on: waits until `deadline` for the batch being written, whose
-    // transaction commits whole; those queued behind it are not written, and their futures are
-    // cancelled. The connection is closed. False when the batch was still being written at the
+    // Takes no batch from now on, without waiting: the batch being written commits whole, those
+    // queued behind it are not written and their futures are cancelled, and the thread then
+    // closes the connection (which waits for a checkpoint of the log still running) and ends.
+    void close();
+    // Waits until `deadline` for the thread to end after close(): true once it has.
+    bool ended(QDeadlineTimer deadline);
+    // close(), then ended(deadline). False when the batch was still being written at the
     // deadline: the thread is then left to end on its own, closing the connection after it (were
     // the process to end first, the store rolls the unfinished transaction back when next opened).
     bool stop(QDeadlineTimer deadline);
@@ -58,4 +62,5 @@ private:
     QThread *m_thread = nullptr;
     // Lives on the thread: the batches are handed to it as events.
     QObject *m_receiver = nullptr;
+    bool m_closed = false;
 };

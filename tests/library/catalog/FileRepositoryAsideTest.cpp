@@ -9,6 +9,8 @@
 #include "store/SqliteError.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QThread>
 #include <functional>
 
 using namespace repositorytest;
@@ -133,4 +135,33 @@ TEST_F(FileRepositoryAsideTest, ABatchTheWriterCannotWriteIsWrittenAtOnce)
     store.repository->save();
     EXPECT_TRUE(store.record(kRoot + QStringLiteral("/a.txt")));
     EXPECT_EQ(listed(store), std::vector<std::string>{"/r/a.txt 100"});
+}
+
+// Letting the writer go once the scans end never waits for its thread, which may still be busy
+// (closing its connection waits for a checkpoint of the log); the batch it holds is written
+// whole, and a later close waits for the thread.
+TEST_F(FileRepositoryAsideTest, TheWriterLetGoEndsWithoutHoldingTheCaller)
+{
+    Store store(home.dataHome() + QStringLiteral("/released"));
+    store.addRoot(kRootID, kRoot);
+    QCoro::waitFor(store.repository->upsertSearchableAside(batch(kRootID, 1, {inRoot("a.txt")}, false)));
+
+    // Another connection holds the store's write lock: the writer's next batch waits for it, for
+    // up to the connections' busy timeout (2 s).
+    SqliteDatabase other(store.opened.container->path());
+    other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    auto writing = store.repository->upsertSearchableAside(batch(kRootID, 1, {inRoot("b.txt")}));
+    QThread::msleep(500); // the writer has taken the batch and waits for the lock
+    QElapsedTimer released;
+    released.start();
+    store.repository->releaseAside();
+    EXPECT_LT(released.elapsed(), 1000);
+    other.execute(QStringLiteral("ROLLBACK"));
+
+    const auto written = QCoro::waitFor(std::move(writing));
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(store.record(kRoot + QStringLiteral("/b.txt")));
+    EXPECT_FALSE(store.context().hasChanges());
+    EXPECT_TRUE(store.repository->closeAside());
+    EXPECT_EQ(listed(store), (std::vector<std::string>{"/r/a.txt 100", "/r/b.txt 100"}));
 }
